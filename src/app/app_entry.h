@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QWidget>
+
+namespace velun {
+
+class PluginRegistry;
+
+// The library's entry: builds the application's view for the host's window. Work that
+// needs the plug-ins runs after the host has registered them (queued on the event loop).
+QWidget* createApplicationView(PluginRegistry& registry, QWidget* parent = nullptr);
+
+} // namespace velun
