@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPromise>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -112,9 +113,7 @@ TEST(Root, AppliesTheStoredRecipientSeparatorWhenTheSettingsChange)
         test::await(db.updateSettings(v));
         db.close();
     }
-    setEmailSeparatorPreference(QStringLiteral("comma"));
     HarnwickManagerApp root(containerOn(path));
-    EXPECT_EQ(emailSeparatorPreference(), "auto"); // until the row is read
     EXPECT_TRUE(test::processEventsUntil([] { return emailSeparatorPreference() == "semicolon"; }));
 
     auto db = root.container().read(databaseProvider);
@@ -128,6 +127,24 @@ TEST(Root, AppliesTheStoredRecipientSeparatorWhenTheSettingsChange)
         root.container().refresh(settingsProvider); // as the settings screen does after saving
         EXPECT_TRUE(test::processEventsUntil([&] { return emailSeparatorPreference() == c.applied; })) << c.stored;
     }
+}
+
+TEST(Root, SeparatorIsAutoUntilTheRowArrives)
+{
+    setEmailSeparatorPreference(QStringLiteral("comma"));
+    QPromise<SettingsData> row;
+    auto container = containerOn(test::freshDir("root-slow") + "/db.sqlite");
+    container->overrideWith(settingsProvider, [&row](Ref&) {
+        row.start();
+        return row.future();
+    });
+    HarnwickManagerApp root(std::move(container));
+    EXPECT_EQ(emailSeparatorPreference(), "auto");
+    SettingsData settings;
+    settings.emailSeparator = QStringLiteral("semicolon");
+    row.addResult(settings);
+    row.finish();
+    EXPECT_TRUE(test::processEventsUntil([] { return emailSeparatorPreference() == "semicolon"; }));
 }
 
 TEST(Root, ThemeFollowsTheSystemAppearance)
