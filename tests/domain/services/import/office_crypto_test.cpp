@@ -7,6 +7,7 @@
 #include "domain/services/import/cfb_writer.h"
 #include "domain/services/import/office_crypto.h"
 #include "python_tools.h"
+#include "qstring_printer.h"
 #include "test_support.h"
 
 #include <QRandomGenerator>
