@@ -311,8 +311,9 @@ TEST(OfficeCryptoInterop, MsoffcryptoDecryptsAndVerifiesOurFiles)
         const auto run = msoffcryptoDecrypt(in, out, password);
         ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.out.constData() << run.err.constData();
         EXPECT_EQ(test::readFile(out), c.package) << c.what;
-        if (c.package.size() < 10000)
+        if (c.package.size() < 10000) {
             EXPECT_EQ(msoffcryptoDecrypt(in, out, QStringLiteral("Prüfung")).exitCode, 3) << c.what;
+        }
     }
 }
 
@@ -397,10 +398,12 @@ TEST(OfficeCryptoAgile, FilesOfAnIndependentWriterDecrypt)
         EXPECT_EQ(decryptOfficeFile(file, password), c.package) << c.what;
         EXPECT_EQ(messageOf([&] { decryptOfficeFile(file, QStringLiteral("Kennwort")); }), wrongPasswordMessage)
             << c.what;
-        if (c.args.contains(QStringLiteral("4096")))
+        if (c.args.contains(QStringLiteral("4096"))) {
             EXPECT_EQ(u16(file, 30), 12) << c.what;
-        if (c.package.size() > 7'100'000)
+        }
+        if (c.package.size() > 7'100'000) {
             EXPECT_GT(u32(file, 72), 0u) << c.what;
+        }
     }
 }
 
