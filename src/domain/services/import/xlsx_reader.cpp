@@ -643,8 +643,15 @@ struct Shared {
 
 class SheetBuilder {
 public:
-    SheetBuilder(std::vector<XlsxCell>& cells, Shared& shared, const QString& sheetName)
-        : cells_(cells), shared_(shared), sheetName_(sheetName) {}
+    SheetBuilder(std::vector<XlsxCell>& cells, Shared& shared, const QString& sheetName, qint64 xmlBytes)
+        : cells_(cells), shared_(shared), sheetName_(sheetName)
+    {
+        // A cell takes at least 20 bytes of XML; reserving that many spares the copies of a
+        // growing vector, and pages never written cost nothing.
+        const auto expected = std::size_t(std::min(xmlBytes / 20, shared.cellsLeft));
+        cells_.reserve(expected);
+        cellRows_.reserve(expected);
+    }
 
     void row(const pugi::xml_node& row)
     {
@@ -903,7 +910,7 @@ XlsxWorkbook XlsxReader::read(const QByteArray& bytes)
         if (rel->type.endsWith(QLatin1String("/worksheet"))) {
             // Chart sheets and other kinds hold no cells: they stay empty sheets.
             QByteArray xml = package.read(rel->target, maxSheetPartBytes);
-            SheetBuilder builder(sheet.cells_, shared, sheet.name_);
+            SheetBuilder builder(sheet.cells_, shared, sheet.name_, xml.size());
             forEachItem(xml, "sheetData", "row", rel->target, [&](const pugi::xml_node& row) { builder.row(row); });
             builder.finish(sheet.rows_, sheet.rowCount_);
         }
