@@ -826,20 +826,20 @@ private:
     {
         if (raw.empty())
             return;
-        const QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-        QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!dt.isValid()) {
-            const QDate d = QDate::fromString(text, Qt::ISODate);
-            if (d.isValid())
-                dt = QDateTime(d, QTime(0, 0), Qt::UTC);
-        }
-        if (dt.isValid() && dt.timeSpec() == Qt::LocalTime)
-            dt.setTimeSpec(Qt::UTC); // a stamp without zone is taken as written
-        if (!dt.isValid() || dt.toUTC().date().year() < 1 || dt.toUTC().date().year() > 9999) {
+        QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        // A stamp without zone is taken as written, in UTC (never through local time, whose
+        // daylight-saving gaps would move it).
+        const qsizetype t = text.indexOf(QLatin1Char('T'));
+        if (t < 0)
+            text += QStringLiteral("T00:00:00Z");
+        else if (!text.endsWith(QLatin1Char('Z')) && !text.mid(t).contains(QLatin1Char('+')) && !text.mid(t).contains(QLatin1Char('-')))
+            text += QLatin1Char('Z');
+        const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
+        if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999) {
             add(row, column, XlsxCellKind::Text, shared_.store->add(raw));
             return;
         }
-        const QByteArray iso = dt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toLatin1();
+        const QByteArray iso = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toLatin1();
         add(row, column, XlsxCellKind::Date, shared_.store->add(std::string_view(iso.constData(), std::size_t(iso.size()))));
     }
 

@@ -155,6 +155,23 @@ TEST(XlsxReader, ReadsWhatTheWriterWrote)
     EXPECT_EQ(cellsOf(workbook.sheets()[1]), QStringList({"D3=#Sort"}));
 }
 
+TEST(XlsxReader, ReadsIsoDateCells)
+{
+    const XlsxWorkbook workbook = XlsxReader::read(makeWorkbook(
+        R"(<row r="1"><c t="d"><v>2024-02-29</v></c><c t="d"><v>2024-03-31T02:30:00</v></c>)"
+        R"(<c t="d"><v>2024-02-29T10:15:00+02:00</v></c><c t="d"><v>2024-02-29T10:15:00.123Z</v></c>)"
+        R"(<c t="d"><v>morgen</v></c><c t="d"><v></v></c></row>)"));
+    const XlsxSheet& sheet = workbook.sheets().front();
+    EXPECT_EQ(cellsOf(sheet), QStringList({
+        "A1=2024-02-29T00:00:00.000Z",
+        "B1=2024-03-31T02:30:00.000Z", // a stamp without zone is taken as written, whatever the local clock does
+        "C1=2024-02-29T08:15:00.000Z", "D1=2024-02-29T10:15:00.123Z",
+        "E1=morgen", // not a date: its text
+    }));
+    EXPECT_EQ(kindAt(sheet, 0, 0), XlsxCellKind::Date);
+    EXPECT_EQ(kindAt(sheet, 0, 4), XlsxCellKind::Text);
+}
+
 TEST(XlsxReader, KeepsFarCellsSparse)
 {
     const XlsxWorkbook workbook = XlsxReader::read(makeWorkbook(
