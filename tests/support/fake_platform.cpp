@@ -29,9 +29,10 @@ QFuture<bool> RecordingUrlLauncher::canLaunch(const QUrl& url)
     return QtFuture::makeReadyFuture(launchable.contains(url.scheme()));
 }
 
-QFuture<bool> RecordingUrlLauncher::launch(const QUrl& url, LaunchMode)
+QFuture<bool> RecordingUrlLauncher::launch(const QUrl& url, LaunchMode mode)
 {
     launched.append(url);
+    modes.append(mode);
     return QtFuture::makeReadyFuture(launchResult);
 }
 

@@ -29,6 +29,7 @@ public:
 class RecordingUrlLauncher : public UrlLauncher {
 public:
     QList<QUrl> launched;
+    QList<LaunchMode> modes; // one per launched link
     QList<QUrl> asked;
     QSet<QString> launchable{"mailto", "tel", "sms", "https", "http"};
     bool launchResult = true;

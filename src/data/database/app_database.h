@@ -1,0 +1,90 @@
+#pragma once
+
+#include "data/database/connection.h"
+#include "data/database/database_job.h"
+#include "data/database/tables/settings_table.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+#include <memory>
+#include <type_traits>
+
+namespace velun {
+
+class DatabaseWorker;
+
+// The one database object of the running application. All SQLite work runs as jobs on its
+// worker thread, one at a time in the order issued; each job yields a QFuture. Making the
+// object opens nothing: the first job opens the file, creating or upgrading its schema.
+class AppDatabase {
+public:
+    static constexpr int schemaVersion = 49;
+
+    // "harnwick_manager.sqlite" in the documents folder; empty when there is none.
+    static QString defaultPath();
+
+    explicit AppDatabase(QString path = AppDatabase::defaultPath());
+    ~AppDatabase();
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // Runs f(Connection&) on the worker; the future carries its result or its exception.
+    template <class F>
+    auto run(F f) -> QFuture<std::invoke_result_t<F&, Connection&>>
+    {
+        using R = std::invoke_result_t<F&, Connection&>;
+        auto job = std::make_unique<Job<F, R>>(std::move(f));
+        QFuture<R> future = job->promise.future();
+        job->promise.start();
+        post(std::move(job));
+        return future;
+    }
+
+    // Runs f(Connection&) as one job between BEGIN and COMMIT (ROLLBACK and rethrow on
+    // failure); statements from outside wait until it has ended.
+    template <class F>
+    auto transaction(F f)
+    {
+        return run([f = std::move(f)](Connection& c) mutable { return c.transaction(f); });
+    }
+
+    // The settings row, created with its defaults when the table is empty.
+    QFuture<SettingsData> getSettings();
+    // Writes the present values of `values` into the settings row (creating it when missing).
+    QFuture<void> updateSettings(const SettingsCompanion& values);
+
+    // Lets issued jobs finish, closes the file and ends the worker; later jobs fail.
+    void close();
+
+private:
+    template <class F, class R>
+    struct Job final : DatabaseJob {
+        explicit Job(F&& fn) : f(std::move(fn)) {}
+        void run(Connection* c, const std::exception_ptr& openError) override
+        {
+            try {
+                if (openError)
+                    std::rethrow_exception(openError);
+                if constexpr (std::is_void_v<R>)
+                    f(*c);
+                else
+                    promise.addResult(f(*c));
+            } catch (...) {
+                promise.setException(std::current_exception());
+            }
+            promise.finish();
+        }
+        F f;
+        QPromise<R> promise;
+    };
+
+    void post(std::unique_ptr<DatabaseJob> job);
+
+    QString path_;
+    std::unique_ptr<DatabaseWorker> worker_;
+};
+
+} // namespace velun

@@ -1,0 +1,308 @@
+#include "data/database/connection.h"
+
+#include "data/database/sql_value.h"
+#include "data/database/sqlite_exception.h"
+#include "data/database/table_schema.h"
+
+#include <sqlite3.h>
+
+namespace velun {
+
+namespace {
+
+// Hand-written statements of changing text would otherwise grow the cache without end.
+constexpr qsizetype maxCachedStatements = 256;
+
+// Leaves a cached statement ready for its next use, also when a step failed.
+struct ResetOnExit {
+    sqlite3_stmt* stmt;
+    ~ResetOnExit()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+bool isBlank(const char* tail)
+{
+    for (; tail && *tail; ++tail) {
+        if (!QChar::isSpace(uchar(*tail)) && *tail != ';')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SqliteException::SqliteException(const QString& sqliteMessage, int code)
+    : AppException(QStringLiteral("%1 (Code %2)").arg(sqliteMessage).arg(code)), code_(code)
+{
+}
+
+Connection::Connection(sqlite3* db) : db_(db)
+{
+    sqlite3_extended_result_codes(db_, 1);
+}
+
+Connection::~Connection()
+{
+    for (sqlite3_stmt* s : std::as_const(statements_))
+        sqlite3_finalize(s);
+    sqlite3_close(db_);
+}
+
+void Connection::fail(int rc)
+{
+    const char* msg = sqlite3_errmsg(db_);
+    throw SqliteException(msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc)),
+                          sqlite3_extended_errcode(db_));
+}
+
+void Connection::executeScript(const QString& sql)
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw SqliteException(msg, sqlite3_extended_errcode(db_));
+    }
+}
+
+sqlite3_stmt* Connection::prepareCached(const QString& sql)
+{
+    if (sqlite3_stmt* s = statements_.value(sql))
+        return s;
+    if (statements_.size() >= maxCachedStatements) {
+        for (sqlite3_stmt* s : std::as_const(statements_))
+            sqlite3_finalize(s);
+        statements_.clear();
+        inserts_.clear();
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!stmt) // only blanks or comments
+        return nullptr;
+    if (!isBlank(tail)) {
+        sqlite3_finalize(stmt);
+        throw SqliteException(QStringLiteral("Eine Anweisung mit Parametern darf nur eine Anweisung enthalten"),
+                              SQLITE_MISUSE);
+    }
+    statements_.insert(sql, stmt);
+    return stmt;
+}
+
+qint64 Connection::runChanges(sqlite3_stmt* stmt, const QVariantList& params, int firstParam)
+{
+    ResetOnExit reset{stmt};
+    for (qsizetype i = 0; i < params.size(); ++i)
+        bindVariant(stmt, firstParam + int(i), params.at(i));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return sqlite3_changes64(db_);
+}
+
+qint64 Connection::execute(const QString& sql, const QVariantList& params)
+{
+    if (params.isEmpty()) {
+        // A text without parameters may hold several statements.
+        const QByteArray utf8 = sql.toUtf8();
+        const char* semicolon = std::strchr(utf8.constData(), ';');
+        if (semicolon && !isBlank(semicolon)) {
+            executeScript(sql);
+            return sqlite3_changes64(db_);
+        }
+    }
+    sqlite3_stmt* stmt = prepareCached(sql);
+    if (!stmt)
+        return 0;
+    return runChanges(stmt, params, 1);
+}
+
+SqlRows Connection::query(const QString& sql, const QVariantList& params)
+{
+    SqlRows out;
+    sqlite3_stmt* stmt = prepareCached(sql);
+    if (!stmt)
+        return out;
+    ResetOnExit reset{stmt};
+    for (qsizetype i = 0; i < params.size(); ++i)
+        bindVariant(stmt, int(i) + 1, params.at(i));
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i)
+        out.columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << columnValue(stmt, i);
+        out.rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return out;
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Connection::inTransaction() const
+{
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+int Connection::userVersion()
+{
+    const SqlRows rows = query(QStringLiteral("PRAGMA user_version;"));
+    return rows.isEmpty() ? 0 : rows.rows.first().first().toInt();
+}
+
+void Connection::setUserVersion(int version)
+{
+    // A pragma takes no parameters; the number comes from the code, never from outside.
+    executeScript(QStringLiteral("PRAGMA user_version = %1;").arg(version));
+}
+
+std::size_t Connection::InsertKeyHash::operator()(const InsertKey& k) const noexcept
+{
+    return qHashMulti(0, quintptr(k.table), int(k.kind), k.mask.bits[0], k.mask.bits[1]);
+}
+
+sqlite3_stmt* Connection::insertStatement(const TableSchema& t, const ColumnMask& mask, InsertKind kind)
+{
+    const InsertKey key{&t, kind, mask};
+    if (auto it = inserts_.find(key); it != inserts_.end())
+        return it->second;
+
+    QString sql = kind == InsertKind::OrIgnore ? QStringLiteral("INSERT OR IGNORE") : QStringLiteral("INSERT");
+    sql += QStringLiteral(" INTO ") + quoted(t.name) + u' ';
+    if (mask.none()) {
+        sql += QStringLiteral("DEFAULT VALUES");
+    } else {
+        QStringList names, marks;
+        for (int i = 0; i < int(t.columns.size()); ++i) {
+            if (mask.test(i)) {
+                names << quoted(t.columns[std::size_t(i)].sqlName);
+                marks << QStringLiteral("?");
+            }
+        }
+        sql += u'(' + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+               + marks.join(QStringLiteral(", ")) + u')';
+    }
+    if (kind == InsertKind::Returning)
+        sql += QStringLiteral(" RETURNING *");
+    sqlite3_stmt* stmt = prepareCached(sql);
+    inserts_.emplace(key, stmt);
+    return stmt;
+}
+
+qint64 Connection::insertRow(const TableSchema&, sqlite3_stmt* stmt)
+{
+    ResetOnExit reset{stmt};
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return sqlite3_changes64(db_) > 0 ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+SqlRows Connection::runReturning(sqlite3_stmt* stmt)
+{
+    ResetOnExit reset{stmt};
+    SqlRows out;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i)
+        out.columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int i = 0; i < n; ++i)
+            row << columnValue(stmt, i);
+        out.rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    if (out.isEmpty())
+        throw SqliteException(QStringLiteral("Die Einfügung lieferte keine Zeile zurück"), SQLITE_ERROR);
+    return out;
+}
+
+QString Connection::updateSql(const TableSchema& t, const ColumnMask& mask, const QString& where)
+{
+    QStringList sets;
+    for (int i = 0; i < int(t.columns.size()); ++i) {
+        if (mask.test(i))
+            sets << quoted(t.columns[std::size_t(i)].sqlName) + QStringLiteral(" = ?");
+    }
+    QString sql = QStringLiteral("UPDATE ") + quoted(t.name) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return sql;
+}
+
+QString Connection::deleteSql(const TableSchema& t, const QString& where)
+{
+    QString sql = QStringLiteral("DELETE FROM ") + quoted(t.name);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return sql;
+}
+
+QString Connection::selectSql(const TableSchema& t, const SelectQuery& q)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + quoted(t.name);
+    if (!q.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + q.where;
+    if (!q.orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + q.orderBy;
+    if (q.limit >= 0)
+        sql += QStringLiteral(" LIMIT ") + QString::number(q.limit);
+    return sql;
+}
+
+Connection::TransactionScope::TransactionScope(Connection& c) : c_(c)
+{
+    if (c_.inTransaction()) {
+        savepoint_ = QStringLiteral("velun_%1").arg(c_.savepointDepth_ + 1);
+        c_.executeScript(QStringLiteral("SAVEPOINT ") + savepoint_ + u';');
+    } else {
+        c_.executeScript(QStringLiteral("BEGIN TRANSACTION;"));
+    }
+    ++c_.savepointDepth_;
+}
+
+void Connection::TransactionScope::commit()
+{
+    c_.executeScript(savepoint_.isEmpty() ? QStringLiteral("COMMIT TRANSACTION;")
+                                          : QStringLiteral("RELEASE ") + savepoint_ + u';');
+    done_ = true;
+    --c_.savepointDepth_;
+}
+
+Connection::TransactionScope::~TransactionScope()
+{
+    if (done_)
+        return;
+    --c_.savepointDepth_;
+    try {
+        if (savepoint_.isEmpty())
+            c_.executeScript(QStringLiteral("ROLLBACK TRANSACTION;"));
+        else if (c_.inTransaction())
+            c_.executeScript(QStringLiteral("ROLLBACK TO ") + savepoint_ + QStringLiteral("; RELEASE ") + savepoint_ + u';');
+    } catch (...) {
+        // SQLite may already have rolled back on its own (a full disk, for one); the
+        // original failure is what the caller must see.
+    }
+}
+
+} // namespace velun

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "data/database/sql_rows.h"
+#include "data/database/table_declaration.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+
+struct sqlite3;
+
+namespace velun {
+
+// The condition, order and limit of a read of one table. Values go only into `params`;
+// `where` and `orderBy` are SQL written by the caller with "?" in place of every value.
+struct SelectQuery {
+    QString where{};
+    QVariantList params{};
+    QString orderBy{};
+    int limit = -1;
+};
+
+// The one SQLite connection of the store. It lives on the database worker and is handed to
+// every job; nothing else touches it. Prepared statements are kept per SQL text.
+class Connection {
+public:
+    explicit Connection(sqlite3* db);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const { return db_; }
+
+    // Runs a text of statements without parameters, one after the other; stops at the first
+    // that fails.
+    void executeScript(const QString& sql);
+    // Runs one statement with "?" parameters; yields the number of rows changed.
+    qint64 execute(const QString& sql, const QVariantList& params = {});
+    // Runs one query with "?" parameters; yields its rows by column name.
+    SqlRows query(const QString& sql, const QVariantList& params = {});
+
+    qint64 lastInsertRowId() const;
+    bool inTransaction() const;
+    int userVersion();
+    void setUserVersion(int version);
+
+    // Runs f(*this) between BEGIN and COMMIT; a failure rolls back and is rethrown. Inside an
+    // open transaction it runs as a savepoint of that transaction.
+    template <class F>
+    auto transaction(F&& f) -> std::invoke_result_t<F, Connection&>
+    {
+        TransactionScope scope(*this);
+        if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
+            std::forward<F>(f)(*this);
+            scope.commit();
+        } else {
+            auto result = std::forward<F>(f)(*this);
+            scope.commit();
+            return result;
+        }
+    }
+
+    // Generic statements on a table, built from its declaration.
+    // Insert: yields the new row's id.
+    template <class T>
+    qint64 insert(const typename T::Companion& c)
+    {
+        return insertRow(TableOps<T>::schema(), prepareInsert<T>(c, InsertKind::Plain));
+    }
+    // INSERT OR IGNORE: yields the new id, or 0 when a unique key kept the row out.
+    template <class T>
+    qint64 insertOrIgnore(const typename T::Companion& c)
+    {
+        return insertRow(TableOps<T>::schema(), prepareInsert<T>(c, InsertKind::OrIgnore));
+    }
+    // INSERT ... RETURNING *: yields the row as stored.
+    template <class T>
+    typename T::Data insertReturning(const typename T::Companion& c)
+    {
+        const SqlRows rows = runReturning(prepareInsert<T>(c, InsertKind::Returning));
+        return TableOps<T>::mapRow(rows, 0);
+    }
+    // One insert per write set, in order, inside the open transaction or else in one of its own.
+    template <class T>
+    void batchInsert(const QList<typename T::Companion>& companions)
+    {
+        auto all = [&](Connection& c) {
+            for (const auto& companion : companions)
+                c.insert<T>(companion);
+        };
+        if (inTransaction())
+            all(*this);
+        else
+            transaction(all);
+    }
+    // UPDATE of the present columns where `where` holds; yields the rows changed (0 and no
+    // statement when no column is present).
+    template <class T>
+    qint64 update(const typename T::Companion& c, const QString& where, const QVariantList& params = {})
+    {
+        TableOps<T>::validate(c, false);
+        const ColumnMask mask = TableOps<T>::presentMask(c);
+        if (mask.none())
+            return 0;
+        sqlite3_stmt* stmt = prepareCached(updateSql(TableOps<T>::schema(), mask, where));
+        const int next = TableOps<T>::bindPresent(stmt, c, 1);
+        return runChanges(stmt, params, next);
+    }
+    // DELETE FROM the table where `where` holds (every row when it is empty).
+    template <class T>
+    qint64 remove(const QString& where = {}, const QVariantList& params = {})
+    {
+        return execute(deleteSql(TableOps<T>::schema(), where), params);
+    }
+    template <class T>
+    QList<typename T::Data> select(const SelectQuery& q = {})
+    {
+        return TableOps<T>::mapRows(query(selectSql(TableOps<T>::schema(), q), q.params));
+    }
+
+private:
+    enum class InsertKind { Plain, OrIgnore, Returning };
+
+    class TransactionScope {
+    public:
+        explicit TransactionScope(Connection& c);
+        ~TransactionScope();
+        void commit();
+
+    private:
+        Connection& c_;
+        QString savepoint_;
+        bool done_ = false;
+    };
+
+    template <class T>
+    sqlite3_stmt* prepareInsert(const typename T::Companion& c, InsertKind kind)
+    {
+        TableOps<T>::validate(c, true);
+        sqlite3_stmt* stmt = insertStatement(TableOps<T>::schema(), TableOps<T>::presentMask(c), kind);
+        TableOps<T>::bindPresent(stmt, c, 1);
+        return stmt;
+    }
+
+    sqlite3_stmt* prepareCached(const QString& sql);
+    sqlite3_stmt* insertStatement(const TableSchema& t, const ColumnMask& mask, InsertKind kind);
+    qint64 insertRow(const TableSchema& t, sqlite3_stmt* stmt);
+    SqlRows runReturning(sqlite3_stmt* stmt);
+    qint64 runChanges(sqlite3_stmt* stmt, const QVariantList& params, int firstParam);
+    [[noreturn]] void fail(int rc);
+    static QString updateSql(const TableSchema& t, const ColumnMask& mask, const QString& where);
+    static QString deleteSql(const TableSchema& t, const QString& where);
+    static QString selectSql(const TableSchema& t, const SelectQuery& q);
+
+    struct InsertKey {
+        const TableSchema* table;
+        InsertKind kind;
+        ColumnMask mask;
+        bool operator==(const InsertKey&) const = default;
+    };
+    struct InsertKeyHash {
+        std::size_t operator()(const InsertKey& k) const noexcept;
+    };
+
+    sqlite3* db_;
+    QHash<QString, sqlite3_stmt*> statements_;
+    std::unordered_map<InsertKey, sqlite3_stmt*, InsertKeyHash> inserts_;
+    int savepointDepth_ = 0;
+};
+
+// Maps the rows of a hand-written query to a table's row type; in a joined read each table's
+// columns are named "<table>.<column>" (see TableSchema::prefixedColumns) and `prefix` is the
+// table name.
+template <class T>
+QList<typename T::Data> mapRows(const SqlRows& rows, QStringView prefix = {})
+{
+    return TableOps<T>::mapRows(rows, prefix);
+}
+
+} // namespace velun

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+namespace velun {
+
+class Connection;
+struct TableSchema;
+
+// The schema of a new file: the 18 tables in creation order, their indexes and the settings row.
+class DatabaseSchema {
+public:
+    static constexpr int version = 49;
+
+    static const QList<const TableSchema*>& tables();
+    // The index texts, each run as one text, in order.
+    static const QStringList& indexScripts();
+    // Creates everything on a file of version 0 and stores the version, all in one
+    // transaction, so that a failed creation leaves the file as it was and can run again.
+    static void create(Connection& c);
+};
+
+} // namespace velun

@@ -1,0 +1,126 @@
+#include "data/database/database_worker.h"
+
+#include "core/errors/app_exception.h"
+#include "core/platform/directories.h"
+#include "data/database/connection.h"
+#include "data/database/database_schema.h"
+#include "data/database/schema_upgrade.h"
+#include "data/database/sqlite_exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace velun {
+
+namespace {
+
+// SQLite's temporary directory is process-wide and must be set before a connection opens.
+void setSqliteTempDirectory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QByteArray dir = QDir::toNativeSeparators(Directories::temporary()).toUtf8();
+        if (!dir.isEmpty())
+            sqlite3_temp_directory = sqlite3_mprintf("%s", dir.constData());
+    });
+}
+
+} // namespace
+
+DatabaseWorker::DatabaseWorker(QString path) : path_(std::move(path)) {}
+
+DatabaseWorker::~DatabaseWorker()
+{
+    stop();
+}
+
+void DatabaseWorker::post(std::unique_ptr<DatabaseJob> job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_ && !stopped_) {
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { loop(); });
+            queue_.push_back(std::move(job));
+            wake_.notify_one();
+            return;
+        }
+    }
+    job->run(nullptr, std::make_exception_ptr(AppException(QStringLiteral("Die Datenbank ist geschlossen."))));
+}
+
+void DatabaseWorker::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_)
+            return;
+        stopping_ = true;
+        wake_.notify_one();
+    }
+    // A job that closes the store cannot wait for itself; the loop ends after it.
+    if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id())
+        return;
+    if (thread_.joinable())
+        thread_.join();
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+}
+
+void DatabaseWorker::loop()
+{
+    for (;;) {
+        std::unique_ptr<DatabaseJob> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                break; // stopping, and every posted job has run
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (!opened_) {
+            opened_ = true;
+            try {
+                open();
+            } catch (...) {
+                connection_.reset();
+                openError_ = std::current_exception();
+            }
+        }
+        job->run(connection_.get(), openError_);
+    }
+    connection_.reset();
+}
+
+void DatabaseWorker::open()
+{
+    if (path_.isEmpty())
+        throw AppException(QStringLiteral("Der Dokumente-Ordner wurde nicht gefunden."));
+    setSqliteTempDirectory();
+    const QString dir = QFileInfo(path_).absolutePath();
+    if (!QDir().mkpath(dir))
+        throw AppException(QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden.").arg(dir));
+
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close(db);
+        throw SqliteException(msg, code);
+    }
+    auto connection = std::make_unique<Connection>(db);
+    const int version = connection->userVersion();
+    if (version == 0) {
+        DatabaseSchema::create(*connection);
+    } else if (version != DatabaseSchema::version) {
+        upgradeSchema(*connection, version);
+        connection->setUserVersion(DatabaseSchema::version);
+    }
+    connection_ = std::move(connection);
+}
+
+} // namespace velun

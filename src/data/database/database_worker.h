@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/database/database_job.h"
+
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace velun {
+
+class Connection;
+
+// The thread that owns the one SQLite connection. Jobs run one at a time in the order
+// posted. The file is opened (and created or upgraded) before the first job runs; a failed
+// opening is kept and fails every later job.
+class DatabaseWorker {
+public:
+    explicit DatabaseWorker(QString path);
+    ~DatabaseWorker();
+
+    void post(std::unique_ptr<DatabaseJob> job);
+    // Lets the posted jobs finish, closes the connection and ends the thread. Later jobs fail.
+    void stop();
+
+private:
+    void loop();
+    void open();
+
+    const QString path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::unique_ptr<DatabaseJob>> queue_;
+    bool stopping_ = false;
+    bool stopped_ = false;
+    std::thread thread_;
+    // Touched only on the worker thread.
+    std::unique_ptr<Connection> connection_;
+    std::exception_ptr openError_;
+    bool opened_ = false;
+};
+
+} // namespace velun

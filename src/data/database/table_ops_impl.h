@@ -1,0 +1,169 @@
+#pragma once
+
+// The generic work on a table, written once for all tables. Include only in a table's own
+// source file, which instantiates it with VELUN_DEFINE_TABLE.
+
+#include "data/database/invalid_data_exception.h"
+#include "data/database/sql_rows.h"
+#include "data/database/sql_value.h"
+#include "data/database/table_declaration.h"
+#include "data/database/table_schema.h"
+
+#include <QHashFunctions>
+#include <QStringBuilder>
+
+namespace velun {
+
+namespace detail {
+
+template <class X>
+struct IsOptional : std::false_type {};
+template <class X>
+struct IsOptional<std::optional<X>> : std::true_type {};
+
+template <class X>
+QString fieldText(const X& v)
+{
+    if constexpr (IsOptional<X>::value)
+        return v ? textForm(*v) : QStringLiteral("null");
+    else
+        return textForm(v);
+}
+
+template <class X>
+std::size_t fieldHash(const X& v, std::size_t seed)
+{
+    using ::qHash;
+    if constexpr (IsOptional<X>::value)
+        return v ? qHash(*v, seed) : qHash(0, seed ^ 0x9e3779b9u);
+    else
+        return qHash(v, seed);
+}
+
+} // namespace detail
+
+template <class T>
+const TableSchema& TableOps<T>::schema()
+{
+    static const TableSchema s = TableSchema::of<T>();
+    return s;
+}
+
+template <class T>
+ColumnMask TableOps<T>::presentMask(const Companion& c)
+{
+    ColumnMask m;
+    T::visit(c, [&m](int i, const auto& slot) {
+        if (slot.isPresent())
+            m.set(i);
+    });
+    return m;
+}
+
+template <class T>
+void TableOps<T>::validate(const Companion& c, bool forInsert)
+{
+    QString problems;
+    T::visit(c, [&](int i, const auto& slot) {
+        const ColumnInfo& col = T::columns[i];
+        const char* message = nullptr;
+        if (slot.isNull() && !col.nullable)
+            message = "This column is not nullable and doesn't have a default value. "
+                      "Null fields thus can't be inserted.";
+        else if (forInsert && !slot.isPresent() && col.requiredOnInsert())
+            message = "This value was required, but isn't present";
+        if (message)
+            problems += QStringLiteral("• ") % QLatin1String(col.fieldName) % QStringLiteral(": ")
+                        % QLatin1String(message) % u'\n';
+    });
+    if (!problems.isEmpty())
+        throw InvalidDataException(QStringLiteral("InvalidDataException: Sorry, ") % text(c)
+                                   % QStringLiteral(" cannot be used for that because: \n") % problems);
+}
+
+template <class T>
+int TableOps<T>::bindPresent(sqlite3_stmt* stmt, const Companion& c, int first)
+{
+    int next = first;
+    T::visit(c, [&](int, const auto& slot) {
+        if (slot.isNull())
+            bindNull(stmt, next++);
+        else if (slot.hasValue())
+            bindValue(stmt, next++, slot.value());
+    });
+    return next;
+}
+
+template <class T>
+auto TableOps<T>::mapRow(const SqlRows& rows, qsizetype row, QStringView prefix) -> Data
+{
+    const QList<int> idx = schema().indexesIn(rows.columns, prefix);
+    const QVariantList& values = rows.rows.at(row);
+    Data d;
+    T::visit(d, [&](int i, auto& field) {
+        const ColumnInfo& col = T::columns[i];
+        const QVariant empty;
+        const QVariant& v = idx[i] < 0 ? empty : values.at(idx[i]);
+        using F = std::remove_cvref_t<decltype(field)>;
+        if constexpr (detail::IsOptional<F>::value) {
+            if (v.isNull()) {
+                field.reset();
+            } else {
+                typename F::value_type x{};
+                readStored(v, x, schema(), col);
+                field = std::move(x);
+            }
+        } else {
+            if (v.isNull())
+                throwNullInNotNull(schema(), col);
+            readStored(v, field, schema(), col);
+        }
+    });
+    return d;
+}
+
+template <class T>
+auto TableOps<T>::mapRows(const SqlRows& rows, QStringView prefix) -> QList<Data>
+{
+    QList<Data> out;
+    out.reserve(rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        out << mapRow(rows, r, prefix);
+    return out;
+}
+
+template <class T>
+QString TableOps<T>::text(const Data& d)
+{
+    QStringList parts;
+    T::visit(d, [&](int i, const auto& field) {
+        parts << QLatin1String(T::columns[i].fieldName) % QStringLiteral(": ") % detail::fieldText(field);
+    });
+    return QLatin1String(T::dataName) % u'(' % parts.join(QStringLiteral(", ")) % u')';
+}
+
+template <class T>
+QString TableOps<T>::text(const Companion& c)
+{
+    QStringList parts;
+    T::visit(c, [&](int i, const auto& slot) {
+        QString v;
+        if (!slot.isPresent())
+            v = QStringLiteral("Value.absent()");
+        else if (slot.isNull())
+            v = QStringLiteral("Value(null)");
+        else
+            v = QStringLiteral("Value(") % textForm(slot.value()) % u')';
+        parts << QLatin1String(T::columns[i].fieldName) % QStringLiteral(": ") % v;
+    });
+    return QLatin1String(T::companionName) % u'(' % parts.join(QStringLiteral(", ")) % u')';
+}
+
+template <class T>
+std::size_t TableOps<T>::hash(const Data& d, std::size_t seed)
+{
+    T::visit(d, [&](int, const auto& field) { seed = detail::fieldHash(field, seed); });
+    return seed;
+}
+
+} // namespace velun

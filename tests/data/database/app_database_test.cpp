@@ -1,0 +1,218 @@
+#include "data/database/app_database.h"
+#include "data/database/settings_access.h"
+#include "database_test_helpers.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using velun::test::await;
+using velun::test::errorOf;
+
+namespace {
+
+QString dbPath(const QString& name)
+{
+    return test::freshDir(name) + QStringLiteral("/harnwick_manager.sqlite");
+}
+
+qint64 settingsRowCount(AppDatabase& db)
+{
+    return await(db.run([](Connection& c) {
+        return c.query(QStringLiteral("SELECT count(*) AS n FROM settings")).value(0, u"n").toLongLong();
+    }));
+}
+
+} // namespace
+
+TEST(AppDatabaseTest, DefaultFileLivesInTheDocumentsFolder)
+{
+    AppDatabase db;
+    EXPECT_EQ(db.path(), test::documentsDir() + QStringLiteral("/harnwick_manager.sqlite"));
+    await(db.getSettings());
+    EXPECT_TRUE(QFileInfo::exists(db.path()));
+}
+
+TEST(AppDatabaseTest, JobsRunOneAtATimeInOrderOnTheWorker)
+{
+    AppDatabase db(dbPath(QStringLiteral("order")));
+    QList<QFuture<int>> futures;
+    auto log = std::make_shared<QList<int>>();
+    for (int i = 0; i < 50; ++i)
+        futures << db.run([i, log](Connection&) {
+            log->append(i); // only the worker touches the list
+            return i;
+        });
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(await(futures[i]), i);
+    QList<int> expected;
+    for (int i = 0; i < 50; ++i)
+        expected << i;
+    EXPECT_EQ(*log, expected);
+}
+
+TEST(AppDatabaseTest, TransactionCommitsOrRollsBackAsOneJob)
+{
+    AppDatabase db(dbPath(QStringLiteral("transaction")));
+    SettingsCompanion name;
+    name.ogName = QStringLiteral("OG Nord");
+    await(db.updateSettings(name));
+
+    const QString error = errorOf(db.transaction([](Connection& c) {
+        SettingsCompanion changed;
+        changed.ogName = QStringLiteral("geändert");
+        SettingsAccess::updateSettings(c, changed);
+        throw AppException(QStringLiteral("Abbruch"));
+    }));
+    EXPECT_EQ(error, u"Abbruch");
+    EXPECT_EQ(await(db.getSettings()).ogName, QStringLiteral("OG Nord"));
+
+    // A statement issued while a transaction runs waits until it has ended.
+    auto tx = db.transaction([](Connection& c) {
+        SettingsCompanion changed;
+        changed.ogName = QStringLiteral("OG Süd");
+        SettingsAccess::updateSettings(c, changed);
+        QThread::msleep(30);
+        return c.inTransaction();
+    });
+    auto outside = db.run([](Connection& c) {
+        return std::make_pair(c.inTransaction(), SettingsAccess::getSettings(c).ogName);
+    });
+    EXPECT_TRUE(await(tx));
+    const auto seen = await(outside);
+    EXPECT_FALSE(seen.first);
+    EXPECT_EQ(seen.second, QStringLiteral("OG Süd"));
+}
+
+TEST(AppDatabaseTest, NestedTransactionRollsBackOnlyItsOwnPart)
+{
+    AppDatabase db(dbPath(QStringLiteral("nested")));
+    await(db.transaction([](Connection& c) {
+        SettingsCompanion a;
+        a.ogName = QStringLiteral("außen");
+        SettingsAccess::updateSettings(c, a);
+        try {
+            c.transaction([](Connection& c) {
+                SettingsCompanion b;
+                b.ogPosition = QStringLiteral("innen");
+                SettingsAccess::updateSettings(c, b);
+                throw AppException(QStringLiteral("innen fehlgeschlagen"));
+            });
+        } catch (const AppException&) {
+        }
+    }));
+    const SettingsData s = await(db.getSettings());
+    EXPECT_EQ(s.ogName, QStringLiteral("außen"));
+    EXPECT_FALSE(s.ogPosition.has_value());
+}
+
+TEST(AppDatabaseTest, OverlappingFirstCallsCreateExactlyOneSettingsRow)
+{
+    AppDatabase db(dbPath(QStringLiteral("overlap")));
+    await(db.run([](Connection& c) { c.execute(QStringLiteral("DELETE FROM settings")); }));
+
+    QList<QFuture<SettingsData>> reads;
+    QList<QFuture<void>> writes;
+    for (int i = 0; i < 10; ++i) {
+        reads << db.getSettings();
+        SettingsCompanion c;
+        c.ogMobile = QString::number(i);
+        writes << db.updateSettings(c);
+    }
+    const SettingsData first = await(reads.first());
+    for (auto& r : reads)
+        EXPECT_EQ(await(r).id, first.id);
+    for (auto& w : writes)
+        await(w);
+    EXPECT_EQ(settingsRowCount(db), 1);
+    EXPECT_GT(first.id, 1) << "AUTOINCREMENT never hands out the deleted key again";
+    EXPECT_EQ(await(db.getSettings()).ogMobile, QStringLiteral("9"));
+}
+
+TEST(AppDatabaseTest, SettingsUseTheFirstRowOnly)
+{
+    AppDatabase db(dbPath(QStringLiteral("first_row")));
+    await(db.run([](Connection& c) {
+        c.executeScript(QStringLiteral("DELETE FROM settings;"
+                                       "INSERT INTO settings (id, og_name) VALUES (5, 'fünf');"
+                                       "INSERT INTO settings (id, og_name) VALUES (3, 'drei');"));
+    }));
+    EXPECT_EQ(await(db.getSettings()).id, 3);
+    const qint64 changed = await(db.run([](Connection& c) {
+        SettingsCompanion v;
+        v.activeView = QStringLiteral("lf");
+        return SettingsAccess::updateSettings(c, v);
+    }));
+    EXPECT_EQ(changed, 1);
+    const auto rows = await(db.run([](Connection& c) {
+        return c.select<SettingsTable>({.orderBy = QStringLiteral("id")});
+    }));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].activeView, u"lf");
+    EXPECT_EQ(rows[1].activeView, u"og");
+    EXPECT_EQ(rows[1].ogName, QStringLiteral("fünf"));
+}
+
+TEST(AppDatabaseTest, UpdateSettingsOnAnEmptyTableInsertsWithDefaults)
+{
+    AppDatabase db(dbPath(QStringLiteral("update_empty")));
+    const SettingsData original = await(db.getSettings());
+    await(db.run([](Connection& c) { c.execute(QStringLiteral("DELETE FROM settings")); }));
+
+    SettingsCompanion v;
+    v.activeView = QStringLiteral("lf");
+    const qint64 id = await(db.run([v](Connection& c) { return SettingsAccess::updateSettings(c, v); }));
+    EXPECT_GT(id, original.id);
+    const SettingsData s = await(db.getSettings());
+    EXPECT_EQ(s.id, id);
+    EXPECT_EQ(s.activeView, u"lf");
+    EXPECT_EQ(s.outdatedDataThresholdDays, 365);
+    EXPECT_EQ(s.defaultMessenger, u"whatsapp");
+
+    // Without any present value: 0 on an existing row, a row of defaults on an empty table.
+    EXPECT_EQ(await(db.run([](Connection& c) { return SettingsAccess::updateSettings(c, {}); })), 0);
+    await(db.run([](Connection& c) { c.execute(QStringLiteral("DELETE FROM settings")); }));
+    await(db.updateSettings({}));
+    EXPECT_EQ(settingsRowCount(db), 1);
+    EXPECT_EQ(await(db.getSettings()).activeView, u"og");
+}
+
+TEST(AppDatabaseTest, UpdateSettingsWritesOnlyPresentValues)
+{
+    AppDatabase db(dbPath(QStringLiteral("update_present")));
+    await(db.run([](Connection& c) {
+        c.execute(QStringLiteral("UPDATE settings SET og_name = 'OG Nord', og_mobile = '0170', updated_at = 1000"));
+    }));
+    SettingsCompanion v;
+    v.ogName = std::nullopt; // a present NULL clears the column
+    v.lfWahlbetrieb = QStringLiteral("Werk 1");
+    await(db.updateSettings(v));
+    SettingsData s = await(db.getSettings());
+    EXPECT_FALSE(s.ogName.has_value());
+    EXPECT_EQ(s.ogMobile, QStringLiteral("0170"));
+    EXPECT_EQ(s.lfWahlbetrieb, QStringLiteral("Werk 1"));
+    EXPECT_EQ(s.updatedAt.toSecsSinceEpoch(), 1000) << "no update touches updated_at";
+
+    SettingsCompanion bad;
+    bad.importMode = std::nullopt;
+    bad.ogName = QStringLiteral("darf nicht geschrieben werden");
+    const QString error = errorOf(db.updateSettings(bad));
+    EXPECT_TRUE(error.contains(u"• importMode: This column is not nullable")) << error.toStdString();
+    s = await(db.getSettings());
+    EXPECT_FALSE(s.ogName.has_value());
+    EXPECT_EQ(s.importMode, u"csv");
+}
+
+TEST(AppDatabaseTest, ClosingWaitsForIssuedJobsThenRefusesNewOnes)
+{
+    AppDatabase db(dbPath(QStringLiteral("close")));
+    auto slow = db.run([](Connection& c) {
+        QThread::msleep(50);
+        return SettingsAccess::getSettings(c).id;
+    });
+    db.close();
+    EXPECT_TRUE(slow.isFinished());
+    EXPECT_EQ(slow.result(), 1);
+    EXPECT_EQ(errorOf(db.getSettings()), u"Die Datenbank ist geschlossen.");
+}
