@@ -39,7 +39,7 @@ SqliteException::SqliteException(const QString& sqliteMessage, int code)
 {
 }
 
-Connection::Connection(sqlite3* db) : db_(db)
+Connection::Connection(sqlite3* db) : db_(db), textBuffers_(std::make_unique<TextBuffers>())
 {
     sqlite3_extended_result_codes(db_, 1);
 }

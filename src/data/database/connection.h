@@ -106,7 +106,7 @@ public:
         if (mask.none())
             return 0;
         sqlite3_stmt* stmt = prepareCached(updateSql(TableOps<T>::schema(), mask, where));
-        const int next = TableOps<T>::bindPresent(stmt, c, 1);
+        const int next = TableOps<T>::bindPresent(stmt, c, 1, *textBuffers_);
         return runChanges(stmt, params, next);
     }
     // DELETE FROM the table where `where` holds (every row when it is empty).
@@ -141,7 +141,7 @@ private:
     {
         TableOps<T>::validate(c, true);
         sqlite3_stmt* stmt = insertStatement(TableOps<T>::schema(), TableOps<T>::presentMask(c), kind);
-        TableOps<T>::bindPresent(stmt, c, 1);
+        TableOps<T>::bindPresent(stmt, c, 1, *textBuffers_);
         return stmt;
     }
 
@@ -169,6 +169,7 @@ private:
     QHash<QString, sqlite3_stmt*> statements_;
     std::unordered_map<InsertKey, sqlite3_stmt*, InsertKeyHash> inserts_;
     int savepointDepth_ = 0;
+    std::unique_ptr<TextBuffers> textBuffers_;
 };
 
 // Maps the rows of a hand-written query to a table's row type; in a joined read each table's

@@ -20,6 +20,7 @@ struct sqlite3_stmt;
 namespace velun {
 
 class SqlRows;
+class TextBuffers;
 struct TableSchema;
 
 enum class ColumnType : std::uint8_t { Int, Text, Bool, DateTime };
@@ -117,7 +118,7 @@ struct TableOps {
     // Throws InvalidDataException with the message of every offending column.
     static void validate(const Companion& c, bool forInsert);
     // Binds the present slots in column order, starting at parameter `first`; returns the next index.
-    static int bindPresent(sqlite3_stmt* stmt, const Companion& c, int first);
+    static int bindPresent(sqlite3_stmt* stmt, const Companion& c, int first, TextBuffers& buffers);
     // Maps every row of a result; columns are found by name, "<prefix>.<column>" with a prefix.
     static QList<Data> mapRows(const SqlRows& rows, QStringView prefix = {});
     static Data mapRow(const SqlRows& rows, qsizetype row, QStringView prefix = {});

@@ -82,14 +82,14 @@ void TableOps<T>::validate(const Companion& c, bool forInsert)
 }
 
 template <class T>
-int TableOps<T>::bindPresent(sqlite3_stmt* stmt, const Companion& c, int first)
+int TableOps<T>::bindPresent(sqlite3_stmt* stmt, const Companion& c, int first, TextBuffers& buffers)
 {
     int next = first;
     T::visit(c, [&](int, const auto& slot) {
         if (slot.isNull())
             bindNull(stmt, next++);
         else if (slot.hasValue())
-            bindValue(stmt, next++, slot.value());
+            bindValue(stmt, next++, slot.value(), buffers);
     });
     return next;
 }
