@@ -113,7 +113,7 @@ QList<std::vector<BareValue>> bareRows(const QList<MembersCompanion>& rows)
         MembersTable::visit(c, [&values](int, const auto& slot) {
             using T = std::remove_cvref_t<decltype(slot.value())>;
             if (slot.isNull())
-                values.emplace_back(std::monostate{});
+                values.emplace_back(std::monostate {});
             else if constexpr (std::is_same_v<T, QString>)
                 values.emplace_back(slot.value().toUtf8());
             else if constexpr (std::is_same_v<T, QDateTime>)
@@ -139,9 +139,8 @@ double bareSqlite(const QString& path, const QList<std::vector<BareValue>>& rows
         names << QString::fromLatin1(c.sqlName);
         marks << QStringLiteral("?");
     }
-    const QByteArray sql = QStringLiteral("INSERT INTO members (%1) VALUES (%2)")
-                               .arg(names.join(u", "), marks.join(u", "))
-                               .toUtf8();
+    const QByteArray sql
+        = QStringLiteral("INSERT INTO members (%1) VALUES (%2)").arg(names.join(u", "), marks.join(u", ")).toUtf8();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
     QElapsedTimer t;
@@ -173,14 +172,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     int run = 0;
-    for (const bool varied : {true, false}) {
+    for (const bool varied : { true, false }) {
         QList<MembersCompanion> rows;
         rows.reserve(rowCount);
         for (int i = 0; i < rowCount; ++i)
             rows << member(i, varied);
         const auto bare = bareRows(rows);
         std::printf("%s rows:\n", varied ? "varied" : "compact");
-        for (const bool inMemory : {false, true}) {
+        for (const bool inMemory : { false, true }) {
             // In memory shows the layer's own cost without the file's.
             ++run;
             const QString file = dir.filePath(QStringLiteral("%1.sqlite").arg(run));
@@ -188,7 +187,7 @@ int main(int argc, char** argv)
             const double plain = bareSqlite(inMemory ? QStringLiteral(":memory:") : bareFile, bare);
             const double layer = tableLayer(inMemory ? QStringLiteral(":memory:") : file, rows);
             std::printf("  %s  table layer: %6.3f s %8.0f rows/s   bare SQLite: %6.3f s %8.0f rows/s\n",
-                        inMemory ? "memory" : "file  ", layer, rowCount / layer, plain, rowCount / plain);
+                inMemory ? "memory" : "file  ", layer, rowCount / layer, plain, rowCount / plain);
         }
     }
     return 0;

@@ -37,21 +37,21 @@ LocalTimeOffsets::LocalTimeOffsets()
         const int offset = zone.offsetFromUtc(from);
         if (offset != zone.offsetFromUtc(to))
             return;
-        spans << Span{from.toMSecsSinceEpoch() + offset * 1000LL, to.toMSecsSinceEpoch() + offset * 1000LL, offset};
+        spans << Span { from.toMSecsSinceEpoch() + offset * 1000LL, to.toMSecsSinceEpoch() + offset * 1000LL, offset };
     }
     for (qsizetype i = 0; i + 1 < transitions.size(); ++i) {
         const int offset = transitions[i].offsetFromUtc;
         const qint64 start = transitions[i].atUtc.toMSecsSinceEpoch() + offset * 1000LL + dayMSecs;
         const qint64 end = transitions[i + 1].atUtc.toMSecsSinceEpoch() + offset * 1000LL - dayMSecs;
         if (start < end)
-            spans << Span{start, end, offset};
+            spans << Span { start, end, offset };
     }
     spans_ = spans;
 
     // The table must agree with Qt's own conversion; where it does not (an unusual zone
     // set-up), it stays unused.
     for (QDate d(1905, 1, 3); d.year() < 2095; d = d.addDays(23)) {
-        for (const QTime t : {QTime(0, 0), QTime(13, 37, 5, 250)}) {
+        for (const QTime t : { QTime(0, 0), QTime(13, 37, 5, 250) }) {
             const QDateTime local(d, t);
             const std::optional<qint64> fast = toMSecsSinceEpoch(local);
             if (fast && *fast != local.toMSecsSinceEpoch()) {
@@ -64,8 +64,8 @@ LocalTimeOffsets::LocalTimeOffsets()
 
 std::optional<int> LocalTimeOffsets::offsetAtLocal(qint64 localMSecs) const
 {
-    auto it = std::upper_bound(spans_.cbegin(), spans_.cend(), localMSecs,
-                               [](qint64 v, const Span& s) { return v < s.localStart; });
+    auto it = std::upper_bound(
+        spans_.cbegin(), spans_.cend(), localMSecs, [](qint64 v, const Span& s) { return v < s.localStart; });
     if (it == spans_.cbegin())
         return std::nullopt;
     --it;

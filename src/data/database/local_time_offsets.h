@@ -13,17 +13,18 @@ namespace velun {
 class LocalTimeOffsets {
 public:
     static const LocalTimeOffsets& instance();
+    // A table of the machine's zone as it is now (the instance keeps the one of its first use).
+    LocalTimeOffsets();
 
     // Milliseconds since 1970 of a local date-time, when the table can tell.
     std::optional<qint64> toMSecsSinceEpoch(const QDateTime& local) const;
 
 private:
-    LocalTimeOffsets();
     std::optional<int> offsetAtLocal(qint64 localMSecs) const;
 
     struct Span {
         qint64 localStart; // local milliseconds, inclusive
-        qint64 localEnd;   // exclusive
+        qint64 localEnd; // exclusive
         int offsetSecs;
     };
     QList<Span> spans_;

@@ -125,7 +125,7 @@ void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& v)
     default: {
         const QString text = v.toString();
         sqlite3_bind_text16(stmt, index, text.isNull() ? u"" : reinterpret_cast<const char16_t*>(text.utf16()),
-                            int(text.size() * 2), SQLITE_TRANSIENT);
+            int(text.size() * 2), SQLITE_TRANSIENT);
     }
     }
 }

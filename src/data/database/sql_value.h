@@ -5,8 +5,8 @@
 #include "data/database/table_declaration.h"
 
 #include <QVariant>
-#include <string>
 #include <deque>
+#include <string>
 
 namespace velun {
 

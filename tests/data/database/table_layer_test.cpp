@@ -22,14 +22,10 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        db = std::make_unique<AppDatabase>(test::freshDir(QString::fromLatin1(info->name()))
-                                           + QStringLiteral("/harnwick_manager.sqlite"));
+        db = std::make_unique<AppDatabase>(
+            test::freshDir(QString::fromLatin1(info->name())) + QStringLiteral("/harnwick_manager.sqlite"));
     }
-    template <class F>
-    auto on(F f)
-    {
-        return await(db->run(std::move(f)));
-    }
+    template <class F> auto on(F f) { return await(db->run(std::move(f))); }
     std::unique_ptr<AppDatabase> db;
 };
 
@@ -47,11 +43,11 @@ TEST_F(TableLayerTest, ValidationNamesEveryOffendingFieldBeforeAnyStatement)
 {
     const QString missing = errorOf(db->run([](Connection& c) { c.insert<AuditRecordsTable>({}); }));
     EXPECT_EQ(missing,
-              u"InvalidDataException: Sorry, AuditRecordsCompanion(id: Value.absent(), auditorId: Value.absent(), "
-              u"auditDate: Value.absent(), notes: Value.absent(), createdAt: Value.absent()) cannot be used for "
-              u"that because: \n"
-              u"• auditorId: This value was required, but isn't present\n"
-              u"• auditDate: This value was required, but isn't present\n");
+        u"InvalidDataException: Sorry, AuditRecordsCompanion(id: Value.absent(), auditorId: Value.absent(), "
+        u"auditDate: Value.absent(), notes: Value.absent(), createdAt: Value.absent()) cannot be used for "
+        u"that because: \n"
+        u"• auditorId: This value was required, but isn't present\n"
+        u"• auditDate: This value was required, but isn't present\n");
 
     MembersCompanion m;
     m.lastName = QStringLiteral("Muster");
@@ -70,12 +66,13 @@ TEST_F(TableLayerTest, ValidationNamesEveryOffendingFieldBeforeAnyStatement)
     const QString update = errorOf(db->run([clear](Connection& c) { c.update<AuditorsTable>(clear, {}); }));
     EXPECT_TRUE(update.contains(u"• memberId: This column is not nullable")) << update.toStdString();
     EXPECT_EQ(on([](Connection& c) {
-                  return c.query(QStringLiteral("SELECT (SELECT count(*) FROM members) + (SELECT count(*) FROM "
-                                                "audit_records) AS n"))
-                      .value(0, u"n")
-                      .toInt();
-              }),
-              0);
+        return c
+            .query(QStringLiteral("SELECT (SELECT count(*) FROM members) + (SELECT count(*) FROM "
+                                  "audit_records) AS n"))
+            .value(0, u"n")
+            .toInt();
+    }),
+        0);
 }
 
 TEST_F(TableLayerTest, DateTimesAreStoredAsWholeSecondsCutTowardZero)
@@ -85,9 +82,9 @@ TEST_F(TableLayerTest, DateTimesAreStoredAsWholeSecondsCutTowardZero)
     const auto [stored, read] = on([&](Connection& c) {
         const qint64 a = c.insert<AuditorsTable>(auditor(QStringLiteral("1"), noonAndAHalf));
         const qint64 b = c.insert<AuditorsTable>(auditor(QStringLiteral("2"), beforeEpoch));
-        const SqlRows raw = c.query(QStringLiteral("SELECT elected_date FROM auditors WHERE id IN (?, ?) ORDER BY id"),
-                                    {a, b});
-        return std::make_pair(raw, c.select<AuditorsTable>({.orderBy = QStringLiteral("\"id\"")}));
+        const SqlRows raw
+            = c.query(QStringLiteral("SELECT elected_date FROM auditors WHERE id IN (?, ?) ORDER BY id"), { a, b });
+        return std::make_pair(raw, c.select<AuditorsTable>({ .orderBy = QStringLiteral("\"id\"") }));
     });
     EXPECT_EQ(stored.rows[0][0].toLongLong(), noonAndAHalf.toMSecsSinceEpoch() / 1000);
     EXPECT_EQ(stored.rows[1][0].toLongLong(), -1);
@@ -110,14 +107,14 @@ TEST_F(TableLayerTest, StoredValuesAreReadByTheColumnsLogicalType)
         qint64 sortOrder;
     };
     const Case cases[] = {
-        {"2 AS is_active, 0 AS sort_order", nullptr, true, 0},
-        {"0 AS is_active, 0 AS sort_order", nullptr, false, 0},
-        {"'nein' AS is_active, 0 AS sort_order", nullptr, true, 0},
-        {"1 AS is_active, 3.9 AS sort_order", nullptr, true, 3},
-        {"1 AS is_active, -3.9 AS sort_order", nullptr, true, -3},
-        {"1 AS is_active, '42' AS sort_order", nullptr, true, 42},
-        {"1 AS is_active, 'vier' AS sort_order", "„vier“ ist keine ganze Zahl", true, 0},
-        {"NULL AS is_active, 0 AS sort_order", "Spalte „is_active“", true, 0},
+        { "2 AS is_active, 0 AS sort_order", nullptr, true, 0 },
+        { "0 AS is_active, 0 AS sort_order", nullptr, false, 0 },
+        { "'nein' AS is_active, 0 AS sort_order", nullptr, true, 0 },
+        { "1 AS is_active, 3.9 AS sort_order", nullptr, true, 3 },
+        { "1 AS is_active, -3.9 AS sort_order", nullptr, true, -3 },
+        { "1 AS is_active, '42' AS sort_order", nullptr, true, 42 },
+        { "1 AS is_active, 'vier' AS sort_order", "„vier“ ist keine ganze Zahl", true, 0 },
+        { "NULL AS is_active, 0 AS sort_order", "Spalte „is_active“", true, 0 },
     };
     for (const Case& k : cases) {
         const QString sql = QStringLiteral("SELECT 7 AS id, 123 AS member_id, 0 AS elected_date, %1, "
@@ -154,11 +151,11 @@ TEST_F(TableLayerTest, JoinedReadsMapEachTableByItsPrefix)
         r.auditDate = QDateTime(QDate(2023, 6, 30), QTime(0, 0));
         r.notes = QStringLiteral("Kasse geprüft");
         c.insert<AuditRecordsTable>(r);
-        const SqlRows rows = c.query(QStringLiteral("SELECT %1, %2 FROM auditors JOIN audit_records "
-                                                    "ON audit_records.auditor_id = auditors.id WHERE auditors.member_id = ?")
-                                         .arg(AuditorsTable::schema().prefixedColumns(),
-                                              AuditRecordsTable::schema().prefixedColumns()),
-                                     {QStringLiteral("77")});
+        const SqlRows rows = c.query(
+            QStringLiteral("SELECT %1, %2 FROM auditors JOIN audit_records "
+                           "ON audit_records.auditor_id = auditors.id WHERE auditors.member_id = ?")
+                .arg(AuditorsTable::schema().prefixedColumns(), AuditRecordsTable::schema().prefixedColumns()),
+            { QStringLiteral("77") });
         return std::make_tuple(rows, c.select<AuditorsTable>(), c.select<AuditRecordsTable>());
     });
     const QList<AuditorData> a = mapRows<AuditorsTable>(joined, u"auditors");
@@ -189,21 +186,21 @@ TEST_F(TableLayerTest, InsertFormsUpdateAndDelete)
         // An update writes only its present columns; one without any changes nothing.
         DelegatesCompanion recolor;
         recolor.color = 0xff0000;
-        EXPECT_EQ(c.update<DelegatesTable>(recolor, QStringLiteral("\"id\" = ?"), {stored.id}), 1);
-        EXPECT_EQ(c.update<DelegatesTable>({}, QStringLiteral("\"id\" = ?"), {stored.id}), 0);
+        EXPECT_EQ(c.update<DelegatesTable>(recolor, QStringLiteral("\"id\" = ?"), { stored.id }), 1);
+        EXPECT_EQ(c.update<DelegatesTable>({}, QStringLiteral("\"id\" = ?"), { stored.id }), 0);
         const DelegateData after = c.select<DelegatesTable>().value(0);
         EXPECT_EQ(after.color, 0xff0000);
         EXPECT_EQ(after.name, stored.name);
 
         // AUTOINCREMENT: the key of a deleted last row is not handed out again.
-        EXPECT_EQ(c.remove<DelegatesTable>(QStringLiteral("\"id\" = ?"), {stored.id}), 1);
+        EXPECT_EQ(c.remove<DelegatesTable>(QStringLiteral("\"id\" = ?"), { stored.id }), 1);
         DelegatesCompanion next;
         next.name = QStringLiteral("Zweite");
         EXPECT_GT(c.insert<DelegatesTable>(next), stored.id);
         EXPECT_EQ(c.query(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE name = 'members'"))
                       .value(0, u"n")
                       .toInt(),
-                  1);
+            1);
 
         // References are recorded, not enforced.
         CustomFieldValuesCompanion v;
@@ -220,7 +217,7 @@ TEST_F(TableLayerTest, BatchInsertIsAllOrNothing)
         e.memberId = QString::fromLatin1(memberId);
         return e;
     };
-    const QList<PhoneListEntriesCompanion> batch = {entry("1"), entry("2"), entry("1")};
+    const QList<PhoneListEntriesCompanion> batch = { entry("1"), entry("2"), entry("1") };
     const QString error = errorOf(db->run([batch](Connection& c) { c.batchInsert<PhoneListEntriesTable>(batch); }));
     EXPECT_TRUE(error.contains(u"UNIQUE constraint failed")) << error.toStdString();
     EXPECT_TRUE(on([](Connection& c) { return c.select<PhoneListEntriesTable>(); }).isEmpty());
@@ -228,13 +225,13 @@ TEST_F(TableLayerTest, BatchInsertIsAllOrNothing)
     // Inside the caller's transaction the batch belongs to it.
     const auto rows = on([&](Connection& c) {
         c.transaction([&](Connection& c) {
-            c.batchInsert<PhoneListEntriesTable>({entry("1"), entry("2")});
-            c.batchInsert<PhoneListEntriesTable>({entry("3")});
+            c.batchInsert<PhoneListEntriesTable>({ entry("1"), entry("2") });
+            c.batchInsert<PhoneListEntriesTable>({ entry("3") });
         });
-        return c.select<PhoneListEntriesTable>({.where = QStringLiteral("\"data_mode\" = ?"),
-                                                .params = {QStringLiteral("lf")},
-                                                .orderBy = QStringLiteral("\"member_id\" DESC"),
-                                                .limit = 2});
+        return c.select<PhoneListEntriesTable>({ .where = QStringLiteral("\"data_mode\" = ?"),
+            .params = { QStringLiteral("lf") },
+            .orderBy = QStringLiteral("\"member_id\" DESC"),
+            .limit = 2 });
     });
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].memberId, u"3");
