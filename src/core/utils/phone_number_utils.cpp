@@ -31,6 +31,18 @@ std::pair<std::optional<QString>, std::optional<QString>> splitIntoTwoNumbers(co
     return {first, numbers.join(QStringLiteral(" / "))};
 }
 
+QStringList collectPhoneNumbers(const QList<std::optional<QString>>& fields)
+{
+    QStringList numbers;
+    for (const auto& field : fields) {
+        for (const QString& n : splitPhoneNumbers(field)) {
+            if (!numbers.contains(n))
+                numbers.append(n);
+        }
+    }
+    return numbers;
+}
+
 QString numberForLink(const QString& phone)
 {
     const QStringList numbers = splitPhoneNumbers(phone);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
 #include <utility>
@@ -14,6 +15,9 @@ QStringList splitPhoneNumbers(const std::optional<QString>& text);
 
 // (first number, the others joined by " / "); either may be absent.
 std::pair<std::optional<QString>, std::optional<QString>> splitIntoTwoNumbers(const std::optional<QString>& text);
+
+// The numbers of one person's phone fields, in field order, each number once (as written).
+QStringList collectPhoneNumbers(const QList<std::optional<QString>>& fields);
 
 // The number a phone, SMS or messenger link uses: the first number of the text (or the
 // text itself when it yields none), keeping only digits and "+".

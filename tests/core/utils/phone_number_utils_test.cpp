@@ -54,3 +54,15 @@ TEST(NumberForLink, KeepsPlusAndDigitsOfTheFirstNumber)
     for (const auto& c : cases)
         EXPECT_EQ(numberForLink(QString::fromUtf8(c.phone)), QString::fromUtf8(c.number)) << c.phone;
 }
+
+TEST(CollectPhoneNumbers, FieldOrderEachNumberOnce)
+{
+    // The mobile field repeats the phone field: offered once.
+    EXPECT_EQ(collectPhoneNumbers({QStringLiteral("030 1234"), std::nullopt, QStringLiteral("0171 55 / 030 1234"),
+                                   QStringLiteral("  "), QStringLiteral("0171 55")}),
+              (QStringList{"030 1234", "0171 55"}));
+    EXPECT_TRUE(collectPhoneNumbers({std::nullopt, QStringLiteral("")}).isEmpty());
+    // Only equal texts count as one number; the same digits written apart stay two entries.
+    EXPECT_EQ(collectPhoneNumbers({QStringLiteral("0301234"), QStringLiteral("030-1234")}),
+              (QStringList{"0301234", "030-1234"}));
+}

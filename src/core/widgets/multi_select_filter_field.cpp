@@ -1,0 +1,182 @@
+#include "core/widgets/multi_select_filter_field.h"
+
+#include "core/widgets/multi_select_filter_sheet.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace velun {
+
+namespace {
+
+// Plain code-unit order, no locale collation.
+QStringList sortedPlain(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+} // namespace
+
+MultiSelectFilterField::MultiSelectFilterField(const QString& label, const QStringList& options,
+                                               const QStringList& selected, const QColor& accent,
+                                               ChangeAction onChanged, QWidget* parent)
+    : QFrame(parent), label_(label), options_(options), selected_(selected), accent_(accent),
+      onChanged_(std::move(onChanged)), emptyText_(QStringLiteral("Alle"))
+{
+    setObjectName(QStringLiteral("multiSelectFilterField"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 4, 4, 4);
+    row->setSpacing(4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    caption_ = new QLabel(label, this);
+    caption_->setObjectName(QStringLiteral("label"));
+    caption_->setTextFormat(Qt::PlainText);
+    QFont captionFont = caption_->font();
+    captionFont.setPixelSize(11);
+    caption_->setFont(captionFont);
+    value_ = new QLabel(this);
+    value_->setObjectName(QStringLiteral("value"));
+    value_->setTextFormat(Qt::PlainText);
+    value_->setMinimumWidth(20);
+    value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(caption_);
+    texts->addWidget(value_);
+    row->addLayout(texts, 1);
+
+    endButton_ = new QToolButton(this);
+    endButton_->setObjectName(QStringLiteral("endButton"));
+    endButton_->setAutoRaise(true);
+    endButton_->setFocusPolicy(Qt::NoFocus);
+    connect(endButton_, &QToolButton::clicked, this, [this] {
+        if (selected_.isEmpty())
+            openSheet();
+        else
+            clear();
+    });
+    row->addWidget(endButton_);
+    QPalette cp = caption_->palette();
+    cp.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
+    caption_->setPalette(cp);
+    applyAccent();
+    refresh();
+}
+
+void MultiSelectFilterField::setOptions(const QStringList& options)
+{
+    options_ = options;
+}
+
+void MultiSelectFilterField::setSelection(const QStringList& selected)
+{
+    selected_ = selected;
+    refresh();
+}
+
+void MultiSelectFilterField::setAccentColor(const QColor& accent)
+{
+    accent_ = accent;
+    applyAccent();
+}
+
+void MultiSelectFilterField::setEmptyText(const QString& text)
+{
+    emptyText_ = text;
+    refresh();
+}
+
+QStringList MultiSelectFilterField::sortedOptions() const
+{
+    return sortedPlain(options_);
+}
+
+QString MultiSelectFilterField::displayText() const
+{
+    if (selected_.isEmpty())
+        return emptyText_;
+    if (selected_.size() <= 2)
+        return sortedPlain(selected_).join(QStringLiteral(", "));
+    return QStringLiteral("%1 ausgewählt").arg(selected_.size());
+}
+
+void MultiSelectFilterField::openSheet()
+{
+    // The field may be rebuilt by the change action; the sheet must not call into a dead field.
+    QPointer<MultiSelectFilterField> self(this);
+    const ChangeAction action = onChanged_;
+    MultiSelectFilterSheet::open(this, label_, sortedOptions(), selected_, accent_,
+                                 [self, action](const QStringList& chosen) {
+                                     if (self)
+                                         self->setSelection(chosen);
+                                     if (action)
+                                         action(chosen);
+                                 });
+}
+
+void MultiSelectFilterField::clear()
+{
+    setSelection({});
+    if (onChanged_)
+        onChanged_({});
+}
+
+void MultiSelectFilterField::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        openSheet();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void MultiSelectFilterField::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openSheet();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void MultiSelectFilterField::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    refresh();
+}
+
+void MultiSelectFilterField::refresh()
+{
+    const bool empty = selected_.isEmpty();
+    QFont f = value_->font();
+    f.setPixelSize(13);
+    f.setItalic(empty);
+    value_->setFont(f);
+    QPalette p = value_->palette();
+    p.setColor(QPalette::WindowText, empty ? QColor(0x9E, 0x9E, 0x9E) : palette().color(QPalette::WindowText));
+    value_->setPalette(p);
+    const int width = qMax(20, value_->width());
+    value_->setText(QFontMetrics(f).elidedText(displayText(), Qt::ElideRight, width));
+    value_->setToolTip(displayText());
+
+    endButton_->setIcon(style()->standardIcon(empty ? QStyle::SP_ArrowDown : QStyle::SP_LineEditClearButton));
+    endButton_->setToolTip(empty ? QString() : QStringLiteral("Auswahl löschen"));
+
+}
+
+void MultiSelectFilterField::applyAccent()
+{
+    setStyleSheet(QStringLiteral("#multiSelectFilterField { border: 1px solid #9E9E9E; border-radius: 4px; }"
+                                 "#multiSelectFilterField:focus { border: 2px solid %1; }")
+                      .arg(accent_.name()));
+}
+
+} // namespace velun

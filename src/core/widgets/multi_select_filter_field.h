@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+namespace velun {
+
+// An outlined box with a label that shows the chosen values of one member field ("Alle",
+// "Nord, Sued" or "3 ausgewählt"); a click opens MultiSelectFilterSheet, the clear button
+// empties the choice.
+class MultiSelectFilterField : public QFrame {
+    Q_OBJECT
+public:
+    using ChangeAction = std::function<void(const QStringList& selection)>;
+
+    MultiSelectFilterField(const QString& label, const QStringList& options, const QStringList& selected,
+                           const QColor& accent, ChangeAction onChanged, QWidget* parent = nullptr);
+
+    void setOptions(const QStringList& options);
+    void setSelection(const QStringList& selected);
+    void setAccentColor(const QColor& accent);
+    // The text shown when nothing is chosen ("Alle" unless a screen names its own).
+    void setEmptyText(const QString& text);
+
+    // The options in the order the sheet lists them.
+    QStringList sortedOptions() const;
+    // The box's content before eliding.
+    QString displayText() const;
+
+    // Opens the sheet; also what a click does.
+    void openSheet();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void applyAccent();
+    void clear();
+
+    QString label_;
+    QStringList options_;
+    QStringList selected_;
+    QColor accent_;
+    ChangeAction onChanged_;
+    QString emptyText_;
+    QLabel* caption_ = nullptr;
+    QLabel* value_ = nullptr;
+    QToolButton* endButton_ = nullptr;
+};
+
+} // namespace velun

@@ -1,0 +1,171 @@
+#include "core/widgets/multi_select_filter_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velun {
+
+MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStringList& options,
+                                               const QStringList& selected, const QColor& accent,
+                                               ChangeAction onChanged, QWidget* parent)
+    : BottomSheet(parent, 0.6), options_(options), listed_(options), onChanged_(std::move(onChanged))
+{
+    for (const QString& s : selected) {
+        if (!selected_.contains(s))
+            selected_.append(s);
+    }
+    setWindowTitle(title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 0, 16, 16);
+    layout->addWidget(makeGrabHandle(this));
+
+    auto* header = new QHBoxLayout;
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    QFont titleFont = titleLabel->font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(16);
+    titleLabel->setFont(titleFont);
+    QPalette titlePalette = titleLabel->palette();
+    titlePalette.setColor(QPalette::WindowText, accent);
+    titleLabel->setPalette(titlePalette);
+    header->addWidget(titleLabel, 1);
+    auto* none = new QPushButton(QStringLiteral("Keine"), this);
+    auto* all = new QPushButton(QStringLiteral("Alle"), this);
+    for (QPushButton* b : {none, all}) {
+        b->setFlat(true);
+        b->setAutoDefault(false);
+        b->setStyleSheet(QStringLiteral("color: %1; padding: 2px 8px;").arg(accent.name()));
+        header->addWidget(b);
+    }
+    connect(none, &QPushButton::clicked, this, &MultiSelectFilterSheet::selectNone);
+    connect(all, &QPushButton::clicked, this, &MultiSelectFilterSheet::selectAll);
+    layout->addLayout(header);
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("Suchen..."));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, &MultiSelectFilterSheet::search);
+    layout->addWidget(search_);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("options"));
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setUniformItemSizes(true);
+    // The whole row toggles, as a check row does.
+    connect(list_, &QListWidget::itemClicked, this, &MultiSelectFilterSheet::toggle);
+    layout->addWidget(list_, 1);
+
+    confirm_ = new QPushButton(this);
+    confirm_->setObjectName(QStringLiteral("confirm"));
+    confirm_->setAutoDefault(false);
+    confirm_->setMinimumHeight(40);
+    confirm_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                           " font-weight: bold; }")
+                                .arg(accent.name()));
+    connect(confirm_, &QPushButton::clicked, this, &MultiSelectFilterSheet::confirm);
+    layout->addWidget(confirm_);
+
+    refreshList();
+    refreshButton();
+}
+
+MultiSelectFilterSheet* MultiSelectFilterSheet::open(QWidget* parent, const QString& title, const QStringList& options,
+                                                     const QStringList& selected, const QColor& accent,
+                                                     ChangeAction onChanged)
+{
+    auto* sheet = new MultiSelectFilterSheet(title, options, selected, accent, std::move(onChanged), parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->QDialog::open();
+    return sheet;
+}
+
+void MultiSelectFilterSheet::showEvent(QShowEvent* event)
+{
+    BottomSheet::showEvent(event);
+    search_->setFocus();
+}
+
+void MultiSelectFilterSheet::search(const QString& text)
+{
+    if (text.isEmpty()) {
+        listed_ = options_;
+    } else {
+        const QString needle = text.toLower();
+        listed_.clear();
+        for (const QString& o : options_) {
+            if (o.toLower().contains(needle))
+                listed_.append(o);
+        }
+    }
+    refreshList();
+}
+
+void MultiSelectFilterSheet::toggle(QListWidgetItem* item)
+{
+    const QString option = item->data(Qt::UserRole).toString();
+    if (selected_.contains(option)) {
+        selected_.removeAll(option);
+        item->setCheckState(Qt::Unchecked);
+    } else {
+        selected_.append(option);
+        item->setCheckState(Qt::Checked);
+    }
+    refreshButton();
+}
+
+void MultiSelectFilterSheet::selectNone()
+{
+    selected_.clear();
+    refreshList();
+    refreshButton();
+}
+
+void MultiSelectFilterSheet::selectAll()
+{
+    // Every option, also those the search hides.
+    for (const QString& o : options_) {
+        if (!selected_.contains(o))
+            selected_.append(o);
+    }
+    refreshList();
+    refreshButton();
+}
+
+void MultiSelectFilterSheet::confirm()
+{
+    const QStringList chosen = selected_;
+    const ChangeAction action = onChanged_;
+    accept();
+    if (action)
+        action(chosen);
+}
+
+void MultiSelectFilterSheet::refreshList()
+{
+    list_->clear();
+    for (const QString& o : listed_) {
+        auto* item = new QListWidgetItem(o, list_);
+        item->setData(Qt::UserRole, o);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setCheckState(selected_.contains(o) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void MultiSelectFilterSheet::refreshButton()
+{
+    confirm_->setText(selected_.isEmpty() ? QStringLiteral("Alle anzeigen")
+                                          : QStringLiteral("%1 ausgewählt — Übernehmen").arg(selected_.size()));
+}
+
+} // namespace velun

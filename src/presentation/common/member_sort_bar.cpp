@@ -1,0 +1,136 @@
+#include "presentation/common/member_sort_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+namespace velun {
+
+MemberSortBar::MemberSortBar(MemberSortField field, MemberSortOrder order, TapAction onTap, bool showOgOption,
+                             bool lfAccent, std::optional<QColor> accent, QWidget* parent)
+    : QWidget(parent), field_(field), order_(order), onTap_(std::move(onTap)), showOg_(showOgOption),
+      lf_(lfAccent), accent_(accent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 4, 12, 4);
+    layout->setSpacing(8);
+    auto* symbol = new QLabel(QStringLiteral("⇅"), this);
+    symbol->setObjectName(QStringLiteral("sortSymbol"));
+    layout->addWidget(symbol);
+    name_ = new QPushButton(this);
+    name_->setObjectName(QStringLiteral("sortName"));
+    og_ = new QPushButton(this);
+    og_->setObjectName(QStringLiteral("sortOg"));
+    for (QPushButton* b : {name_, og_}) {
+        b->setFlat(true);
+        b->setAutoDefault(false);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        layout->addWidget(b, 1); // the choices share the width equally
+    }
+    connect(name_, &QPushButton::clicked, this, [this] {
+        if (onTap_)
+            onTap_(MemberSortField::name);
+    });
+    connect(og_, &QPushButton::clicked, this, [this] {
+        if (onTap_)
+            onTap_(MemberSortField::ogName);
+    });
+    refresh();
+}
+
+void MemberSortBar::setSort(MemberSortField field, MemberSortOrder order)
+{
+    field_ = field;
+    order_ = order;
+    refresh();
+}
+
+void MemberSortBar::setShowOgOption(bool show)
+{
+    showOg_ = show;
+    refresh();
+}
+
+void MemberSortBar::setLfAccent(bool lf)
+{
+    lf_ = lf;
+    refresh();
+}
+
+void MemberSortBar::setAccentColor(std::optional<QColor> accent)
+{
+    accent_ = accent;
+    refresh();
+}
+
+QColor MemberSortBar::accentColor() const
+{
+    if (accent_)
+        return *accent_;
+    return lf_ ? QColor(0x00, 0x79, 0x6B) : QColor(0x01, 0x81, 0x33);
+}
+
+void MemberSortBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+void MemberSortBar::refresh()
+{
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QString inactiveBg = dark ? QStringLiteral("#424242") : QStringLiteral("#E0E0E0");
+    const QString inactiveFg = dark ? QStringLiteral("#BDBDBD") : QStringLiteral("#616161");
+    const QString arrow = order_ == MemberSortOrder::asc ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
+    auto style = [&](QPushButton* b, const QString& label, bool active) {
+        b->setText(active ? label + arrow : label);
+        b->setStyleSheet(active ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                                 " border: none; border-radius: 8px; padding: 6px; }")
+                                      .arg(accentColor().name())
+                                : QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                                 " border-radius: 8px; padding: 6px; }")
+                                      .arg(inactiveBg, inactiveFg));
+        b->setProperty("active", active);
+    };
+    style(name_, QStringLiteral("Name"), field_ == MemberSortField::name);
+    style(og_, QStringLiteral("OG"), field_ == MemberSortField::ogName);
+    og_->setVisible(showOg_);
+}
+
+QList<MemberData> MemberSortBar::sortMembers(const QList<MemberData>& members, MemberSortField field,
+                                             MemberSortOrder order)
+{
+    // Keys are lowered once, not at every comparison.
+    struct Keyed {
+        QString first;
+        QString second;
+        qsizetype index;
+    };
+    QList<Keyed> keys;
+    keys.reserve(members.size());
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const MemberData& m = members[i];
+        if (field == MemberSortField::name)
+            keys.append({m.lastName.toLower(), m.firstName.toLower(), i});
+        else
+            keys.append({m.ogName.value_or(QString()).toLower(), m.lastName.toLower(), i});
+    }
+    const bool desc = order == MemberSortOrder::desc;
+    std::stable_sort(keys.begin(), keys.end(), [desc](const Keyed& a, const Keyed& b) {
+        int c = a.first.compare(b.first);
+        if (c == 0)
+            c = a.second.compare(b.second);
+        return desc ? c > 0 : c < 0;
+    });
+    QList<MemberData> sorted;
+    sorted.reserve(members.size());
+    for (const Keyed& k : keys)
+        sorted.append(members[k.index]);
+    return sorted;
+}
+
+} // namespace velun
