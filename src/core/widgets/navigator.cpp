@@ -21,8 +21,11 @@ Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent)
 
 Navigator::~Navigator()
 {
-    for (auto& e : entries_)
+    // Whoever waits on a screen still open hears "left without a result".
+    for (auto& e : entries_) {
+        e->result.addResult(QVariant());
         e->result.finish();
+    }
 }
 
 Navigator* Navigator::of(const QWidget* context)

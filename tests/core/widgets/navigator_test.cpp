@@ -53,6 +53,14 @@ TEST(Navigator, PushPopAndResults)
     nav.popToRoot();
     EXPECT_EQ(nav.top(), home);
     EXPECT_FALSE(firstResult.result().isValid());
+
+    QFuture<QVariant> open;
+    {
+        Navigator closing(new QWidget);
+        open = closing.push(new QWidget);
+    }
+    ASSERT_TRUE(open.isFinished());
+    EXPECT_FALSE(open.result().isValid());
 }
 
 TEST(Navigator, ReachableFromADialogAndBackButtonOnlyAboveHome)
