@@ -1,20 +1,46 @@
 #include "app/app_entry.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "app/harnwick_manager_app.h"
+#include "core/platform/notifications.h"
+#include "core/platform/plugin_registry.h"
+#include "core/state/providers.h"
+
+#include <QLocale>
+#include <QMetaObject>
 
 namespace velun {
 
+namespace {
+
+// The notification facility is set up once per process; without the plug-in there is
+// nothing to set up and the application runs on.
+void initializeNotificationsOnce(PluginRegistry& registry)
+{
+    static bool initialized = false;
+    if (initialized)
+        return;
+    auto notifications = registry.get<Notifications>();
+    if (!notifications)
+        return;
+    initialized = true;
+    try {
+        notifications->initialize().onFailed([](const std::exception&) { return false; });
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 QWidget* createApplicationView(PluginRegistry& registry, QWidget* parent)
 {
-    Q_UNUSED(registry);
-    auto* view = new QWidget(parent);
-    view->setWindowTitle(QStringLiteral("Velun Manager"));
-    auto* layout = new QVBoxLayout(view);
-    auto* title = new QLabel(QStringLiteral("Velun Manager"), view);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    return view;
+    // QLocale carries every locale's data, so German dates need no preparation; screens
+    // format with QLocale(German). The toolkit's own labels keep their en-US defaults.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    auto* root = new HarnwickManagerApp(std::make_unique<ProviderContainer>(), parent);
+    // The host registers the plug-ins after this returns: the set-up runs from the event loop.
+    QMetaObject::invokeMethod(root, [&registry] { initializeNotificationsOnce(registry); }, Qt::QueuedConnection);
+    return root;
 }
 
 } // namespace velun

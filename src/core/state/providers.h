@@ -286,10 +286,25 @@ public:
         }
         value_ = AsyncValue<T>::loading(previous);
         std::weak_ptr<int> alive = alive_;
+        computing_ = true;
         future_.then(&container_, [this, alive, generation](QFuture<T> f) {
-            if (!alive.expired())
-                settle(generation, f);
+            if (alive.expired())
+                return;
+            if (computing_) {
+                // A future that was ready at once: its listeners would read this cell while it
+                // is still computing, so it settles from the event loop instead.
+                QMetaObject::invokeMethod(
+                    &container_,
+                    [this, alive, generation, f]() mutable {
+                        if (!alive.expired())
+                            settle(generation, f);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            settle(generation, f);
         });
+        computing_ = false;
         return true;
     }
 
@@ -320,6 +335,7 @@ private:
     AsyncValue<T> value_;
     QFuture<T> future_;
     int generation_ = 0;
+    bool computing_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // continuations outlive a disposed cell
 };
 

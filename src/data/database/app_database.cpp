@@ -16,7 +16,11 @@ QString AppDatabase::defaultPath()
     return documents + QStringLiteral("/harnwick_manager.sqlite");
 }
 
-AppDatabase::AppDatabase(QString path) : path_(std::move(path)), worker_(std::make_unique<DatabaseWorker>(path_)) {}
+AppDatabase::AppDatabase(QString path)
+    : path_(std::move(path))
+    , worker_(std::make_unique<DatabaseWorker>(path_))
+{
+}
 
 AppDatabase::~AppDatabase()
 {

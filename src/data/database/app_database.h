@@ -35,8 +35,7 @@ public:
     const QString& path() const { return path_; }
 
     // Runs f(Connection&) on the worker; the future carries its result or its exception.
-    template <class F>
-    auto run(F f) -> QFuture<std::invoke_result_t<F&, Connection&>>
+    template <class F> auto run(F f) -> QFuture<std::invoke_result_t<F&, Connection&>>
     {
         using R = std::invoke_result_t<F&, Connection&>;
         auto job = std::make_unique<Job<F, R>>(std::move(f));
@@ -48,8 +47,7 @@ public:
 
     // Runs f(Connection&) as one job between BEGIN and COMMIT (ROLLBACK and rethrow on
     // failure); statements from outside wait until it has ended.
-    template <class F>
-    auto transaction(F f)
+    template <class F> auto transaction(F f)
     {
         return run([f = std::move(f)](Connection& c) mutable { return c.transaction(f); });
     }
@@ -73,9 +71,11 @@ public:
     void close();
 
 private:
-    template <class F, class R>
-    struct Job final : DatabaseJob {
-        explicit Job(F&& fn) : f(std::move(fn)) {}
+    template <class F, class R> struct Job final : DatabaseJob {
+        explicit Job(F&& fn)
+            : f(std::move(fn))
+        {
+        }
         void run(Connection* c, const std::exception_ptr& openError) override
         {
             try {

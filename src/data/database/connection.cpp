@@ -4,6 +4,7 @@
 #include "data/database/sqlite_exception.h"
 #include "data/database/table_schema.h"
 
+#include <cstring>
 #include <sqlite3.h>
 
 namespace velun {
@@ -35,11 +36,14 @@ bool isBlank(const char* tail)
 } // namespace
 
 SqliteException::SqliteException(const QString& sqliteMessage, int code)
-    : AppException(QStringLiteral("%1 (Code %2)").arg(sqliteMessage).arg(code)), code_(code)
+    : AppException(QStringLiteral("%1 (Code %2)").arg(sqliteMessage).arg(code))
+    , code_(code)
 {
 }
 
-Connection::Connection(sqlite3* db) : db_(db)
+Connection::Connection(sqlite3* db)
+    : db_(db)
+    , textBuffers_(std::make_unique<TextBuffers>())
 {
     sqlite3_extended_result_codes(db_, 1);
 }
@@ -54,8 +58,8 @@ Connection::~Connection()
 void Connection::fail(int rc)
 {
     const char* msg = sqlite3_errmsg(db_);
-    throw SqliteException(msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc)),
-                          sqlite3_extended_errcode(db_));
+    throw SqliteException(
+        msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc)), sqlite3_extended_errcode(db_));
 }
 
 void Connection::executeScript(const QString& sql)
@@ -82,16 +86,15 @@ sqlite3_stmt* Connection::prepareCached(const QString& sql)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &stmt, &tail);
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK)
         fail(rc);
     if (!stmt) // only blanks or comments
         return nullptr;
     if (!isBlank(tail)) {
         sqlite3_finalize(stmt);
-        throw SqliteException(QStringLiteral("Eine Anweisung mit Parametern darf nur eine Anweisung enthalten"),
-                              SQLITE_MISUSE);
+        throw SqliteException(
+            QStringLiteral("Eine Anweisung mit Parametern darf nur eine Anweisung enthalten"), SQLITE_MISUSE);
     }
     statements_.insert(sql, stmt);
     return stmt;
@@ -99,12 +102,11 @@ sqlite3_stmt* Connection::prepareCached(const QString& sql)
 
 qint64 Connection::runChanges(sqlite3_stmt* stmt, const QVariantList& params, int firstParam)
 {
-    ResetOnExit reset{stmt};
+    ResetOnExit reset { stmt };
     for (qsizetype i = 0; i < params.size(); ++i)
         bindVariant(stmt, firstParam + int(i), params.at(i));
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
     if (rc != SQLITE_DONE)
         fail(rc);
     return sqlite3_changes64(db_);
@@ -133,7 +135,7 @@ SqlRows Connection::query(const QString& sql, const QVariantList& params)
     sqlite3_stmt* stmt = prepareCached(sql);
     if (!stmt)
         return out;
-    ResetOnExit reset{stmt};
+    ResetOnExit reset { stmt };
     for (qsizetype i = 0; i < params.size(); ++i)
         bindVariant(stmt, int(i) + 1, params.at(i));
     const int n = sqlite3_column_count(stmt);
@@ -181,7 +183,7 @@ std::size_t Connection::InsertKeyHash::operator()(const InsertKey& k) const noex
 
 sqlite3_stmt* Connection::insertStatement(const TableSchema& t, const ColumnMask& mask, InsertKind kind)
 {
-    const InsertKey key{&t, kind, mask};
+    const InsertKey key { &t, kind, mask };
     if (auto it = inserts_.find(key); it != inserts_.end())
         return it->second;
 
@@ -197,8 +199,8 @@ sqlite3_stmt* Connection::insertStatement(const TableSchema& t, const ColumnMask
                 marks << QStringLiteral("?");
             }
         }
-        sql += u'(' + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-               + marks.join(QStringLiteral(", ")) + u')';
+        sql += u'(' + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+            + u')';
     }
     if (kind == InsertKind::Returning)
         sql += QStringLiteral(" RETURNING *");
@@ -209,7 +211,7 @@ sqlite3_stmt* Connection::insertStatement(const TableSchema& t, const ColumnMask
 
 qint64 Connection::insertRow(const TableSchema&, sqlite3_stmt* stmt)
 {
-    ResetOnExit reset{stmt};
+    ResetOnExit reset { stmt };
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE)
         fail(rc);
@@ -218,7 +220,7 @@ qint64 Connection::insertRow(const TableSchema&, sqlite3_stmt* stmt)
 
 SqlRows Connection::runReturning(sqlite3_stmt* stmt)
 {
-    ResetOnExit reset{stmt};
+    ResetOnExit reset { stmt };
     SqlRows out;
     const int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i)
@@ -244,7 +246,8 @@ QString Connection::updateSql(const TableSchema& t, const ColumnMask& mask, cons
         if (mask.test(i))
             sets << quoted(t.columns[std::size_t(i)].sqlName) + QStringLiteral(" = ?");
     }
-    QString sql = QStringLiteral("UPDATE ") + quoted(t.name) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    QString sql
+        = QStringLiteral("UPDATE ") + quoted(t.name) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return sql;
@@ -270,7 +273,8 @@ QString Connection::selectSql(const TableSchema& t, const SelectQuery& q)
     return sql;
 }
 
-Connection::TransactionScope::TransactionScope(Connection& c) : c_(c)
+Connection::TransactionScope::TransactionScope(Connection& c)
+    : c_(c)
 {
     if (c_.inTransaction()) {
         savepoint_ = QStringLiteral("velun_%1").arg(c_.savepointDepth_ + 1);
@@ -283,8 +287,8 @@ Connection::TransactionScope::TransactionScope(Connection& c) : c_(c)
 
 void Connection::TransactionScope::commit()
 {
-    c_.executeScript(savepoint_.isEmpty() ? QStringLiteral("COMMIT TRANSACTION;")
-                                          : QStringLiteral("RELEASE ") + savepoint_ + u';');
+    c_.executeScript(
+        savepoint_.isEmpty() ? QStringLiteral("COMMIT TRANSACTION;") : QStringLiteral("RELEASE ") + savepoint_ + u';');
     done_ = true;
     --c_.savepointDepth_;
 }
@@ -298,7 +302,8 @@ Connection::TransactionScope::~TransactionScope()
         if (savepoint_.isEmpty())
             c_.executeScript(QStringLiteral("ROLLBACK TRANSACTION;"));
         else if (c_.inTransaction())
-            c_.executeScript(QStringLiteral("ROLLBACK TO ") + savepoint_ + QStringLiteral("; RELEASE ") + savepoint_ + u';');
+            c_.executeScript(
+                QStringLiteral("ROLLBACK TO ") + savepoint_ + QStringLiteral("; RELEASE ") + savepoint_ + u';');
     } catch (...) {
         // SQLite may already have rolled back on its own (a full disk, for one); the
         // original failure is what the caller must see.

@@ -17,9 +17,9 @@ namespace velun {
 // The condition, order and limit of a read of one table. Values go only into `params`;
 // `where` and `orderBy` are SQL written by the caller with "?" in place of every value.
 struct SelectQuery {
-    QString where{};
-    QVariantList params{};
-    QString orderBy{};
+    QString where {};
+    QVariantList params {};
+    QString orderBy {};
     int limit = -1;
 };
 
@@ -49,8 +49,7 @@ public:
 
     // Runs f(*this) between BEGIN and COMMIT; a failure rolls back and is rethrown. Inside an
     // open transaction it runs as a savepoint of that transaction.
-    template <class F>
-    auto transaction(F&& f) -> std::invoke_result_t<F, Connection&>
+    template <class F> auto transaction(F&& f) -> std::invoke_result_t<F, Connection&>
     {
         TransactionScope scope(*this);
         if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
@@ -65,27 +64,23 @@ public:
 
     // Generic statements on a table, built from its declaration.
     // Insert: yields the new row's id.
-    template <class T>
-    qint64 insert(const typename T::Companion& c)
+    template <class T> qint64 insert(const typename T::Companion& c)
     {
         return insertRow(TableOps<T>::schema(), prepareInsert<T>(c, InsertKind::Plain));
     }
     // INSERT OR IGNORE: yields the new id, or 0 when a unique key kept the row out.
-    template <class T>
-    qint64 insertOrIgnore(const typename T::Companion& c)
+    template <class T> qint64 insertOrIgnore(const typename T::Companion& c)
     {
         return insertRow(TableOps<T>::schema(), prepareInsert<T>(c, InsertKind::OrIgnore));
     }
     // INSERT ... RETURNING *: yields the row as stored.
-    template <class T>
-    typename T::Data insertReturning(const typename T::Companion& c)
+    template <class T> typename T::Data insertReturning(const typename T::Companion& c)
     {
         const SqlRows rows = runReturning(prepareInsert<T>(c, InsertKind::Returning));
         return TableOps<T>::mapRow(rows, 0);
     }
     // One insert per write set, in order, inside the open transaction or else in one of its own.
-    template <class T>
-    void batchInsert(const QList<typename T::Companion>& companions)
+    template <class T> void batchInsert(const QList<typename T::Companion>& companions)
     {
         auto all = [&](Connection& c) {
             for (const auto& companion : companions)
@@ -106,17 +101,15 @@ public:
         if (mask.none())
             return 0;
         sqlite3_stmt* stmt = prepareCached(updateSql(TableOps<T>::schema(), mask, where));
-        const int next = TableOps<T>::bindPresent(stmt, c, 1);
+        const int next = TableOps<T>::bindPresent(stmt, c, 1, *textBuffers_);
         return runChanges(stmt, params, next);
     }
     // DELETE FROM the table where `where` holds (every row when it is empty).
-    template <class T>
-    qint64 remove(const QString& where = {}, const QVariantList& params = {})
+    template <class T> qint64 remove(const QString& where = {}, const QVariantList& params = {})
     {
         return execute(deleteSql(TableOps<T>::schema(), where), params);
     }
-    template <class T>
-    QList<typename T::Data> select(const SelectQuery& q = {})
+    template <class T> QList<typename T::Data> select(const SelectQuery& q = {})
     {
         return TableOps<T>::mapRows(query(selectSql(TableOps<T>::schema(), q), q.params));
     }
@@ -136,12 +129,11 @@ private:
         bool done_ = false;
     };
 
-    template <class T>
-    sqlite3_stmt* prepareInsert(const typename T::Companion& c, InsertKind kind)
+    template <class T> sqlite3_stmt* prepareInsert(const typename T::Companion& c, InsertKind kind)
     {
         TableOps<T>::validate(c, true);
         sqlite3_stmt* stmt = insertStatement(TableOps<T>::schema(), TableOps<T>::presentMask(c), kind);
-        TableOps<T>::bindPresent(stmt, c, 1);
+        TableOps<T>::bindPresent(stmt, c, 1, *textBuffers_);
         return stmt;
     }
 
@@ -169,13 +161,13 @@ private:
     QHash<QString, sqlite3_stmt*> statements_;
     std::unordered_map<InsertKey, sqlite3_stmt*, InsertKeyHash> inserts_;
     int savepointDepth_ = 0;
+    std::unique_ptr<TextBuffers> textBuffers_;
 };
 
 // Maps the rows of a hand-written query to a table's row type; in a joined read each table's
 // columns are named "<table>.<column>" (see TableSchema::prefixedColumns) and `prefix` is the
 // table name.
-template <class T>
-QList<typename T::Data> mapRows(const SqlRows& rows, QStringView prefix = {})
+template <class T> QList<typename T::Data> mapRows(const SqlRows& rows, QStringView prefix = {})
 {
     return TableOps<T>::mapRows(rows, prefix);
 }

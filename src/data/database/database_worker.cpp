@@ -28,7 +28,10 @@ void setSqliteTempDirectory()
 
 } // namespace
 
-DatabaseWorker::DatabaseWorker(QString path) : path_(std::move(path)) {}
+DatabaseWorker::DatabaseWorker(QString path)
+    : path_(std::move(path))
+{
+}
 
 DatabaseWorker::~DatabaseWorker()
 {
@@ -104,8 +107,8 @@ void DatabaseWorker::open()
         throw AppException(QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden.").arg(dir));
 
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        path_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         const int code = db ? sqlite3_extended_errcode(db) : rc;

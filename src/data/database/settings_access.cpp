@@ -9,7 +9,7 @@ namespace {
 
 QList<SettingsData> readAll(Connection& c)
 {
-    return c.select<SettingsTable>({.orderBy = QStringLiteral("\"id\" ASC")});
+    return c.select<SettingsTable>({ .orderBy = QStringLiteral("\"id\" ASC") });
 }
 
 } // namespace
@@ -24,18 +24,17 @@ SettingsData SettingsAccess::getSettings(Connection& c)
     c.insert<SettingsTable>(defaults);
     rows = readAll(c);
     if (rows.size() != 1)
-        throw AppException(QStringLiteral("Die Einstellungen konnten nicht angelegt werden: %1 Zeilen gefunden.")
-                               .arg(rows.size()));
+        throw AppException(
+            QStringLiteral("Die Einstellungen konnten nicht angelegt werden: %1 Zeilen gefunden.").arg(rows.size()));
     return rows.first();
 }
 
 qint64 SettingsAccess::updateSettings(Connection& c, const SettingsCompanion& values)
 {
-    const QList<SettingsData> rows =
-        c.select<SettingsTable>({.orderBy = QStringLiteral("\"id\" ASC"), .limit = 1});
+    const QList<SettingsData> rows = c.select<SettingsTable>({ .orderBy = QStringLiteral("\"id\" ASC"), .limit = 1 });
     if (rows.isEmpty())
         return c.insert<SettingsTable>(values);
-    return c.update<SettingsTable>(values, QStringLiteral("\"id\" = ?"), {rows.first().id});
+    return c.update<SettingsTable>(values, QStringLiteral("\"id\" = ?"), { rows.first().id });
 }
 
 } // namespace velun

@@ -1,6 +1,7 @@
 #include "data/database/sql_value.h"
 
 #include "core/errors/app_exception.h"
+#include "data/database/local_time_offsets.h"
 #include "data/database/table_schema.h"
 
 #include <sqlite3.h>
@@ -24,7 +25,8 @@ constexpr qint64 maxMillis = 8'640'000'000'000'000LL;
 
 qint64 storedSeconds(const QDateTime& dt)
 {
-    return dt.toMSecsSinceEpoch() / 1000; // C++ division cuts toward zero
+    const std::optional<qint64> fast = LocalTimeOffsets::instance().toMSecsSinceEpoch(dt);
+    return (fast ? *fast : dt.toMSecsSinceEpoch()) / 1000; // C++ division cuts toward zero
 }
 
 void bindNull(sqlite3_stmt* stmt, int index)
@@ -32,22 +34,50 @@ void bindNull(sqlite3_stmt* stmt, int index)
     sqlite3_bind_null(stmt, index);
 }
 
-void bindValue(sqlite3_stmt* stmt, int index, qint64 v)
+void bindValue(sqlite3_stmt* stmt, int index, qint64 v, TextBuffers&)
 {
     sqlite3_bind_int64(stmt, index, v);
 }
 
-void bindValue(sqlite3_stmt* stmt, int index, const QString& v)
+void bindValue(sqlite3_stmt* stmt, int index, const QString& v, TextBuffers& buffers)
 {
-    sqlite3_bind_text16(stmt, index, v.isNull() ? reinterpret_cast<const char16_t*>(u"") : reinterpret_cast<const char16_t*>(v.utf16()), int(v.size() * 2), SQLITE_TRANSIENT);
+    std::string& out = buffers.at(index);
+    out.clear();
+    const char16_t* p = reinterpret_cast<const char16_t*>(v.constData());
+    const char16_t* const end = p + v.size();
+    for (; p < end; ++p) {
+        char32_t u = *p;
+        if (u < 0x80) {
+            out += char(u);
+            continue;
+        }
+        if (u >= 0xd800 && u < 0xdc00 && p + 1 < end && p[1] >= 0xdc00 && p[1] < 0xe000) {
+            u = 0x10000 + ((u - 0xd800) << 10) + (p[1] - 0xdc00);
+            ++p;
+        } else if (u >= 0xd800 && u < 0xe000) {
+            u = 0xfffd; // an unpaired surrogate, as Qt writes it
+        }
+        if (u < 0x800) {
+            out += char(0xc0 | (u >> 6));
+        } else if (u < 0x10000) {
+            out += char(0xe0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3f));
+        } else {
+            out += char(0xf0 | (u >> 18));
+            out += char(0x80 | ((u >> 12) & 0x3f));
+            out += char(0x80 | ((u >> 6) & 0x3f));
+        }
+        out += char(0x80 | (u & 0x3f));
+    }
+    sqlite3_bind_text(stmt, index, out.data(), int(out.size()), SQLITE_STATIC);
 }
 
-void bindValue(sqlite3_stmt* stmt, int index, bool v)
+void bindValue(sqlite3_stmt* stmt, int index, bool v, TextBuffers&)
 {
     sqlite3_bind_int64(stmt, index, v ? 1 : 0);
 }
 
-void bindValue(sqlite3_stmt* stmt, int index, const QDateTime& v)
+void bindValue(sqlite3_stmt* stmt, int index, const QDateTime& v, TextBuffers&)
 {
     if (!v.isValid())
         sqlite3_bind_null(stmt, index);
@@ -63,7 +93,7 @@ void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& v)
     }
     switch (v.typeId()) {
     case QMetaType::Bool:
-        bindValue(stmt, index, v.toBool());
+        sqlite3_bind_int64(stmt, index, v.toBool() ? 1 : 0);
         return;
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -84,11 +114,19 @@ void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& v)
         sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
         return;
     }
-    case QMetaType::QDateTime:
-        bindValue(stmt, index, v.toDateTime());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.isValid())
+            sqlite3_bind_int64(stmt, index, storedSeconds(dt));
+        else
+            sqlite3_bind_null(stmt, index);
         return;
-    default:
-        bindValue(stmt, index, v.toString());
+    }
+    default: {
+        const QString text = v.toString();
+        sqlite3_bind_text16(stmt, index, text.isNull() ? u"" : reinterpret_cast<const char16_t*>(text.utf16()),
+            int(text.size() * 2), SQLITE_TRANSIENT);
+    }
     }
 }
 

@@ -5,17 +5,36 @@
 #include "data/database/table_declaration.h"
 
 #include <QVariant>
+#include <deque>
+#include <string>
 
 namespace velun {
 
 // Whole seconds since 1970, cut toward zero (12:00:00.750 is stored as 12:00:00).
 qint64 storedSeconds(const QDateTime& dt);
 
+// UTF-8 buffers for the texts bound to a statement's parameters, kept from row to row so
+// that a batch of inserts does not allocate per value. A bound text stays valid until the
+// same parameter is bound again.
+class TextBuffers {
+public:
+    std::string& at(int index)
+    {
+        if (std::size_t(index) >= buffers_.size())
+            buffers_.resize(std::size_t(index) + 1);
+        return buffers_[std::size_t(index)];
+    }
+
+private:
+    // A deque, since growing it must not move the (short, in-place) texts already bound.
+    std::deque<std::string> buffers_;
+};
+
 void bindNull(sqlite3_stmt* stmt, int index);
-void bindValue(sqlite3_stmt* stmt, int index, qint64 v);
-void bindValue(sqlite3_stmt* stmt, int index, const QString& v);
-void bindValue(sqlite3_stmt* stmt, int index, bool v);
-void bindValue(sqlite3_stmt* stmt, int index, const QDateTime& v);
+void bindValue(sqlite3_stmt* stmt, int index, qint64 v, TextBuffers&);
+void bindValue(sqlite3_stmt* stmt, int index, const QString& v, TextBuffers& buffers);
+void bindValue(sqlite3_stmt* stmt, int index, bool v, TextBuffers&);
+void bindValue(sqlite3_stmt* stmt, int index, const QDateTime& v, TextBuffers&);
 // A parameter of a hand-written statement: null, bool, integer, real, text, bytes or date-time.
 void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& v);
 QVariant columnValue(sqlite3_stmt* stmt, int column);

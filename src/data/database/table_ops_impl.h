@@ -16,13 +16,12 @@ namespace velun {
 
 namespace detail {
 
-template <class X>
-struct IsOptional : std::false_type {};
-template <class X>
-struct IsOptional<std::optional<X>> : std::true_type {};
+template <class X> struct IsOptional : std::false_type {
+};
+template <class X> struct IsOptional<std::optional<X>> : std::true_type {
+};
 
-template <class X>
-QString fieldText(const X& v)
+template <class X> QString fieldText(const X& v)
 {
     if constexpr (IsOptional<X>::value)
         return v ? textForm(*v) : QStringLiteral("null");
@@ -30,8 +29,7 @@ QString fieldText(const X& v)
         return textForm(v);
 }
 
-template <class X>
-std::size_t fieldHash(const X& v, std::size_t seed)
+template <class X> std::size_t fieldHash(const X& v, std::size_t seed)
 {
     using ::qHash;
     if constexpr (IsOptional<X>::value)
@@ -42,15 +40,13 @@ std::size_t fieldHash(const X& v, std::size_t seed)
 
 } // namespace detail
 
-template <class T>
-const TableSchema& TableOps<T>::schema()
+template <class T> const TableSchema& TableOps<T>::schema()
 {
     static const TableSchema s = TableSchema::of<T>();
     return s;
 }
 
-template <class T>
-ColumnMask TableOps<T>::presentMask(const Companion& c)
+template <class T> ColumnMask TableOps<T>::presentMask(const Companion& c)
 {
     ColumnMask m;
     T::visit(c, [&m](int i, const auto& slot) {
@@ -60,8 +56,7 @@ ColumnMask TableOps<T>::presentMask(const Companion& c)
     return m;
 }
 
-template <class T>
-void TableOps<T>::validate(const Companion& c, bool forInsert)
+template <class T> void TableOps<T>::validate(const Companion& c, bool forInsert)
 {
     QString problems;
     T::visit(c, [&](int i, const auto& slot) {
@@ -74,28 +69,26 @@ void TableOps<T>::validate(const Companion& c, bool forInsert)
             message = "This value was required, but isn't present";
         if (message)
             problems += QStringLiteral("• ") % QLatin1String(col.fieldName) % QStringLiteral(": ")
-                        % QLatin1String(message) % u'\n';
+                % QLatin1String(message) % u'\n';
     });
     if (!problems.isEmpty())
         throw InvalidDataException(QStringLiteral("InvalidDataException: Sorry, ") % text(c)
-                                   % QStringLiteral(" cannot be used for that because: \n") % problems);
+            % QStringLiteral(" cannot be used for that because: \n") % problems);
 }
 
-template <class T>
-int TableOps<T>::bindPresent(sqlite3_stmt* stmt, const Companion& c, int first)
+template <class T> int TableOps<T>::bindPresent(sqlite3_stmt* stmt, const Companion& c, int first, TextBuffers& buffers)
 {
     int next = first;
     T::visit(c, [&](int, const auto& slot) {
         if (slot.isNull())
             bindNull(stmt, next++);
         else if (slot.hasValue())
-            bindValue(stmt, next++, slot.value());
+            bindValue(stmt, next++, slot.value(), buffers);
     });
     return next;
 }
 
-template <class T>
-auto TableOps<T>::mapRow(const SqlRows& rows, qsizetype row, QStringView prefix) -> Data
+template <class T> auto TableOps<T>::mapRow(const SqlRows& rows, qsizetype row, QStringView prefix) -> Data
 {
     const QList<int> idx = schema().indexesIn(rows.columns, prefix);
     const QVariantList& values = rows.rows.at(row);
@@ -109,7 +102,7 @@ auto TableOps<T>::mapRow(const SqlRows& rows, qsizetype row, QStringView prefix)
             if (v.isNull()) {
                 field.reset();
             } else {
-                typename F::value_type x{};
+                typename F::value_type x {};
                 readStored(v, x, schema(), col);
                 field = std::move(x);
             }
@@ -122,8 +115,7 @@ auto TableOps<T>::mapRow(const SqlRows& rows, qsizetype row, QStringView prefix)
     return d;
 }
 
-template <class T>
-auto TableOps<T>::mapRows(const SqlRows& rows, QStringView prefix) -> QList<Data>
+template <class T> auto TableOps<T>::mapRows(const SqlRows& rows, QStringView prefix) -> QList<Data>
 {
     QList<Data> out;
     out.reserve(rows.size());
@@ -132,8 +124,7 @@ auto TableOps<T>::mapRows(const SqlRows& rows, QStringView prefix) -> QList<Data
     return out;
 }
 
-template <class T>
-QString TableOps<T>::text(const Data& d)
+template <class T> QString TableOps<T>::text(const Data& d)
 {
     QStringList parts;
     T::visit(d, [&](int i, const auto& field) {
@@ -142,8 +133,7 @@ QString TableOps<T>::text(const Data& d)
     return QLatin1String(T::dataName) % u'(' % parts.join(QStringLiteral(", ")) % u')';
 }
 
-template <class T>
-QString TableOps<T>::text(const Companion& c)
+template <class T> QString TableOps<T>::text(const Companion& c)
 {
     QStringList parts;
     T::visit(c, [&](int i, const auto& slot) {
@@ -159,8 +149,7 @@ QString TableOps<T>::text(const Companion& c)
     return QLatin1String(T::companionName) % u'(' % parts.join(QStringLiteral(", ")) % u')';
 }
 
-template <class T>
-std::size_t TableOps<T>::hash(const Data& d, std::size_t seed)
+template <class T> std::size_t TableOps<T>::hash(const Data& d, std::size_t seed)
 {
     T::visit(d, [&](int, const auto& field) { seed = detail::fieldHash(field, seed); });
     return seed;

@@ -49,8 +49,8 @@ QList<int> TableSchema::indexesIn(const QStringList& resultColumns, QStringView 
     QList<int> out;
     out.reserve(qsizetype(columns.size()));
     for (const ColumnInfo& c : columns) {
-        const QString wanted = prefix.isEmpty() ? QString::fromLatin1(c.sqlName)
-                                                : prefix.toString() + u'.' + QLatin1String(c.sqlName);
+        const QString wanted
+            = prefix.isEmpty() ? QString::fromLatin1(c.sqlName) : prefix.toString() + u'.' + QLatin1String(c.sqlName);
         out << int(resultColumns.indexOf(wanted));
     }
     return out;

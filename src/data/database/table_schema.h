@@ -24,8 +24,7 @@ struct TableSchema {
     // `"<table>"."<column>" AS "<table>.<column>"` for every column, for joined reads.
     QString prefixedColumns() const;
 
-    template <class T>
-    static TableSchema of()
+    template <class T> static TableSchema of()
     {
         TableSchema s;
         s.name = QString::fromLatin1(T::name);

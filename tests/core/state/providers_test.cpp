@@ -153,6 +153,30 @@ TEST_F(CellsTest, AsyncCellsGoThroughLoadingDataAndError)
     EXPECT_EQ(c.read(failingProvider).errorMessage(), "Datenbank nicht lesbar");
 }
 
+namespace {
+int readyCount = 0;
+const FutureProvider<int> readyProvider{"readyProvider", [](Ref&) { return QtFuture::makeReadyFuture(++readyCount); }};
+} // namespace
+
+// A store job can finish before its continuation is attached; the listeners that read the
+// cell must then not run inside the cell's own computation.
+TEST_F(CellsTest, FutureReadyAtOnceSettlesOutsideItsComputation)
+{
+    ProviderContainer c;
+    QObject owner;
+    QList<int> seen;
+    c.listen(readyProvider, &owner, [&] {
+        const auto v = c.read(readyProvider);
+        seen << (v.hasData() ? v.value() : -1);
+    });
+    EXPECT_TRUE(c.read(readyProvider).isLoading());
+    ASSERT_TRUE(test::processEventsUntil([&] { return !seen.isEmpty(); }, 1000));
+    c.refresh(readyProvider);
+    ASSERT_TRUE(test::processEventsUntil([&] { return seen.size() == 2; }, 1000));
+    EXPECT_EQ(seen, (QList<int>{1, 2}));
+    EXPECT_EQ(c.read(readyProvider).value(), 2);
+}
+
 TEST_F(CellsTest, FamiliesShareOneCellPerKey)
 {
     ProviderContainer c;

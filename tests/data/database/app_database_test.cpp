@@ -76,9 +76,8 @@ TEST(AppDatabaseTest, TransactionCommitsOrRollsBackAsOneJob)
         QThread::msleep(30);
         return c.inTransaction();
     });
-    auto outside = db.run([](Connection& c) {
-        return std::make_pair(c.inTransaction(), SettingsAccess::getSettings(c).ogName);
-    });
+    auto outside = db.run(
+        [](Connection& c) { return std::make_pair(c.inTransaction(), SettingsAccess::getSettings(c).ogName); });
     EXPECT_TRUE(await(tx));
     const auto seen = await(outside);
     EXPECT_FALSE(seen.first);
@@ -145,9 +144,8 @@ TEST(AppDatabaseTest, SettingsUseTheFirstRowOnly)
         return SettingsAccess::updateSettings(c, v);
     }));
     EXPECT_EQ(changed, 1);
-    const auto rows = await(db.run([](Connection& c) {
-        return c.select<SettingsTable>({.orderBy = QStringLiteral("id")});
-    }));
+    const auto rows
+        = await(db.run([](Connection& c) { return c.select<SettingsTable>({ .orderBy = QStringLiteral("id") }); }));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].activeView, u"lf");
     EXPECT_EQ(rows[1].activeView, u"og");

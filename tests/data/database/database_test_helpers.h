@@ -81,8 +81,7 @@ private:
 };
 
 // The error text a future failed with; empty when it succeeded.
-template <class T>
-QString errorOf(QFuture<T> f)
+template <class T> QString errorOf(QFuture<T> f)
 {
     try {
         await(f);

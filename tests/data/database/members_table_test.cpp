@@ -34,7 +34,7 @@ TEST(MembersTableTest, OneRowPerMemberNumberAndDataMode)
         MembersCompanion again = member(QStringLiteral("100"), QStringLiteral("og"));
         again.lastName = QStringLiteral("Anders");
         EXPECT_EQ(c.insertOrIgnore<MembersTable>(again), 0);
-        return c.select<MembersTable>({.orderBy = QStringLiteral("\"id\"")});
+        return c.select<MembersTable>({ .orderBy = QStringLiteral("\"id\"") });
     }));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].dataMode, u"og");
@@ -46,9 +46,8 @@ TEST(MembersTableTest, OneRowPerMemberNumberAndDataMode)
     EXPECT_FALSE(rows[0].sbv.has_value());
     EXPECT_EQ(rows[0].importedAt, QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
 
-    const QString error = errorOf(db.run([](Connection& c) {
-        c.insert<MembersTable>(member(QStringLiteral("100"), QStringLiteral("lf")));
-    }));
+    const QString error = errorOf(
+        db.run([](Connection& c) { c.insert<MembersTable>(member(QStringLiteral("100"), QStringLiteral("lf"))); }));
     EXPECT_TRUE(error.contains(u"UNIQUE constraint failed")) << error.toStdString();
     EXPECT_TRUE(error.contains(u"2067")) << "SQLite's extended code";
 }

@@ -384,8 +384,8 @@ TEST(DatabaseCreation, NewFileHoldsTheTablesAndIndexesAtVersion49)
         EXPECT_EQ(tables[i][1].toString(), storedForm(expected)) << tables[i][0].toString().toStdString();
     }
 
-    const auto indexes = raw.rows(QStringLiteral(
-        "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"));
+    const auto indexes = raw.rows(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"));
     ASSERT_EQ(indexes.size(), 20);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(indexes[i][0].toString(), QString::fromUtf8(expectedIndexes[i]));
@@ -401,24 +401,24 @@ TEST(DatabaseCreation, SettingsRowHoldsEveryDefault)
     db.close();
 
     const QMap<QString, QVariant> defaults = {
-        {"id", 1},
-        {"outdated_data_threshold_days", 365},
-        {"board_jubilee_enabled", 0},
-        {"board_jubilee_lead_days", 30},
-        {"auto_sync_config", 0},
-        {"import_mode", "csv"},
-        {"active_view", "og"},
-        {"birthday_filter", "alle"},
-        {"jubilee_group_filter", "alle"},
-        {"enabled_modes", "both"},
-        {"csv_auto_detect_filename", 1},
-        {"default_messenger", "whatsapp"},
-        {"default_email_app", "default"},
-        {"email_separator", "auto"},
-        {"birthday_notifications_enabled", 0},
-        {"birthday_notification_time", "08:00"},
-        {"birthday_notifications_enabled_wb", 0},
-        {"birthday_notification_time_wb", "08:00"},
+        { "id", 1 },
+        { "outdated_data_threshold_days", 365 },
+        { "board_jubilee_enabled", 0 },
+        { "board_jubilee_lead_days", 30 },
+        { "auto_sync_config", 0 },
+        { "import_mode", "csv" },
+        { "active_view", "og" },
+        { "birthday_filter", "alle" },
+        { "jubilee_group_filter", "alle" },
+        { "enabled_modes", "both" },
+        { "csv_auto_detect_filename", 1 },
+        { "default_messenger", "whatsapp" },
+        { "default_email_app", "default" },
+        { "email_separator", "auto" },
+        { "birthday_notifications_enabled", 0 },
+        { "birthday_notification_time", "08:00" },
+        { "birthday_notifications_enabled_wb", 0 },
+        { "birthday_notification_time_wb", "08:00" },
     };
     RawSqlite raw(path);
     const QStringList columns = raw.columnNames(QStringLiteral("settings"));
@@ -470,7 +470,7 @@ TEST(DatabaseCreation, FailedCreationLeavesVersion0AndCanRunAgain)
         const QString first = errorOf(db.getSettings());
         EXPECT_TRUE(first.contains(u"member_id")) << first.toStdString();
         EXPECT_EQ(errorOf(db.run([](Connection&) { return 1; })), first) << "the failure is kept";
-        EXPECT_EQ(errorOf(db.updateSettings(SettingsCompanion{})), first);
+        EXPECT_EQ(errorOf(db.updateSettings(SettingsCompanion {})), first);
     }
     {
         RawSqlite raw(path);
@@ -486,13 +486,14 @@ TEST(DatabaseCreation, FailedCreationLeavesVersion0AndCanRunAgain)
 
 TEST(DatabaseOpening, OtherVersionsFailAndLeaveTheFileUnchanged)
 {
-    for (int version : {1, 48, 50}) {
+    for (int version : { 1, 48, 50 }) {
         const QString path = dbPath(QStringLiteral("version_%1").arg(version));
         {
             RawSqlite raw(path);
             raw.exec(QStringLiteral("CREATE TABLE settings (id INTEGER PRIMARY KEY, og_name TEXT);"
                                     "INSERT INTO settings (og_name) VALUES ('OG Nord');"
-                                    "PRAGMA user_version = %1;").arg(version));
+                                    "PRAGMA user_version = %1;")
+                         .arg(version));
         }
         const QByteArray before = test::fileBytes(path);
         {
@@ -534,7 +535,7 @@ TEST(DatabaseOpening, CurrentFileIsOpenedAsItIs)
     const SettingsData s = await(db.getSettings());
     EXPECT_EQ(s.ogName, QStringLiteral("OG Süd"));
     EXPECT_EQ(await(db.run([](Connection& c) {
-                  return c.query(QStringLiteral("SELECT count(*) AS n FROM settings")).value(0, u"n").toInt();
-              })),
-              1);
+        return c.query(QStringLiteral("SELECT count(*) AS n FROM settings")).value(0, u"n").toInt();
+    })),
+        1);
 }

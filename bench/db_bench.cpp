@@ -1,0 +1,194 @@
+// Inserts 20,000 members with every column set, in one transaction through the table layer,
+// and the same values with one hand-prepared statement on bare SQLite for comparison.
+
+#include "data/database/app_database.h"
+#include "data/database/database_schema.h"
+#include "data/database/table_schema.h"
+#include "data/database/tables/members_table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <variant>
+#include <vector>
+
+using namespace velun;
+
+namespace {
+
+constexpr int rowCount = 20000;
+
+// Every column set. `varied`: texts of real length and dates in no order (as an import
+// brings them); otherwise short texts and ascending dates, which SQLite's indexes take faster.
+MembersCompanion member(int i, bool varied)
+{
+    const QString n = QString::number(i);
+    const QDateTime date = varied ? QDateTime(QDate(1960 + i % 40, 1 + i % 12, 1 + i % 28), QTime(0, 0))
+                                  : QDateTime(QDate(1960, 1, 1), QTime(0, 0)).addSecs(i * 60);
+    if (!varied) {
+        MembersCompanion c;
+        MembersTable::visit(c, [&](int, auto& slot) {
+            using T = std::remove_cvref_t<decltype(slot.value())>;
+            if constexpr (std::is_same_v<T, QString>)
+                slot = QStringLiteral("Wert");
+            else if constexpr (std::is_same_v<T, QDateTime>)
+                slot = date;
+            else if constexpr (std::is_same_v<T, bool>)
+                slot = true;
+            else
+                slot = qint64(1);
+        });
+        c.id = i + 1;
+        c.memberId = QStringLiteral("M") + n;
+        c.lastName = QStringLiteral("Name ") + n;
+        c.dataMode = QStringLiteral("og");
+        return c;
+    }
+    MembersCompanion c;
+    c.id = i + 1;
+    c.memberId = QStringLiteral("M") + n;
+    c.lastName = QStringLiteral("Nachname ") + n;
+    c.firstName = QStringLiteral("Vorname");
+    c.street = QStringLiteral("Hauptstraße ") + n;
+    c.postalCode = QStringLiteral("12345");
+    c.city = QStringLiteral("Berlin");
+    c.state = QStringLiteral("Berlin");
+    c.birthDate = date;
+    c.gender = QStringLiteral("w");
+    c.famRs = QStringLiteral("1");
+    c.sbv = std::nullopt;
+    c.velunAppId = QStringLiteral("APP") + n;
+    c.emailPrivate = QStringLiteral("person") + n + QStringLiteral("@example.org");
+    c.emailAih = std::nullopt;
+    c.phonePrivate = QStringLiteral("030 1234567");
+    c.mobilePrivate = QStringLiteral("0170 1234567");
+    c.mobilePrivate2 = std::nullopt;
+    c.company1 = QStringLiteral("Beispiel GmbH");
+    c.location1 = QStringLiteral("Werk Nord");
+    c.preferredLocation = QStringLiteral("Werk Nord");
+    c.workLocation = QStringLiteral("Berlin");
+    c.activity = QStringLiteral("Technik");
+    c.entryDate = date.addYears(20);
+    c.exitDate = std::nullopt;
+    c.mteSince = date.addYears(50);
+    c.recruiterLastName = QStringLiteral("Werber");
+    c.recruiterFirstName = QStringLiteral("Wolf");
+    c.contributionGroup = QStringLiteral("B1");
+    c.contributionGroupSince = date.addYears(30);
+    c.addressChangedAt = std::nullopt;
+    c.emailChangedAt = std::nullopt;
+    c.ogName = QStringLiteral("OG Nord");
+    c.salutation = QStringLiteral("Liebe Kollegin");
+    c.dataMode = QStringLiteral("og");
+    c.isActive = true;
+    c.isInExitProcess = false;
+    c.importedAt = QDateTime::currentDateTime();
+    c.importRecordId = 1;
+    c.createdAt = QDateTime::currentDateTime();
+    c.updatedAt = QDateTime::currentDateTime();
+    return c;
+}
+
+double tableLayer(const QString& path, const QList<MembersCompanion>& rows)
+{
+    AppDatabase db(path);
+    db.getSettings().waitForFinished(); // open and create outside the timing
+    QElapsedTimer t;
+    t.start();
+    db.transaction([&rows](Connection& c) { c.batchInsert<MembersTable>(rows); }).waitForFinished();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The same values, converted to SQLite's storage forms before the clock starts.
+using BareValue = std::variant<std::monostate, qint64, QByteArray>;
+
+QList<std::vector<BareValue>> bareRows(const QList<MembersCompanion>& rows)
+{
+    QList<std::vector<BareValue>> out;
+    for (const MembersCompanion& c : rows) {
+        std::vector<BareValue> values;
+        MembersTable::visit(c, [&values](int, const auto& slot) {
+            using T = std::remove_cvref_t<decltype(slot.value())>;
+            if (slot.isNull())
+                values.emplace_back(std::monostate {});
+            else if constexpr (std::is_same_v<T, QString>)
+                values.emplace_back(slot.value().toUtf8());
+            else if constexpr (std::is_same_v<T, QDateTime>)
+                values.emplace_back(qint64(slot.value().toSecsSinceEpoch()));
+            else
+                values.emplace_back(qint64(slot.value()));
+        });
+        out << std::move(values);
+    }
+    return out;
+}
+
+double bareSqlite(const QString& path, const QList<std::vector<BareValue>>& rows)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    for (const TableSchema* t : DatabaseSchema::tables()) // the same schema
+        sqlite3_exec(db, t->createSql().toUtf8().constData(), nullptr, nullptr, nullptr);
+    for (const QString& script : DatabaseSchema::indexScripts())
+        sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, nullptr);
+    QStringList names, marks;
+    for (const ColumnInfo& c : MembersTable::columns) {
+        names << QString::fromLatin1(c.sqlName);
+        marks << QStringLiteral("?");
+    }
+    const QByteArray sql
+        = QStringLiteral("INSERT INTO members (%1) VALUES (%2)").arg(names.join(u", "), marks.join(u", ")).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    QElapsedTimer t;
+    t.start();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& row : rows) {
+        for (int k = 0; k < int(row.size()); ++k) {
+            if (const auto* i = std::get_if<qint64>(&row[std::size_t(k)]))
+                sqlite3_bind_int64(st, k + 1, *i);
+            else if (const auto* b = std::get_if<QByteArray>(&row[std::size_t(k)]))
+                sqlite3_bind_text(st, k + 1, b->constData(), int(b->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_null(st, k + 1);
+        }
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double secs = double(t.nsecsElapsed()) / 1e9;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return secs;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    int run = 0;
+    for (const bool varied : { true, false }) {
+        QList<MembersCompanion> rows;
+        rows.reserve(rowCount);
+        for (int i = 0; i < rowCount; ++i)
+            rows << member(i, varied);
+        const auto bare = bareRows(rows);
+        std::printf("%s rows:\n", varied ? "varied" : "compact");
+        for (const bool inMemory : { false, true }) {
+            // In memory shows the layer's own cost without the file's.
+            ++run;
+            const QString file = dir.filePath(QStringLiteral("%1.sqlite").arg(run));
+            const QString bareFile = dir.filePath(QStringLiteral("%1_bare.sqlite").arg(run));
+            const double plain = bareSqlite(inMemory ? QStringLiteral(":memory:") : bareFile, bare);
+            const double layer = tableLayer(inMemory ? QStringLiteral(":memory:") : file, rows);
+            std::printf("  %s  table layer: %6.3f s %8.0f rows/s   bare SQLite: %6.3f s %8.0f rows/s\n",
+                inMemory ? "memory" : "file  ", layer, rowCount / layer, plain, rowCount / plain);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+#include <functional>
+
+namespace velun {
+
+// One complete visual theme: the colour scheme generated from the union's green and the
+// component settings that override it.
+struct ThemeData {
+    bool dark = false;
+
+    // Colour scheme.
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
+    QColor secondary, onSecondary;
+    QColor surface, onSurface, surfaceVariant, onSurfaceVariant, surfaceContainer;
+    QColor inverseSurface, onInverseSurface;
+    QColor outline, outlineVariant;
+    QColor error, onError;
+
+    // Components.
+    QColor appBarBackground, appBarForeground;
+    int appBarElevation = 2;
+    bool appBarCenterTitle = true;
+    QColor fabBackground, fabForeground;
+    QColor filledButtonBackground, filledButtonForeground;
+    QColor outlinedButtonForeground, outlinedButtonBorder;
+    int outlinedButtonBorderWidth = 1;
+    int buttonRadius = 8;
+    int cardElevation = 2;
+    int cardRadius = 12;
+    int inputRadius = 8;
+    QColor inputFocusedBorder;
+    int inputFocusedBorderWidth = 2;
+    QColor chipBackground, chipSelected, chipSecondarySelected, chipLabel, chipSecondaryLabel;
+    int chipRadius = 16;
+    QColor dividerColor;
+    int dividerSpace = 16;
+    int dividerThickness = 1;
+
+    QPalette palette() const;
+    // Component rules, addressed by widget class or by the "variant" property
+    // ("outlined", "text", "fab", "chip", "card", "divider").
+    QString styleSheet() const;
+};
+
+// The application's two themes; the root picks one by the system's appearance.
+class AppTheme {
+public:
+    static constexpr QRgb seedColor = 0xFF018133;
+
+    // Built anew on every call.
+    static ThemeData lightTheme();
+    static ThemeData darkTheme();
+
+    // Makes `theme` the application's look (Fusion style, palette, style sheet).
+    static void apply(const ThemeData& theme);
+    // The theme last applied; the light one before any.
+    static const ThemeData& current();
+
+    // Whether the system asks for a dark appearance. Qt 6.4 has no direct query, so the
+    // platform's own palette is looked at.
+    static bool systemPrefersDark();
+    // Replaces the system query (tests); an empty function restores it.
+    static void setSystemAppearanceProbe(std::function<bool()> probe);
+};
+
+} // namespace velun

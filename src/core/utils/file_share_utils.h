@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace velun {
+
+// Saves produced bytes where the user chooses in the save dialog; when the dialog cannot be
+// used, into the Downloads folder under a free name, telling the user so.
+class FileShareUtils {
+public:
+    // True when a file was written. A cancelled dialog gives false without fallback. Never
+    // fails. `context` is the screen asking; the Downloads message is shown only while it exists.
+    static QFuture<bool> saveOrShare(QObject* context, const QByteArray& bytes, const QString& proposedFileName);
+
+    // How the user learns of a file saved into Downloads: installed by the widget layer.
+    using DownloadsNotice = std::function<void(QObject* context, const QString& fileName, const QString& folder)>;
+    static void setDownloadsNotice(DownloadsNotice notice);
+
+    // Starts the system's opener with `path` as its only argument (no shell), without waiting.
+    static bool openInSystem(const QString& path);
+    // The opener program; "xdg-open" unless replaced (tests).
+    static void setOpenCommand(const QString& program);
+};
+
+} // namespace velun

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+namespace velun {
+
+// The bar on top of a screen: a back button while the screen lies above the home screen,
+// the centred title, and the screen's actions on the right.
+class AppBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit AppBar(const QString& title, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    // Overrides the theme's colour (a data mode's accent); an invalid colour restores it.
+    void setBackgroundColor(const QColor& color);
+    void addActionWidget(QWidget* action);
+    QToolButton* backButton() const { return back_; }
+    QLabel* titleLabel() const { return title_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void updateBackButton();
+
+    QLabel* title_;
+    QToolButton* back_;
+    QWidget* leadingSpace_;
+    QHBoxLayout* actions_;
+};
+
+} // namespace velun

@@ -1,0 +1,84 @@
+#include "core/widgets/dialog_section.h"
+
+#include "core/widgets/symbol_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace velun {
+
+namespace {
+const QColor kSymbolGrey(0x75, 0x75, 0x75);
+}
+
+DialogSection::DialogSection(const QString& title, const QIcon& symbol, const QList<QWidget*>& children,
+                             QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new QWidget(this);
+    header_->setCursor(Qt::PointingHandCursor);
+    header_->setFocusPolicy(Qt::StrongFocus);
+    header_->installEventFilter(this);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(4, 8, 4, 8);
+    auto* symbolLabel = new QLabel(header_);
+    symbolLabel->setPixmap(tintedPixmap(symbol, 20, kSymbolGrey, devicePixelRatioF()));
+    row->addWidget(symbolLabel);
+    auto* titleLabel = new QLabel(title, header_);
+    titleLabel->setTextFormat(Qt::PlainText);
+    QFont tf = titleLabel->font();
+    tf.setPixelSize(14);
+    tf.setBold(true);
+    titleLabel->setFont(tf);
+    titleLabel->setStyleSheet(QStringLiteral("color: #616161;"));
+    row->addWidget(titleLabel, 1);
+    chevron_ = new QLabel(header_);
+    row->addWidget(chevron_);
+    column->addWidget(header_);
+
+    body_ = new QWidget(this);
+    auto* bodyColumn = new QVBoxLayout(body_);
+    bodyColumn->setContentsMargins(8, 0, 0, 8);
+    for (QWidget* child : children)
+        bodyColumn->addWidget(child);
+    column->addWidget(body_);
+
+    setExpanded(false);
+}
+
+void DialogSection::setExpanded(bool expanded)
+{
+    const bool changed = expanded != expanded_;
+    expanded_ = expanded;
+    body_->setVisible(expanded);
+    chevron_->setPixmap(symbolIcon(expanded ? Symbol::ExpandLess : Symbol::ExpandMore, kSymbolGrey).pixmap(20, 20));
+    if (changed)
+        Q_EMIT expandedChanged(expanded);
+}
+
+bool DialogSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == header_) {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            setExpanded(!expanded_);
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                setExpanded(!expanded_);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velun

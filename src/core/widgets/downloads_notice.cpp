@@ -1,0 +1,33 @@
+// Shows the message of a file that was saved into Downloads, with the action that opens the
+// folder. Installed when the widget layer is loaded.
+#include "core/utils/file_share_utils.h"
+#include "core/widgets/snack_bar_host.h"
+
+#include <QWidget>
+
+namespace velun {
+
+namespace {
+
+void showSavedToDownloads(QObject* context, const QString& fileName, const QString& folder)
+{
+    auto* host = SnackBarHost::forContext(qobject_cast<QWidget*>(context));
+    if (!host)
+        return;
+    SnackBarSpec spec;
+    spec.text = QStringLiteral("Gespeichert in Downloads/") + fileName;
+    spec.durationMs = 0; // stays until "Öffnen" or the close button
+    spec.actionLabel = QStringLiteral("Öffnen");
+    spec.action = [folder] { FileShareUtils::openInSystem(folder); };
+    spec.showCloseIcon = true;
+    host->enqueue(std::move(spec));
+}
+
+[[maybe_unused]] const bool installed = [] {
+    FileShareUtils::setDownloadsNotice(showSavedToDownloads);
+    return true;
+}();
+
+} // namespace
+
+} // namespace velun

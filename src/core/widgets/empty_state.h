@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+class QLabel;
+
+namespace velun {
+
+// A centred hint where a list has nothing to show: a large grey symbol, title and subtitle.
+class EmptyState : public QWidget {
+    Q_OBJECT
+public:
+    EmptyState(const QIcon& symbol, const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+
+    QLabel* symbolLabel() const { return symbol_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* subtitleLabel() const { return subtitle_; }
+
+private:
+    QLabel* symbol_;
+    QLabel* title_;
+    QLabel* subtitle_;
+};
+
+} // namespace velun

@@ -1,0 +1,97 @@
+#include "core/widgets/navigator.h"
+
+#include <QDialog>
+#include <QPromise>
+#include <QShortcut>
+
+namespace velun {
+
+struct Navigator::Entry {
+    QWidget* screen = nullptr;
+    QPromise<QVariant> result;
+};
+
+Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent)
+{
+    addWidget(home);
+    auto* back = new QShortcut(QKeySequence::Back, this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { pop(); });
+}
+
+Navigator::~Navigator()
+{
+    // Whoever waits on a screen still open hears "left without a result".
+    for (auto& e : entries_) {
+        e->result.addResult(QVariant());
+        e->result.finish();
+    }
+}
+
+Navigator* Navigator::of(const QWidget* context)
+{
+    for (const QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(w)))
+            return nav;
+    }
+    return nullptr;
+}
+
+QFuture<QVariant> Navigator::push(QWidget* screen)
+{
+    auto entry = std::make_unique<Entry>();
+    entry->screen = screen;
+    entry->result.start();
+    QFuture<QVariant> future = entry->result.future();
+    entries_.push_back(std::move(entry));
+    addWidget(screen);
+    setCurrentWidget(screen);
+    screen->setFocus();
+    Q_EMIT topChanged(screen);
+    return future;
+}
+
+void Navigator::pop(const QVariant& result)
+{
+    if (!canPop() || entries_.empty())
+        return;
+    auto entry = std::move(entries_.back());
+    entries_.pop_back();
+    QWidget* screen = entry->screen;
+    removeWidget(screen);
+    // Detached at once: messages and continuations aimed at it see that it is gone.
+    screen->hide();
+    screen->setParent(nullptr);
+    screen->deleteLater();
+    setCurrentIndex(count() - 1);
+    entry->result.addResult(result);
+    entry->result.finish();
+    Q_EMIT topChanged(currentWidget());
+}
+
+void Navigator::popScreen(QWidget* screen, const QVariant& result)
+{
+    const int index = indexOf(screen);
+    if (index <= 0)
+        return;
+    while (count() > index + 1)
+        pop();
+    pop(result);
+}
+
+void Navigator::popToRoot()
+{
+    while (canPop())
+        pop();
+}
+
+int Navigator::indexOfScreenHolding(const QWidget* w) const
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->parentWidget() == this)
+            return indexOf(const_cast<QWidget*>(w));
+    }
+    return -1;
+}
+
+} // namespace velun

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <deque>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace velun {
+
+struct SnackBarSpec {
+    QString text;
+    QColor background;   // invalid: the theme's inverse surface
+    QColor foreground;   // invalid: white on a given background, else the theme's
+    int durationMs = 4000; // 0: stays until its action or close button is used
+    QString actionLabel;
+    std::function<void()> action;
+    bool showCloseIcon = false;
+};
+
+// Short messages at the bottom of the window, one at a time, in the order asked for.
+class SnackBarHost : public QFrame {
+    Q_OBJECT
+public:
+    // The toolkit's standard display time of a message.
+    static constexpr int kStandardDurationMs = 4000;
+
+    explicit SnackBarHost(QWidget* parent);
+
+    // The host for messages of `context`: the nearest one above it, else a new one on its
+    // outermost window. Null when `context` is null or not on a shown window (a closed or
+    // popped screen): its messages are dropped.
+    static SnackBarHost* forContext(QWidget* context);
+
+    void enqueue(SnackBarSpec spec);
+    // Hides the message on screen and shows the next one.
+    void dismissCurrent();
+
+    bool isShowing() const { return showing_; }
+    const SnackBarSpec& current() const { return current_; }
+    int queued() const { return int(queue_.size()); }
+    QLabel* textLabel() const { return text_; }
+    QPushButton* actionButton() const { return actionButton_; }
+    QToolButton* closeButton() const { return closeButton_; }
+    QTimer* timer() const { return timer_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showNext();
+    void place();
+
+    std::deque<SnackBarSpec> queue_;
+    SnackBarSpec current_;
+    bool showing_ = false;
+    QLabel* text_;
+    QPushButton* actionButton_;
+    QToolButton* closeButton_;
+    QTimer* timer_;
+};
+
+} // namespace velun

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace velun {
+
+// The few symbols the shared elements draw themselves, so they look the same whether or
+// not the desktop has an icon theme.
+enum class Symbol { Error, Refresh, Blocked, ExpandMore, ExpandLess, Back, Close, Info, Folder };
+
+// A symbol drawn in one colour, sharp at every size.
+QIcon symbolIcon(Symbol symbol, const QColor& color);
+
+// `icon` at `size` as a one-colour silhouette (for large grey state symbols).
+QPixmap tintedPixmap(const QIcon& icon, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+
+} // namespace velun
