@@ -9,8 +9,7 @@ namespace velun {
 // A map that keeps its keys in the order of first insertion and finds them by hash.
 // Writing an existing key replaces its value in place. References into the map are valid
 // only until the next insertion.
-template <class K, class V>
-class InsertionOrderedMap {
+template <class K, class V> class InsertionOrderedMap {
 public:
     using Entry = std::pair<K, V>;
 
@@ -21,7 +20,7 @@ public:
         if (it != index_.cend())
             return entries_[*it].second;
         index_.insert(key, entries_.size());
-        entries_.append(Entry(key, V{}));
+        entries_.append(Entry(key, V {}));
         return entries_.last().second;
     }
 

@@ -16,11 +16,11 @@ class Connection;
 struct ImportType {
     static inline const QString stammdaten = QStringLiteral("stammdaten"); // master-data text file, "og"
     static inline const QString bewegungen = QStringLiteral("bewegungen"); // movement text file, "og"
-    static inline const QString xlsx = QStringLiteral("xlsx");             // member workbook, "og"
-    static inline const QString lfXlsx = QStringLiteral("lf_xlsx");        // member workbook, "lf"
+    static inline const QString xlsx = QStringLiteral("xlsx"); // member workbook, "og"
+    static inline const QString lfXlsx = QStringLiteral("lf_xlsx"); // member workbook, "lf"
 
     // The kinds that replace a data set's members (the movement import does not).
-    static QStringList memberData() { return {stammdaten, xlsx, lfXlsx}; }
+    static QStringList memberData() { return { stammdaten, xlsx, lfXlsx }; }
 };
 
 // import_records.status: written "in_progress", set to "success" by the import's last step,
@@ -37,7 +37,7 @@ class ImportHistory {
 public:
     // Sets the status of one record; `errorMessage` is written only when given.
     static void setImportStatus(Connection& c, qint64 importRecordId, const QString& status,
-                                const std::optional<QString>& errorMessage = std::nullopt);
+        const std::optional<QString>& errorMessage = std::nullopt);
     // The mode's newest records of every kind and status, newest data date first.
     static QList<ImportRecordData> latestImportRecords(Connection& c, const QString& dataMode, int limit = 5);
     // The mode's newest member-data import that succeeded: the current group name and data
@@ -47,8 +47,8 @@ public:
     // statistics' "total" series.
     static QList<ImportRecordData> successfulMemberImports(Connection& c, const QString& dataMode);
     // The mode's statistics rows of one dimension, oldest data date first, in writing order.
-    static QList<MemberStatSnapshotData> statSnapshots(Connection& c, const QString& dataMode,
-                                                       const QString& dimension);
+    static QList<MemberStatSnapshotData> statSnapshots(
+        Connection& c, const QString& dataMode, const QString& dimension);
 };
 
 } // namespace velun

@@ -12,17 +12,16 @@ namespace {
 
 QList<MemberData> membersOf(Connection& c, const QString& dataMode)
 {
-    return c.select<MembersTable>({.where = QStringLiteral("\"data_mode\" = ?"), .params = {dataMode}});
+    return c.select<MembersTable>({ .where = QStringLiteral("\"data_mode\" = ?"), .params = { dataMode } });
 }
 
 // The category fields in the order of StatDimension::categories().
 using MemberField = std::optional<QString> MemberData::*;
 using CompanionSlot = Value<QString> MembersCompanion::*;
-constexpr std::array<MemberField, StatDimension::categoryCount> categoryFields = {
-    &MemberData::activity, &MemberData::company1, &MemberData::contributionGroup, &MemberData::ogName};
-constexpr std::array<CompanionSlot, StatDimension::categoryCount> categorySlots = {
-    &MembersCompanion::activity, &MembersCompanion::company1, &MembersCompanion::contributionGroup,
-    &MembersCompanion::ogName};
+constexpr std::array<MemberField, StatDimension::categoryCount> categoryFields
+    = { &MemberData::activity, &MemberData::company1, &MemberData::contributionGroup, &MemberData::ogName };
+constexpr std::array<CompanionSlot, StatDimension::categoryCount> categorySlots = { &MembersCompanion::activity,
+    &MembersCompanion::company1, &MembersCompanion::contributionGroup, &MembersCompanion::ogName };
 
 using BucketCounts = InsertionOrderedMap<QString, qint64>;
 
@@ -33,9 +32,8 @@ void count(BucketCounts& counts, const std::optional<QString>& value)
 }
 
 void appendCategoryRows(QList<MemberStatSnapshotsCompanion>& rows,
-                        const std::array<BucketCounts, StatDimension::categoryCount>& counts,
-                        const std::optional<qint64>& importRecordId, const QDateTime& dataDate,
-                        const QString& dataMode)
+    const std::array<BucketCounts, StatDimension::categoryCount>& counts, const std::optional<qint64>& importRecordId,
+    const QDateTime& dataDate, const QString& dataMode)
 {
     const auto dimensions = StatDimension::categories();
     for (int d = 0; d < StatDimension::categoryCount; ++d) {
@@ -53,8 +51,8 @@ void appendCategoryRows(QList<MemberStatSnapshotsCompanion>& rows,
 }
 
 MemberChangesCompanion changeRow(const QString& memberId, const std::optional<QString>& firstName,
-                                 const std::optional<QString>& lastName, const QString& changeType,
-                                 qint64 importRecordId, const QDateTime& dataDate, const QString& dataMode)
+    const std::optional<QString>& lastName, const QString& changeType, qint64 importRecordId, const QDateTime& dataDate,
+    const QString& dataMode)
 {
     MemberChangesCompanion row;
     row.memberId = memberId;
@@ -71,16 +69,14 @@ MemberChangesCompanion changeRow(const QString& memberId, const std::optional<QS
 
 TrackedValues trackedValues(const MemberData& m)
 {
-    return {m.firstName,     m.lastName,      m.street,         m.postalCode, m.city,
-            m.emailPrivate,  m.emailAih,      m.phonePrivate,   m.mobilePrivate,
-            m.mobilePrivate2, m.company1,     m.location1,      m.activity,
-            m.contributionGroup, m.ogName};
+    return { m.firstName, m.lastName, m.street, m.postalCode, m.city, m.emailPrivate, m.emailAih, m.phonePrivate,
+        m.mobilePrivate, m.mobilePrivate2, m.company1, m.location1, m.activity, m.contributionGroup, m.ogName };
 }
 
 SbvSnapshot ImportSupport::snapshotSbv(Connection& c, const QString& dataMode)
 {
     const QList<MemberData> members = c.select<MembersTable>(
-        {.where = QStringLiteral("\"data_mode\" = ? AND \"sbv\" IS NOT NULL"), .params = {dataMode}});
+        { .where = QStringLiteral("\"data_mode\" = ? AND \"sbv\" IS NOT NULL"), .params = { dataMode } });
     SbvSnapshot snapshot;
     for (const MemberData& m : members) {
         // Not trimmed: a text of blanks counts as set.
@@ -102,14 +98,13 @@ MemberFieldSnapshot ImportSupport::snapshotMemberFields(Connection& c, const QSt
 
 void ImportSupport::cleanupOrphanedCustomFieldValues(Connection& c, const QString& dataMode)
 {
-    c.remove<CustomFieldValuesTable>(
-        QStringLiteral("\"data_mode\" = ? AND \"member_id\" NOT IN "
-                       "(SELECT \"member_id\" FROM \"members\" WHERE \"data_mode\" = ?)"),
-        {dataMode, dataMode});
+    c.remove<CustomFieldValuesTable>(QStringLiteral("\"data_mode\" = ? AND \"member_id\" NOT IN "
+                                                    "(SELECT \"member_id\" FROM \"members\" WHERE \"data_mode\" = ?)"),
+        { dataMode, dataMode });
 }
 
-void ImportSupport::writeCategorySnapshots(Connection& c, qint64 importRecordId, const QDateTime& dataDate,
-                                           const QString& dataMode)
+void ImportSupport::writeCategorySnapshots(
+    Connection& c, qint64 importRecordId, const QDateTime& dataDate, const QString& dataMode)
 {
     std::array<BucketCounts, StatDimension::categoryCount> counts;
     for (const MemberData& m : membersOf(c, dataMode)) {
@@ -123,11 +118,11 @@ void ImportSupport::writeCategorySnapshots(Connection& c, qint64 importRecordId,
 }
 
 void ImportSupport::recordMemberChanges(Connection& c, qint64 importRecordId, const QDateTime& dataDate,
-                                        const QString& dataMode, const MemberFieldSnapshot& fieldSnapshot)
+    const QString& dataMode, const MemberFieldSnapshot& fieldSnapshot)
 {
     // Delete and insert as one, also when called outside the import's transaction.
     c.transaction([&](Connection& tx) {
-        tx.remove<MemberChangesTable>(QStringLiteral("\"data_mode\" = ?"), {dataMode});
+        tx.remove<MemberChangesTable>(QStringLiteral("\"data_mode\" = ?"), { dataMode });
         // A mode without members before has no changes, not even new members.
         if (fieldSnapshot.isEmpty())
             return;
@@ -142,8 +137,8 @@ void ImportSupport::recordMemberChanges(Connection& c, qint64 importRecordId, co
         for (const auto& [memberId, before] : fieldSnapshot) {
             const auto found = byNumber.constFind(memberId);
             if (found == byNumber.cend()) {
-                rows << changeRow(memberId, before[0], before[1], ChangeType::removed, importRecordId, dataDate,
-                                  dataMode);
+                rows << changeRow(
+                    memberId, before[0], before[1], ChangeType::removed, importRecordId, dataDate, dataMode);
                 continue;
             }
             const MemberData& member = members[*found];
@@ -154,7 +149,7 @@ void ImportSupport::recordMemberChanges(Connection& c, qint64 importRecordId, co
                 if (oldValue == newValue) // code unit by code unit: case and accents count
                     continue;
                 MemberChangesCompanion row = changeRow(memberId, member.firstName, member.lastName,
-                                                       ChangeType::modified, importRecordId, dataDate, dataMode);
+                    ChangeType::modified, importRecordId, dataDate, dataMode);
                 row.field = QString(trackedFieldKeys[std::size_t(f)]);
                 row.oldValue = oldValue;
                 row.newValue = newValue;
@@ -163,24 +158,24 @@ void ImportSupport::recordMemberChanges(Connection& c, qint64 importRecordId, co
         }
         for (const MemberData& member : members) {
             if (!fieldSnapshot.contains(member.memberId))
-                rows << changeRow(member.memberId, member.firstName, member.lastName, ChangeType::added,
-                                  importRecordId, dataDate, dataMode);
+                rows << changeRow(member.memberId, member.firstName, member.lastName, ChangeType::added, importRecordId,
+                    dataDate, dataMode);
         }
         if (!rows.isEmpty())
             tx.batchInsert<MemberChangesTable>(rows);
     });
 }
 
-void ImportSupport::updateMemberSbv(Connection& c, const QString& memberId, const QString& dataMode,
-                                    const std::optional<QString>& sbv)
+void ImportSupport::updateMemberSbv(
+    Connection& c, const QString& memberId, const QString& dataMode, const std::optional<QString>& sbv)
 {
     MembersCompanion values;
     values.sbv = sbv;
-    c.update<MembersTable>(values, QStringLiteral("\"member_id\" = ? AND \"data_mode\" = ?"), {memberId, dataMode});
+    c.update<MembersTable>(values, QStringLiteral("\"member_id\" = ? AND \"data_mode\" = ?"), { memberId, dataMode });
 }
 
-void ImportSupport::writeBackfillFromCompanions(Connection& c, const QDateTime& dataDate, const QString& dataMode,
-                                                const QList<MembersCompanion>& companions)
+void ImportSupport::writeBackfillFromCompanions(
+    Connection& c, const QDateTime& dataDate, const QString& dataMode, const QList<MembersCompanion>& companions)
 {
     std::array<BucketCounts, StatDimension::categoryCount> counts;
     for (const MembersCompanion& m : companions) {
@@ -196,7 +191,7 @@ void ImportSupport::writeBackfillFromCompanions(Connection& c, const QDateTime& 
     total.dimension = StatDimension::total;
     total.bucket = QString();
     total.memberCount = qint64(companions.size());
-    QList<MemberStatSnapshotsCompanion> rows{total};
+    QList<MemberStatSnapshotsCompanion> rows { total };
     appendCategoryRows(rows, counts, std::nullopt, dataDate, dataMode);
     c.batchInsert<MemberStatSnapshotsTable>(rows);
 }

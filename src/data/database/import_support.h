@@ -31,20 +31,27 @@ struct StatDimension {
     static inline const QString ogName = QStringLiteral("ogName");
 
     static constexpr int categoryCount = 4;
-    static std::array<QString, categoryCount> categories() { return {activity, company, contributionGroup, ogName}; }
+    static std::array<QString, categoryCount> categories() { return { activity, company, contributionGroup, ogName }; }
 };
 
 // The fifteen member fields that the change log compares, in the order of its rows; the keys
 // are the field names stored in member_changes.field.
 inline constexpr int trackedFieldCount = 15;
 inline constexpr std::array<QLatin1StringView, trackedFieldCount> trackedFieldKeys = {
-    QLatin1StringView("firstName"),      QLatin1StringView("lastName"),
-    QLatin1StringView("street"),         QLatin1StringView("postalCode"),
-    QLatin1StringView("city"),           QLatin1StringView("emailPrivate"),
-    QLatin1StringView("emailAih"),       QLatin1StringView("phonePrivate"),
-    QLatin1StringView("mobilePrivate"),  QLatin1StringView("mobilePrivate2"),
-    QLatin1StringView("company1"),       QLatin1StringView("location1"),
-    QLatin1StringView("activity"),       QLatin1StringView("contributionGroup"),
+    QLatin1StringView("firstName"),
+    QLatin1StringView("lastName"),
+    QLatin1StringView("street"),
+    QLatin1StringView("postalCode"),
+    QLatin1StringView("city"),
+    QLatin1StringView("emailPrivate"),
+    QLatin1StringView("emailAih"),
+    QLatin1StringView("phonePrivate"),
+    QLatin1StringView("mobilePrivate"),
+    QLatin1StringView("mobilePrivate2"),
+    QLatin1StringView("company1"),
+    QLatin1StringView("location1"),
+    QLatin1StringView("activity"),
+    QLatin1StringView("contributionGroup"),
     QLatin1StringView("ogName"),
 };
 
@@ -73,24 +80,24 @@ public:
 
     // Counts the mode's members per trimmed value of each category dimension and appends the
     // rows in one batch; empty values count nowhere, and nothing is written without a value.
-    static void writeCategorySnapshots(Connection& c, qint64 importRecordId, const QDateTime& dataDate,
-                                       const QString& dataMode);
+    static void writeCategorySnapshots(
+        Connection& c, qint64 importRecordId, const QDateTime& dataDate, const QString& dataMode);
 
     // Replaces the mode's change log by the differences between `fieldSnapshot` (the mode
     // before the import) and its members now: per snapshot member a "removed" row or its
     // "modified" rows in field order, then a "new" row per member that was not there. An
     // empty snapshot (the mode's first import) leaves the log empty.
     static void recordMemberChanges(Connection& c, qint64 importRecordId, const QDateTime& dataDate,
-                                    const QString& dataMode, const MemberFieldSnapshot& fieldSnapshot);
+        const QString& dataMode, const MemberFieldSnapshot& fieldSnapshot);
 
     // Sets one member's SBV text (NULL clears it); nothing else of the row changes.
-    static void updateMemberSbv(Connection& c, const QString& memberId, const QString& dataMode,
-                                const std::optional<QString>& sbv);
+    static void updateMemberSbv(
+        Connection& c, const QString& memberId, const QString& dataMode, const std::optional<QString>& sbv);
 
     // Statistics of an older member file without touching the members: a "total" row with
     // the number of rows, then the category counts of the write sets' values.
-    static void writeBackfillFromCompanions(Connection& c, const QDateTime& dataDate, const QString& dataMode,
-                                            const QList<MembersCompanion>& companions);
+    static void writeBackfillFromCompanions(
+        Connection& c, const QDateTime& dataDate, const QString& dataMode, const QList<MembersCompanion>& companions);
 };
 
 } // namespace velun

@@ -16,8 +16,8 @@ namespace {
 const QString og = QStringLiteral("og");
 const QString lf = QStringLiteral("lf");
 
-MemberChangesCompanion change(const QString& memberId, const QString& mode, const QDateTime& date,
-                              const QString& field = QString())
+MemberChangesCompanion change(
+    const QString& memberId, const QString& mode, const QDateTime& date, const QString& field = QString())
 {
     MemberChangesCompanion c;
     c.memberId = memberId;
@@ -65,8 +65,8 @@ TEST(ChangeLogQueriesTest, OpenChangesNewestFirstThenByMemberNumberAsText)
             change(u"1"_s, lf, dataDate(2024, 3, 1)),
         });
     }));
-    EXPECT_EQ(open(db, og), (QStringList{u"100/ogName"_s, u"20/city"_s, u"20/street"_s, u"9/city"_s, u"100/-"_s}));
-    EXPECT_EQ(open(db, lf), (QStringList{u"1/-"_s}));
+    EXPECT_EQ(open(db, og), (QStringList { u"100/ogName"_s, u"20/city"_s, u"20/street"_s, u"9/city"_s, u"100/-"_s }));
+    EXPECT_EQ(open(db, lf), (QStringList { u"1/-"_s }));
 }
 
 TEST(ChangeLogQueriesTest, AcknowledgingByMemberAndAllStaysInItsMode)
@@ -84,21 +84,22 @@ TEST(ChangeLogQueriesTest, AcknowledgingByMemberAndAllStaysInItsMode)
     }));
 
     await(db.acknowledgeMemberChanges(u"1"_s, og));
-    EXPECT_EQ(open(db, og), (QStringList{u"2/-"_s}));
-    EXPECT_EQ(open(db, lf), (QStringList{u"1/-"_s, u"3/-"_s})) << "the same number in the other mode stays open";
+    EXPECT_EQ(open(db, og), (QStringList { u"2/-"_s }));
+    EXPECT_EQ(open(db, lf), (QStringList { u"1/-"_s, u"3/-"_s })) << "the same number in the other mode stays open";
     await(db.acknowledgeMemberChanges(u"1"_s, og)); // again, and for unknown members: no effect, no error
     await(db.acknowledgeMemberChanges(u"77"_s, og));
 
     await(db.acknowledgeAllChanges(lf));
     EXPECT_TRUE(open(db, lf).isEmpty());
-    EXPECT_EQ(open(db, og), (QStringList{u"2/-"_s}));
+    EXPECT_EQ(open(db, og), (QStringList { u"2/-"_s }));
     await(db.acknowledgeAllChanges(og));
     EXPECT_TRUE(open(db, og).isEmpty());
 
     // Seen rows stay in the table with only their flag changed.
     test::RawSqlite raw(path);
     EXPECT_EQ(raw.value(u"SELECT count(*) FROM member_changes WHERE acknowledged = 1"_s).toInt(), 5);
-    EXPECT_EQ(raw.value(u"SELECT count(*) FROM member_changes WHERE field = 'street' AND member_id = '1'"_s).toInt(), 1);
+    EXPECT_EQ(
+        raw.value(u"SELECT count(*) FROM member_changes WHERE field = 'street' AND member_id = '1'"_s).toInt(), 1);
 }
 
 TEST(ChangeLogQueriesTest, DeletesStatisticsRowsStrictlyBeforeTheDateInOneMode)
@@ -109,7 +110,7 @@ TEST(ChangeLogQueriesTest, DeletesStatisticsRowsStrictlyBeforeTheDateInOneMode)
         c.batchInsert<MemberStatSnapshotsTable>({
             stat(og, day.addSecs(-1), StatDimension::activity),
             stat(og, day.addDays(-400), StatDimension::total), // a back-fill's total goes too
-            stat(og, day, StatDimension::company),            // exactly the date: stays
+            stat(og, day, StatDimension::company), // exactly the date: stays
             stat(og, day.addDays(1), StatDimension::ogName),
             stat(lf, day.addDays(-10), StatDimension::activity),
         });
@@ -120,9 +121,9 @@ TEST(ChangeLogQueriesTest, DeletesStatisticsRowsStrictlyBeforeTheDateInOneMode)
     EXPECT_EQ(await(db.deleteStatSnapshotsBefore(og, day)), 0);
     const auto left = await(db.run([](Connection& c) {
         QStringList out;
-        for (const auto& s : c.select<MemberStatSnapshotsTable>({.orderBy = u"\"id\""_s}))
+        for (const auto& s : c.select<MemberStatSnapshotsTable>({ .orderBy = u"\"id\""_s }))
             out << s.dataMode + u'/' + s.dimension;
         return out;
     }));
-    EXPECT_EQ(left, (QStringList{u"og/company"_s, u"og/ogName"_s, u"lf/activity"_s}));
+    EXPECT_EQ(left, (QStringList { u"og/company"_s, u"og/ogName"_s, u"lf/activity"_s }));
 }

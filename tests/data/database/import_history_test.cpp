@@ -32,11 +32,11 @@ TEST(ImportHistoryTest, CurrentDataComesFromTheNewestSuccessfulMemberImport)
     };
     const auto ids = await(db.run([&](Connection& c) {
         QList<qint64> out;
-        for (const auto& r : {record(ImportType::stammdaten, ImportStatus::success, dataDate(2024, 1, 1), og),
-                              record(ImportType::xlsx, ImportStatus::inProgress, dataDate(2024, 1, 1), og),
-                              record(ImportType::stammdaten, ImportStatus::inProgress, dataDate(2024, 3, 1), og),
-                              record(ImportType::bewegungen, ImportStatus::success, dataDate(2024, 4, 1), og),
-                              record(ImportType::lfXlsx, ImportStatus::success, dataDate(2024, 5, 1), lf)})
+        for (const auto& r : { record(ImportType::stammdaten, ImportStatus::success, dataDate(2024, 1, 1), og),
+                 record(ImportType::xlsx, ImportStatus::inProgress, dataDate(2024, 1, 1), og),
+                 record(ImportType::stammdaten, ImportStatus::inProgress, dataDate(2024, 3, 1), og),
+                 record(ImportType::bewegungen, ImportStatus::success, dataDate(2024, 4, 1), og),
+                 record(ImportType::lfXlsx, ImportStatus::success, dataDate(2024, 5, 1), lf) })
             out << c.insertReturning<ImportRecordsTable>(r).id;
         return out;
     }));
@@ -47,10 +47,9 @@ TEST(ImportHistoryTest, CurrentDataComesFromTheNewestSuccessfulMemberImport)
         ImportHistory::setImportStatus(c, ids[2], ImportStatus::error, u"Fehler beim Importieren: kaputt"_s);
     }));
     const auto [latest, series, newest, failed] = await(db.run([&](Connection& c) {
-        const auto all = c.select<ImportRecordsTable>({.where = u"\"id\" = ?"_s, .params = {ids[2]}});
+        const auto all = c.select<ImportRecordsTable>({ .where = u"\"id\" = ?"_s, .params = { ids[2] } });
         return std::make_tuple(ImportHistory::latestSuccessfulMemberImport(c, og),
-                               ImportHistory::successfulMemberImports(c, og),
-                               ImportHistory::latestImportRecords(c, og), all.first());
+            ImportHistory::successfulMemberImports(c, og), ImportHistory::latestImportRecords(c, og), all.first());
     }));
     ASSERT_TRUE(latest.has_value());
     EXPECT_EQ(latest->id, ids[1]) << "in_progress, error and movement records never count";
@@ -63,7 +62,7 @@ TEST(ImportHistoryTest, CurrentDataComesFromTheNewestSuccessfulMemberImport)
     EXPECT_EQ(failed.errorMessage, u"Fehler beim Importieren: kaputt"_s);
     const auto [inLf, inNone] = await(db.run([](Connection& c) {
         return std::make_pair(ImportHistory::latestSuccessfulMemberImport(c, u"lf"_s),
-                              ImportHistory::latestSuccessfulMemberImport(c, u"xx"_s));
+            ImportHistory::latestSuccessfulMemberImport(c, u"xx"_s));
     }));
     ASSERT_TRUE(inLf.has_value());
     EXPECT_EQ(inLf->id, ids[4]);

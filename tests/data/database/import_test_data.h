@@ -16,7 +16,7 @@ inline QString freshDatabasePath(const QString& name)
 }
 
 inline MembersCompanion memberRow(const QString& memberId, const QString& firstName = QStringLiteral("Erika"),
-                                  const QString& lastName = QStringLiteral("Muster"))
+    const QString& lastName = QStringLiteral("Muster"))
 {
     MembersCompanion m;
     m.memberId = memberId;
@@ -33,8 +33,8 @@ inline QDateTime dataDate(int year, int month, int day)
 
 // The steps of a member import inside its one transaction, in the import's order: snapshots,
 // replacement of the mode's members, clean-up, SBV restore, category rows, change log.
-inline void importMembers(AppDatabase& db, qint64 importRecordId, const QDateTime& date, const QString& mode,
-                          QList<MembersCompanion> members)
+inline void importMembers(
+    AppDatabase& db, qint64 importRecordId, const QDateTime& date, const QString& mode, QList<MembersCompanion> members)
 {
     for (MembersCompanion& m : members) {
         m.dataMode = mode;
@@ -43,12 +43,12 @@ inline void importMembers(AppDatabase& db, qint64 importRecordId, const QDateTim
     await(db.transaction([=](Connection& c) {
         const SbvSnapshot sbv = ImportSupport::snapshotSbv(c, mode);
         const MemberFieldSnapshot fields = ImportSupport::snapshotMemberFields(c, mode);
-        c.remove<MembersTable>(QStringLiteral("\"data_mode\" = ?"), {mode});
+        c.remove<MembersTable>(QStringLiteral("\"data_mode\" = ?"), { mode });
         c.batchInsert<MembersTable>(members);
         ImportSupport::cleanupOrphanedCustomFieldValues(c, mode);
         for (const auto& [memberId, value] : sbv) {
             const QList<MemberData> now = c.select<MembersTable>(
-                {.where = QStringLiteral("\"member_id\" = ? AND \"data_mode\" = ?"), .params = {memberId, mode}});
+                { .where = QStringLiteral("\"member_id\" = ? AND \"data_mode\" = ?"), .params = { memberId, mode } });
             if (!now.isEmpty() && now.first().sbv.value_or(QString()).isEmpty())
                 ImportSupport::updateMemberSbv(c, memberId, mode, value);
         }
@@ -62,7 +62,7 @@ inline QList<MemberChangeData> changeRows(AppDatabase& db, const QString& mode)
 {
     return await(db.run([mode](Connection& c) {
         return c.select<MemberChangesTable>(
-            {.where = QStringLiteral("\"data_mode\" = ?"), .params = {mode}, .orderBy = QStringLiteral("\"id\"")});
+            { .where = QStringLiteral("\"data_mode\" = ?"), .params = { mode }, .orderBy = QStringLiteral("\"id\"") });
     }));
 }
 
