@@ -277,8 +277,9 @@ public:
         std::optional<T> previous;
         if (value_.hasValue())
             previous = value_.value();
+        QFuture<T> source;
         try {
-            future_ = compute_(ref);
+            source = compute_(ref);
         } catch (...) {
             future_ = QFuture<T>();
             value_ = AsyncValue<T>::error(errorText(std::current_exception()), std::current_exception(), previous);
@@ -287,22 +288,28 @@ public:
         value_ = AsyncValue<T>::loading(previous);
         std::weak_ptr<int> alive = alive_;
         computing_ = true;
-        future_.then(&container_, [this, alive, generation](QFuture<T> f) {
-            if (alive.expired())
-                return;
-            if (computing_) {
-                // A future that was ready at once: its listeners would read this cell while it
-                // is still computing, so it settles from the event loop instead.
-                QMetaObject::invokeMethod(
-                    &container_,
-                    [this, alive, generation, f]() mutable {
-                        if (!alive.expired())
-                            settle(generation, f);
-                    },
-                    Qt::QueuedConnection);
-                return;
+        // A QFuture holds one continuation: the cell keeps the source's for itself and hands
+        // out the continuation's future, so callers chaining on future() replace nothing.
+        future_ = source.then(&container_, [this, alive, generation](QFuture<T> f) -> T {
+            if (!alive.expired()) {
+                if (computing_) {
+                    // A future that was ready at once: its listeners would read this cell while
+                    // it is still computing, so it settles from the event loop instead.
+                    QMetaObject::invokeMethod(
+                        &container_,
+                        [this, alive, generation, f]() mutable {
+                            if (!alive.expired())
+                                settle(generation, f);
+                        },
+                        Qt::QueuedConnection);
+                } else {
+                    settle(generation, f);
+                }
             }
-            settle(generation, f);
+            f.waitForFinished();
+            if (f.resultCount() == 0)
+                throw AppException(QStringLiteral("Vorgang abgebrochen"));
+            return f.result();
         });
         computing_ = false;
         return true;

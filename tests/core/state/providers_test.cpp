@@ -200,3 +200,18 @@ TEST_F(CellsTest, DisposeRunsDisposersAndOverridesReplaceComputation)
     }
     EXPECT_EQ(disposed, 1);
 }
+
+TEST_F(CellsTest, ChainingOnACellsFutureLeavesTheCellSettling)
+{
+    ProviderContainer c;
+    QPromise<int> p;
+    pending = &p;
+    int chained = 0;
+    c.future(asyncProvider).then(&c, [&](int v) { chained = v; });
+    p.addResult(3);
+    p.finish();
+    test::processEventsUntil([&] { return chained == 3 && c.read(asyncProvider).hasData(); });
+    EXPECT_EQ(chained, 3);
+    ASSERT_TRUE(c.read(asyncProvider).hasData());
+    EXPECT_EQ(c.read(asyncProvider).value(), 3);
+}

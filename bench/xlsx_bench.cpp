@@ -1,0 +1,129 @@
+// Times the workbook writer and reader on a member-sized sheet: 20,000 rows x 25 columns
+// (texts, member numbers as text, numbers and dates, like a member export).
+//   xlsx_bench [ROWS] [RUNS] [FILE]   (FILE: read this workbook; written first when missing)
+#include "domain/services/export/xlsx_writer.h"
+#include "domain/services/import/xlsx_reader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <ctime>
+#include <vector>
+
+using namespace velun;
+
+namespace {
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU time of this process: steadier than wall time on a busy machine.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+QByteArray memberWorkbook(int rows)
+{
+    static const char* const lastNames[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker"};
+    static const char* const firstNames[] = {"Anna", "Jürgen", "Petra", "Ömer", "Lena", "Klaus", "Sabine", "Tobias"};
+    static const char* const cities[] = {"Berlin", "Hamburg", "München", "Köln", "Leipzig"};
+    XlsxWriter writer;
+    writer.addSheet(QStringLiteral("Mitglieder"));
+    QList<XlsxValue> header;
+    for (int c = 0; c < 25; ++c)
+        header << QStringLiteral("Spalte %1").arg(c + 1);
+    writer.appendRow(header, true);
+    for (int r = 0; r < rows; ++r) {
+        QList<XlsxValue> row;
+        row << QString::number(100000 + r) << QString::fromUtf8(lastNames[r % 8]) << QString::fromUtf8(firstNames[(r / 8) % 8])
+            << QStringLiteral("Hauptstraße %1").arg(r % 200 + 1) << QString::number(10000 + r % 89999)
+            << QString::fromUtf8(cities[r % 5]) << QDate(1950 + r % 55, 1 + r % 12, 1 + r % 28)
+            << QDate(1990 + r % 34, 1 + (r / 3) % 12, 1 + r % 27) << QStringLiteral("m") << QStringLiteral("1")
+            << QStringLiteral("person%1@example.org").arg(r) << QStringLiteral("0171 %1").arg(1000000 + r)
+            << QStringLiteral("Betrieb %1").arg(r % 300) << QStringLiteral("Standort %1").arg(r % 40)
+            << QStringLiteral("Tätigkeit %1").arg(r % 25) << QStringLiteral("Vollzahler") << double(r % 7) * 3.5
+            << double(r) << QStringLiteral("Notiz zu Mitglied %1").arg(r) << QString() << QStringLiteral("ja")
+            << QDateTime(QDate(2024, 1 + r % 12, 1 + r % 28), QTime(r % 24, r % 60)) << QStringLiteral("OG Nord")
+            << double(r % 2) << QStringLiteral("Ende");
+        writer.appendRow(row);
+    }
+    return writer.toBytes();
+}
+
+long peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+
+    auto start = std::chrono::steady_clock::now();
+    QByteArray bytes;
+    if (argc > 3 && QFile::exists(QString::fromLocal8Bit(argv[3]))) {
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[3]);
+            return 1;
+        }
+        bytes = file.readAll();
+    } else {
+        bytes = memberWorkbook(rows);
+        std::printf("write %d x 25: %.0f ms, %.1f MB\n", rows, msSince(start), bytes.size() / 1048576.0);
+        if (argc > 3) {
+            QFile file(QString::fromLocal8Bit(argv[3]));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+        }
+    }
+
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    qint64 cells = 0;
+    for (int i = 0; i < runs; ++i) {
+        start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuMs();
+        const XlsxWorkbook workbook = XlsxReader::read(bytes);
+        times.push_back(msSince(start));
+        cpuTimes.push_back(cpuMs() - cpuStart);
+        cells = 0;
+        const XlsxSheet& sheet = workbook.sheets().front();
+        for (int r = 0; r < sheet.rowCount(); ++r)
+            cells += qint64(sheet.row(r).cells().size());
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    std::printf("read: best %.1f ms, median %.1f ms over %d runs; CPU best %.1f ms, median %.1f ms (%lld cells)\n",
+                times.front(), times[times.size() / 2], runs, cpuTimes.front(), cpuTimes[cpuTimes.size() / 2],
+                static_cast<long long>(cells));
+
+    // What an import does with the cells: every text as a QString.
+    start = std::chrono::steady_clock::now();
+    const XlsxWorkbook workbook = XlsxReader::read(bytes);
+    qint64 characters = 0;
+    const XlsxSheet& sheet = workbook.sheets().front();
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        for (const XlsxCell& cell : sheet.row(r).cells())
+            characters += cell.text().size();
+    std::printf("read + every cell text as QString: %.1f ms (%lld characters)\n", msSince(start),
+                static_cast<long long>(characters));
+    std::printf("peak memory: %ld MB\n", peakRssMb());
+    return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+#include <optional>
+
+struct zip;
+
+namespace velun {
+
+// A failure of ZipArchive: the libzip error code, or a size bound that was exceeded.
+class ZipArchiveError : public std::exception {
+public:
+    explicit ZipArchiveError(int zipCode, bool tooLarge = false) : code_(zipCode), tooLarge_(tooLarge) {}
+    int zipCode() const { return code_; }
+    bool tooLarge() const { return tooLarge_; }
+    // A short German description, to follow a caller's own sentence.
+    QString text() const;
+    const char* what() const noexcept override { return "zip archive error"; }
+
+private:
+    int code_;
+    bool tooLarge_;
+};
+
+// Read access to a ZIP archive held in memory (libzip). The bytes must outlive the archive.
+class ZipArchive {
+public:
+    explicit ZipArchive(const QByteArray& bytes); // throws ZipArchiveError
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    qint64 entryCount() const;
+    // The entry's name as stored (raw bytes).
+    QByteArray entryName(qint64 index) const;
+    bool isEncrypted(qint64 index) const;
+    // Index of the entry with that name; part names compare without case as a fallback.
+    std::optional<qint64> find(const QByteArray& name) const;
+    // The whole uncompressed entry. More than maxBytes throws ZipArchiveError with tooLarge().
+    // A password is needed only for encrypted entries; plain ones ignore it.
+    QByteArray read(qint64 index, qint64 maxBytes, const char* password = nullptr) const;
+
+private:
+    struct zip* zip_ = nullptr;
+};
+
+} // namespace velun
