@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <variant>
 #include <vector>
 
@@ -92,14 +93,31 @@ MembersCompanion member(int i, bool varied)
     return c;
 }
 
-double tableLayer(const QString& path, const QList<MembersCompanion>& rows)
+// Wall time, and the processor time of the inserting thread (steadier on a busy machine).
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+Timing tableLayer(const QString& path, const QList<MembersCompanion>& rows)
 {
     AppDatabase db(path);
     db.getSettings().waitForFinished(); // open and create outside the timing
     QElapsedTimer t;
     t.start();
-    db.transaction([&rows](Connection& c) { c.batchInsert<MembersTable>(rows); }).waitForFinished();
-    return double(t.nsecsElapsed()) / 1e9;
+    const double cpu = db.transaction([&rows](Connection& c) {
+                             const double start = threadCpuSeconds();
+                             c.batchInsert<MembersTable>(rows);
+                             return threadCpuSeconds() - start;
+                         }).result();
+    return { double(t.nsecsElapsed()) / 1e9, cpu };
 }
 
 // The same values, converted to SQLite's storage forms before the clock starts.
@@ -126,7 +144,7 @@ QList<std::vector<BareValue>> bareRows(const QList<MembersCompanion>& rows)
     return out;
 }
 
-double bareSqlite(const QString& path, const QList<std::vector<BareValue>>& rows)
+Timing bareSqlite(const QString& path, const QList<std::vector<BareValue>>& rows)
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
@@ -145,6 +163,7 @@ double bareSqlite(const QString& path, const QList<std::vector<BareValue>>& rows
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
     QElapsedTimer t;
     t.start();
+    const double cpuStart = threadCpuSeconds();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const auto& row : rows) {
         for (int k = 0; k < int(row.size()); ++k) {
@@ -159,7 +178,7 @@ double bareSqlite(const QString& path, const QList<std::vector<BareValue>>& rows
         sqlite3_reset(st);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double secs = double(t.nsecsElapsed()) / 1e9;
+    const Timing secs { double(t.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpuStart };
     sqlite3_finalize(st);
     sqlite3_close(db);
     return secs;
@@ -184,10 +203,11 @@ int main(int argc, char** argv)
             ++run;
             const QString file = dir.filePath(QStringLiteral("%1.sqlite").arg(run));
             const QString bareFile = dir.filePath(QStringLiteral("%1_bare.sqlite").arg(run));
-            const double plain = bareSqlite(inMemory ? QStringLiteral(":memory:") : bareFile, bare);
-            const double layer = tableLayer(inMemory ? QStringLiteral(":memory:") : file, rows);
-            std::printf("  %s  table layer: %6.3f s %8.0f rows/s   bare SQLite: %6.3f s %8.0f rows/s\n",
-                inMemory ? "memory" : "file  ", layer, rowCount / layer, plain, rowCount / plain);
+            const Timing plain = bareSqlite(inMemory ? QStringLiteral(":memory:") : bareFile, bare);
+            const Timing layer = tableLayer(inMemory ? QStringLiteral(":memory:") : file, rows);
+            std::printf("  %s  table layer: %8.0f rows/s (cpu %8.0f)   bare SQLite: %8.0f rows/s (cpu %8.0f)\n",
+                inMemory ? "memory" : "file  ", rowCount / layer.wall, rowCount / layer.cpu, rowCount / plain.wall,
+                rowCount / plain.cpu);
         }
     }
     return 0;

@@ -94,7 +94,8 @@ sqlite3_stmt* Connection::prepareCached(const QString& sql)
     if (!isBlank(tail)) {
         sqlite3_finalize(stmt);
         throw SqliteException(
-            QStringLiteral("Eine Anweisung mit Parametern darf nur eine Anweisung enthalten"), SQLITE_MISUSE);
+            QStringLiteral("Eine Anweisung mit Parametern oder eine Abfrage darf nur eine Anweisung enthalten"),
+            SQLITE_MISUSE);
     }
     statements_.insert(sql, stmt);
     return stmt;

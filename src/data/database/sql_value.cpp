@@ -41,14 +41,16 @@ void bindValue(sqlite3_stmt* stmt, int index, qint64 v, TextBuffers&)
 
 void bindValue(sqlite3_stmt* stmt, int index, const QString& v, TextBuffers& buffers)
 {
+    // UTF-16 to UTF-8 by hand into a kept buffer: at most three bytes per UTF-16 unit.
     std::string& out = buffers.at(index);
-    out.clear();
+    out.resize(std::size_t(v.size()) * 3);
+    char* w = out.data();
     const char16_t* p = reinterpret_cast<const char16_t*>(v.constData());
     const char16_t* const end = p + v.size();
     for (; p < end; ++p) {
         char32_t u = *p;
         if (u < 0x80) {
-            out += char(u);
+            *w++ = char(u);
             continue;
         }
         if (u >= 0xd800 && u < 0xdc00 && p + 1 < end && p[1] >= 0xdc00 && p[1] < 0xe000) {
@@ -58,17 +60,18 @@ void bindValue(sqlite3_stmt* stmt, int index, const QString& v, TextBuffers& buf
             u = 0xfffd; // an unpaired surrogate, as Qt writes it
         }
         if (u < 0x800) {
-            out += char(0xc0 | (u >> 6));
+            *w++ = char(0xc0 | (u >> 6));
         } else if (u < 0x10000) {
-            out += char(0xe0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3f));
+            *w++ = char(0xe0 | (u >> 12));
+            *w++ = char(0x80 | ((u >> 6) & 0x3f));
         } else {
-            out += char(0xf0 | (u >> 18));
-            out += char(0x80 | ((u >> 12) & 0x3f));
-            out += char(0x80 | ((u >> 6) & 0x3f));
+            *w++ = char(0xf0 | (u >> 18));
+            *w++ = char(0x80 | ((u >> 12) & 0x3f));
+            *w++ = char(0x80 | ((u >> 6) & 0x3f));
         }
-        out += char(0x80 | (u & 0x3f));
+        *w++ = char(0x80 | (u & 0x3f));
     }
+    out.resize(std::size_t(w - out.data()));
     sqlite3_bind_text(stmt, index, out.data(), int(out.size()), SQLITE_STATIC);
 }
 

@@ -19,7 +19,7 @@ struct sqlite3_stmt;
 
 namespace velun {
 
-class SqlRows;
+struct SqlRows;
 class TextBuffers;
 struct TableSchema;
 
