@@ -3,6 +3,8 @@
 //   xlsx_bench [ROWS] [RUNS] [FILE]   (FILE: read this workbook; written first when missing)
 #include "domain/services/export/xlsx_writer.h"
 #include "domain/services/import/xlsx_reader.h"
+#include "domain/services/import/zip_archive.h"
+#include "domain/services/import/zip_password.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <zip.h>
+
+#include <list>
 #include <ctime>
 #include <vector>
 
@@ -58,6 +63,37 @@ QByteArray memberWorkbook(int rows)
         writer.appendRow(row);
     }
     return writer.toBytes();
+}
+
+// The same workbook in a ZIP container whose entries are AES-256 encrypted.
+QByteArray aesContainer(const QByteArray& workbook, const char* password)
+{
+    ZipArchive in(workbook);
+    std::list<QByteArray> kept;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    zip_source_keep(target);
+    for (qint64 i = 0; i < in.entryCount(); ++i) {
+        kept.push_back(in.read(i, qint64(1) << 30));
+        const QByteArray name = in.entryName(i);
+        zip_source_t* source = zip_source_buffer(zip, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
+        const zip_int64_t index = zip_file_add(zip, name.constData(), source, 0);
+        zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, password);
+    }
+    zip_close(zip);
+    QByteArray out;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
+        out.resize(qsizetype(st.size));
+        zip_source_read(target, out.data(), st.size);
+        zip_source_close(target);
+    }
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return out;
 }
 
 long peakRssMb()
@@ -124,6 +160,17 @@ int main(int argc, char** argv)
             characters += cell.text().size();
     std::printf("read + every cell text as QString: %.1f ms (%lld characters)\n", msSince(start),
                 static_cast<long long>(characters));
+
+    const QByteArray container = aesContainer(bytes, "Geheim-42");
+    std::vector<double> decryptTimes;
+    for (int i = 0; i < std::max(1, runs / 2); ++i) {
+        start = std::chrono::steady_clock::now();
+        const QByteArray plain = ZipPassword::decryptXlsxBytes(container, QStringLiteral("Geheim-42"));
+        decryptTimes.push_back(msSince(start));
+    }
+    std::sort(decryptTimes.begin(), decryptTimes.end());
+    std::printf("password ZIP step (AES-256 container): best %.1f ms, median %.1f ms\n", decryptTimes.front(),
+                decryptTimes[decryptTimes.size() / 2]);
     std::printf("peak memory: %ld MB\n", peakRssMb());
     return 0;
 }

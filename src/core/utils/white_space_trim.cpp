@@ -2,28 +2,15 @@
 
 namespace velun {
 
-QStringView trimWhiteSpace(QStringView text)
+QStringView trimWhiteSpace(QStringView s)
 {
     qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmable(text[begin].unicode()))
+    qsizetype end = s.size();
+    while (begin < end && isTrimmedAway(s[begin].unicode()))
         ++begin;
-    while (end > begin && isTrimmable(text[end - 1].unicode()))
+    while (end > begin && isTrimmedAway(s[end - 1].unicode()))
         --end;
-    return text.sliced(begin, end - begin);
-}
-
-std::optional<QString> trimmedOrNull(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QStringView trimmed = trimWhiteSpace(*text);
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    // Most stored values carry no blanks at their ends; keep sharing their data then.
-    if (trimmed.size() == text->size())
-        return text;
-    return trimmed.toString();
+    return s.mid(begin, end - begin);
 }
 
 } // namespace velun
