@@ -110,7 +110,7 @@ std::optional<QString> ImportValueRules::cellValue(QStringView raw, ImportFileKi
         cleaned.append(c);
     }
     // Removing the control characters can bare blanks that sat behind them.
-    QString result = trimmedWhiteSpace(cleaned);
+    QString result = trimWhiteSpace(cleaned).toString();
     if (result.isEmpty())
         return std::nullopt;
     return result;
@@ -217,7 +217,7 @@ std::optional<QString> ImportValueRules::famRs(const std::optional<QString>& val
 {
     if (!value)
         return std::nullopt;
-    const QString v = trimmedWhiteSpace(*value);
+    const QString v = trimWhiteSpace(*value).toString();
     const QString lower = v.toLower();
     if (lower == u"1" || lower == u"true" || lower == u"ja" || lower == u"yes")
         return QStringLiteral("1");
