@@ -33,6 +33,20 @@ const QString importFailedPrefix = QStringLiteral("Fehler beim Importieren: ");
 
 constexpr int batchSize = 100;
 
+// Runs f on a pool thread; a failure reaches the future as thrown (QtConcurrent::run alone
+// would wrap it in QUnhandledException).
+template <class F> auto offThread(F f) -> QFuture<std::invoke_result_t<F&>>
+{
+    using R = std::invoke_result_t<F&>;
+    return QtConcurrent::run([f = std::move(f)](QPromise<R>& promise) mutable {
+        try {
+            promise.addResult(f());
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
 bool hasPassword(const std::optional<QString>& password)
 {
     return password && !password->isEmpty();
@@ -228,7 +242,7 @@ bool XlsxImportService::validateHeaders(const QStringList& headers, const Column
 
 QFuture<QStringList> XlsxImportService::extractHeaders(const QByteArray& bytes, const std::optional<QString>& password)
 {
-    return QtConcurrent::run([bytes, password] {
+    return offThread([bytes, password] {
         const XlsxWorkbook workbook = openWorkbook(bytes, password);
         if (workbook.sheets().empty())
             throw ImportException(noSheetsMessage);
@@ -241,7 +255,7 @@ QFuture<QStringList> XlsxImportService::extractHeaders(const QByteArray& bytes, 
 
 QFuture<bool> XlsxImportService::hasRoleSheets(const QByteArray& bytes, const std::optional<QString>& password)
 {
-    return QtConcurrent::run([bytes, password] {
+    return offThread([bytes, password] {
         try {
             const XlsxWorkbook workbook = openWorkbook(bytes, password);
             for (const QString& name : { boardSheet, factionSheet, auditorSheet, strikeLeaderSheet }) {
@@ -295,7 +309,7 @@ QFuture<XlsxImportResult> XlsxImportService::importXlsx(const QByteArray& bytes,
             ColumnMappingService::defaultListenfuehrerMapping(), std::nullopt, true);
     std::shared_ptr<AppDatabase> db = db_;
     const ColumnMappingService mappings = mappings_;
-    return QtConcurrent::run([=] {
+    return offThread([=] {
         ColumnMapping mapping;
         try {
             mapping = mappings.getXlsxMapping().result();
@@ -426,7 +440,7 @@ QFuture<XlsxImportResult> XlsxImportService::importXlsxWithMapping(const QByteAr
     const ColumnMapping& mapping, const std::optional<QString>& password, bool statsOnly)
 {
     std::shared_ptr<AppDatabase> db = db_;
-    return QtConcurrent::run([=] {
+    return offThread([=] {
         return runImport(db.get(), bytes, fileName, ogName, date, dataMode, importRoles, mapping, password, statsOnly);
     });
 }
