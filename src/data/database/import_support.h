@@ -57,7 +57,6 @@ inline constexpr std::array<QLatin1StringView, trackedFieldCount> trackedFieldKe
 
 // A member's tracked values as stored (not trimmed), by position in trackedFieldKeys.
 using TrackedValues = std::array<std::optional<QString>, trackedFieldCount>;
-TrackedValues trackedValues(const MemberData& member);
 
 // Member number -> SBV text, for the members of a mode whose SBV text is not empty.
 using SbvSnapshot = InsertionOrderedMap<QString, QString>;
