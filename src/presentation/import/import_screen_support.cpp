@@ -1,0 +1,122 @@
+#include "presentation/import/import_screen_support.h"
+
+#include "core/errors/app_exception.h"
+#include "core/platform/plugin_registry.h"
+#include "core/utils/file_share_utils.h"
+#include "core/utils/future_utils.h"
+#include "core/widgets/snack_bar_utils.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+
+namespace velun::import_screen {
+
+QFuture<std::optional<PickedFile>> pickFile(const QStringList& extensions)
+{
+    auto picker = PluginRegistry::instance().get<FilePicker>();
+    if (!picker)
+        throw AppException(QStringLiteral("Keine Dateiauswahl verfügbar."));
+    PickFileOptions options;
+    options.type = PickFileType::Custom;
+    options.allowedExtensions = extensions;
+    options.withData = true;
+    return picker->pickFile(options).then([](std::optional<PickedFile> file) -> std::optional<PickedFile> {
+        if (!file || !file->bytes || file->name.isEmpty())
+            return std::nullopt;
+        return file;
+    });
+}
+
+bool hasHeaderText(const QStringList& headers)
+{
+    for (const QString& h : headers) {
+        if (!h.trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QString recognisedMessage(const QString& ogName, const QDateTime& date)
+{
+    return QStringLiteral("Aus Dateiname erkannt: ") + ogName + QStringLiteral(", ")
+        + date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+bool isMounted(const QWidget* screen)
+{
+    // A popped screen is detached from the navigator and hidden.
+    return screen && (screen->parentWidget() != nullptr || screen->isVisible());
+}
+
+void downloadSample(QWidget* screen, const QByteArray& bytes, const QString& fileName)
+{
+    whenDone(
+        FileShareUtils::saveOrShare(screen, bytes, fileName), screen,
+        [screen, fileName](bool written) {
+            if (written)
+                SnackBarUtils::showSuccessSnackBar(
+                    screen, QStringLiteral("Beispieldatei „") + fileName
+                                + QStringLiteral("\" gespeichert – diese Datei kannst du direkt importieren."));
+        },
+        [screen](const QString& error) {
+            SnackBarUtils::showErrorSnackBar(screen, QStringLiteral("Konnte Beispieldatei nicht speichern: ") + error);
+        });
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("heading"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    QFont f = label->font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+QLabel* explanation(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("explanation"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* bigSymbol(const QIcon& icon, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(icon.pixmap(80, 80));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* smallPrint(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("smallPrint"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    QFont f = label->font();
+    f.setPixelSize(12);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: #757575;"));
+    return label;
+}
+
+QProgressBar* progressBar(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    return bar;
+}
+
+} // namespace velun::import_screen
