@@ -130,6 +130,32 @@ qint64 Connection::execute(const QString& sql, const QVariantList& params)
     return runChanges(stmt, params, 1);
 }
 
+void Connection::queryEach(const QString& sql, const QVariantList& params,
+                           const std::function<void(const SqlRows&)>& onRow)
+{
+    sqlite3_stmt* stmt = prepareCached(sql);
+    if (!stmt)
+        return;
+    ResetOnExit reset { stmt };
+    for (qsizetype i = 0; i < params.size(); ++i)
+        bindVariant(stmt, int(i) + 1, params.at(i));
+    const int n = sqlite3_column_count(stmt);
+    SqlRows current;
+    for (int i = 0; i < n; ++i)
+        current.columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    current.rows.resize(1);
+    QVariantList& row = current.rows.first();
+    row.resize(n);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i)
+            row[i] = columnValue(stmt, i);
+        onRow(current);
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+}
+
 SqlRows Connection::query(const QString& sql, const QVariantList& params)
 {
     SqlRows out;

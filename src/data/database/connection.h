@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -41,6 +42,9 @@ public:
     qint64 execute(const QString& sql, const QVariantList& params = {});
     // Runs one query with "?" parameters; yields its rows by column name.
     SqlRows query(const QString& sql, const QVariantList& params = {});
+    // The same, one row at a time: `onRow` sees the column names and the current row only,
+    // so a large read never holds all its values twice.
+    void queryEach(const QString& sql, const QVariantList& params, const std::function<void(const SqlRows&)>& onRow);
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
@@ -111,7 +115,14 @@ public:
     }
     template <class T> QList<typename T::Data> select(const SelectQuery& q = {})
     {
-        return TableOps<T>::mapRows(query(selectSql(TableOps<T>::schema(), q), q.params));
+        QList<typename T::Data> out;
+        QList<int> columnIndexes;
+        queryEach(selectSql(TableOps<T>::schema(), q), q.params, [&](const SqlRows& current) {
+            if (out.isEmpty())
+                columnIndexes = TableOps<T>::columnIndexes(current.columns);
+            out << TableOps<T>::mapRowAt(current, 0, columnIndexes);
+        });
+        return out;
     }
 
 private:
