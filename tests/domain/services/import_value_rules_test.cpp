@@ -77,7 +77,7 @@ TEST(ImportValueRules, DatesAreLocalMidnight)
     const auto dt = ImportValueRules::csvDate(QStringLiteral("15.01.2024"));
     ASSERT_TRUE(dt);
     EXPECT_EQ(*dt, QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
-    EXPECT_EQ(dt->timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(dt->toLocalTime().time(), QTime(0, 0));
     // A zone mark gives that moment.
     const auto utc = ImportValueRules::csvDate(QStringLiteral("2024-01-15T12:00:00Z"));
     ASSERT_TRUE(utc);
@@ -117,7 +117,8 @@ TEST(ImportValueRules, FamilyLegalProtection)
 
 TEST(ImportValueRules, BlankRows)
 {
-    EXPECT_TRUE(ImportValueRules::isBlankRow({}));
-    EXPECT_TRUE(ImportValueRules::isBlankRow({"", " ", "\r"}));
-    EXPECT_FALSE(ImportValueRules::isBlankRow({"", "x"}));
+    const QList<QStringView> none, blanks{u"", u" ", u"\r"}, one{u"", u"x"};
+    EXPECT_TRUE(ImportValueRules::isBlankRow(none));
+    EXPECT_TRUE(ImportValueRules::isBlankRow(blanks));
+    EXPECT_FALSE(ImportValueRules::isBlankRow(one));
 }

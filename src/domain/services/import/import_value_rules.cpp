@@ -3,6 +3,7 @@
 #include "core/utils/white_space_trim.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace velun {
 
@@ -38,6 +39,14 @@ QDate rolledDate(qint64 year, qint64 month, qint64 day)
     if (!first.isValid())
         return {};
     return first.addDays(day - 1);
+}
+
+// Local time through the zone database Qt reads itself: the C library's local time looks the
+// zone file up again on every call, which a file of 20,000 members feels.
+const QTimeZone& localZone()
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
 }
 
 bool inRange(const QDateTime& dt)
@@ -121,7 +130,7 @@ QDateTime ImportValueRules::localMidnight(qint64 year, qint64 month, qint64 day)
     const QDate date = rolledDate(year, month, day);
     if (!date.isValid())
         return {};
-    QDateTime dt(date, QTime(0, 0));
+    QDateTime dt(date, QTime(0, 0), localZone());
     return inRange(dt) ? dt : QDateTime();
 }
 
@@ -156,7 +165,7 @@ std::optional<QDateTime> ImportValueRules::isoDate(QStringView text)
         }
         dt = QDateTime(day2, time, Qt::OffsetFromUTC, offset);
     } else {
-        dt = QDateTime(day2, time);
+        dt = QDateTime(day2, time, localZone());
     }
     if (!inRange(dt))
         return std::nullopt;
@@ -226,9 +235,9 @@ std::optional<QString> ImportValueRules::famRs(const std::optional<QString>& val
     return v;
 }
 
-bool ImportValueRules::isBlankRow(const QStringList& row)
+bool ImportValueRules::isBlankRow(std::span<const QStringView> row)
 {
-    for (const QString& cell : row) {
+    for (QStringView cell : row) {
         if (!trimWhiteSpace(cell).isEmpty())
             return false;
     }

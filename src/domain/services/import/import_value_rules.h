@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <span>
 #include <optional>
 
 namespace velun {
@@ -42,7 +43,7 @@ public:
     static std::optional<QString> famRs(const std::optional<QString>& value);
 
     // A data row without cells, or whose cells are all blank after trimming.
-    static bool isBlankRow(const QStringList& row);
+    static bool isBlankRow(std::span<const QStringView> row);
 
     // ISO 8601 as the exports write it: date, optional time with fraction, optional zone.
     static std::optional<QDateTime> isoDate(QStringView text);

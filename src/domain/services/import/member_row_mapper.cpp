@@ -62,7 +62,7 @@ MemberRowMapper::MemberRowMapper(const QStringList& headers, const ColumnMapping
         dates_.push_back({d.slot, lookup_.column(QLatin1String(d.key))});
 }
 
-MembersCompanion MemberRowMapper::map(const QStringList& row, qint64 importRecordId, const QDateTime& importedAt) const
+MembersCompanion MemberRowMapper::map(RowView row, qint64 importRecordId, const QDateTime& importedAt) const
 {
     MembersCompanion m;
     m.memberId = lookup_.value(row, memberId_).value_or(QString());
