@@ -1,8 +1,10 @@
 // Inserts 20,000 members with every column set, in one transaction through the table layer,
 // and the same values with one hand-prepared statement on bare SQLite for comparison.
+// Then the change log of a second import of those 20,000 members with 5% of them changed.
 
 #include "data/database/app_database.h"
 #include "data/database/database_schema.h"
+#include "data/database/import_support.h"
 #include "data/database/table_schema.h"
 #include "data/database/tables/members_table.h"
 
@@ -184,6 +186,64 @@ Timing bareSqlite(const QString& path, const QList<std::vector<BareValue>>& rows
     return secs;
 }
 
+// Two imports of `rowCount` members into one mode; the second changes 5% of them: 500 with
+// two tracked fields changed, 250 gone, 250 new. Times the snapshot before the second import
+// and recordMemberChanges after it, inside the import's transaction as the import runs them.
+void changeLog(const QString& path)
+{
+    QList<MembersCompanion> first;
+    first.reserve(rowCount);
+    for (int i = 0; i < rowCount; ++i) {
+        MembersCompanion c = member(i, true);
+        c.id = Value<qint64>::absent();
+        first << c;
+    }
+    QList<MembersCompanion> second;
+    second.reserve(rowCount);
+    for (int i = 0; i < rowCount; ++i) {
+        MembersCompanion c = first[i];
+        if (i % 40 == 1) // 500 members: new address and mobile number
+        {
+            c.city = QStringLiteral("Potsdam");
+            c.mobilePrivate = QStringLiteral("0171 7654321 ");
+        } else if (i % 80 == 2) { // 250 members gone
+            continue;
+        } else if (i % 80 == 3) { // 250 new member numbers
+            c.memberId = QStringLiteral("N") + QString::number(i);
+        }
+        second << c;
+    }
+
+    AppDatabase db(path);
+    db.transaction([&first](Connection& c) { c.batchInsert<MembersTable>(first); }).waitForFinished();
+    struct Result {
+        Timing snapshot, changes;
+        qint64 rows;
+    };
+    QElapsedTimer t;
+    const Result r
+        = db.transaction([&](Connection& c) {
+                const QString og = QStringLiteral("og");
+                t.start();
+                double cpu = threadCpuSeconds();
+                const MemberFieldSnapshot fields = ImportSupport::snapshotMemberFields(c, og);
+                const Timing snapshot { double(t.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpu };
+                c.remove<MembersTable>(QStringLiteral("\"data_mode\" = ?"), { og });
+                c.batchInsert<MembersTable>(second);
+                t.restart();
+                cpu = threadCpuSeconds();
+                ImportSupport::recordMemberChanges(c, 2, QDateTime::currentDateTime(), og, fields);
+                const Timing changes { double(t.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpu };
+                const qint64 rows
+                    = c.query(QStringLiteral("SELECT count(*) FROM member_changes")).rows.first().first().toLongLong();
+                return Result { snapshot, changes, rows };
+            }).result();
+    std::printf("change log, %d members, 5%% changed (%lld change rows):\n", rowCount, r.rows);
+    std::printf("  snapshotMemberFields: %6.1f ms (cpu %6.1f ms)\n", r.snapshot.wall * 1e3, r.snapshot.cpu * 1e3);
+    std::printf("  recordMemberChanges:  %6.1f ms (cpu %6.1f ms)   goal: under 200 ms\n", r.changes.wall * 1e3,
+        r.changes.cpu * 1e3);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -210,5 +270,6 @@ int main(int argc, char** argv)
                 rowCount / plain.cpu);
         }
     }
+    changeLog(dir.filePath(QStringLiteral("changes.sqlite")));
     return 0;
 }

@@ -1,13 +1,13 @@
 #include "core/widgets/multi_select_filter_field.h"
 
 #include "core/widgets/multi_select_filter_sheet.h"
+#include "core/widgets/symbol_icon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -167,7 +167,7 @@ void MultiSelectFilterField::refresh()
     value_->setText(QFontMetrics(f).elidedText(displayText(), Qt::ElideRight, width));
     value_->setToolTip(displayText());
 
-    endButton_->setIcon(style()->standardIcon(empty ? QStyle::SP_ArrowDown : QStyle::SP_LineEditClearButton));
+    endButton_->setIcon(symbolIcon(empty ? Symbol::ExpandMore : Symbol::Close, QColor(0x75, 0x75, 0x75)));
     endButton_->setToolTip(empty ? QString() : QStringLiteral("Auswahl löschen"));
 
 }

@@ -2,12 +2,15 @@
 
 #include "data/database/connection.h"
 #include "data/database/database_job.h"
+#include "data/database/tables/member_changes_table.h"
+#include "data/database/tables/members_table.h"
 #include "data/database/tables/settings_table.h"
 
 #include <QFuture>
 #include <QPromise>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace velun {
@@ -53,6 +56,16 @@ public:
     QFuture<SettingsData> getSettings();
     // Writes the present values of `values` into the settings row (creating it when missing).
     QFuture<void> updateSettings(const SettingsCompanion& values);
+
+    // Import support and change log, each as a job of its own. Inside an import's
+    // transaction call ImportSupport and ChangeLogQueries with the job's connection instead.
+    QFuture<void> updateMemberSbv(const QString& memberId, const QString& dataMode, const std::optional<QString>& sbv);
+    QFuture<void> writeBackfillFromCompanions(const QDateTime& dataDate, const QString& dataMode,
+                                              const QList<MembersCompanion>& companions);
+    QFuture<QList<MemberChangeData>> unacknowledgedChanges(const QString& dataMode);
+    QFuture<void> acknowledgeMemberChanges(const QString& memberId, const QString& dataMode);
+    QFuture<void> acknowledgeAllChanges(const QString& dataMode);
+    QFuture<qint64> deleteStatSnapshotsBefore(const QString& dataMode, const QDateTime& date);
 
     // Lets issued jobs finish, closes the file and ends the worker; later jobs fail.
     void close();

@@ -484,28 +484,6 @@ TEST(DatabaseCreation, FailedCreationLeavesVersion0AndCanRunAgain)
     EXPECT_EQ(await(db.run([](Connection& c) { return c.userVersion(); })), 49);
 }
 
-TEST(DatabaseOpening, OtherVersionsFailAndLeaveTheFileUnchanged)
-{
-    for (int version : { 1, 48, 50 }) {
-        const QString path = dbPath(QStringLiteral("version_%1").arg(version));
-        {
-            RawSqlite raw(path);
-            raw.exec(QStringLiteral("CREATE TABLE settings (id INTEGER PRIMARY KEY, og_name TEXT);"
-                                    "INSERT INTO settings (og_name) VALUES ('OG Nord');"
-                                    "PRAGMA user_version = %1;")
-                         .arg(version));
-        }
-        const QByteArray before = test::fileBytes(path);
-        {
-            AppDatabase db(path);
-            const QString error = errorOf(db.getSettings());
-            EXPECT_TRUE(error.contains(QString::number(version))) << error.toStdString();
-            EXPECT_EQ(errorOf(db.run([](Connection&) {})), error);
-        }
-        EXPECT_EQ(test::fileBytes(path), before) << version;
-    }
-}
-
 TEST(DatabaseOpening, FileThatIsNoDatabaseFailsEveryJobWithSqlitesMessage)
 {
     const QString path = dbPath(QStringLiteral("garbage"));

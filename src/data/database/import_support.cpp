@@ -1,0 +1,254 @@
+#include "data/database/import_support.h"
+
+#include "core/utils/white_space_trim.h"
+#include "data/database/connection.h"
+#include "data/database/table_schema.h"
+#include "data/database/tables/custom_field_values_table.h"
+#include "data/database/tables/member_changes_table.h"
+#include "data/database/tables/member_stat_snapshots_table.h"
+
+#include <span>
+
+namespace velun {
+
+namespace {
+
+// The operations read only the member columns they use, named by field as the declaration
+// has them: mapping whole member rows (41 columns, eight of them date-times) costs several
+// times more than the comparisons themselves.
+QString memberColumn(QLatin1StringView field)
+{
+    for (const ColumnInfo& col : MembersTable::columns) {
+        if (field == QLatin1StringView(col.fieldName))
+            return quoted(col.sqlName);
+    }
+    Q_ASSERT_X(false, "memberColumn", "no such member field");
+    return {}; // SQLite then refuses the statement
+}
+
+// SELECT of the member number and `fields` of the mode's members, with no sort.
+QString selectMembers(std::span<const QLatin1StringView> fields, const QString& extraCondition = QString())
+{
+    QStringList columns { memberColumn(QLatin1StringView("memberId")) };
+    for (QLatin1StringView f : fields)
+        columns << memberColumn(f);
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + quoted(MembersTable::name) + QStringLiteral(" WHERE ") + memberColumn(QLatin1StringView("dataMode"))
+        + QStringLiteral(" = ?");
+    if (!extraCondition.isEmpty())
+        sql += QStringLiteral(" AND ") + extraCondition;
+    return sql;
+}
+
+std::optional<QString> textAt(const QVariantList& row, qsizetype i)
+{
+    const QVariant& v = row.at(i);
+    return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+}
+
+// The mode's members: member number, then the tracked values as stored, in the order the
+// store returns them.
+SqlRows trackedMembers(Connection& c, const QString& dataMode)
+{
+    static const QString sql = selectMembers(trackedFieldKeys);
+    return c.query(sql, { dataMode });
+}
+
+// The category fields in the order of StatDimension::categories().
+constexpr std::array<QLatin1StringView, StatDimension::categoryCount> categoryFields = { QLatin1StringView("activity"),
+    QLatin1StringView("company1"), QLatin1StringView("contributionGroup"), QLatin1StringView("ogName") };
+using CompanionSlot = Value<QString> MembersCompanion::*;
+constexpr std::array<CompanionSlot, StatDimension::categoryCount> categorySlots = { &MembersCompanion::activity,
+    &MembersCompanion::company1, &MembersCompanion::contributionGroup, &MembersCompanion::ogName };
+
+using BucketCounts = InsertionOrderedMap<QString, qint64>;
+
+QStringView trimmedView(const std::optional<QString>& value)
+{
+    return value ? trimWhiteSpace(*value) : QStringView();
+}
+
+std::optional<QString> nullIfEmpty(QStringView text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text.toString());
+}
+
+void count(BucketCounts& counts, const std::optional<QString>& value)
+{
+    if (std::optional<QString> bucket = trimmedOrNull(value))
+        ++counts[*bucket];
+}
+
+void appendCategoryRows(QList<MemberStatSnapshotsCompanion>& rows,
+    const std::array<BucketCounts, StatDimension::categoryCount>& counts, const std::optional<qint64>& importRecordId,
+    const QDateTime& dataDate, const QString& dataMode)
+{
+    const auto dimensions = StatDimension::categories();
+    for (int d = 0; d < StatDimension::categoryCount; ++d) {
+        for (const auto& [bucket, n] : counts[std::size_t(d)]) {
+            MemberStatSnapshotsCompanion row;
+            row.importRecordId = importRecordId;
+            row.importDate = dataDate;
+            row.dataMode = dataMode;
+            row.dimension = dimensions[std::size_t(d)];
+            row.bucket = bucket;
+            row.memberCount = n;
+            rows << row;
+        }
+    }
+}
+
+MemberChangesCompanion changeRow(const QString& memberId, const std::optional<QString>& firstName,
+    const std::optional<QString>& lastName, const QString& changeType, qint64 importRecordId, const QDateTime& dataDate,
+    const QString& dataMode)
+{
+    MemberChangesCompanion row;
+    row.memberId = memberId;
+    row.firstName = firstName;
+    row.lastName = lastName;
+    row.dataMode = dataMode;
+    row.changeType = changeType;
+    row.importRecordId = importRecordId;
+    row.importDate = dataDate;
+    return row;
+}
+
+} // namespace
+
+SbvSnapshot ImportSupport::snapshotSbv(Connection& c, const QString& dataMode)
+{
+    static const QString sql = selectMembers(std::array { QLatin1StringView("sbv") },
+        memberColumn(QLatin1StringView("sbv")) + QStringLiteral(" IS NOT NULL"));
+    SbvSnapshot snapshot;
+    for (const QVariantList& row : c.query(sql, { dataMode }).rows) {
+        // Not trimmed: a text of blanks counts as set.
+        const QString sbv = row.at(1).toString();
+        if (!sbv.isEmpty())
+            snapshot.insert(row.at(0).toString(), sbv);
+    }
+    return snapshot;
+}
+
+MemberFieldSnapshot ImportSupport::snapshotMemberFields(Connection& c, const QString& dataMode)
+{
+    const SqlRows members = trackedMembers(c, dataMode);
+    MemberFieldSnapshot snapshot;
+    snapshot.reserve(members.size());
+    for (const QVariantList& row : members.rows) {
+        TrackedValues values;
+        for (int f = 0; f < trackedFieldCount; ++f)
+            values[std::size_t(f)] = textAt(row, f + 1);
+        snapshot.insert(row.at(0).toString(), std::move(values));
+    }
+    return snapshot;
+}
+
+void ImportSupport::cleanupOrphanedCustomFieldValues(Connection& c, const QString& dataMode)
+{
+    c.remove<CustomFieldValuesTable>(QStringLiteral("\"data_mode\" = ? AND \"member_id\" NOT IN "
+                                                    "(SELECT \"member_id\" FROM \"members\" WHERE \"data_mode\" = ?)"),
+        { dataMode, dataMode });
+}
+
+void ImportSupport::writeCategorySnapshots(
+    Connection& c, qint64 importRecordId, const QDateTime& dataDate, const QString& dataMode)
+{
+    static const QString sql = selectMembers(categoryFields);
+    std::array<BucketCounts, StatDimension::categoryCount> counts;
+    for (const QVariantList& row : c.query(sql, { dataMode }).rows) {
+        for (int d = 0; d < StatDimension::categoryCount; ++d)
+            count(counts[std::size_t(d)], textAt(row, d + 1));
+    }
+    QList<MemberStatSnapshotsCompanion> rows;
+    appendCategoryRows(rows, counts, importRecordId, dataDate, dataMode);
+    if (!rows.isEmpty())
+        c.batchInsert<MemberStatSnapshotsTable>(rows);
+}
+
+void ImportSupport::recordMemberChanges(Connection& c, qint64 importRecordId, const QDateTime& dataDate,
+    const QString& dataMode, const MemberFieldSnapshot& fieldSnapshot)
+{
+    // Delete and insert as one, also when called outside the import's transaction.
+    c.transaction([&](Connection& tx) {
+        tx.remove<MemberChangesTable>(QStringLiteral("\"data_mode\" = ?"), { dataMode });
+        // A mode without members before has no changes, not even new members.
+        if (fieldSnapshot.isEmpty())
+            return;
+
+        // Read once and found by member number; the values stay in the result rows.
+        const SqlRows members = trackedMembers(tx, dataMode);
+        QHash<QString, qsizetype> byNumber;
+        byNumber.reserve(members.size());
+        for (qsizetype i = 0; i < members.size(); ++i)
+            byNumber.insert(members.rows[i].at(0).toString(), i);
+
+        auto changeOf = [&](const QString& memberId, const std::optional<QString>& firstName,
+                            const std::optional<QString>& lastName, const QString& changeType) {
+            return changeRow(memberId, firstName, lastName, changeType, importRecordId, dataDate, dataMode);
+        };
+        // Names as stored: the tracked fields 0 and 1, in the result after the member number.
+        auto presentChange = [&](const QVariantList& member, const QString& changeType) {
+            return changeOf(member.at(0).toString(), textAt(member, 1), textAt(member, 2), changeType);
+        };
+        QList<MemberChangesCompanion> rows;
+        for (const auto& [memberId, before] : fieldSnapshot) {
+            const auto found = byNumber.constFind(memberId);
+            if (found == byNumber.cend()) {
+                rows << changeOf(memberId, before[0], before[1], ChangeType::removed);
+                continue;
+            }
+            const QVariantList& member = members.rows[*found];
+            for (int f = 0; f < trackedFieldCount; ++f) {
+                const QStringView oldValue = trimmedView(before[std::size_t(f)]);
+                const QString now = member.at(f + 1).toString(); // NULL gives the empty text
+                const QStringView newValue = trimWhiteSpace(now);
+                // Code unit by code unit, so case and accents count; "" equals NULL.
+                if (oldValue == newValue)
+                    continue;
+                MemberChangesCompanion modified = presentChange(member, ChangeType::modified);
+                modified.field = QString(trackedFieldKeys[std::size_t(f)]);
+                modified.oldValue = nullIfEmpty(oldValue);
+                modified.newValue = nullIfEmpty(newValue);
+                rows << modified;
+            }
+        }
+        for (const QVariantList& member : members.rows) {
+            if (!fieldSnapshot.contains(member.at(0).toString()))
+                rows << presentChange(member, ChangeType::added);
+        }
+        if (!rows.isEmpty())
+            tx.batchInsert<MemberChangesTable>(rows);
+    });
+}
+
+void ImportSupport::updateMemberSbv(
+    Connection& c, const QString& memberId, const QString& dataMode, const std::optional<QString>& sbv)
+{
+    MembersCompanion values;
+    values.sbv = sbv;
+    c.update<MembersTable>(values, QStringLiteral("\"member_id\" = ? AND \"data_mode\" = ?"), { memberId, dataMode });
+}
+
+void ImportSupport::writeBackfillFromCompanions(
+    Connection& c, const QDateTime& dataDate, const QString& dataMode, const QList<MembersCompanion>& companions)
+{
+    std::array<BucketCounts, StatDimension::categoryCount> counts;
+    for (const MembersCompanion& m : companions) {
+        for (int d = 0; d < StatDimension::categoryCount; ++d) {
+            const Value<QString>& slot = m.*categorySlots[std::size_t(d)];
+            count(counts[std::size_t(d)], slot.hasValue() ? std::optional<QString>(slot.value()) : std::nullopt);
+        }
+    }
+    MemberStatSnapshotsCompanion total;
+    total.importRecordId = std::nullopt;
+    total.importDate = dataDate;
+    total.dataMode = dataMode;
+    total.dimension = StatDimension::total;
+    total.bucket = QString();
+    total.memberCount = qint64(companions.size());
+    QList<MemberStatSnapshotsCompanion> rows { total };
+    appendCategoryRows(rows, counts, std::nullopt, dataDate, dataMode);
+    c.batchInsert<MemberStatSnapshotsTable>(rows);
+}
+
+} // namespace velun
