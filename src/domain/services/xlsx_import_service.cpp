@@ -15,6 +15,7 @@
 #include "domain/services/import/xlsx_read_exception.h"
 #include "domain/services/import/xlsx_reader.h"
 #include "domain/services/import/zip_password.h"
+#include "domain/services/member_import_run.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -30,8 +31,6 @@ const QString strikeLeaderSheet = QStringLiteral("Streikleiter");
 const QString noSheetsMessage = QStringLiteral("XLSX-Datei enthaelt keine Tabellen");
 const QString noDataMessage = QStringLiteral("XLSX-Datei enthaelt keine Daten");
 const QString importFailedPrefix = QStringLiteral("Fehler beim Importieren: ");
-
-constexpr int batchSize = 100;
 
 // Runs f on a pool thread; a failure reaches the future as thrown (QtConcurrent::run alone
 // would wrap it in QUnhandledException).
@@ -160,25 +159,6 @@ private:
     const QString& dataMode_;
     qint64 importRecordId_;
 };
-
-SbvConflicts reconcileSbv(Connection& c, const QString& dataMode, const SbvSnapshot& snapshot)
-{
-    SbvConflicts conflicts;
-    for (const auto& [memberId, remembered] : snapshot) {
-        const QList<MemberData> found = c.select<MembersTable>(
-            SelectQuery { QStringLiteral("member_id = ? AND data_mode = ?"), { memberId, dataMode }, {}, 1 });
-        if (found.isEmpty())
-            continue;
-        const MemberData& m = found.first();
-        const QString current = m.sbv.value_or(QString());
-        if (current.isEmpty())
-            ImportSupport::updateMemberSbv(c, memberId, dataMode, remembered);
-        else if (current != remembered)
-            conflicts.append(SbvConflict { memberId, (m.firstName + QLatin1Char(' ') + m.lastName).trimmed(),
-                remembered, current });
-    }
-    return conflicts;
-}
 
 qint64 countMembers(Connection& c, const QString& dataMode)
 {
@@ -368,65 +348,43 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
                 return XlsxImportResult::ok(ogName, companions.size());
             }
 
-            ImportRecordsCompanion record;
-            record.importType = dataMode == QLatin1String("lf") ? ImportType::lfXlsx : ImportType::xlsx;
-            record.fileName = fileName;
-            record.ogName = ogName;
-            record.importDate = date;
-            record.recordCount = qint64(rows.size());
-            record.status = ImportStatus::inProgress;
-            record.dataMode = dataMode;
-            const qint64 recordId
-                = db->run([record](Connection& c) { return c.insert<ImportRecordsTable>(record); }).result();
-
-            try {
-                return db->transaction([&](Connection& c) {
-                        const SbvSnapshot sbv = ImportSupport::snapshotSbv(c, dataMode);
-                        const MemberFieldSnapshot fields = ImportSupport::snapshotMemberFields(c, dataMode);
-                        c.remove<MembersTable>(QStringLiteral("data_mode = ?"), { dataMode });
-                        c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
-                        QList<MembersCompanion> batch;
-                        batch.reserve(batchSize);
-                        for (const QStringList& row : rows) {
-                            batch.append(mapper.map(row, recordId, QDateTime::currentDateTime()));
-                            if (batch.size() == batchSize) {
-                                c.batchInsert<MembersTable>(batch);
-                                batch.clear();
-                            }
-                        }
-                        if (!batch.isEmpty())
-                            c.batchInsert<MembersTable>(batch);
-                        ImportSupport::cleanupOrphanedCustomFieldValues(c, dataMode);
-                        const SbvConflicts conflicts = reconcileSbv(c, dataMode, sbv);
-                        ImportSupport::writeCategorySnapshots(c, recordId, date, dataMode);
-                        ImportSupport::recordMemberChanges(c, recordId, date, dataMode, fields);
-                        if (importRoles)
-                            RoleSheetReader(c, mapping, dataMode, recordId).importAll(workbook);
-                        // Settings and exit movements commit with the members, so a failure
-                        // leaves neither half done.
-                        SettingsCompanion settings;
-                        if (dataMode == QLatin1String("lf")) {
-                            settings.lfWahlbetrieb = ogName;
-                            SettingsAccess::updateSettings(c, settings);
-                            createExitMovementsFromMembers(c, dataMode);
-                        } else {
-                            settings.ogName = ogName;
-                            settings.importMode = QStringLiteral("xlsx");
-                            settings.xlsxOgName = ogName;
-                            settings.xlsxDataDate = date;
-                            SettingsAccess::updateSettings(c, settings);
-                        }
-                        ImportHistory::setImportStatus(c, recordId, ImportStatus::success);
-                        return XlsxImportResult::ok(ogName, countMembers(c, dataMode), conflicts);
-                    })
-                    .result();
-            } catch (const std::exception& e) {
-                const QString message = errorText(e);
-                db->run([recordId, message](Connection& c) {
-                      ImportHistory::setImportStatus(c, recordId, ImportStatus::error, message);
-                  }).waitForFinished();
-                throw;
-            }
+            MemberImportPlan plan;
+            plan.importType = dataMode == QLatin1String("lf") ? ImportType::lfXlsx : ImportType::xlsx;
+            plan.fileName = fileName;
+            plan.ogName = ogName;
+            plan.dataDate = date;
+            plan.dataMode = dataMode;
+            plan.recordCount = qint64(rows.size());
+            plan.rowCount = qsizetype(rows.size());
+            plan.mapRow = [&](qsizetype i, qint64 recordId, const QDateTime& importedAt) {
+                return mapper.map(rows[std::size_t(i)], recordId, importedAt);
+            };
+            plan.afterMembersDeleted = [&](Connection& c) {
+                c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
+            };
+            plan.beforeSuccess = [&](Connection& c, qint64 recordId) {
+                if (importRoles)
+                    RoleSheetReader(c, mapping, dataMode, recordId).importAll(workbook);
+                // Settings and exit movements commit with the members, so a failure leaves
+                // neither half done.
+                SettingsCompanion settings;
+                if (dataMode == QLatin1String("lf")) {
+                    settings.lfWahlbetrieb = ogName;
+                    SettingsAccess::updateSettings(c, settings);
+                    createExitMovementsFromMembers(c, dataMode);
+                } else {
+                    settings.ogName = ogName;
+                    settings.importMode = QStringLiteral("xlsx");
+                    settings.xlsxOgName = ogName;
+                    settings.xlsxDataDate = date;
+                    SettingsAccess::updateSettings(c, settings);
+                }
+            };
+            return db->run([&](Connection& c) {
+                          const MemberImportOutcome outcome = MemberImportRun::run(c, plan);
+                          return XlsxImportResult::ok(ogName, countMembers(c, dataMode), outcome.sbvConflicts);
+                      })
+                .result();
         } catch (const std::exception& e) {
             return XlsxImportResult::error(importFailedPrefix + errorText(e));
         } catch (...) {

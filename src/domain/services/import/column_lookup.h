@@ -28,10 +28,7 @@ public:
             return std::nullopt;
         return ImportValueRules::cellValue(row[column], kind_);
     }
-    std::optional<QString> value(RowView row, const QString& fieldKey) const
-    {
-        return value(row, column(fieldKey));
-    }
+    std::optional<QString> value(RowView row, const QString& fieldKey) const { return value(row, column(fieldKey)); }
     std::optional<QDateTime> date(RowView row, int column) const
     {
         return ImportValueRules::date(value(row, column), kind_);

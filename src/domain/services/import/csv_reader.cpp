@@ -103,9 +103,9 @@ CsvTable CsvReader::read(QString text)
         breaks += (s[k] == separator) | (s[k] == lineEnd);
     table.cells_.reserve(breaks);
 
-    auto plainCell = [&](qsizetype from, qsizetype to) { table.cells_.append({from, to - from}); };
+    auto plainCell = [&](qsizetype from, qsizetype to) { table.cells_.append({ from, to - from }); };
     auto unquotedCell = [&](const QString& content) {
-        table.cells_.append({-1 - table.unquoted_.size(), content.size()});
+        table.cells_.append({ -1 - table.unquoted_.size(), content.size() });
         table.unquoted_.append(content);
     };
 

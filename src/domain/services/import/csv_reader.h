@@ -31,7 +31,10 @@ private:
         qsizetype offset; // into text_, or (-1 - offset) into unquoted_
         qsizetype length;
     };
-    qsizetype rowEnd(qsizetype row) const { return row + 1 < rowStarts_.size() ? rowStarts_.at(row + 1) : cells_.size(); }
+    qsizetype rowEnd(qsizetype row) const
+    {
+        return row + 1 < rowStarts_.size() ? rowStarts_.at(row + 1) : cells_.size();
+    }
 
     QString text_;
     QString unquoted_; // cells whose quoting had to be undone ("" inside, text after the quote)

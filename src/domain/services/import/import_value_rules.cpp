@@ -108,7 +108,8 @@ std::optional<QString> ImportValueRules::cellValue(QStringView raw, ImportFileKi
     QStringView trimmed = trimWhiteSpace(raw);
     if (trimmed.isEmpty())
         return std::nullopt;
-    const bool hasControl = trimmed.contains(QChar(0)) || (kind == ImportFileKind::Workbook && trimmed.contains(QChar(26)));
+    const bool hasControl
+        = trimmed.contains(QChar(0)) || (kind == ImportFileKind::Workbook && trimmed.contains(QChar(26)));
     if (!hasControl)
         return trimmed.toString();
     QString cleaned;
@@ -148,7 +149,7 @@ std::optional<QDateTime> ImportValueRules::isoDate(QStringView text)
     if (!date.isValid())
         return std::nullopt;
     qint64 ms = m.capturedView(4).toLongLong() * 3600000 + m.capturedView(5).toLongLong() * 60000
-                + m.capturedView(6).toLongLong() * 1000;
+        + m.capturedView(6).toLongLong() * 1000;
     if (m.hasCaptured(7))
         ms += m.capturedView(7).left(3).toString().leftJustified(3, u'0').toLongLong();
     // Hours 24 and up, minutes 60 and up roll over into the next day.
@@ -233,6 +234,12 @@ std::optional<QString> ImportValueRules::famRs(const std::optional<QString>& val
     if (lower == u"0" || lower == u"false" || lower == u"nein" || lower == u"no")
         return QStringLiteral("0");
     return v;
+}
+
+bool ImportValueRules::isBlankRow(const QStringList& row)
+{
+    const QList<QStringView> cells(row.begin(), row.end());
+    return isBlankRow(std::span<const QStringView>(cells));
 }
 
 bool ImportValueRules::isBlankRow(std::span<const QStringView> row)

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <span>
 #include <optional>
+#include <span>
 
 namespace velun {
 
@@ -44,6 +44,7 @@ public:
 
     // A data row without cells, or whose cells are all blank after trimming.
     static bool isBlankRow(std::span<const QStringView> row);
+    static bool isBlankRow(const QStringList& row);
 
     // ISO 8601 as the exports write it: date, optional time with fraction, optional zone.
     static std::optional<QDateTime> isoDate(QStringView text);
