@@ -362,8 +362,9 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
             if (statsOnly) {
                 QList<MembersCompanion> companions;
                 companions.reserve(qsizetype(rows.size()));
+                const QDateTime now = QDateTime::currentDateTime();
                 for (const QStringList& row : rows)
-                    companions.append(mapper.map(row, 0, QDateTime::currentDateTime()));
+                    companions.append(mapper.map(row, 0, now));
                 db->writeBackfillFromCompanions(date, dataMode, companions).waitForFinished();
                 return XlsxImportResult::ok(ogName, companions.size());
             }
@@ -387,8 +388,13 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
                         c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
                         QList<MembersCompanion> batch;
                         batch.reserve(batchSize);
+                        // One clock reading per batch: reading the local time per row costs a
+                        // time-zone file check each.
+                        QDateTime now = QDateTime::currentDateTime();
                         for (const QStringList& row : rows) {
-                            batch.append(mapper.map(row, recordId, QDateTime::currentDateTime()));
+                            if (batch.isEmpty())
+                                now = QDateTime::currentDateTime();
+                            batch.append(mapper.map(row, recordId, now));
                             if (batch.size() == batchSize) {
                                 c.batchInsert<MembersTable>(batch);
                                 batch.clear();
