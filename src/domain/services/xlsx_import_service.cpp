@@ -1,6 +1,7 @@
 #include "domain/services/xlsx_import_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
 #include "data/database/import_history.h"
 #include "data/database/import_support.h"
@@ -16,6 +17,7 @@
 #include "domain/services/import/xlsx_reader.h"
 #include "domain/services/import/zip_password.h"
 
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velun {
@@ -178,6 +180,16 @@ SbvConflicts reconcileSbv(Connection& c, const QString& dataMode, const SbvSnaps
                 remembered, current });
     }
     return conflicts;
+}
+
+// A row whose cells are all blank after trimming; most rows answer at their first cell.
+bool isBlankRow(const XlsxRow& row)
+{
+    for (const XlsxCell& cell : row.cells()) {
+        if (!trimWhiteSpace(cell.text()).isEmpty())
+            return false;
+    }
+    return true;
 }
 
 qint64 countMembers(Connection& c, const QString& dataMode)
@@ -348,23 +360,33 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
             return XlsxImportResult::error(QStringLiteral("Fehlende Pflichtfelder: iD, Nachname, Vorname"));
 
         const MemberRowMapper mapper(headers, mapping, dataMode, ImportFileKind::Workbook);
-        // Data rows as cell texts, blank rows left out; mapped per batch so a large sheet
-        // never holds all insert sets at once.
-        std::vector<QStringList> rows;
-        rows.reserve(std::size_t(sheet.rowCount() - 1));
+        std::vector<int> dataRows; // non-blank rows, by sheet index
+        dataRows.reserve(std::size_t(sheet.rowCount() - 1));
         for (int i = 1; i < sheet.rowCount(); ++i) {
-            QStringList row = rowTexts(sheet.row(i));
-            if (!ImportValueRules::isBlankRow(row))
-                rows.push_back(std::move(row));
+            if (!isBlankRow(sheet.row(i)))
+                dataRows.push_back(i);
         }
+        // Insert sets in batches of 100; one clock reading per batch, since reading the
+        // local time per row costs a time-zone file check each.
+        auto mapRows = [&](qint64 recordId) {
+            QList<QList<MembersCompanion>> batches;
+            QDateTime now;
+            for (std::size_t i = 0; i < dataRows.size(); ++i) {
+                if (i % batchSize == 0) {
+                    batches.append(QList<MembersCompanion>());
+                    batches.last().reserve(batchSize);
+                    now = QDateTime::currentDateTime();
+                }
+                batches.last().append(mapper.map(rowTexts(sheet.row(dataRows[i])), recordId, now));
+            }
+            return batches;
+        };
 
         try {
             if (statsOnly) {
                 QList<MembersCompanion> companions;
-                companions.reserve(qsizetype(rows.size()));
-                const QDateTime now = QDateTime::currentDateTime();
-                for (const QStringList& row : rows)
-                    companions.append(mapper.map(row, 0, now));
+                for (const QList<MembersCompanion>& batch : mapRows(0))
+                    companions.append(batch);
                 db->writeBackfillFromCompanions(date, dataMode, companions).waitForFinished();
                 return XlsxImportResult::ok(ogName, companions.size());
             }
@@ -374,33 +396,24 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
             record.fileName = fileName;
             record.ogName = ogName;
             record.importDate = date;
-            record.recordCount = qint64(rows.size());
+            record.recordCount = qint64(dataRows.size());
             record.status = ImportStatus::inProgress;
             record.dataMode = dataMode;
             const qint64 recordId
                 = db->run([record](Connection& c) { return c.insert<ImportRecordsTable>(record); }).result();
 
+            // The rows are mapped on this thread while the transaction takes its snapshots and
+            // deletes the old members; it waits for them before inserting.
+            QPromise<QList<QList<MembersCompanion>>> handoff;
+            QFuture<QList<QList<MembersCompanion>>> mapped = handoff.future();
+            handoff.start();
             try {
-                return db->transaction([&](Connection& c) {
+                QFuture<XlsxImportResult> run = db->transaction([&, mapped](Connection& c) {
                         const SbvSnapshot sbv = ImportSupport::snapshotSbv(c, dataMode);
                         const MemberFieldSnapshot fields = ImportSupport::snapshotMemberFields(c, dataMode);
                         c.remove<MembersTable>(QStringLiteral("data_mode = ?"), { dataMode });
                         c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
-                        QList<MembersCompanion> batch;
-                        batch.reserve(batchSize);
-                        // One clock reading per batch: reading the local time per row costs a
-                        // time-zone file check each.
-                        QDateTime now = QDateTime::currentDateTime();
-                        for (const QStringList& row : rows) {
-                            if (batch.isEmpty())
-                                now = QDateTime::currentDateTime();
-                            batch.append(mapper.map(row, recordId, now));
-                            if (batch.size() == batchSize) {
-                                c.batchInsert<MembersTable>(batch);
-                                batch.clear();
-                            }
-                        }
-                        if (!batch.isEmpty())
+                        for (const QList<MembersCompanion>& batch : mapped.result())
                             c.batchInsert<MembersTable>(batch);
                         ImportSupport::cleanupOrphanedCustomFieldValues(c, dataMode);
                         const SbvConflicts conflicts = reconcileSbv(c, dataMode, sbv);
@@ -424,8 +437,14 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
                         }
                         ImportHistory::setImportStatus(c, recordId, ImportStatus::success);
                         return XlsxImportResult::ok(ogName, countMembers(c, dataMode), conflicts);
-                    })
-                    .result();
+                    });
+                try {
+                    handoff.addResult(mapRows(recordId));
+                } catch (...) {
+                    handoff.setException(std::current_exception());
+                }
+                handoff.finish();
+                return run.result();
             } catch (const std::exception& e) {
                 const QString message = errorText(e);
                 db->run([recordId, message](Connection& c) {
