@@ -5,11 +5,14 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/navigator.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "presentation/settings/column_mapping_screen.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +43,25 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     mode_->setTextFormat(Qt::PlainText);
     mode_->setAlignment(Qt::AlignCenter);
     readyColumn->addWidget(mode_);
+    readyColumn->addSpacing(24);
+
+    // Until the home screen exists, these lead to the screens that are there.
+    auto* links = new QVBoxLayout;
+    links->setSpacing(8);
+    const auto addLink = [this, ready = ready_, links](const QString& text, std::function<QWidget*()> make) {
+        auto* button = new QPushButton(text, ready);
+        button->setProperty("variant", QStringLiteral("outlined"));
+        button->setMinimumWidth(280);
+        connect(button, &QPushButton::clicked, this, [this, make] {
+            if (auto* nav = Navigator::of(this))
+                nav->push(make());
+        });
+        links->addWidget(button);
+    };
+    addLink(QStringLiteral("Import-Spalten"),
+            [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
+    readyColumn->addLayout(links);
+    readyColumn->setAlignment(links, Qt::AlignHCenter);
     readyColumn->addStretch(1);
     pages_->addWidget(ready_);
     column->addWidget(pages_, 1);

@@ -3,6 +3,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace velun {
 
@@ -81,6 +82,176 @@ void drawSymbol(QPainter& p, Symbol symbol, const QRectF& r, const QColor& color
         f.lineTo(tl + QPointF(0, h));
         f.closeSubpath();
         p.drawPath(f);
+        break;
+    }
+    case Symbol::People: {
+        // Two figures, the second one behind and to the right.
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const qreal head = rad * 0.3;
+        const QPointF front(c.x() - rad * 0.3, c.y() - rad * 0.35);
+        const QPointF back(c.x() + rad * 0.45, c.y() - rad * 0.45);
+        p.drawEllipse(back, head * 0.85, head * 0.85);
+        p.drawPie(QRectF(back.x() - rad * 0.5, back.y() + rad * 0.4, rad * 1.0, rad * 1.2), 0, 180 * 16);
+        p.drawEllipse(front, head, head);
+        p.drawPie(QRectF(front.x() - rad * 0.62, front.y() + rad * 0.45, rad * 1.24, rad * 1.5), 0, 180 * 16);
+        break;
+    }
+    case Symbol::SwapHoriz: {
+        const qreal y1 = c.y() - rad * 0.35, y2 = c.y() + rad * 0.35, a = rad * 0.3;
+        p.drawLine(QPointF(c.x() - rad * 0.8, y1), QPointF(c.x() + rad * 0.8, y1));
+        p.drawLine(QPointF(c.x() + rad * 0.8, y1), QPointF(c.x() + rad * 0.8 - a, y1 - a));
+        p.drawLine(QPointF(c.x() + rad * 0.8, y1), QPointF(c.x() + rad * 0.8 - a, y1 + a));
+        p.drawLine(QPointF(c.x() - rad * 0.8, y2), QPointF(c.x() + rad * 0.8, y2));
+        p.drawLine(QPointF(c.x() - rad * 0.8, y2), QPointF(c.x() - rad * 0.8 + a, y2 - a));
+        p.drawLine(QPointF(c.x() - rad * 0.8, y2), QPointF(c.x() - rad * 0.8 + a, y2 + a));
+        break;
+    }
+    case Symbol::Upload:
+    case Symbol::Download: {
+        const bool up = symbol == Symbol::Upload;
+        const qreal top = c.y() - rad * 0.8, bottom = c.y() + rad * 0.35, a = rad * 0.4;
+        p.drawLine(QPointF(c.x(), top), QPointF(c.x(), bottom));
+        const qreal tip = up ? top : bottom, dir = up ? 1 : -1;
+        p.drawLine(QPointF(c.x(), tip), QPointF(c.x() - a, tip + dir * a));
+        p.drawLine(QPointF(c.x(), tip), QPointF(c.x() + a, tip + dir * a));
+        QPainterPath tray;
+        tray.moveTo(c.x() - rad * 0.8, c.y() + rad * 0.45);
+        tray.lineTo(c.x() - rad * 0.8, c.y() + rad * 0.8);
+        tray.lineTo(c.x() + rad * 0.8, c.y() + rad * 0.8);
+        tray.lineTo(c.x() + rad * 0.8, c.y() + rad * 0.45);
+        p.drawPath(tray);
+        break;
+    }
+    case Symbol::CheckCircle:
+    case Symbol::Check: {
+        const qreal k = symbol == Symbol::CheckCircle ? 0.5 : 0.8;
+        if (symbol == Symbol::CheckCircle)
+            p.drawEllipse(c, rad, rad);
+        QPainterPath v;
+        v.moveTo(c.x() - rad * k, c.y());
+        v.lineTo(c.x() - rad * k * 0.25, c.y() + rad * k * 0.7);
+        v.lineTo(c.x() + rad * k, c.y() - rad * k * 0.6);
+        p.drawPath(v);
+        break;
+    }
+    case Symbol::Table: {
+        const QRectF box(c.x() - rad * 0.85, c.y() - rad * 0.75, rad * 1.7, rad * 1.5);
+        p.drawRoundedRect(box, stroke, stroke);
+        for (int i = 1; i < 3; ++i) {
+            const qreal y = box.top() + box.height() * i / 3.0;
+            p.drawLine(QPointF(box.left(), y), QPointF(box.right(), y));
+        }
+        p.drawLine(QPointF(box.left() + box.width() / 3, box.top()), QPointF(box.left() + box.width() / 3, box.bottom()));
+        p.drawLine(QPointF(box.left() + box.width() * 2 / 3, box.top()),
+                   QPointF(box.left() + box.width() * 2 / 3, box.bottom()));
+        break;
+    }
+    case Symbol::Lock: {
+        p.drawArc(QRectF(c.x() - rad * 0.45, c.y() - rad * 0.9, rad * 0.9, rad * 1.0), 0, 180 * 16);
+        p.drawLine(QPointF(c.x() - rad * 0.45, c.y() - rad * 0.4), QPointF(c.x() - rad * 0.45, c.y() - rad * 0.1));
+        p.drawLine(QPointF(c.x() + rad * 0.45, c.y() - rad * 0.4), QPointF(c.x() + rad * 0.45, c.y() - rad * 0.1));
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(c.x() - rad * 0.7, c.y() - rad * 0.1, rad * 1.4, rad * 0.95), stroke, stroke);
+        break;
+    }
+    case Symbol::Business: {
+        const QRectF tower(c.x() - rad * 0.85, c.y() - rad * 0.85, rad * 0.95, rad * 1.7);
+        const QRectF wing(tower.right(), c.y() - rad * 0.3, rad * 0.75, rad * 1.15);
+        p.drawRect(tower);
+        p.drawRect(wing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const qreal w = rad * 0.18;
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 2; ++col)
+                p.drawRect(QRectF(tower.left() + rad * (0.18 + col * 0.4), tower.top() + rad * (0.25 + row * 0.45), w, w));
+            if (row > 0)
+                p.drawRect(QRectF(wing.left() + rad * 0.28, tower.top() + rad * (0.25 + row * 0.45), w, w));
+        }
+        break;
+    }
+    case Symbol::Calendar: {
+        const QRectF box(c.x() - rad * 0.8, c.y() - rad * 0.65, rad * 1.6, rad * 1.45);
+        p.drawRoundedRect(box, stroke, stroke);
+        p.drawLine(QPointF(box.left(), box.top() + rad * 0.4), QPointF(box.right(), box.top() + rad * 0.4));
+        p.drawLine(QPointF(c.x() - rad * 0.4, box.top() - rad * 0.25), QPointF(c.x() - rad * 0.4, box.top() + rad * 0.1));
+        p.drawLine(QPointF(c.x() + rad * 0.4, box.top() - rad * 0.25), QPointF(c.x() + rad * 0.4, box.top() + rad * 0.1));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 3; ++col)
+                p.drawEllipse(QPointF(box.left() + rad * (0.4 + col * 0.4), box.top() + rad * (0.75 + row * 0.38)),
+                              stroke * 0.8, stroke * 0.8);
+        }
+        break;
+    }
+    case Symbol::Restore: {
+        // A turning arrow around the hands of a clock.
+        const QRectF arc(c.x() - rad * 0.75, c.y() - rad * 0.8, rad * 1.6, rad * 1.6);
+        p.drawArc(arc, 200 * 16, -320 * 16);
+        const QPointF start(arc.center().x() + rad * 0.8 * qCos(qDegreesToRadians(200.0)),
+                            arc.center().y() - rad * 0.8 * qSin(qDegreesToRadians(200.0)));
+        QPainterPath head;
+        head.moveTo(start + QPointF(-rad * 0.35, -rad * 0.25));
+        head.lineTo(start + QPointF(rad * 0.3, -rad * 0.25));
+        head.lineTo(start + QPointF(0, rad * 0.25));
+        head.closeSubpath();
+        p.setBrush(color);
+        p.drawPath(head);
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(arc.center(), arc.center() + QPointF(0, -rad * 0.45));
+        p.drawLine(arc.center(), arc.center() + QPointF(rad * 0.3, rad * 0.2));
+        break;
+    }
+    case Symbol::Save: {
+        QPainterPath disk;
+        const QRectF box(c.x() - rad * 0.8, c.y() - rad * 0.8, rad * 1.6, rad * 1.6);
+        disk.moveTo(box.topLeft());
+        disk.lineTo(box.right() - rad * 0.35, box.top());
+        disk.lineTo(box.right(), box.top() + rad * 0.35);
+        disk.lineTo(box.bottomRight());
+        disk.lineTo(box.bottomLeft());
+        disk.closeSubpath();
+        p.drawPath(disk);
+        p.drawRect(QRectF(box.left() + rad * 0.35, box.top(), rad * 0.8, rad * 0.45));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(c.x(), c.y() + rad * 0.35), rad * 0.25, rad * 0.25);
+        break;
+    }
+    case Symbol::Search: {
+        const QPointF lens(c.x() - rad * 0.2, c.y() - rad * 0.2);
+        p.drawEllipse(lens, rad * 0.5, rad * 0.5);
+        QPen handle = pen;
+        handle.setWidthF(stroke * 1.4);
+        p.setPen(handle);
+        p.drawLine(lens + QPointF(rad * 0.37, rad * 0.37), QPointF(c.x() + rad * 0.85, c.y() + rad * 0.85));
+        break;
+    }
+    case Symbol::Ballot: {
+        // A ballot box with a ticked paper going in.
+        const QRectF box(c.x() - rad * 0.85, c.y() + rad * 0.1, rad * 1.7, rad * 0.75);
+        p.drawRoundedRect(box, stroke, stroke);
+        p.drawLine(QPointF(box.left() + rad * 0.3, box.top() + rad * 0.25), QPointF(box.right() - rad * 0.3, box.top() + rad * 0.25));
+        const QRectF paper(c.x() - rad * 0.5, c.y() - rad * 0.9, rad * 1.0, rad * 1.15);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(paper);
+        QPainterPath tick;
+        tick.moveTo(paper.left() + rad * 0.22, paper.center().y() - rad * 0.05);
+        tick.lineTo(paper.left() + rad * 0.42, paper.center().y() + rad * 0.15);
+        tick.lineTo(paper.right() - rad * 0.2, paper.center().y() - rad * 0.25);
+        p.drawPath(tick);
+        break;
+    }
+    case Symbol::ArrowDropDown: {
+        QPainterPath t;
+        t.moveTo(c.x() - rad * 0.5, c.y() - rad * 0.25);
+        t.lineTo(c.x() + rad * 0.5, c.y() - rad * 0.25);
+        t.lineTo(c.x(), c.y() + rad * 0.3);
+        t.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPath(t);
         break;
     }
     }

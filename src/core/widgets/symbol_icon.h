@@ -8,7 +8,12 @@ namespace velun {
 
 // The few symbols the shared elements draw themselves, so they look the same whether or
 // not the desktop has an icon theme.
-enum class Symbol { Error, Refresh, Blocked, ExpandMore, ExpandLess, Back, Close, Info, Folder };
+enum class Symbol {
+    Error, Refresh, Blocked, ExpandMore, ExpandLess, Back, Close, Info, Folder,
+    // Screens of the import and its settings.
+    People, SwapHoriz, Upload, Download, CheckCircle, Check, Table, Lock, Business, Calendar,
+    Restore, Save, Search, Ballot, ArrowDropDown,
+};
 
 // A symbol drawn in one colour, sharp at every size.
 QIcon symbolIcon(Symbol symbol, const QColor& color);

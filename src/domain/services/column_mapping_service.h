@@ -78,6 +78,17 @@ public:
     QFuture<void> saveLastXlsxHeaders(const QStringList& h) const { return saveLastHeaders(Kind::Xlsx, h); }
     QFuture<void> saveLastLfHeaders(const QStringList& h) const { return saveLastHeaders(Kind::Lf, h); }
 
+    // Sample files for the import screens: the mapping's header row and two invented
+    // members (defined in sample_import_files.cpp).
+    // "yyyyMMdd_Beispiel_all.<extension>" for today.
+    static QString sampleFileName(const QString& extension);
+    // UTF-8 without byte-order mark, ";" between cells, CRLF between lines, none at the end.
+    static QByteArray buildSampleCsv(const ColumnMapping& mapping);
+    // Text cells only; throws ExportException when the writer yields no bytes.
+    static QByteArray buildSampleXlsx(const ColumnMapping& mapping);
+    // Per sample member, per mapping key in order: its value or the empty text.
+    static QList<QStringList> sampleRows(const ColumnMapping& mapping);
+
 private:
     std::shared_ptr<AppDatabase> db_;
 };

@@ -1,0 +1,60 @@
+#include "core/widgets/confirm_dialog.h"
+
+#include "core/widgets/dialog_future.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velun {
+
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& noLabel,
+                             const QString& yesLabel, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    setMinimumWidth(360);
+    setMaximumWidth(560);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("title"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    QFont hf = heading->font();
+    hf.setPixelSize(22);
+    heading->setFont(hf);
+    column->addWidget(heading);
+
+    auto* body = new QLabel(text, this);
+    body->setObjectName(QStringLiteral("text"));
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    column->addWidget(body);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    no_ = new QPushButton(noLabel, this);
+    no_->setProperty("variant", QStringLiteral("text"));
+    no_->setAutoDefault(false);
+    yes_ = new QPushButton(yesLabel, this);
+    yes_->setDefault(true);
+    buttons->addWidget(no_);
+    buttons->addWidget(yes_);
+    column->addLayout(buttons);
+
+    connect(no_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QFuture<bool> ConfirmDialog::ask(QWidget* context, const QString& title, const QString& text,
+                                 const QString& noLabel, const QString& yesLabel)
+{
+    auto* dialog = new ConfirmDialog(title, text, noLabel, yesLabel, context);
+    return dialogFuture<bool>(dialog, [](int code) { return code == QDialog::Accepted; }, false);
+}
+
+} // namespace velun

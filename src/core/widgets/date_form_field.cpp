@@ -1,0 +1,87 @@
+#include "core/widgets/date_form_field.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/date_picker_dialog.h"
+#include "core/widgets/symbol_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velun {
+
+DateFormField::DateFormField(const QString& label, const QDateTime& initial, QWidget* parent)
+    : QWidget(parent), value_(initial)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    label_ = new QLabel(label, this);
+    label_->setTextFormat(Qt::PlainText);
+    column->addWidget(label_);
+
+    const ThemeData& theme = AppTheme::current();
+    button_ = new QPushButton(this);
+    button_->setAccessibleName(label);
+    button_->setCursor(Qt::PointingHandCursor);
+    button_->setMinimumHeight(40);
+    button_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3;"
+                                          " border-radius: %4px; padding: 0px; min-height: 38px; text-align: left; }"
+                                          "QPushButton:hover { background-color: %1; border-color: %2; }"
+                                          "QPushButton:focus { border: 2px solid %5; }")
+                               .arg(theme.surface.name(), theme.onSurface.name(), theme.outline.name())
+                               .arg(theme.inputRadius)
+                               .arg(theme.inputFocusedBorder.name()));
+    auto* row = new QHBoxLayout(button_);
+    row->setContentsMargins(10, 0, 8, 0);
+    row->setSpacing(8);
+    leading_ = new QLabel(button_);
+    leading_->setPixmap(symbolIcon(Symbol::Calendar, theme.onSurfaceVariant).pixmap(20, 20));
+    row->addWidget(leading_);
+    text_ = new QLabel(button_);
+    text_->setTextFormat(Qt::PlainText);
+    row->addWidget(text_, 1);
+    trailing_ = new QLabel(button_);
+    trailing_->setPixmap(symbolIcon(Symbol::ArrowDropDown, theme.onSurfaceVariant).pixmap(24, 24));
+    row->addWidget(trailing_);
+    column->addWidget(button_);
+
+    connect(button_, &QPushButton::clicked, this, &DateFormField::openPicker);
+    setDateTime(initial);
+}
+
+void DateFormField::setDateTime(const QDateTime& value)
+{
+    const bool changed = value != value_;
+    value_ = value;
+    text_->setText(displayText());
+    if (changed)
+        Q_EMIT dateTimeChanged(value_);
+}
+
+void DateFormField::setAccentColor(const QColor& color)
+{
+    leading_->setPixmap(symbolIcon(Symbol::Calendar, color).pixmap(20, 20));
+}
+
+QString DateFormField::displayText() const
+{
+    return value_.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void DateFormField::openPicker()
+{
+    if (picking_)
+        return;
+    picking_ = true;
+    // The latest day is the current one, taken when the picker opens.
+    DatePickerDialog::pick(this, value_.date(), first_, QDate::currentDate())
+        .then(this, [this](std::optional<QDate> day) {
+            picking_ = false;
+            if (day)
+                setDateTime(QDateTime(*day, QTime(0, 0)));
+        });
+}
+
+} // namespace velun

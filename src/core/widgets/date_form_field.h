@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace velun {
+
+// An outlined field that shows a chosen date as "dd.MM.yyyy" with a calendar symbol and a
+// drop-down arrow; a click opens the date picker between the first day and today. A picked
+// day replaces the date (midnight of that day); closing the picker keeps it.
+class DateFormField : public QWidget {
+    Q_OBJECT
+public:
+    DateFormField(const QString& label, const QDateTime& initial, QWidget* parent = nullptr);
+
+    QDateTime dateTime() const { return value_; }
+    void setDateTime(const QDateTime& value);
+    void setFirstDate(const QDate& first) { first_ = first; }
+    void setAccentColor(const QColor& color);
+
+    QPushButton* button() const { return button_; }
+    QLabel* label() const { return label_; }
+    // The text shown in the field.
+    QString displayText() const;
+
+Q_SIGNALS:
+    void dateTimeChanged(const QDateTime& value);
+
+private:
+    void openPicker();
+
+    QLabel* label_;
+    QPushButton* button_;
+    QLabel* text_;
+    QLabel* leading_;
+    QLabel* trailing_;
+    QDateTime value_;
+    QDate first_{2000, 1, 1};
+    bool picking_ = false;
+};
+
+} // namespace velun

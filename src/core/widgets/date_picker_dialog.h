@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QFuture>
+
+#include <optional>
+
+class QCalendarWidget;
+class QPushButton;
+
+namespace velun {
+
+// The calendar for choosing one day between two limits. Its own labels are the toolkit's
+// defaults of the application's locale (en-US), as for every date picker here.
+class DatePickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    DatePickerDialog(const QDate& initial, const QDate& first, const QDate& last, QWidget* parent);
+
+    QCalendarWidget* calendar() const { return calendar_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QDate selectedDate() const;
+
+    // Opens the picker over `context`; the chosen day, or nothing when it was closed without one.
+    static QFuture<std::optional<QDate>> pick(QWidget* context, const QDate& initial, const QDate& first,
+                                              const QDate& last);
+
+private:
+    QCalendarWidget* calendar_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
+};
+
+} // namespace velun

@@ -1,0 +1,103 @@
+#include "core/widgets/expansion_tile.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/symbol_icon.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace velun {
+
+namespace {
+const QColor kGrey(0x75, 0x75, 0x75);
+}
+
+ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool initiallyExpanded, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("tileHeader"));
+    header_->setCursor(Qt::PointingHandCursor);
+    header_->setFocusPolicy(Qt::StrongFocus);
+    header_->installEventFilter(this);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(16);
+    auto* symbolLabel = new QLabel(header_);
+    symbolLabel->setPixmap(symbol.pixmap(24, 24));
+    row->addWidget(symbolLabel);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title_ = new QLabel(title, header_);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
+    QFont tf = title_->font();
+    tf.setBold(true);
+    title_->setFont(tf);
+    texts->addWidget(title_);
+    subtitle_ = new QLabel(header_);
+    subtitle_->setTextFormat(Qt::PlainText);
+    QFont sf = subtitle_->font();
+    sf.setPixelSize(12);
+    subtitle_->setFont(sf);
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    subtitle_->hide();
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+    chevron_ = new QLabel(header_);
+    row->addWidget(chevron_);
+    column->addWidget(header_);
+
+    body_ = new QWidget(this);
+    bodyLayout_ = new QVBoxLayout(body_);
+    bodyLayout_->setContentsMargins(16, 0, 16, 12);
+    bodyLayout_->setSpacing(8);
+    column->addWidget(body_);
+
+    expanded_ = !initiallyExpanded;
+    setExpanded(initiallyExpanded);
+}
+
+void ExpansionTile::setSubtitle(const QString& subtitle)
+{
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+void ExpansionTile::setExpanded(bool expanded)
+{
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    body_->setVisible(expanded);
+    chevron_->setPixmap(symbolIcon(expanded ? Symbol::ExpandLess : Symbol::ExpandMore, kGrey).pixmap(24, 24));
+    Q_EMIT expandedChanged(expanded);
+}
+
+bool ExpansionTile::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == header_) {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            setExpanded(!expanded_);
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                setExpanded(!expanded_);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velun

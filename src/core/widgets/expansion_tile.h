@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace velun {
+
+// A list tile that opens to show its body: a coloured symbol, a bold title with a small
+// grey subtitle below, and a chevron; a click on the heading toggles it.
+class ExpansionTile : public QWidget {
+    Q_OBJECT
+public:
+    ExpansionTile(const QIcon& symbol, const QString& title, bool initiallyExpanded, QWidget* parent = nullptr);
+
+    void setSubtitle(const QString& subtitle);
+    bool isExpanded() const { return expanded_; }
+    void setExpanded(bool expanded);
+    QWidget* header() const { return header_; }
+    QWidget* body() const { return body_; }
+    QVBoxLayout* bodyLayout() const { return bodyLayout_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* subtitleLabel() const { return subtitle_; }
+
+Q_SIGNALS:
+    void expandedChanged(bool expanded);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool expanded_ = false;
+    QWidget* header_;
+    QLabel* title_;
+    QLabel* subtitle_;
+    QLabel* chevron_;
+    QWidget* body_;
+    QVBoxLayout* bodyLayout_;
+};
+
+} // namespace velun

@@ -1,0 +1,473 @@
+#include "domain/services/xlsx_import_service.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/white_space_trim.h"
+#include "data/database/app_database.h"
+#include "data/database/import_history.h"
+#include "data/database/import_support.h"
+#include "data/database/settings_access.h"
+#include "data/database/tables/import_records_table.h"
+#include "data/database/tables/members_table.h"
+#include "data/database/tables/movements_table.h"
+#include "domain/services/import/import_value_rules.h"
+#include "domain/services/import/member_row_mapper.h"
+#include "domain/services/import/office_crypto.h"
+#include "domain/services/import/role_assignment_import.h"
+#include "domain/services/import/xlsx_read_exception.h"
+#include "domain/services/import/xlsx_reader.h"
+#include "domain/services/import/zip_password.h"
+
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace velun {
+
+namespace {
+
+const QString boardSheet = QStringLiteral("Vorstand");
+const QString factionSheet = QStringLiteral("Fraktionsmitglieder");
+const QString auditorSheet = QStringLiteral("Kassenpruefer");
+const QString strikeLeaderSheet = QStringLiteral("Streikleiter");
+
+const QString noSheetsMessage = QStringLiteral("XLSX-Datei enthaelt keine Tabellen");
+const QString noDataMessage = QStringLiteral("XLSX-Datei enthaelt keine Daten");
+const QString importFailedPrefix = QStringLiteral("Fehler beim Importieren: ");
+
+constexpr int batchSize = 100;
+
+// Runs f on a pool thread; a failure reaches the future as thrown (QtConcurrent::run alone
+// would wrap it in QUnhandledException).
+template <class F> auto offThread(F f) -> QFuture<std::invoke_result_t<F&>>
+{
+    using R = std::invoke_result_t<F&>;
+    return QtConcurrent::run([f = std::move(f)](QPromise<R>& promise) mutable {
+        try {
+            promise.addResult(f());
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
+bool hasPassword(const std::optional<QString>& password)
+{
+    return password && !password->isEmpty();
+}
+
+XlsxWorkbook parseExcel(const QByteArray& bytes, const std::optional<QString>& password)
+{
+    try {
+        return XlsxReader::read(bytes);
+    } catch (const XlsxReadException& e) {
+        switch (e.kind()) {
+        case XlsxReadException::Kind::NotXlsxPackage:
+            throw ImportException(hasPassword(password)
+                    ? QStringLiteral("Die Datei konnte nicht entschlüsselt werden. Möglicherweise ist das Passwort falsch.")
+                    : QStringLiteral("Die Datei kann nicht gelesen werden. Möglicherweise ist sie passwortgeschützt. "
+                                     "Bitte \"Passwortgeschützt\" aktivieren und das Passwort eingeben."));
+        case XlsxReadException::Kind::UnsupportedNumberFormat:
+            throw ImportException(QStringLiteral(
+                "Die Datei enthält ein nicht unterstütztes Zahlenformat. Bitte die Datei in Excel öffnen, einmal "
+                "speichern (Strg+S / Cmd+S) und erneut importieren."));
+        case XlsxReadException::Kind::Malformed:
+            throw;
+        }
+        throw;
+    }
+}
+
+// The cell of the leftmost column headed `header`, cleaned like a member value.
+std::optional<QString> cellByHeader(const QStringList& headers, const QStringList& row, const QString& header)
+{
+    const qsizetype column = headers.indexOf(header);
+    if (column < 0 || column >= row.size())
+        return std::nullopt;
+    return ImportValueRules::cellValue(row.at(column), ImportFileKind::Workbook);
+}
+
+QDateTime dateOrNow(const std::optional<QString>& text)
+{
+    if (text) {
+        if (const std::optional<QDateTime> d = ImportValueRules::isoDate(*text))
+            return *d;
+    }
+    return QDateTime::currentDateTime();
+}
+
+qint64 sortOrder(const std::optional<QString>& text)
+{
+    if (!text)
+        return 0;
+    bool ok = false;
+    const qint64 v = text->toLongLong(&ok, 10);
+    return ok ? v : 0;
+}
+
+// Reads the role sheets inside the import's transaction: every row makes sure its person is
+// a member (an existing member of the mode stays as it is), then enters the office.
+class RoleSheetReader {
+public:
+    RoleSheetReader(Connection& c, const ColumnMapping& mapping, const QString& dataMode, qint64 importRecordId)
+        : c_(c)
+        , mapping_(mapping)
+        , dataMode_(dataMode)
+        , importRecordId_(importRecordId)
+    {
+    }
+
+    void importAll(const XlsxWorkbook& workbook)
+    {
+        const XlsxSheet* board = workbook.sheet(boardSheet);
+        if (!board)
+            board = workbook.sheet(factionSheet);
+        readSheet(board, [&](const QStringList& h, const QStringList& row, const QString& memberId) {
+            RoleAssignmentImport::replaceBoardMember(c_, dataMode_, memberId,
+                cellByHeader(h, row, QStringLiteral("#Position")).value_or(QString()),
+                sortOrder(cellByHeader(h, row, QStringLiteral("#Sort"))),
+                dateOrNow(cellByHeader(h, row, QStringLiteral("#ImAmtSeit"))));
+        });
+        readSheet(workbook.sheet(auditorSheet), [&](const QStringList& h, const QStringList& row, const QString& memberId) {
+            RoleAssignmentImport::replaceAuditor(c_, dateOrNow(cellByHeader(h, row, QStringLiteral("#GewaehltAm"))),
+                memberId, sortOrder(cellByHeader(h, row, QStringLiteral("#Sort"))),
+                RoleAssignmentImport::AuditRecords::MoveToNewRow);
+        });
+        readSheet(workbook.sheet(strikeLeaderSheet),
+            [&](const QStringList& h, const QStringList& row, const QString& memberId) {
+                RoleAssignmentImport::replaceStrikeLeader(c_, memberId, cellByHeader(h, row, QStringLiteral("#Notiz")),
+                    sortOrder(cellByHeader(h, row, QStringLiteral("#Sort"))));
+            });
+    }
+
+private:
+    template <class Assign> void readSheet(const XlsxSheet* sheet, Assign assign)
+    {
+        if (!sheet || sheet->rowCount() < 2)
+            return;
+        const QStringList headers = XlsxImportService::headerRow(*sheet);
+        const MemberRowMapper mapper(headers, mapping_, dataMode_, ImportFileKind::Workbook);
+        for (int i = 1; i < sheet->rowCount(); ++i) {
+            const QStringList row = XlsxImportService::rowTexts(sheet->row(i));
+            if (ImportValueRules::isBlankRow(row))
+                continue;
+            const MembersCompanion member = mapper.map(row, importRecordId_, QDateTime::currentDateTime());
+            if (!member.memberId.hasValue() || member.memberId.value().isEmpty())
+                continue;
+            c_.insertOrIgnore<MembersTable>(member);
+            assign(headers, row, member.memberId.value());
+        }
+    }
+
+    Connection& c_;
+    const ColumnMapping& mapping_;
+    const QString& dataMode_;
+    qint64 importRecordId_;
+};
+
+SbvConflicts reconcileSbv(Connection& c, const QString& dataMode, const SbvSnapshot& snapshot)
+{
+    SbvConflicts conflicts;
+    for (const auto& [memberId, remembered] : snapshot) {
+        const QList<MemberData> found = c.select<MembersTable>(
+            SelectQuery { QStringLiteral("member_id = ? AND data_mode = ?"), { memberId, dataMode }, {}, 1 });
+        if (found.isEmpty())
+            continue;
+        const MemberData& m = found.first();
+        const QString current = m.sbv.value_or(QString());
+        if (current.isEmpty())
+            ImportSupport::updateMemberSbv(c, memberId, dataMode, remembered);
+        else if (current != remembered)
+            conflicts.append(SbvConflict { memberId, (m.firstName + QLatin1Char(' ') + m.lastName).trimmed(),
+                remembered, current });
+    }
+    return conflicts;
+}
+
+// A row whose cells are all blank after trimming; most rows answer at their first cell.
+bool isBlankRow(const XlsxRow& row)
+{
+    for (const XlsxCell& cell : row.cells()) {
+        if (!trimWhiteSpace(cell.text()).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+qint64 countMembers(Connection& c, const QString& dataMode)
+{
+    return c.query(QStringLiteral("SELECT COUNT(*) FROM members WHERE data_mode = ?"), { dataMode })
+        .rows.at(0)
+        .at(0)
+        .toLongLong();
+}
+
+} // namespace
+
+XlsxImportService::XlsxImportService(std::shared_ptr<AppDatabase> db)
+    : db_(std::move(db))
+    , mappings_(db_)
+{
+}
+
+QByteArray XlsxImportService::decryptIfNeeded(const QByteArray& bytes, const std::optional<QString>& password)
+{
+    if (office_crypto::isEncryptedOfficeFile(bytes)) {
+        if (!hasPassword(password))
+            throw ImportException(QStringLiteral("Die Datei ist passwortgeschützt. Bitte \"Passwortgeschützt\" "
+                                                 "aktivieren und das Passwort eingeben."));
+        return office_crypto::decryptOfficeFile(bytes, *password);
+    }
+    if (hasPassword(password))
+        return ZipPassword::decryptXlsxBytes(bytes, *password);
+    return bytes;
+}
+
+XlsxWorkbook XlsxImportService::openWorkbook(const QByteArray& bytes, const std::optional<QString>& password)
+{
+    return parseExcel(decryptIfNeeded(bytes, password), password);
+}
+
+QStringList XlsxImportService::rowTexts(const XlsxRow& row)
+{
+    QStringList texts(row.columnCount());
+    for (const XlsxCell& cell : row.cells())
+        texts[cell.column] = cell.text();
+    return texts;
+}
+
+QStringList XlsxImportService::headerRow(const XlsxSheet& sheet)
+{
+    QStringList headers = rowTexts(sheet.row(0));
+    for (QString& h : headers)
+        h = h.trimmed();
+    return headers;
+}
+
+bool XlsxImportService::validateHeaders(const QStringList& headers, const ColumnMapping& mapping)
+{
+    for (const QString& key : ColumnMappingService::requiredFields()) {
+        const std::optional<QString> header = mapping.value(key);
+        if (!header || header->isEmpty() || !headers.contains(*header))
+            return false;
+    }
+    return true;
+}
+
+QFuture<QStringList> XlsxImportService::extractHeaders(const QByteArray& bytes, const std::optional<QString>& password)
+{
+    return offThread([bytes, password] {
+        const XlsxWorkbook workbook = openWorkbook(bytes, password);
+        if (workbook.sheets().empty())
+            throw ImportException(noSheetsMessage);
+        const XlsxSheet& sheet = workbook.sheets().front();
+        if (sheet.rowCount() < 1)
+            throw ImportException(noDataMessage);
+        return headerRow(sheet);
+    });
+}
+
+QFuture<bool> XlsxImportService::hasRoleSheets(const QByteArray& bytes, const std::optional<QString>& password)
+{
+    return offThread([bytes, password] {
+        try {
+            const XlsxWorkbook workbook = openWorkbook(bytes, password);
+            for (const QString& name : { boardSheet, factionSheet, auditorSheet, strikeLeaderSheet }) {
+                if (workbook.sheet(name))
+                    return true;
+            }
+        } catch (...) {
+        }
+        return false;
+    });
+}
+
+qint64 XlsxImportService::createExitMovementsFromMembers(Connection& c, const QString& dataMode)
+{
+    const QList<MemberData> members = c.select<MembersTable>(
+        SelectQuery { QStringLiteral("data_mode = ? AND exit_date IS NOT NULL"), { dataMode } });
+    for (const MemberData& m : members) {
+        MovementsCompanion mv;
+        mv.movementType = QStringLiteral("exit");
+        mv.dataMode = dataMode;
+        mv.memberTableId = m.id;
+        mv.memberId = m.memberId;
+        mv.lastName = m.lastName;
+        mv.firstName = m.firstName;
+        mv.street = m.street;
+        mv.postalCode = m.postalCode;
+        mv.city = m.city;
+        mv.birthDate = m.birthDate;
+        mv.emailPrivate = m.emailPrivate;
+        mv.phonePrivate = m.phonePrivate;
+        mv.mobilePrivate = m.mobilePrivate;
+        mv.exitDate = m.exitDate;
+        mv.company1 = m.company1;
+        mv.location1 = m.location1;
+        mv.isActive = false;
+        c.insert<MovementsTable>(mv);
+    }
+    return members.size();
+}
+
+QFuture<qint64> XlsxImportService::createExitMovementsFromMembers(const QString& dataMode)
+{
+    return db_->run([dataMode](Connection& c) { return createExitMovementsFromMembers(c, dataMode); });
+}
+
+QFuture<XlsxImportResult> XlsxImportService::importXlsx(const QByteArray& bytes, const QString& fileName,
+    const QString& ogName, const QDateTime& date, const QString& dataMode)
+{
+    if (dataMode == QLatin1String("lf"))
+        return importXlsxWithMapping(bytes, fileName, ogName, date, dataMode, false,
+            ColumnMappingService::defaultListenfuehrerMapping(), std::nullopt, true);
+    std::shared_ptr<AppDatabase> db = db_;
+    const ColumnMappingService mappings = mappings_;
+    return offThread([=] {
+        ColumnMapping mapping;
+        try {
+            mapping = mappings.getXlsxMapping().result();
+        } catch (const std::exception& e) {
+            return XlsxImportResult::error(importFailedPrefix + errorText(e));
+        }
+        return runImport(db.get(), bytes, fileName, ogName, date, dataMode, false, mapping, std::nullopt, true);
+    });
+}
+
+XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray& bytes, const QString& fileName,
+    const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
+    const ColumnMapping& mapping, const std::optional<QString>& password, bool statsOnly)
+{
+    {
+        QByteArray plain;
+        try {
+            plain = decryptIfNeeded(bytes, password);
+        } catch (const std::exception& e) {
+            return XlsxImportResult::error(importFailedPrefix + errorText(e));
+        }
+        std::optional<XlsxWorkbook> parsed;
+        try {
+            parsed.emplace(parseExcel(plain, password));
+        } catch (const std::exception& e) {
+            return XlsxImportResult::error(errorText(e));
+        }
+        const XlsxWorkbook& workbook = *parsed;
+        if (workbook.sheets().empty())
+            return XlsxImportResult::error(noSheetsMessage);
+        const XlsxSheet& sheet = workbook.sheets().front();
+        if (sheet.rowCount() < 2)
+            return XlsxImportResult::error(noDataMessage);
+        const QStringList headers = headerRow(sheet);
+        if (!validateHeaders(headers, mapping))
+            return XlsxImportResult::error(QStringLiteral("Fehlende Pflichtfelder: iD, Nachname, Vorname"));
+
+        const MemberRowMapper mapper(headers, mapping, dataMode, ImportFileKind::Workbook);
+        std::vector<int> dataRows; // non-blank rows, by sheet index
+        dataRows.reserve(std::size_t(sheet.rowCount() - 1));
+        for (int i = 1; i < sheet.rowCount(); ++i) {
+            if (!isBlankRow(sheet.row(i)))
+                dataRows.push_back(i);
+        }
+        // Insert sets in batches of 100; one clock reading per batch, since reading the
+        // local time per row costs a time-zone file check each.
+        auto mapRows = [&](qint64 recordId) {
+            QList<QList<MembersCompanion>> batches;
+            QDateTime now;
+            for (std::size_t i = 0; i < dataRows.size(); ++i) {
+                if (i % batchSize == 0) {
+                    batches.append(QList<MembersCompanion>());
+                    batches.last().reserve(batchSize);
+                    now = QDateTime::currentDateTime();
+                }
+                batches.last().append(mapper.map(rowTexts(sheet.row(dataRows[i])), recordId, now));
+            }
+            return batches;
+        };
+
+        try {
+            if (statsOnly) {
+                QList<MembersCompanion> companions;
+                for (const QList<MembersCompanion>& batch : mapRows(0))
+                    companions.append(batch);
+                db->writeBackfillFromCompanions(date, dataMode, companions).waitForFinished();
+                return XlsxImportResult::ok(ogName, companions.size());
+            }
+
+            ImportRecordsCompanion record;
+            record.importType = dataMode == QLatin1String("lf") ? ImportType::lfXlsx : ImportType::xlsx;
+            record.fileName = fileName;
+            record.ogName = ogName;
+            record.importDate = date;
+            record.recordCount = qint64(dataRows.size());
+            record.status = ImportStatus::inProgress;
+            record.dataMode = dataMode;
+            const qint64 recordId
+                = db->run([record](Connection& c) { return c.insert<ImportRecordsTable>(record); }).result();
+
+            // The rows are mapped on this thread while the transaction takes its snapshots and
+            // deletes the old members; it waits for them before inserting.
+            QPromise<QList<QList<MembersCompanion>>> handoff;
+            QFuture<QList<QList<MembersCompanion>>> mapped = handoff.future();
+            handoff.start();
+            try {
+                QFuture<XlsxImportResult> run = db->transaction([&, mapped](Connection& c) {
+                        const SbvSnapshot sbv = ImportSupport::snapshotSbv(c, dataMode);
+                        const MemberFieldSnapshot fields = ImportSupport::snapshotMemberFields(c, dataMode);
+                        c.remove<MembersTable>(QStringLiteral("data_mode = ?"), { dataMode });
+                        c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
+                        for (const QList<MembersCompanion>& batch : mapped.result())
+                            c.batchInsert<MembersTable>(batch);
+                        ImportSupport::cleanupOrphanedCustomFieldValues(c, dataMode);
+                        const SbvConflicts conflicts = reconcileSbv(c, dataMode, sbv);
+                        ImportSupport::writeCategorySnapshots(c, recordId, date, dataMode);
+                        ImportSupport::recordMemberChanges(c, recordId, date, dataMode, fields);
+                        if (importRoles)
+                            RoleSheetReader(c, mapping, dataMode, recordId).importAll(workbook);
+                        // Settings and exit movements commit with the members, so a failure
+                        // leaves neither half done.
+                        SettingsCompanion settings;
+                        if (dataMode == QLatin1String("lf")) {
+                            settings.lfWahlbetrieb = ogName;
+                            SettingsAccess::updateSettings(c, settings);
+                            createExitMovementsFromMembers(c, dataMode);
+                        } else {
+                            settings.ogName = ogName;
+                            settings.importMode = QStringLiteral("xlsx");
+                            settings.xlsxOgName = ogName;
+                            settings.xlsxDataDate = date;
+                            SettingsAccess::updateSettings(c, settings);
+                        }
+                        ImportHistory::setImportStatus(c, recordId, ImportStatus::success);
+                        return XlsxImportResult::ok(ogName, countMembers(c, dataMode), conflicts);
+                    });
+                try {
+                    handoff.addResult(mapRows(recordId));
+                } catch (...) {
+                    handoff.setException(std::current_exception());
+                }
+                handoff.finish();
+                return run.result();
+            } catch (const std::exception& e) {
+                const QString message = errorText(e);
+                db->run([recordId, message](Connection& c) {
+                      ImportHistory::setImportStatus(c, recordId, ImportStatus::error, message);
+                  }).waitForFinished();
+                throw;
+            }
+        } catch (const std::exception& e) {
+            return XlsxImportResult::error(importFailedPrefix + errorText(e));
+        } catch (...) {
+            return XlsxImportResult::error(importFailedPrefix + QStringLiteral("Unbekannter Fehler"));
+        }
+    }
+}
+
+QFuture<XlsxImportResult> XlsxImportService::importXlsxWithMapping(const QByteArray& bytes, const QString& fileName,
+    const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
+    const ColumnMapping& mapping, const std::optional<QString>& password, bool statsOnly)
+{
+    std::shared_ptr<AppDatabase> db = db_;
+    return offThread([=] {
+        return runImport(db.get(), bytes, fileName, ogName, date, dataMode, importRoles, mapping, password, statsOnly);
+    });
+}
+
+} // namespace velun

@@ -1,0 +1,203 @@
+#include "presentation/import/column_resolution_dialog.h"
+
+#include "core/widgets/dialog_future.h"
+#include "domain/services/column_mapping_service.h"
+#include "presentation/import/widgets/field_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velun {
+
+bool ColumnResolutionDialog::isRequired(const QString& fieldKey)
+{
+    return ColumnMappingService::requiredFields().contains(fieldKey);
+}
+
+ColumnResolutionDialog::ColumnResolutionDialog(const ColumnMatchResult& check, const FieldLabels& labels,
+                                               QWidget* parent)
+    : QDialog(parent), check_(check)
+{
+    const QString title = QStringLiteral("Spalten zuordnen");
+    setWindowTitle(title);
+    setMinimumWidth(420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("title"));
+    heading->setTextFormat(Qt::PlainText);
+    QFont hf = heading->font();
+    hf.setPixelSize(22);
+    heading->setFont(hf);
+    column->addWidget(heading);
+
+    auto* explanation = new QLabel(QStringLiteral("Folgende erwartete Spalten wurden in der Datei nicht gefunden. "
+                                                  "Bitte ordnen Sie diese einer vorhandenen Spalte zu oder "
+                                                  "ignorieren Sie sie."),
+                                   this);
+    explanation->setTextFormat(Qt::PlainText);
+    explanation->setWordWrap(true);
+    QFont ef = explanation->font();
+    ef.setPixelSize(13);
+    explanation->setFont(ef);
+    column->addWidget(explanation);
+
+    for (const auto& [field, expected] : check_.missing)
+        selections_.append({field, std::nullopt});
+
+    // Required fields first, each group in mapping order.
+    FieldHeaderList ordered = check_.missing;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return isRequired(a.first) && !isRequired(b.first);
+    });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("rows"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll);
+    auto* rowsColumn = new QVBoxLayout(list);
+    rowsColumn->setContentsMargins(0, 0, 8, 0);
+    rowsColumn->setSpacing(12);
+    for (const auto& [field, expected] : ordered) {
+        auto* row = new FieldRow(field, labels.value(field, field), expected, isRequired(field),
+                                 [this, field](const std::optional<QString>& header) { select(field, header); }, list);
+        rows_.append(row);
+        rowsColumn->addWidget(row);
+    }
+    rowsColumn->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel_->setProperty("variant", QStringLiteral("text"));
+    cancel_->setAutoDefault(false);
+    import_ = new QPushButton(QStringLiteral("Importieren"), this);
+    import_->setAutoDefault(false);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(import_);
+    column->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(import_, &QPushButton::clicked, this, [this] {
+        if (allRequiredAssigned())
+            accept();
+    });
+
+    rebuild();
+
+    // As tall as the rows need, within the window it opens over.
+    const int rowsHeight = list->sizeHint().height();
+    int limit = 720;
+    if (parent && parent->window())
+        limit = qMax(360, parent->window()->height() - 80);
+    resize(qMax(480, sizeHint().width()), qMin(limit, rowsHeight + 220));
+}
+
+ColumnResolutionDialog::~ColumnResolutionDialog() = default;
+
+QFuture<std::optional<ColumnMapping>> ColumnResolutionDialog::resolve(QWidget* context, const ColumnMatchResult& check,
+                                                                      const FieldLabels& labels)
+{
+    auto* dialog = new ColumnResolutionDialog(check, labels, context);
+    return dialogFuture<std::optional<ColumnMapping>>(
+        dialog,
+        [dialog](int code) -> std::optional<ColumnMapping> {
+            if (code != QDialog::Accepted)
+                return std::nullopt;
+            return dialog->resolvedMapping();
+        },
+        std::nullopt);
+}
+
+FieldRow* ColumnResolutionDialog::row(const QString& fieldKey) const
+{
+    for (FieldRow* r : rows_) {
+        if (r->fieldKey() == fieldKey)
+            return r;
+    }
+    return nullptr;
+}
+
+QStringList ColumnResolutionDialog::allHeaders() const
+{
+    QStringList out;
+    for (const QString& h : check_.fileHeaders) {
+        if (!h.isEmpty())
+            out.append(h);
+    }
+    return out;
+}
+
+QStringList ColumnResolutionDialog::availableColumns(const QString& forField) const
+{
+    QStringList taken;
+    for (const auto& [field, header] : check_.matched)
+        taken.append(header);
+    for (const Selection& s : selections_) {
+        if (s.field != forField && s.header)
+            taken.append(*s.header);
+    }
+    QStringList out;
+    for (const QString& h : allHeaders()) {
+        if (!taken.contains(h))
+            out.append(h);
+    }
+    return out;
+}
+
+void ColumnResolutionDialog::select(const QString& fieldKey, const std::optional<QString>& header)
+{
+    for (Selection& s : selections_) {
+        if (s.field == fieldKey)
+            s.header = header;
+    }
+    rebuild();
+}
+
+bool ColumnResolutionDialog::allRequiredAssigned() const
+{
+    for (const QString& key : ColumnMappingService::requiredFields()) {
+        for (const Selection& s : selections_) {
+            if (s.field == key && !s.header)
+                return false;
+        }
+    }
+    return true;
+}
+
+ColumnMapping ColumnResolutionDialog::resolvedMapping() const
+{
+    ColumnMapping out;
+    for (const auto& [field, header] : check_.matched)
+        out.insert(field, header);
+    for (const Selection& s : selections_) {
+        if (s.header)
+            out.insert(s.field, *s.header);
+    }
+    return out;
+}
+
+void ColumnResolutionDialog::rebuild()
+{
+    for (FieldRow* r : rows_) {
+        std::optional<QString> current;
+        for (const Selection& s : selections_) {
+            if (s.field == r->fieldKey())
+                current = s.header;
+        }
+        r->setOptions(r->isRequired() ? allHeaders() : availableColumns(r->fieldKey()), current);
+    }
+    import_->setEnabled(allRequiredAssigned());
+}
+
+} // namespace velun

@@ -1,0 +1,92 @@
+#include "presentation/import/og_date_prompt_dialog.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/date_form_field.h"
+#include "core/widgets/dialog_future.h"
+#include "core/widgets/symbol_icon.h"
+#include "core/widgets/text_form_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velun {
+
+OgDatePromptDialog::OgDatePromptDialog(QWidget* parent) : QDialog(parent)
+{
+    const QString title = QStringLiteral("OG-Name & Datum");
+    setWindowTitle(title);
+    setMinimumWidth(380);
+    setMaximumWidth(520);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("title"));
+    heading->setTextFormat(Qt::PlainText);
+    QFont hf = heading->font();
+    hf.setPixelSize(22);
+    heading->setFont(hf);
+    column->addWidget(heading);
+
+    auto* explanation = new QLabel(
+        QStringLiteral("Der Dateiname passt nicht zum erwarteten Muster – bitte OG-Name und Datenstand angeben."), this);
+    explanation->setObjectName(QStringLiteral("explanation"));
+    explanation->setTextFormat(Qt::PlainText);
+    explanation->setWordWrap(true);
+    QFont ef = explanation->font();
+    ef.setPixelSize(13);
+    explanation->setFont(ef);
+    column->addWidget(explanation);
+
+    const QColor iconColour = AppTheme::current().onSurfaceVariant;
+    ogName_ = new TextFormField(QStringLiteral("OG-Name *"), symbolIcon(Symbol::People, iconColour), this);
+    ogName_->setHint(QStringLiteral("z.B. Düsseldorf"));
+    ogName_->setValidator([](const QString& value) -> std::optional<QString> {
+        if (value.trimmed().isEmpty())
+            return QStringLiteral("Bitte OG-Namen eingeben");
+        return std::nullopt;
+    });
+    column->addWidget(ogName_);
+
+    date_ = new DateFormField(QStringLiteral("Datenstand *"), QDateTime::currentDateTime(), this);
+    column->addWidget(date_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 8, 0, 0);
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel_->setProperty("variant", QStringLiteral("text"));
+    cancel_->setAutoDefault(false);
+    accept_ = new QPushButton(QStringLiteral("Übernehmen"), this);
+    accept_->setAutoDefault(false);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(accept_);
+    column->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(accept_, &QPushButton::clicked, this, &OgDatePromptDialog::submit);
+    connect(ogName_->lineEdit(), &QLineEdit::returnPressed, this, &OgDatePromptDialog::submit);
+    QTimer::singleShot(0, ogName_->lineEdit(), qOverload<>(&QWidget::setFocus));
+}
+
+void OgDatePromptDialog::submit()
+{
+    if (!ogName_->validate())
+        return;
+    result_ = OgDatePromptResult{date_->dateTime(), ogName_->text().trimmed()};
+    accept();
+}
+
+QFuture<std::optional<OgDatePromptResult>> promptOgAndDate(QWidget* context)
+{
+    auto* dialog = new OgDatePromptDialog(context);
+    return dialogFuture<std::optional<OgDatePromptResult>>(
+        dialog, [dialog](int) { return dialog->result(); }, std::nullopt);
+}
+
+} // namespace velun

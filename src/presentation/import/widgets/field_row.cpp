@@ -1,0 +1,152 @@
+#include "presentation/import/widgets/field_row.h"
+
+#include "core/widgets/symbol_icon.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace velun {
+
+namespace {
+const QColor kRequiredRed(0xD3, 0x2F, 0x2F);
+const QColor kLightRed(0xFF, 0xEB, 0xEE);
+const QColor kLightGrey(0xF5, 0xF5, 0xF5);
+const QColor kGrey(0x75, 0x75, 0x75);
+
+// The style sheet's drop-down part has no arrow of its own here, so the box draws one.
+class DropDownBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        const QRect arrow(width() - 30, (height() - 24) / 2, 24, 24);
+        symbolIcon(Symbol::ArrowDropDown, isEnabled() ? QColor(0x49, 0x45, 0x4F) : kGrey).paint(&p, arrow);
+    }
+};
+
+} // namespace
+
+QString FieldRow::ignoreLabel()
+{
+    return QStringLiteral("Ignorieren");
+}
+
+FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString& expectedHeader, bool required,
+                   OnChanged onChanged, QWidget* parent)
+    : QWidget(parent), fieldKey_(fieldKey), required_(required), onChanged_(std::move(onChanged))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    label_ = new QLabel(required ? label + QStringLiteral(" *") : label, this);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    QFont lf = label_->font();
+    lf.setBold(required);
+    label_->setFont(lf);
+    column->addWidget(label_);
+
+    expected_ = new QLabel(QStringLiteral("Erwartet: \"") + expectedHeader + QStringLiteral("\""), this);
+    expected_->setTextFormat(Qt::PlainText);
+    expected_->setWordWrap(true);
+    QFont ef = expected_->font();
+    ef.setPixelSize(12);
+    expected_->setFont(ef);
+    expected_->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    column->addWidget(expected_);
+
+    combo_ = new DropDownBox(this);
+    combo_->setAccessibleName(label);
+    combo_->setMinimumHeight(40);
+    combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo_->setMinimumContentsLength(12);
+    combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (required)
+        combo_->setPlaceholderText(QStringLiteral("Spalte zuordnen (Pflicht)"));
+    column->addWidget(combo_);
+
+    connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        const QVariant data = combo_->itemData(index);
+        current_ = data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt;
+        applyStyle();
+        if (onChanged_)
+            onChanged_(current_);
+    });
+    setOptions({}, std::nullopt);
+}
+
+void FieldRow::setOptions(const QStringList& offered, const std::optional<QString>& current)
+{
+    const QSignalBlocker block(combo_);
+    current_ = current;
+    combo_->clear();
+    if (!required_) {
+        combo_->addItem(ignoreLabel());
+        QFont italic = combo_->font();
+        italic.setItalic(true);
+        combo_->setItemData(0, italic, Qt::FontRole);
+        combo_->setItemData(0, kGrey, Qt::ForegroundRole);
+    }
+    QStringList entries = offered;
+    // A choice that is no longer offered stays visible as the last entry.
+    if (current && !entries.contains(*current))
+        entries.append(*current);
+    for (const QString& header : entries)
+        combo_->addItem(header, header);
+    if (current)
+        combo_->setCurrentIndex(combo_->findData(*current));
+    else
+        combo_->setCurrentIndex(required_ ? -1 : 0);
+    applyStyle();
+}
+
+QStringList FieldRow::offeredHeaders() const
+{
+    QStringList out;
+    for (int i = 0; i < combo_->count(); ++i) {
+        const QVariant data = combo_->itemData(i);
+        if (data.isValid())
+            out.append(data.toString());
+    }
+    return out;
+}
+
+void FieldRow::choose(const QString& entry)
+{
+    for (int i = 0; i < combo_->count(); ++i) {
+        if (combo_->itemText(i) == entry) {
+            combo_->setCurrentIndex(i);
+            Q_EMIT combo_->activated(i);
+            return;
+        }
+    }
+}
+
+void FieldRow::applyStyle()
+{
+    const bool missing = required_ && !current_;
+    const bool ignored = !required_ && !current_;
+    const QColor fill = missing ? kLightRed : kLightGrey;
+    QString sheet = QStringLiteral("QComboBox { background-color: %1; }"
+                                   "QComboBox::drop-down { border: none; width: 28px; }")
+                        .arg(fill.name());
+    if (missing)
+        sheet += QStringLiteral("QComboBox { color: %1; }").arg(kRequiredRed.name());
+    else if (ignored)
+        sheet += QStringLiteral("QComboBox { color: %1; font-style: italic; }").arg(kGrey.name());
+    combo_->setStyleSheet(sheet);
+    // The placeholder is drawn in the palette's placeholder colour.
+    QPalette pal = combo_->palette();
+    pal.setColor(QPalette::PlaceholderText, kRequiredRed);
+    combo_->setPalette(pal);
+}
+
+} // namespace velun

@@ -1,0 +1,337 @@
+#include "core/errors/app_exception.h"
+#include "data/database/app_database.h"
+#include "domain/services/export/xlsx_writer.h"
+#include "domain/services/import/office_crypto.h"
+#include "domain/services/import/zip_archive.h"
+#include "domain/services/xlsx_import_service.h"
+#include "qstring_printer.h"
+#include "test_support.h"
+#include "zip_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace velun;
+using velun::test::await;
+
+namespace {
+
+const ColumnMapping mapping {
+    { "memberId", "iD" },
+    { "lastName", "Nachname" },
+    { "firstName", "Vorname" },
+    { "city", "Ort" },
+    { "birthDate", "Geburtsdatum" },
+    { "exitDate", "Austritt" },
+};
+const QList<XlsxValue> memberHeader { QStringLiteral("iD"), QStringLiteral("Nachname"), QStringLiteral("Vorname"),
+    QStringLiteral("Ort"), QStringLiteral("Geburtsdatum"), QStringLiteral("Austritt") };
+const QDateTime dataDate(QDate(2026, 3, 1), QTime(0, 0));
+const QString og = QStringLiteral("og");
+const QString lf = QStringLiteral("lf");
+
+QList<XlsxValue> member(const QString& id, const QString& last, const XlsxValue& birth = {}, const XlsxValue& exit = {})
+{
+    return { id, last, QStringLiteral("Vorn") + id, QStringLiteral("Ort") + id, birth, exit };
+}
+
+struct Store {
+    explicit Store(const QString& name)
+        : db(std::make_shared<AppDatabase>(test::freshDir(name) + QStringLiteral("/m.sqlite")))
+        , service(db)
+    {
+    }
+    QList<QVariantList> rows(const QString& sql)
+    {
+        return await(db->run([sql](Connection& c) { return c.query(sql).rows; }));
+    }
+    QVariant one(const QString& sql)
+    {
+        const auto r = rows(sql);
+        return r.isEmpty() ? QVariant() : r.first().first();
+    }
+    XlsxImportResult import(const QByteArray& bytes, const QString& mode = QStringLiteral("og"), bool roles = false,
+        const std::optional<QString>& password = std::nullopt)
+    {
+        return await(service.importXlsxWithMapping(bytes, QStringLiteral("mitglieder.xlsx"), QStringLiteral("Gruppe Nord"),
+            dataDate, mode, roles, mapping, password));
+    }
+    std::shared_ptr<AppDatabase> db;
+    XlsxImportService service;
+};
+
+// A workbook with the member sheet and, when given, role sheets (name, header, rows).
+struct Sheet {
+    QString name;
+    QList<QList<XlsxValue>> rows;
+};
+QByteArray workbook(const QList<Sheet>& sheets)
+{
+    XlsxWriter w;
+    for (const Sheet& s : sheets) {
+        w.addSheet(s.name);
+        for (const auto& row : s.rows)
+            w.appendRow(row);
+    }
+    return w.toBytes();
+}
+
+QByteArray encryptedZip(const QByteArray& plain, std::uint16_t method, const char* password)
+{
+    ZipArchive archive(plain);
+    test::ZipEntries entries;
+    for (qint64 i = 0; i < archive.entryCount(); ++i)
+        entries.append({ archive.entryName(i), archive.read(i, qint64(1) << 30) });
+    return test::makeZip(entries, method, password);
+}
+
+QList<XlsxValue> roleHeader(std::initializer_list<QString> extra)
+{
+    QList<XlsxValue> h = memberHeader;
+    for (const QString& e : extra)
+        h.append(e);
+    return h;
+}
+
+QByteArray roleWorkbook(const QString& boardPosition)
+{
+    return workbook({
+        { QStringLiteral("Mitglieder"), { memberHeader, member("1", "Acker"), member("2", "Bauer") } },
+        { QStringLiteral("Vorstand"),
+            { roleHeader({ "#Position", "#ImAmtSeit", "#Sort" }),
+                { "1", "Andersname", "X", {}, {}, {}, boardPosition, QStringLiteral("2019-05-01"), QStringLiteral("2") },
+                { "3", "Clausen", "Carla", "Kiel", {}, {}, "Kasse", QStringLiteral("gestern"), QStringLiteral("Wort") },
+                { {}, "Ohne", "Nummer", {}, {}, {}, "Beisitz", {}, QStringLiteral("1") } } },
+        { QStringLiteral("Fraktionsmitglieder"),
+            { roleHeader({ "#Position" }), { "2", "Bauer", "Vorn2", {}, {}, {}, "Fraktion" } } },
+        { QStringLiteral("Kassenpruefer"), { roleHeader({ "#GewaehltAm", "#Sort" }), { "2", "Bauer", {}, {}, {}, {}, QStringLiteral("2020-01-15"), QStringLiteral("3.0") } } },
+        { QStringLiteral("Streikleiter"), { roleHeader({ "#Notiz" }), { "4", "Dorn", "Dana", {}, {}, {}, "Tor 2" } } },
+    });
+}
+
+} // namespace
+
+TEST(XlsxImportService, RoleSheetsImportMembersAndOfficesAndReimportRotatesThem)
+{
+    Store s(QStringLiteral("xlsx_roles"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const XlsxImportResult first = s.import(roleWorkbook(QStringLiteral("Vorsitz")), og, true);
+    ASSERT_TRUE(first.success) << first.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(first.memberCount, 4) << "role-sheet members count too";
+    EXPECT_EQ(first.ogName, QStringLiteral("Gruppe Nord"));
+
+    // Member-sheet data win over the role sheet; role-only persons come from the role sheet.
+    EXPECT_EQ(s.one("SELECT last_name FROM members WHERE member_id = '1'").toString(), QStringLiteral("Acker"));
+    EXPECT_EQ(s.one("SELECT city FROM members WHERE member_id = '3'").toString(), QStringLiteral("Kiel"));
+    EXPECT_EQ(s.one("SELECT COUNT(*) FROM members WHERE member_id = '4'").toInt(), 1);
+
+    auto board = s.rows("SELECT member_id, position, start_date, sort_order, data_mode FROM board_members ORDER BY id");
+    ASSERT_EQ(board.size(), 2) << "Fraktionsmitglieder is ignored beside Vorstand; the row without iD skipped";
+    EXPECT_EQ(board[0][1].toString(), QStringLiteral("Vorsitz"));
+    EXPECT_EQ(board[0][2].toLongLong(), QDateTime(QDate(2019, 5, 1), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(board[0][3].toLongLong(), 2);
+    EXPECT_EQ(board[1][0].toString(), QStringLiteral("3"));
+    EXPECT_GE(board[1][2].toLongLong(), before.toSecsSinceEpoch()) << "unreadable date: the moment of the import";
+    EXPECT_EQ(board[1][3].toLongLong(), 0) << "a word gives sort order 0";
+    EXPECT_EQ(s.one("SELECT sort_order FROM auditors").toLongLong(), 0) << "3.0 is no whole number";
+    EXPECT_EQ(s.one("SELECT elected_date FROM auditors").toLongLong(),
+        QDateTime(QDate(2020, 1, 15), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(s.one("SELECT notes FROM strike_leaders").toString(), QStringLiteral("Tor 2"));
+    // Role-sheet members stay out of this run's change log (first import: no log at all).
+    EXPECT_EQ(s.one("SELECT COUNT(*) FROM member_changes").toInt(), 0);
+
+    const qint64 oldAuditor = s.one("SELECT id FROM auditors").toLongLong();
+    s.rows(QStringLiteral("INSERT INTO audit_records (auditor_id, audit_date) VALUES (%1, 1) RETURNING id").arg(oldAuditor));
+
+    const XlsxImportResult second = s.import(roleWorkbook(QStringLiteral("Stellvertretung")), og, true);
+    ASSERT_TRUE(second.success) << second.errorMessage.value_or(QString()).toStdString();
+    board = s.rows("SELECT member_id, position, end_date IS NULL FROM board_members ORDER BY id");
+    ASSERT_EQ(board.size(), 4);
+    EXPECT_FALSE(board[0][2].toBool());
+    EXPECT_FALSE(board[1][2].toBool());
+    EXPECT_EQ(board[2][1].toString(), QStringLiteral("Stellvertretung"));
+    EXPECT_TRUE(board[2][2].toBool());
+    EXPECT_TRUE(board[3][2].toBool());
+    const auto auditors = s.rows("SELECT id, end_date IS NULL FROM auditors ORDER BY id");
+    ASSERT_EQ(auditors.size(), 2);
+    EXPECT_FALSE(auditors[0][1].toBool());
+    EXPECT_EQ(s.one("SELECT auditor_id FROM audit_records").toLongLong(), auditors[1][0].toLongLong())
+        << "audit records move to the new auditor row";
+    EXPECT_EQ(s.one("SELECT COUNT(*) FROM strike_leaders WHERE end_date IS NULL").toInt(), 1);
+
+    // An lf workbook entering the same number as faction member leaves the og board alone.
+    const XlsxImportResult lfRun = s.import(workbook({ { "Mitglieder", { memberHeader, member("1", "Acker") } },
+                                                { "Fraktionsmitglieder", { roleHeader({ "#Position" }), { "1", "Acker", {}, {}, {}, {}, "Fraktion" } } } }),
+        lf, true);
+    ASSERT_TRUE(lfRun.success) << lfRun.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(s.one("SELECT COUNT(*) FROM board_members WHERE data_mode = 'og' AND end_date IS NULL").toInt(), 2);
+    EXPECT_EQ(s.one("SELECT position FROM board_members WHERE data_mode = 'lf'").toString(), QStringLiteral("Fraktion"));
+}
+
+TEST(XlsxImportService, RoleSheetsAreIgnoredWhenSwitchedOff)
+{
+    Store s(QStringLiteral("xlsx_noroles"));
+    const XlsxImportResult r = s.import(roleWorkbook(QStringLiteral("Vorsitz")), og, false);
+    ASSERT_TRUE(r.success);
+    EXPECT_EQ(r.memberCount, 2);
+    EXPECT_EQ(s.one("SELECT COUNT(*) FROM board_members").toInt(), 0);
+    EXPECT_TRUE(await(s.service.hasRoleSheets(roleWorkbook(QStringLiteral("x")), std::nullopt)));
+    EXPECT_FALSE(await(s.service.hasRoleSheets(workbook({ { "A", { memberHeader } } }), std::nullopt)));
+    EXPECT_FALSE(await(s.service.hasRoleSheets(QByteArray("kaputt"), std::nullopt)));
+}
+
+TEST(XlsxImportService, LfWorkbookCreatesExitMovementsAndRecordsTheRun)
+{
+    Store s(QStringLiteral("xlsx_lf"));
+    await(s.db->run([](Connection& c) {
+        c.execute(QStringLiteral("INSERT INTO movements (member_id, last_name, first_name, movement_type, data_mode) "
+                                 "VALUES ('9', 'Alt', 'A', 'entry', 'lf'), ('9', 'Alt', 'A', 'entry', 'og')"));
+    }));
+    const QByteArray bytes = workbook({ { "Liste",
+        { memberHeader, member("1", "Acker", QDate(1985, 4, 2), QDate(2025, 12, 31)), {},
+            member("2", "Bauer", QStringLiteral("02.04.85"), QStringLiteral("15.01.2026")),
+            { QStringLiteral(" "), {}, {} }, member("3", "Clausen\x1a", QStringLiteral("02041985")) } } });
+    const XlsxImportResult r = s.import(bytes, lf);
+    ASSERT_TRUE(r.success) << r.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(r.memberCount, 3);
+
+    const auto moves = s.rows("SELECT m.member_table_id, mb.id, m.movement_type, m.exit_date, m.is_active, "
+                              "m.import_record_id, m.city FROM movements m LEFT JOIN members mb ON mb.member_id = "
+                              "m.member_id AND mb.data_mode = 'lf' WHERE m.data_mode = 'lf' ORDER BY m.member_id");
+    ASSERT_EQ(moves.size(), 2);
+    for (const auto& m : moves) {
+        EXPECT_EQ(m[0], m[1]);
+        EXPECT_EQ(m[2].toString(), QStringLiteral("exit"));
+        EXPECT_FALSE(m[4].toBool());
+        EXPECT_TRUE(m[5].isNull());
+    }
+    EXPECT_EQ(moves[0][3].toLongLong(), QDateTime(QDate(2025, 12, 31), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(s.one("SELECT COUNT(*) FROM movements WHERE data_mode = 'og'").toInt(), 1) << "other mode kept";
+
+    // Dates: a date cell, a day.month.year text with a two-digit year, eight digits.
+    EXPECT_EQ(s.one("SELECT birth_date FROM members WHERE member_id = '1'").toLongLong(),
+        QDateTime(QDate(1985, 4, 2), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(s.one("SELECT birth_date FROM members WHERE member_id = '2'").toLongLong(),
+        QDateTime(QDate(85, 4, 2), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(s.one("SELECT birth_date FROM members WHERE member_id = '3'").toLongLong(),
+        QDateTime(QDate(1985, 4, 2), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(s.one("SELECT last_name FROM members WHERE member_id = '3'").toString(), QStringLiteral("Clausen"));
+
+    const auto record = s.rows("SELECT import_type, record_count, status, og_name, data_mode FROM import_records");
+    ASSERT_EQ(record.size(), 1);
+    EXPECT_EQ(record[0][0].toString(), QStringLiteral("lf_xlsx"));
+    EXPECT_EQ(record[0][1].toInt(), 3) << "blank rows do not count";
+    EXPECT_EQ(record[0][2].toString(), QStringLiteral("success"));
+    EXPECT_EQ(s.one("SELECT lf_wahlbetrieb FROM settings").toString(), QStringLiteral("Gruppe Nord"));
+    EXPECT_TRUE(s.one("SELECT og_name FROM settings").isNull());
+}
+
+TEST(XlsxImportService, OgWorkbookWritesSettingsAndClearsOgMovements)
+{
+    Store s(QStringLiteral("xlsx_og"));
+    await(s.db->run([](Connection& c) {
+        c.execute(QStringLiteral("UPDATE settings SET og_name = 'Alt'"));
+        c.execute(QStringLiteral("INSERT INTO settings (og_name) SELECT 'Alt' WHERE NOT EXISTS (SELECT 1 FROM settings)"));
+        c.execute(QStringLiteral("INSERT INTO movements (member_id, last_name, first_name, movement_type, data_mode) "
+                                 "VALUES ('9', 'Alt', 'A', 'entry', 'og')"));
+    }));
+    const XlsxImportResult r = s.import(workbook({ { "M", { memberHeader, member("1", "Acker", {}, QDate(2025, 1, 1)) } } }));
+    ASSERT_TRUE(r.success) << r.errorMessage.value_or(QString()).toStdString();
+    const auto st = s.rows("SELECT og_name, import_mode, xlsx_og_name, xlsx_data_date FROM settings");
+    EXPECT_EQ(st[0][0].toString(), QStringLiteral("Gruppe Nord"));
+    EXPECT_EQ(st[0][1].toString(), QStringLiteral("xlsx"));
+    EXPECT_EQ(st[0][2].toString(), QStringLiteral("Gruppe Nord"));
+    EXPECT_EQ(st[0][3].toLongLong(), dataDate.toSecsSinceEpoch());
+    EXPECT_EQ(s.one("SELECT COUNT(*) FROM movements").toInt(), 0) << "og: no exit movements";
+    EXPECT_EQ(s.one("SELECT import_type FROM import_records").toString(), QStringLiteral("xlsx"));
+}
+
+TEST(XlsxImportService, FailuresGiveTheirMessagesAndChangeNothing)
+{
+    Store s(QStringLiteral("xlsx_fail"));
+    const QByteArray good = workbook({ { "M", { memberHeader, member("1", "Acker") } } });
+    ASSERT_TRUE(s.import(good).success);
+
+    const QString prefix = QStringLiteral("Fehler beim Importieren: ");
+    const QString protectedText = QStringLiteral(
+        "Die Datei ist passwortgeschützt. Bitte \"Passwortgeschützt\" aktivieren und das Passwort eingeben.");
+    const QString wrongZip = QStringLiteral("Falsches Passwort. Bitte überprüfen Sie das Passwort.");
+    const QString unreadable = QStringLiteral("Die Datei kann nicht gelesen werden. Möglicherweise ist sie "
+                                              "passwortgeschützt. Bitte \"Passwortgeschützt\" aktivieren und das Passwort eingeben.");
+    const QByteArray office = office_crypto::encryptOfficeFile(good, QStringLiteral("geheim"));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::optional<QString> password;
+        QString message;
+    };
+    const QList<Case> cases {
+        { "AES container, wrong password", encryptedZip(good, ZIP_EM_AES_256, "geheim"), QStringLiteral("falsch"),
+            prefix + wrongZip },
+        { "ZipCrypto container, wrong password", encryptedZip(good, ZIP_EM_TRAD_PKWARE, "geheim"),
+            QStringLiteral("falsch"), prefix + wrongZip },
+        { "Office file without password", office, std::nullopt, prefix + protectedText },
+        { "Office file, empty password", office, QString(), prefix + protectedText },
+        { "not a workbook", QByteArray("Nachname;Vorname\n"), std::nullopt, unreadable },
+        { "encrypted container without password", encryptedZip(good, ZIP_EM_AES_256, "geheim"), std::nullopt, unreadable },
+        { "no data rows", workbook({ { "M", { memberHeader } } }), std::nullopt,
+            QStringLiteral("XLSX-Datei enthaelt keine Daten") },
+        { "required column missing", workbook({ { "M", { { "iD", "Nachname" }, { "5", "X" } } } }), std::nullopt,
+            QStringLiteral("Fehlende Pflichtfelder: iD, Nachname, Vorname") },
+        { "same member number twice", workbook({ { "M", { memberHeader, member("5", "A"), member("5", "B") } } }),
+            std::nullopt, {} },
+    };
+    for (const Case& c : cases) {
+        const XlsxImportResult r = s.import(c.bytes, og, false, c.password);
+        EXPECT_FALSE(r.success) << c.what;
+        if (!c.message.isEmpty())
+            EXPECT_EQ(r.errorMessage.value_or(QString()), c.message) << c.what;
+        else
+            EXPECT_TRUE(r.errorMessage.value_or(QString()).startsWith(prefix)) << c.what;
+        EXPECT_EQ(s.one("SELECT group_concat(member_id) FROM members").toString(), QStringLiteral("1")) << c.what;
+    }
+    // The failed transaction's record is marked with its message; the first import stays.
+    const auto records = s.rows("SELECT status, error_message FROM import_records ORDER BY id");
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0][0].toString(), QStringLiteral("success"));
+    EXPECT_EQ(records[1][0].toString(), QStringLiteral("error"));
+    EXPECT_FALSE(records[1][1].toString().isEmpty());
+
+    EXPECT_THROW(await(s.service.extractHeaders(office, std::nullopt)), ImportException);
+}
+
+TEST(XlsxImportService, ProtectedWorkbooksWithTheRightPasswordImport)
+{
+    Store s(QStringLiteral("xlsx_pw"));
+    const QByteArray good = workbook({ { "M", { memberHeader, member("1", "Acker"), member("2", "Bauer") } } });
+    const QList<QPair<const char*, QByteArray>> files {
+        { "plain workbook with a password", good },
+        { "AES container", encryptedZip(good, ZIP_EM_AES_256, "geheim") },
+        { "ZipCrypto container", encryptedZip(good, ZIP_EM_TRAD_PKWARE, "geheim") },
+        { "Office-encrypted", office_crypto::encryptOfficeFile(good, QStringLiteral("geheim")) },
+    };
+    for (const auto& [what, bytes] : files) {
+        const XlsxImportResult r = s.import(bytes, og, false, QStringLiteral("geheim"));
+        EXPECT_TRUE(r.success) << what << " " << r.errorMessage.value_or(QString()).toStdString();
+        EXPECT_EQ(r.memberCount, 2) << what;
+        EXPECT_EQ(await(s.service.extractHeaders(bytes, QStringLiteral("geheim"))).size(), memberHeader.size()) << what;
+    }
+}
+
+TEST(XlsxImportService, StatisticsOnlyVariantWritesOnlyStatistics)
+{
+    Store s(QStringLiteral("xlsx_stats"));
+    const QByteArray bytes = workbook({ { "M", { memberHeader, member("1", "Acker"), {}, member("2", "Bauer") } } });
+    const XlsxImportResult r = await(s.service.importXlsxWithMapping(
+        bytes, QStringLiteral("alt.xlsx"), QStringLiteral("Nord"), dataDate, og, true, mapping, std::nullopt, true));
+    ASSERT_TRUE(r.success) << r.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(r.memberCount, 2);
+    EXPECT_EQ(s.one("SELECT COUNT(*) FROM members").toInt(), 0);
+    EXPECT_EQ(s.one("SELECT COUNT(*) FROM import_records").toInt(), 0);
+    EXPECT_EQ(s.one("SELECT member_count FROM member_stat_snapshots WHERE dimension = 'total'").toInt(), 2);
+
+    const QByteArray office = office_crypto::encryptOfficeFile(bytes, QStringLiteral("x"));
+    const XlsxImportResult locked = await(s.service.importXlsx(office, QStringLiteral("a.xlsx"), QStringLiteral("Nord"), dataDate, og));
+    EXPECT_FALSE(locked.success);
+    EXPECT_TRUE(locked.errorMessage.value_or(QString()).contains(QStringLiteral("passwortgeschützt")));
+}

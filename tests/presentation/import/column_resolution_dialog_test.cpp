@@ -1,0 +1,113 @@
+#include "domain/services/column_mapping_service.h"
+#include "presentation/import/column_resolution_dialog.h"
+#include "presentation/import/widgets/field_row.h"
+#include "screen_harness.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using test::ScreenHarness;
+
+namespace {
+
+// A check of the small mapping against `headers`, as ColumnMappingService makes it.
+ColumnMatchResult check(const QStringList& headers)
+{
+    const ColumnMapping mapping{{"memberId", "iD"}, {"lastName", "Nachname"}, {"firstName", "Vorname"},
+                                {"city", "Ort"},    {"street", "Straße"},    {"emailPrivate", "EMail_privat"}};
+    return ColumnMappingService::checkMapping(mapping, headers);
+}
+
+struct Opened {
+    QWidget screen;
+    QFuture<std::optional<ColumnMapping>> answer;
+    ColumnResolutionDialog* dialog = nullptr;
+    explicit Opened(const ColumnMatchResult& result)
+    {
+        screen.resize(900, 700);
+        screen.show();
+        answer = ColumnResolutionDialog::resolve(&screen, result, ColumnMappingService::stammdatenFieldLabels());
+        dialog = ScreenHarness::waitForDialog<ColumnResolutionDialog>();
+    }
+};
+
+QStringList rowKeys(const ColumnResolutionDialog* d)
+{
+    QStringList out;
+    for (const FieldRow* r : d->rows())
+        out.append(r->fieldKey());
+    return out;
+}
+
+} // namespace
+
+TEST(ColumnResolutionDialog, OnlyOptionalColumnsMissingImportsAtOnceWithThemIgnored)
+{
+    Opened o(check({"iD", "Nachname", "Vorname", "Wohnort", "", "Straße"}));
+    ASSERT_NE(o.dialog, nullptr);
+    EXPECT_EQ(o.dialog->windowTitle(), "Spalten zuordnen");
+    EXPECT_EQ(rowKeys(o.dialog), (QStringList{"city", "emailPrivate"}));
+    EXPECT_TRUE(o.dialog->importButton()->isEnabled());
+    FieldRow* city = o.dialog->row("city");
+    EXPECT_EQ(city->labelText()->text(), "Ort");
+    EXPECT_EQ(city->expectedText()->text(), "Erwartet: \"Ort\"");
+    EXPECT_EQ(city->comboBox()->currentText(), "Ignorieren");
+    // Empty header cells and the columns that matched are not offered.
+    EXPECT_EQ(city->offeredHeaders(), (QStringList{"Wohnort"}));
+
+    QTest::mouseClick(o.dialog->importButton(), Qt::LeftButton);
+    const auto mapping = test::await(o.answer);
+    ASSERT_TRUE(mapping.has_value());
+    EXPECT_EQ(*mapping, (ColumnMapping{{"memberId", "iD"}, {"lastName", "Nachname"}, {"firstName", "Vorname"},
+                                       {"street", "Straße"}}));
+}
+
+TEST(ColumnResolutionDialog, RequiredFieldMustBeAssignedAndMayShareAColumn)
+{
+    Opened o(check({"ID", "Nachname", "Vorname", "Stadt", "Mail"}));
+    // Required first, then the others, each in mapping order.
+    EXPECT_EQ(rowKeys(o.dialog), (QStringList{"memberId", "city", "street", "emailPrivate"}));
+    FieldRow* id = o.dialog->row("memberId");
+    EXPECT_EQ(id->labelText()->text(), "Mitglieds-ID *");
+    EXPECT_TRUE(id->labelText()->font().bold());
+    EXPECT_FALSE(o.dialog->row("city")->labelText()->font().bold());
+    EXPECT_EQ(id->comboBox()->currentIndex(), -1);
+    EXPECT_EQ(id->comboBox()->placeholderText(), "Spalte zuordnen (Pflicht)");
+    EXPECT_TRUE(id->comboBox()->styleSheet().contains("#ffebee"));
+    EXPECT_FALSE(o.dialog->importButton()->isEnabled());
+    // A required field is offered every column, also those other fields use.
+    EXPECT_EQ(id->offeredHeaders(), (QStringList{"ID", "Nachname", "Vorname", "Stadt", "Mail"}));
+
+    // An optional choice leaves the other optional rows' offers, not the required row's.
+    o.dialog->row("city")->choose("Stadt");
+    EXPECT_EQ(o.dialog->row("city")->offeredHeaders(), (QStringList{"ID", "Stadt", "Mail"}));
+    EXPECT_EQ(o.dialog->row("street")->offeredHeaders(), (QStringList{"ID", "Mail"}));
+    EXPECT_EQ(o.dialog->row("emailPrivate")->offeredHeaders(), (QStringList{"ID", "Mail"}));
+    EXPECT_TRUE(o.dialog->row("memberId")->offeredHeaders().contains("Stadt"));
+    o.dialog->row("emailPrivate")->choose("Mail");
+    o.dialog->row("street")->choose("ID");
+    EXPECT_FALSE(o.dialog->importButton()->isEnabled());
+
+    o.dialog->row("memberId")->choose("Nachname");
+    EXPECT_TRUE(o.dialog->importButton()->isEnabled());
+    EXPECT_TRUE(id->comboBox()->styleSheet().contains("#f5f5f5"));
+    // "Ignorieren" takes a choice back.
+    o.dialog->row("emailPrivate")->choose("Ignorieren");
+    EXPECT_TRUE(o.dialog->row("street")->offeredHeaders().contains("Mail"));
+
+    QTest::mouseClick(o.dialog->importButton(), Qt::LeftButton);
+    const auto mapping = test::await(o.answer);
+    ASSERT_TRUE(mapping.has_value());
+    EXPECT_EQ(*mapping, (ColumnMapping{{"lastName", "Nachname"}, {"firstName", "Vorname"}, {"memberId", "Nachname"},
+                                       {"city", "Stadt"}, {"street", "ID"}}));
+}
+
+TEST(ColumnResolutionDialog, CancelGivesNothing)
+{
+    Opened o(check({"Nachname"}));
+    QTest::mouseClick(o.dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(test::await(o.answer).has_value());
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+// For screen tests: a shown window with the navigator and the message host, and a container
+// of state cells over a fresh database file. Header-only, so only the screen test programs
+// (which link the whole library) compile it.
+
+#include "core/state/providers.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/snack_bar_host.h"
+#include "data/database/app_database.h"
+#include "domain/providers/database_provider.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace velun::test {
+
+class ScreenHarness {
+public:
+    explicit ScreenHarness(const QString& name, QSize size = {1280, 800})
+    {
+        const QString path = freshDir(name) + QStringLiteral("/harnwick_manager.sqlite");
+        container_ = std::make_unique<ProviderContainer>();
+        container_->overrideWith(databaseProvider, [path](Ref& ref) {
+            auto db = std::make_shared<AppDatabase>(path);
+            ref.onDispose([db] { db->close(); });
+            return db;
+        });
+        window_ = std::make_unique<QWidget>();
+        auto* column = new QVBoxLayout(window_.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        home_ = new QWidget;
+        navigator_ = new Navigator(home_, window_.get());
+        column->addWidget(navigator_);
+        host_ = new SnackBarHost(window_.get());
+        window_->resize(size);
+        window_->show();
+        (void)QTest::qWaitForWindowExposed(window_.get());
+    }
+
+    ~ScreenHarness()
+    {
+        // Open dialogs and screens go before the store closes.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != window_.get() && w->isVisible())
+                w->close();
+        }
+        window_.reset();
+        QApplication::processEvents();
+        container_->dispose();
+    }
+
+    ProviderContainer& container() { return *container_; }
+    std::shared_ptr<AppDatabase> database() { return container_->read(databaseProvider); }
+    Navigator* navigator() { return navigator_; }
+    QWidget* home() { return home_; }
+    QWidget* window() { return window_.get(); }
+
+    template <class S>
+    S* push(S* screen)
+    {
+        results_.append(navigator_->push(screen));
+        QApplication::processEvents();
+        return screen;
+    }
+    // What the screens pushed by push() handed back, in push order.
+    const QList<QFuture<QVariant>>& results() const { return results_; }
+
+    // Every message shown so far, in order (each is taken off the screen once read).
+    QStringList messages()
+    {
+        while (host_->isShowing()) {
+            seen_.append(host_->current().text);
+            host_->dismissCurrent();
+        }
+        return seen_;
+    }
+    bool waitForMessage(const QString& text, int timeoutMs = 10000)
+    {
+        return processEventsUntil([&] { return messages().contains(text); }, timeoutMs);
+    }
+    // Lets queued work run for a moment (for checks that something did not happen).
+    static void settle(int ms = 100)
+    {
+        processEventsUntil([] { return false; }, ms);
+    }
+
+    // The first shown dialog of type D (searched among all windows).
+    template <class D>
+    static D* waitForDialog(int timeoutMs = 10000)
+    {
+        D* found = nullptr;
+        processEventsUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) {
+                        found = d;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
+    template <class D>
+    static bool noDialog()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<D*>(w) && w->isVisible())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<ProviderContainer> container_;
+    std::unique_ptr<QWidget> window_;
+    QWidget* home_;
+    Navigator* navigator_;
+    SnackBarHost* host_;
+    QList<QFuture<QVariant>> results_;
+    QStringList seen_;
+};
+
+} // namespace velun::test
