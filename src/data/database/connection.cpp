@@ -155,6 +155,27 @@ SqlRows Connection::query(const QString& sql, const QVariantList& params)
     return out;
 }
 
+void Connection::queryEach(
+    const QString& sql, const QVariantList& params, const std::function<void(const QVariantList& row)>& onRow)
+{
+    sqlite3_stmt* stmt = prepareCached(sql);
+    if (!stmt)
+        return;
+    ResetOnExit reset { stmt };
+    for (qsizetype i = 0; i < params.size(); ++i)
+        bindVariant(stmt, int(i) + 1, params.at(i));
+    const int n = sqlite3_column_count(stmt);
+    QVariantList row(n);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i)
+            row[i] = columnValue(stmt, i);
+        onRow(row);
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+}
+
 qint64 Connection::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(db_);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -41,6 +42,11 @@ public:
     qint64 execute(const QString& sql, const QVariantList& params = {});
     // Runs one query with "?" parameters; yields its rows by column name.
     SqlRows query(const QString& sql, const QVariantList& params = {});
+    // Runs one query and hands each row to `onRow` (values in result-column order) as it is
+    // read, without collecting the result: for reads of many rows that are used only once.
+    // `onRow` must not run the same statement text again while the rows come.
+    void queryEach(
+        const QString& sql, const QVariantList& params, const std::function<void(const QVariantList& row)>& onRow);
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
