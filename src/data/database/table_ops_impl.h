@@ -90,7 +90,7 @@ template <class T> int TableOps<T>::bindPresent(sqlite3_stmt* stmt, const Compan
 
 template <class T> auto TableOps<T>::mapRow(const SqlRows& rows, qsizetype row, QStringView prefix) -> Data
 {
-    return mapRowAt(rows, row, schema().indexesIn(rows.columns, prefix));
+    return mapValues(rows.rows.at(row), schema().indexesIn(rows.columns, prefix));
 }
 
 template <class T> QList<int> TableOps<T>::columnIndexes(const QStringList& resultColumns, QStringView prefix)
@@ -98,9 +98,8 @@ template <class T> QList<int> TableOps<T>::columnIndexes(const QStringList& resu
     return schema().indexesIn(resultColumns, prefix);
 }
 
-template <class T> auto TableOps<T>::mapRowAt(const SqlRows& rows, qsizetype row, const QList<int>& idx) -> Data
+template <class T> auto TableOps<T>::mapValues(const QVariantList& values, const QList<int>& idx) -> Data
 {
-    const QVariantList& values = rows.rows.at(row);
     Data d;
     T::visit(d, [&](int i, auto& field) {
         const ColumnInfo& col = T::columns[i];
@@ -130,7 +129,7 @@ template <class T> auto TableOps<T>::mapRows(const SqlRows& rows, QStringView pr
     out.reserve(rows.size());
     const QList<int> idx = schema().indexesIn(rows.columns, prefix);
     for (qsizetype r = 0; r < rows.size(); ++r)
-        out << mapRowAt(rows, r, idx);
+        out << mapValues(rows.rows.at(r), idx);
     return out;
 }
 

@@ -11,6 +11,7 @@
 
 namespace velun {
 
+class AppDatabase;
 class Connection;
 
 // One member import as every member file takes it (text file or workbook): what to store and
@@ -22,8 +23,13 @@ struct MemberImportPlan {
     QDateTime dataDate;
     QString dataMode;
     qint64 recordCount = 0; // what the import record reports
-    qsizetype rowCount = 0; // member rows to insert, mapped one batch at a time
+    // The member rows, either mapped inside the transaction one batch at a time (little
+    // memory)...
+    qsizetype rowCount = 0;
     std::function<MembersCompanion(qsizetype row, qint64 importRecordId, const QDateTime& importedAt)> mapRow;
+    // ...or mapped by the caller, in batches of at most batchSize, while the transaction takes
+    // its snapshots and deletes (see runMappedAlongside); waited for when the inserts start.
+    std::function<QList<QList<MembersCompanion>>()> mappedBatches;
     // Inside the transaction, right after the mode's members were deleted.
     std::function<void(Connection&)> afterMembersDeleted;
     // Inside the transaction, after the change log, before the record reads "success".
@@ -46,6 +52,14 @@ public:
     static constexpr qsizetype batchSize = 100;
 
     static MemberImportOutcome run(Connection& c, const MemberImportPlan& plan);
+    // The transaction alone, for a record inserted before; on failure the record is set to
+    // "error" and the failure rethrown.
+    static SbvConflicts replaceMembers(Connection& c, const MemberImportPlan& plan, qint64 importRecordId);
+    // From a thread other than the database worker: inserts the record, starts the
+    // transaction and maps the rows on the calling thread meanwhile (`mapAll` gets the new
+    // record's id), so mapping and the database work overlap. Blocks until the run ends.
+    static MemberImportOutcome runMappedAlongside(
+        AppDatabase& db, MemberImportPlan plan, const std::function<QList<QList<MembersCompanion>>(qint64)>& mapAll);
 
     // Inserts `count` rows in batches of `batchSize`, mapping each batch just before it goes
     // in (so a large file is never held as insert sets all at once).

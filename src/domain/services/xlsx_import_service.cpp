@@ -1,6 +1,7 @@
 #include "domain/services/xlsx_import_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
 #include "data/database/import_history.h"
 #include "data/database/import_support.h"
@@ -17,6 +18,7 @@
 #include "domain/services/import/zip_password.h"
 #include "domain/services/member_import_run.h"
 
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velun {
@@ -31,6 +33,8 @@ const QString strikeLeaderSheet = QStringLiteral("Streikleiter");
 const QString noSheetsMessage = QStringLiteral("XLSX-Datei enthaelt keine Tabellen");
 const QString noDataMessage = QStringLiteral("XLSX-Datei enthaelt keine Daten");
 const QString importFailedPrefix = QStringLiteral("Fehler beim Importieren: ");
+
+constexpr int batchSize = 100;
 
 // Runs f on a pool thread; a failure reaches the future as thrown (QtConcurrent::run alone
 // would wrap it in QUnhandledException).
@@ -159,6 +163,16 @@ private:
     const QString& dataMode_;
     qint64 importRecordId_;
 };
+
+// A row whose cells are all blank after trimming; most rows answer at their first cell.
+bool isBlankRow(const XlsxRow& row)
+{
+    for (const XlsxCell& cell : row.cells()) {
+        if (!trimWhiteSpace(cell.text()).isEmpty())
+            return false;
+    }
+    return true;
+}
 
 qint64 countMembers(Connection& c, const QString& dataMode)
 {
@@ -328,22 +342,33 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
             return XlsxImportResult::error(QStringLiteral("Fehlende Pflichtfelder: iD, Nachname, Vorname"));
 
         const MemberRowMapper mapper(headers, mapping, dataMode, ImportFileKind::Workbook);
-        // Data rows as cell texts, blank rows left out; mapped per batch so a large sheet
-        // never holds all insert sets at once.
-        std::vector<QStringList> rows;
-        rows.reserve(std::size_t(sheet.rowCount() - 1));
+        std::vector<int> dataRows; // non-blank rows, by sheet index
+        dataRows.reserve(std::size_t(sheet.rowCount() - 1));
         for (int i = 1; i < sheet.rowCount(); ++i) {
-            QStringList row = rowTexts(sheet.row(i));
-            if (!ImportValueRules::isBlankRow(row))
-                rows.push_back(std::move(row));
+            if (!isBlankRow(sheet.row(i)))
+                dataRows.push_back(i);
         }
+        // Insert sets in batches of 100; one clock reading per batch, since reading the
+        // local time per row costs a time-zone file check each.
+        auto mapRows = [&](qint64 recordId) {
+            QList<QList<MembersCompanion>> batches;
+            QDateTime now;
+            for (std::size_t i = 0; i < dataRows.size(); ++i) {
+                if (i % batchSize == 0) {
+                    batches.append(QList<MembersCompanion>());
+                    batches.last().reserve(batchSize);
+                    now = QDateTime::currentDateTime();
+                }
+                batches.last().append(mapper.map(rowTexts(sheet.row(dataRows[i])), recordId, now));
+            }
+            return batches;
+        };
 
         try {
             if (statsOnly) {
                 QList<MembersCompanion> companions;
-                companions.reserve(qsizetype(rows.size()));
-                for (const QStringList& row : rows)
-                    companions.append(mapper.map(row, 0, QDateTime::currentDateTime()));
+                for (const QList<MembersCompanion>& batch : mapRows(0))
+                    companions.append(batch);
                 db->writeBackfillFromCompanions(date, dataMode, companions).waitForFinished();
                 return XlsxImportResult::ok(ogName, companions.size());
             }
@@ -354,14 +379,11 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
             plan.ogName = ogName;
             plan.dataDate = date;
             plan.dataMode = dataMode;
-            plan.recordCount = qint64(rows.size());
-            plan.rowCount = qsizetype(rows.size());
-            plan.mapRow = [&](qsizetype i, qint64 recordId, const QDateTime& importedAt) {
-                return mapper.map(rows[std::size_t(i)], recordId, importedAt);
-            };
+            plan.recordCount = qint64(dataRows.size());
             plan.afterMembersDeleted = [&](Connection& c) {
                 c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
             };
+            qint64 memberCount = 0;
             plan.beforeSuccess = [&](Connection& c, qint64 recordId) {
                 if (importRoles)
                     RoleSheetReader(c, mapping, dataMode, recordId).importAll(workbook);
@@ -379,12 +401,12 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
                     settings.xlsxDataDate = date;
                     SettingsAccess::updateSettings(c, settings);
                 }
+                memberCount = countMembers(c, dataMode); // role-sheet members included
             };
-            return db->run([&](Connection& c) {
-                          const MemberImportOutcome outcome = MemberImportRun::run(c, plan);
-                          return XlsxImportResult::ok(ogName, countMembers(c, dataMode), outcome.sbvConflicts);
-                      })
-                .result();
+            // The rows are mapped on this thread while the transaction takes its snapshots
+            // and deletes the old members.
+            const MemberImportOutcome outcome = MemberImportRun::runMappedAlongside(*db, plan, mapRows);
+            return XlsxImportResult::ok(ogName, memberCount, outcome.sbvConflicts);
         } catch (const std::exception& e) {
             return XlsxImportResult::error(importFailedPrefix + errorText(e));
         } catch (...) {
