@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <variant>
 #include <vector>
@@ -189,7 +190,7 @@ Timing bareSqlite(const QString& path, const QList<std::vector<BareValue>>& rows
 // Two imports of `rowCount` members into one mode; the second changes 5% of them: 500 with
 // two tracked fields changed, 250 gone, 250 new. Times the snapshot before the second import
 // and recordMemberChanges after it, inside the import's transaction as the import runs them.
-void changeLog(const QString& path)
+void changeLog(const QString& path, const char* label)
 {
     QList<MembersCompanion> first;
     first.reserve(rowCount);
@@ -202,8 +203,7 @@ void changeLog(const QString& path)
     second.reserve(rowCount);
     for (int i = 0; i < rowCount; ++i) {
         MembersCompanion c = first[i];
-        if (i % 40 == 1) // 500 members: new address and mobile number
-        {
+        if (i % 40 == 1) { // 500 members: new address and mobile number
             c.city = QStringLiteral("Potsdam");
             c.mobilePrivate = QStringLiteral("0171 7654321 ");
         } else if (i % 80 == 2) { // 250 members gone
@@ -238,7 +238,7 @@ void changeLog(const QString& path)
                     = c.query(QStringLiteral("SELECT count(*) FROM member_changes")).rows.first().first().toLongLong();
                 return Result { snapshot, changes, rows };
             }).result();
-    std::printf("change log, %d members, 5%% changed (%lld change rows):\n", rowCount, r.rows);
+    std::printf("change log, %d members, 5%% changed (%lld change rows), %s:\n", rowCount, r.rows, label);
     std::printf("  snapshotMemberFields: %6.1f ms (cpu %6.1f ms)\n", r.snapshot.wall * 1e3, r.snapshot.cpu * 1e3);
     std::printf("  recordMemberChanges:  %6.1f ms (cpu %6.1f ms)   goal: under 200 ms\n", r.changes.wall * 1e3,
         r.changes.cpu * 1e3);
@@ -250,8 +250,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    // "db_bench changes" runs the change log alone.
+    const bool changesOnly = argc > 1 && std::strcmp(argv[1], "changes") == 0;
     int run = 0;
     for (const bool varied : { true, false }) {
+        if (changesOnly)
+            break;
         QList<MembersCompanion> rows;
         rows.reserve(rowCount);
         for (int i = 0; i < rowCount; ++i)
@@ -270,6 +274,8 @@ int main(int argc, char** argv)
                 rowCount / plain.cpu);
         }
     }
-    changeLog(dir.filePath(QStringLiteral("changes.sqlite")));
+    // The first run also pays for the process's heap growing; the second shows the steady state.
+    changeLog(dir.filePath(QStringLiteral("changes.sqlite")), "first run");
+    changeLog(dir.filePath(QStringLiteral("changes2.sqlite")), "second run");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/platform/notifications.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/providers.h"
+#include "core/utils/time_zone_lookup.h"
 
 #include <QLocale>
 #include <QMetaObject>
@@ -33,6 +34,8 @@ void initializeNotificationsOnce(PluginRegistry& registry)
 
 QWidget* createApplicationView(PluginRegistry& registry, QWidget* parent)
 {
+    pinLocalTimeZoneLookup(); // before the database worker starts
+
     // QLocale carries every locale's data, so German dates need no preparation; screens
     // format with QLocale(German). The toolkit's own labels keep their en-US defaults.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -33,6 +33,8 @@ public:
         return it == index_.cend() ? nullptr : &entries_[*it].second;
     }
     bool contains(const K& key) const { return index_.contains(key); }
+    // The position of `key` in insertion order, -1 when it is missing.
+    qsizetype indexOf(const K& key) const { return index_.value(key, -1); }
 
     qsizetype size() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }

@@ -130,6 +130,18 @@ qint64 Connection::execute(const QString& sql, const QVariantList& params)
     return runChanges(stmt, params, 1);
 }
 
+QStringList Connection::resultColumns(const QString& sql)
+{
+    QStringList names;
+    sqlite3_stmt* stmt = prepareCached(sql);
+    if (!stmt)
+        return names;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    return names;
+}
+
 SqlRows Connection::query(const QString& sql, const QVariantList& params)
 {
     SqlRows out;
@@ -153,6 +165,27 @@ SqlRows Connection::query(const QString& sql, const QVariantList& params)
     if (rc != SQLITE_DONE)
         fail(rc);
     return out;
+}
+
+void Connection::queryEach(
+    const QString& sql, const QVariantList& params, const std::function<void(const QVariantList& row)>& onRow)
+{
+    sqlite3_stmt* stmt = prepareCached(sql);
+    if (!stmt)
+        return;
+    ResetOnExit reset { stmt };
+    for (qsizetype i = 0; i < params.size(); ++i)
+        bindVariant(stmt, int(i) + 1, params.at(i));
+    const int n = sqlite3_column_count(stmt);
+    QVariantList row(n);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i)
+            row[i] = columnValue(stmt, i);
+        onRow(row);
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
 }
 
 qint64 Connection::lastInsertRowId() const

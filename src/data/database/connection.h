@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -41,6 +42,11 @@ public:
     qint64 execute(const QString& sql, const QVariantList& params = {});
     // Runs one query with "?" parameters; yields its rows by column name.
     SqlRows query(const QString& sql, const QVariantList& params = {});
+    // Runs one query and hands each row to `onRow` (values in result-column order) as it is
+    // read, without collecting the result: for reads of many rows that are used only once.
+    // `onRow` must not run the same statement text again while the rows come.
+    void queryEach(
+        const QString& sql, const QVariantList& params, const std::function<void(const QVariantList& row)>& onRow);
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
@@ -111,11 +117,20 @@ public:
     }
     template <class T> QList<typename T::Data> select(const SelectQuery& q = {})
     {
-        return TableOps<T>::mapRows(query(selectSql(TableOps<T>::schema(), q), q.params));
+        // Mapped row by row as SQLite hands them out, so a large read never holds all its
+        // values twice; the columns are found once.
+        const QString sql = selectSql(TableOps<T>::schema(), q);
+        const QList<int> columnIndexes = TableOps<T>::columnIndexes(resultColumns(sql));
+        QList<typename T::Data> out;
+        queryEach(sql, q.params, [&](const QVariantList& row) { out << TableOps<T>::mapValues(row, columnIndexes); });
+        return out;
     }
 
 private:
     enum class InsertKind { Plain, OrIgnore, Returning };
+
+    // The result column names of a query, from its prepared statement.
+    QStringList resultColumns(const QString& sql);
 
     class TransactionScope {
     public:

@@ -11,7 +11,7 @@ const QString memberDataSuccess
 
 QVariantList memberDataSuccessParams(const QString& dataMode)
 {
-    return { dataMode, ImportType::stammdaten, ImportType::xlsx, ImportType::lfXlsx, ImportStatus::success };
+    return { dataMode, ImportType::stammdaten, ImportType::xlsx, ImportType::lfXlsx, ImportRecordStatus::success };
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct ImportType {
 
 // import_records.status: written "in_progress", set to "success" by the import's last step,
 // or to "error" (with the message) after a failed member import was rolled back.
-struct ImportStatus {
+struct ImportRecordStatus {
     static inline const QString inProgress = QStringLiteral("in_progress");
     static inline const QString success = QStringLiteral("success");
     static inline const QString error = QStringLiteral("error");

@@ -7,6 +7,8 @@
 #include "data/database/tables/member_changes_table.h"
 #include "data/database/tables/member_stat_snapshots_table.h"
 
+#include <algorithm>
+#include <functional>
 #include <span>
 
 namespace velun {
@@ -46,12 +48,14 @@ std::optional<QString> textAt(const QVariantList& row, qsizetype i)
     return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
 }
 
-// The mode's members: member number, then the tracked values as stored, in the order the
-// store returns them.
-SqlRows trackedMembers(Connection& c, const QString& dataMode)
+// Hands each member of the mode to `onMember` in the order the store returns them: the
+// member number, then the tracked values as stored. The rows are not collected: a mode's
+// members are read once and used as they come.
+void forEachTrackedMember(
+    Connection& c, const QString& dataMode, const std::function<void(const QVariantList&)>& onMember)
 {
     static const QString sql = selectMembers(trackedFieldKeys);
-    return c.query(sql, { dataMode });
+    c.queryEach(sql, { dataMode }, onMember);
 }
 
 // The category fields in the order of StatDimension::categories().
@@ -120,26 +124,26 @@ SbvSnapshot ImportSupport::snapshotSbv(Connection& c, const QString& dataMode)
     static const QString sql = selectMembers(std::array { QLatin1StringView("sbv") },
         memberColumn(QLatin1StringView("sbv")) + QStringLiteral(" IS NOT NULL"));
     SbvSnapshot snapshot;
-    for (const QVariantList& row : c.query(sql, { dataMode }).rows) {
+    c.queryEach(sql, { dataMode }, [&snapshot](const QVariantList& row) {
         // Not trimmed: a text of blanks counts as set.
         const QString sbv = row.at(1).toString();
         if (!sbv.isEmpty())
             snapshot.insert(row.at(0).toString(), sbv);
-    }
+    });
     return snapshot;
 }
 
 MemberFieldSnapshot ImportSupport::snapshotMemberFields(Connection& c, const QString& dataMode)
 {
-    const SqlRows members = trackedMembers(c, dataMode);
+    static const QString countSql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                                        .arg(quoted(MembersTable::name), memberColumn(QLatin1StringView("dataMode")));
     MemberFieldSnapshot snapshot;
-    snapshot.reserve(members.size());
-    for (const QVariantList& row : members.rows) {
-        TrackedValues values;
+    snapshot.reserve(c.query(countSql, { dataMode }).rows.value(0).value(0).toLongLong());
+    forEachTrackedMember(c, dataMode, [&snapshot](const QVariantList& row) {
+        TrackedValues& values = snapshot[row.at(0).toString()];
         for (int f = 0; f < trackedFieldCount; ++f)
             values[std::size_t(f)] = textAt(row, f + 1);
-        snapshot.insert(row.at(0).toString(), std::move(values));
-    }
+    });
     return snapshot;
 }
 
@@ -155,10 +159,10 @@ void ImportSupport::writeCategorySnapshots(
 {
     static const QString sql = selectMembers(categoryFields);
     std::array<BucketCounts, StatDimension::categoryCount> counts;
-    for (const QVariantList& row : c.query(sql, { dataMode }).rows) {
+    c.queryEach(sql, { dataMode }, [&counts](const QVariantList& row) {
         for (int d = 0; d < StatDimension::categoryCount; ++d)
             count(counts[std::size_t(d)], textAt(row, d + 1));
-    }
+    });
     QList<MemberStatSnapshotsCompanion> rows;
     appendCategoryRows(rows, counts, importRecordId, dataDate, dataMode);
     if (!rows.isEmpty())
@@ -175,29 +179,27 @@ void ImportSupport::recordMemberChanges(Connection& c, qint64 importRecordId, co
         if (fieldSnapshot.isEmpty())
             return;
 
-        // Read once and found by member number; the values stay in the result rows.
-        const SqlRows members = trackedMembers(tx, dataMode);
-        QHash<QString, qsizetype> byNumber;
-        byNumber.reserve(members.size());
-        for (qsizetype i = 0; i < members.size(); ++i)
-            byNumber.insert(members.rows[i].at(0).toString(), i);
-
         auto changeOf = [&](const QString& memberId, const std::optional<QString>& firstName,
                             const std::optional<QString>& lastName, const QString& changeType) {
             return changeRow(memberId, firstName, lastName, changeType, importRecordId, dataDate, dataMode);
         };
-        // Names as stored: the tracked fields 0 and 1, in the result after the member number.
-        auto presentChange = [&](const QVariantList& member, const QString& changeType) {
-            return changeOf(member.at(0).toString(), textAt(member, 1), textAt(member, 2), changeType);
-        };
-        QList<MemberChangesCompanion> rows;
-        for (const auto& [memberId, before] : fieldSnapshot) {
-            const auto found = byNumber.constFind(memberId);
-            if (found == byNumber.cend()) {
-                rows << changeOf(memberId, before[0], before[1], ChangeType::removed);
-                continue;
+
+        // One pass over the members as the store returns them, each found in the snapshot by
+        // its number. Rows of snapshot members are tagged with their snapshot position and put
+        // in snapshot order afterwards; "new" rows keep the order read.
+        QList<std::pair<qsizetype, MemberChangesCompanion>> bySnapshot;
+        QList<MemberChangesCompanion> added;
+        QList<bool> present(fieldSnapshot.size(), false);
+        forEachTrackedMember(tx, dataMode, [&](const QVariantList& member) {
+            const QString memberId = member.at(0).toString();
+            // Names as stored: the tracked fields 0 and 1.
+            const qsizetype k = fieldSnapshot.indexOf(memberId);
+            if (k < 0) {
+                added << changeOf(memberId, textAt(member, 1), textAt(member, 2), ChangeType::added);
+                return;
             }
-            const QVariantList& member = members.rows[*found];
+            present[k] = true;
+            const TrackedValues& before = fieldSnapshot.entries()[k].second;
             for (int f = 0; f < trackedFieldCount; ++f) {
                 const QStringView oldValue = trimmedView(before[std::size_t(f)]);
                 const QString now = member.at(f + 1).toString(); // NULL gives the empty text
@@ -205,17 +207,29 @@ void ImportSupport::recordMemberChanges(Connection& c, qint64 importRecordId, co
                 // Code unit by code unit, so case and accents count; "" equals NULL.
                 if (oldValue == newValue)
                     continue;
-                MemberChangesCompanion modified = presentChange(member, ChangeType::modified);
+                MemberChangesCompanion modified
+                    = changeOf(memberId, textAt(member, 1), textAt(member, 2), ChangeType::modified);
                 modified.field = QString(trackedFieldKeys[std::size_t(f)]);
                 modified.oldValue = nullIfEmpty(oldValue);
                 modified.newValue = nullIfEmpty(newValue);
-                rows << modified;
+                bySnapshot.append({ k, modified });
+            }
+        });
+        for (qsizetype k = 0; k < fieldSnapshot.size(); ++k) {
+            if (!present[k]) {
+                const auto& [memberId, before] = fieldSnapshot.entries()[k];
+                bySnapshot.append({ k, changeOf(memberId, before[0], before[1], ChangeType::removed) });
             }
         }
-        for (const QVariantList& member : members.rows) {
-            if (!fieldSnapshot.contains(member.at(0).toString()))
-                rows << presentChange(member, ChangeType::added);
-        }
+        // Stable: a member's "modified" rows keep their field order.
+        std::stable_sort(
+            bySnapshot.begin(), bySnapshot.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+        QList<MemberChangesCompanion> rows;
+        rows.reserve(bySnapshot.size() + added.size());
+        for (const auto& entry : std::as_const(bySnapshot))
+            rows << entry.second;
+        rows << added;
         if (!rows.isEmpty())
             tx.batchInsert<MemberChangesTable>(rows);
     });

@@ -140,6 +140,10 @@ template <class T> struct TableOps {
     // Maps every row of a result; columns are found by name, "<prefix>.<column>" with a prefix.
     static QList<Data> mapRows(const SqlRows& rows, QStringView prefix = {});
     static Data mapRow(const SqlRows& rows, qsizetype row, QStringView prefix = {});
+    // One row's values, each column at its position from columnIndexes.
+    static Data mapValues(const QVariantList& values, const QList<int>& columnIndexes);
+    // Position of each column in a result, -1 where it is missing.
+    static QList<int> columnIndexes(const QStringList& resultColumns, QStringView prefix = {});
     static QString text(const Data& d);
     static QString text(const Companion& c);
     static std::size_t hash(const Data& d, std::size_t seed);

@@ -90,8 +90,16 @@ template <class T> int TableOps<T>::bindPresent(sqlite3_stmt* stmt, const Compan
 
 template <class T> auto TableOps<T>::mapRow(const SqlRows& rows, qsizetype row, QStringView prefix) -> Data
 {
-    const QList<int> idx = schema().indexesIn(rows.columns, prefix);
-    const QVariantList& values = rows.rows.at(row);
+    return mapValues(rows.rows.at(row), schema().indexesIn(rows.columns, prefix));
+}
+
+template <class T> QList<int> TableOps<T>::columnIndexes(const QStringList& resultColumns, QStringView prefix)
+{
+    return schema().indexesIn(resultColumns, prefix);
+}
+
+template <class T> auto TableOps<T>::mapValues(const QVariantList& values, const QList<int>& idx) -> Data
+{
     Data d;
     T::visit(d, [&](int i, auto& field) {
         const ColumnInfo& col = T::columns[i];
@@ -119,8 +127,9 @@ template <class T> auto TableOps<T>::mapRows(const SqlRows& rows, QStringView pr
 {
     QList<Data> out;
     out.reserve(rows.size());
+    const QList<int> idx = schema().indexesIn(rows.columns, prefix);
     for (qsizetype r = 0; r < rows.size(); ++r)
-        out << mapRow(rows, r, prefix);
+        out << mapValues(rows.rows.at(r), idx);
     return out;
 }
 

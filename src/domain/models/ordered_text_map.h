@@ -44,7 +44,7 @@ public:
         if (i >= 0)
             entries_[i].second = value;
         else
-            entries_.append({key, value});
+            entries_.append({ key, value });
     }
     bool remove(const QString& key)
     {

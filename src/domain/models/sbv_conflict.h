@@ -8,7 +8,7 @@ namespace velun {
 // A re-imported member whose SBV value differs from the one set by hand before the import.
 struct SbvConflict {
     QString memberId;
-    QString memberName;    // first and last name, trimmed
+    QString memberName; // first and last name, trimmed
     QString existingValue; // remembered before the import
     QString importedValue; // the member's value after the import
 

@@ -24,14 +24,14 @@ struct Storage {
 const Storage& storage(ColumnMappingService::Kind kind)
 {
     static const Storage table[] = {
-        {&SettingsData::csvStammdatenMapping, &SettingsCompanion::csvStammdatenMapping,
-         &SettingsData::lastStammdatenHeaders, &SettingsCompanion::lastStammdatenHeaders, true},
-        {&SettingsData::csvBewegungenMapping, &SettingsCompanion::csvBewegungenMapping,
-         &SettingsData::lastBewegungenHeaders, &SettingsCompanion::lastBewegungenHeaders, false},
-        {&SettingsData::xlsxMapping, &SettingsCompanion::xlsxMapping, &SettingsData::lastXlsxHeaders,
-         &SettingsCompanion::lastXlsxHeaders, true},
-        {&SettingsData::xlsxLfMapping, &SettingsCompanion::xlsxLfMapping, &SettingsData::lastLfHeaders,
-         &SettingsCompanion::lastLfHeaders, true},
+        { &SettingsData::csvStammdatenMapping, &SettingsCompanion::csvStammdatenMapping,
+            &SettingsData::lastStammdatenHeaders, &SettingsCompanion::lastStammdatenHeaders, true },
+        { &SettingsData::csvBewegungenMapping, &SettingsCompanion::csvBewegungenMapping,
+            &SettingsData::lastBewegungenHeaders, &SettingsCompanion::lastBewegungenHeaders, false },
+        { &SettingsData::xlsxMapping, &SettingsCompanion::xlsxMapping, &SettingsData::lastXlsxHeaders,
+            &SettingsCompanion::lastXlsxHeaders, true },
+        { &SettingsData::xlsxLfMapping, &SettingsCompanion::xlsxLfMapping, &SettingsData::lastLfHeaders,
+            &SettingsCompanion::lastLfHeaders, true },
     };
     return table[int(kind)];
 }
@@ -59,93 +59,96 @@ QString dump(const Json& j)
 
 } // namespace
 
-ColumnMappingService::ColumnMappingService(std::shared_ptr<AppDatabase> db) : db_(std::move(db)) {}
+ColumnMappingService::ColumnMappingService(std::shared_ptr<AppDatabase> db)
+    : db_(std::move(db))
+{
+}
 
 ColumnMapping ColumnMappingService::defaultStammdatenMapping()
 {
     return {
-        {"memberId", "iD"},
-        {"lastName", "Nachname"},
-        {"firstName", "Vorname"},
-        {"street", "Straße"},
-        {"postalCode", "PLZ"},
-        {"city", "Ort"},
-        {"state", "Staat"},
-        {"birthDate", "Geburtsdatum_ttmmjjj"},
-        {"gender", "Geschlecht"},
-        {"famRs", "FamRs"},
-        {"velunAppId", "Velun-App-ID"},
-        {"emailPrivate", "EMail_privat"},
-        {"emailAih", "AIH-EMail"},
-        {"phonePrivate", "Telefon_privat"},
-        {"mobilePrivate", "Handy_privat"},
-        {"company1", "Unternehmen 1"},
-        {"location1", "Betrieb 1"},
-        {"preferredLocation", "Wahlbetrieb"},
-        {"workLocation", "Arbeitsort"},
-        {"activity", "Tätigkeit"},
-        {"entryDate", "Eintritt"},
-        {"mteSince", "MTE seit"},
-        {"recruiterLastName", "Werber_Nachname"},
-        {"recruiterFirstName", "Werber_Vorname"},
-        {"contributionGroup", "Beitragsgruppe_kurz"},
+        { "memberId", "iD" },
+        { "lastName", "Nachname" },
+        { "firstName", "Vorname" },
+        { "street", "Straße" },
+        { "postalCode", "PLZ" },
+        { "city", "Ort" },
+        { "state", "Staat" },
+        { "birthDate", "Geburtsdatum_ttmmjjj" },
+        { "gender", "Geschlecht" },
+        { "famRs", "FamRs" },
+        { "velunAppId", "Velun-App-ID" },
+        { "emailPrivate", "EMail_privat" },
+        { "emailAih", "AIH-EMail" },
+        { "phonePrivate", "Telefon_privat" },
+        { "mobilePrivate", "Handy_privat" },
+        { "company1", "Unternehmen 1" },
+        { "location1", "Betrieb 1" },
+        { "preferredLocation", "Wahlbetrieb" },
+        { "workLocation", "Arbeitsort" },
+        { "activity", "Tätigkeit" },
+        { "entryDate", "Eintritt" },
+        { "mteSince", "MTE seit" },
+        { "recruiterLastName", "Werber_Nachname" },
+        { "recruiterFirstName", "Werber_Vorname" },
+        { "contributionGroup", "Beitragsgruppe_kurz" },
     };
 }
 
 ColumnMapping ColumnMappingService::defaultBewegungenMapping()
 {
     return {
-        {"memberId", "iD"},
-        {"lastName", "Nachname"},
-        {"firstName", "Vorname"},
-        {"street", "Straße"},
-        {"postalCode", "PLZ"},
-        {"city", "Ort"},
-        {"birthDate", "Geburtsdatum"},
-        {"emailPrivate", "E-Mail-privat"},
-        {"phonePrivate", "Telefon-privat"},
-        {"mobilePrivate", "Handy-privat"},
-        {"entryDate", "Eintritt"},
-        {"exitDate", "Austritt"},
-        {"deathDate", "Todesdatum"},
-        {"exitReason", "Austrittsgrund"},
-        {"isActive", "Aktiv"},
-        {"fromOg", "VonOG"},
-        {"toOg", "AnOG"},
-        {"company1", "Unternehmen_1"},
-        {"location1", "Betrieb_1"},
-        {"recruiterLastName", "Werber_Nachname"},
-        {"recruiterFirstName", "Werber_Vorname"},
-        {"velunAppRegistrationNr", "VelunAppRegistrierungsnr"},
+        { "memberId", "iD" },
+        { "lastName", "Nachname" },
+        { "firstName", "Vorname" },
+        { "street", "Straße" },
+        { "postalCode", "PLZ" },
+        { "city", "Ort" },
+        { "birthDate", "Geburtsdatum" },
+        { "emailPrivate", "E-Mail-privat" },
+        { "phonePrivate", "Telefon-privat" },
+        { "mobilePrivate", "Handy-privat" },
+        { "entryDate", "Eintritt" },
+        { "exitDate", "Austritt" },
+        { "deathDate", "Todesdatum" },
+        { "exitReason", "Austrittsgrund" },
+        { "isActive", "Aktiv" },
+        { "fromOg", "VonOG" },
+        { "toOg", "AnOG" },
+        { "company1", "Unternehmen_1" },
+        { "location1", "Betrieb_1" },
+        { "recruiterLastName", "Werber_Nachname" },
+        { "recruiterFirstName", "Werber_Vorname" },
+        { "velunAppRegistrationNr", "VelunAppRegistrierungsnr" },
     };
 }
 
 ColumnMapping ColumnMappingService::defaultListenfuehrerMapping()
 {
     return {
-        {"memberId", "Adressen_ID"},
-        {"lastName", "Nachname"},
-        {"firstName", "Vorname"},
-        {"street", "Straße"},
-        {"postalCode", "PLZ"},
-        {"city", "Ort"},
-        {"state", "Staat"},
-        {"birthDate", "Geburtsdatum_ttmmjjjj"},
-        {"gender", "Geschlecht"},
-        {"famRs", "Fam Rs"},
-        {"emailPrivate", "E-Mail privat"},
-        {"emailAih", "E-Mail Amtsinhaber"},
-        {"mobilePrivate", "Mobil privat"},
-        {"company1", "Unternehmen 1"},
-        {"location1", "Betrieb 1"},
-        {"preferredLocation", "Wahlbetrieb"},
-        {"workLocation", "Arbeitsort"},
-        {"activity", "Tätigkeit lang"},
-        {"entryDate", "Eintritt"},
-        {"exitDate", "Austritt"},
-        {"mteSince", "MTE seit"},
-        {"ogName", "Og Name"},
-        {"salutation", "Briefanrede"},
+        { "memberId", "Adressen_ID" },
+        { "lastName", "Nachname" },
+        { "firstName", "Vorname" },
+        { "street", "Straße" },
+        { "postalCode", "PLZ" },
+        { "city", "Ort" },
+        { "state", "Staat" },
+        { "birthDate", "Geburtsdatum_ttmmjjjj" },
+        { "gender", "Geschlecht" },
+        { "famRs", "Fam Rs" },
+        { "emailPrivate", "E-Mail privat" },
+        { "emailAih", "E-Mail Amtsinhaber" },
+        { "mobilePrivate", "Mobil privat" },
+        { "company1", "Unternehmen 1" },
+        { "location1", "Betrieb 1" },
+        { "preferredLocation", "Wahlbetrieb" },
+        { "workLocation", "Arbeitsort" },
+        { "activity", "Tätigkeit lang" },
+        { "entryDate", "Eintritt" },
+        { "exitDate", "Austritt" },
+        { "mteSince", "MTE seit" },
+        { "ogName", "Og Name" },
+        { "salutation", "Briefanrede" },
     };
 }
 
@@ -165,100 +168,101 @@ ColumnMapping ColumnMappingService::defaultMapping(Kind kind)
 
 const FieldLabels& ColumnMappingService::stammdatenFieldLabels()
 {
-    static const FieldLabels labels{
-        {"memberId", "Mitglieds-ID"},
-        {"lastName", "Nachname"},
-        {"firstName", "Vorname"},
-        {"street", "Strasse"},
-        {"postalCode", "PLZ"},
-        {"city", "Ort"},
-        {"state", "Bundesland/Staat"},
-        {"birthDate", "Geburtsdatum"},
-        {"gender", "Geschlecht"},
-        {"famRs", "Familienrechtsschutz"},
-        {"sbv", "Schwerbehindertenvertretung"},
-        {"velunAppId", "Velun-App-ID"},
-        {"emailPrivate", "E-Mail (privat)"},
-        {"emailAih", "E-Mail (AIH)"},
-        {"phonePrivate", "Telefon (privat)"},
-        {"mobilePrivate", "Handy (privat)"},
-        {"company1", "Unternehmen"},
-        {"location1", "Betrieb"},
-        {"preferredLocation", "Wahlbetrieb"},
-        {"workLocation", "Arbeitsort"},
-        {"activity", "Taetigkeit"},
-        {"entryDate", "Eintrittsdatum"},
-        {"mteSince", "MTE seit"},
-        {"recruiterLastName", "Werber (Nachname)"},
-        {"recruiterFirstName", "Werber (Vorname)"},
-        {"contributionGroup", "Beitragsgruppe"},
+    static const FieldLabels labels {
+        { "memberId", "Mitglieds-ID" },
+        { "lastName", "Nachname" },
+        { "firstName", "Vorname" },
+        { "street", "Strasse" },
+        { "postalCode", "PLZ" },
+        { "city", "Ort" },
+        { "state", "Bundesland/Staat" },
+        { "birthDate", "Geburtsdatum" },
+        { "gender", "Geschlecht" },
+        { "famRs", "Familienrechtsschutz" },
+        { "sbv", "Schwerbehindertenvertretung" },
+        { "velunAppId", "Velun-App-ID" },
+        { "emailPrivate", "E-Mail (privat)" },
+        { "emailAih", "E-Mail (AIH)" },
+        { "phonePrivate", "Telefon (privat)" },
+        { "mobilePrivate", "Handy (privat)" },
+        { "company1", "Unternehmen" },
+        { "location1", "Betrieb" },
+        { "preferredLocation", "Wahlbetrieb" },
+        { "workLocation", "Arbeitsort" },
+        { "activity", "Taetigkeit" },
+        { "entryDate", "Eintrittsdatum" },
+        { "mteSince", "MTE seit" },
+        { "recruiterLastName", "Werber (Nachname)" },
+        { "recruiterFirstName", "Werber (Vorname)" },
+        { "contributionGroup", "Beitragsgruppe" },
     };
     return labels;
 }
 
 const FieldLabels& ColumnMappingService::bewegungenFieldLabels()
 {
-    static const FieldLabels labels{
-        {"memberId", "Mitglieds-ID"},
-        {"lastName", "Nachname"},
-        {"firstName", "Vorname"},
-        {"street", "Strasse"},
-        {"postalCode", "PLZ"},
-        {"city", "Ort"},
-        {"birthDate", "Geburtsdatum"},
-        {"emailPrivate", "E-Mail (privat)"},
-        {"phonePrivate", "Telefon (privat)"},
-        {"mobilePrivate", "Handy (privat)"},
-        {"entryDate", "Eintrittsdatum"},
-        {"exitDate", "Austrittsdatum"},
-        {"deathDate", "Todesdatum"},
-        {"exitReason", "Austrittsgrund"},
-        {"isActive", "Aktiv"},
-        {"fromOg", "Von OG"},
-        {"toOg", "An OG"},
-        {"company1", "Unternehmen"},
-        {"location1", "Betrieb"},
-        {"recruiterLastName", "Werber (Nachname)"},
-        {"recruiterFirstName", "Werber (Vorname)"},
-        {"velunAppRegistrationNr", "Velun-App Registrierungsnr."},
+    static const FieldLabels labels {
+        { "memberId", "Mitglieds-ID" },
+        { "lastName", "Nachname" },
+        { "firstName", "Vorname" },
+        { "street", "Strasse" },
+        { "postalCode", "PLZ" },
+        { "city", "Ort" },
+        { "birthDate", "Geburtsdatum" },
+        { "emailPrivate", "E-Mail (privat)" },
+        { "phonePrivate", "Telefon (privat)" },
+        { "mobilePrivate", "Handy (privat)" },
+        { "entryDate", "Eintrittsdatum" },
+        { "exitDate", "Austrittsdatum" },
+        { "deathDate", "Todesdatum" },
+        { "exitReason", "Austrittsgrund" },
+        { "isActive", "Aktiv" },
+        { "fromOg", "Von OG" },
+        { "toOg", "An OG" },
+        { "company1", "Unternehmen" },
+        { "location1", "Betrieb" },
+        { "recruiterLastName", "Werber (Nachname)" },
+        { "recruiterFirstName", "Werber (Vorname)" },
+        { "velunAppRegistrationNr", "Velun-App Registrierungsnr." },
     };
     return labels;
 }
 
 const FieldLabels& ColumnMappingService::listenfuehrerFieldLabels()
 {
-    static const FieldLabels labels{
-        {"memberId", "Adressen-ID"},
-        {"lastName", "Nachname"},
-        {"firstName", "Vorname"},
-        {"street", "Straße"},
-        {"postalCode", "PLZ"},
-        {"city", "Ort"},
-        {"state", "Bundesland/Staat"},
-        {"birthDate", "Geburtsdatum"},
-        {"gender", "Geschlecht"},
-        {"famRs", "Familienrechtsschutz"},
-        {"sbv", "Schwerbehindertenvertretung"},
-        {"emailPrivate", "E-Mail (privat)"},
-        {"emailAih", "E-Mail (Amtsinhaber)"},
-        {"mobilePrivate", "Mobil (privat)"},
-        {"company1", "Unternehmen"},
-        {"location1", "Betrieb"},
-        {"preferredLocation", "Wahlbetrieb"},
-        {"workLocation", "Arbeitsort"},
-        {"activity", "Tätigkeit"},
-        {"entryDate", "Eintrittsdatum"},
-        {"exitDate", "Austrittsdatum"},
-        {"mteSince", "MTE seit"},
-        {"ogName", "OG Name"},
-        {"salutation", "Briefanrede"},
+    static const FieldLabels labels {
+        { "memberId", "Adressen-ID" },
+        { "lastName", "Nachname" },
+        { "firstName", "Vorname" },
+        { "street", "Straße" },
+        { "postalCode", "PLZ" },
+        { "city", "Ort" },
+        { "state", "Bundesland/Staat" },
+        { "birthDate", "Geburtsdatum" },
+        { "gender", "Geschlecht" },
+        { "famRs", "Familienrechtsschutz" },
+        { "sbv", "Schwerbehindertenvertretung" },
+        { "emailPrivate", "E-Mail (privat)" },
+        { "emailAih", "E-Mail (Amtsinhaber)" },
+        { "mobilePrivate", "Mobil (privat)" },
+        { "company1", "Unternehmen" },
+        { "location1", "Betrieb" },
+        { "preferredLocation", "Wahlbetrieb" },
+        { "workLocation", "Arbeitsort" },
+        { "activity", "Tätigkeit" },
+        { "entryDate", "Eintrittsdatum" },
+        { "exitDate", "Austrittsdatum" },
+        { "mteSince", "MTE seit" },
+        { "ogName", "OG Name" },
+        { "salutation", "Briefanrede" },
     };
     return labels;
 }
 
 const QStringList& ColumnMappingService::requiredFields()
 {
-    static const QStringList fields{QStringLiteral("memberId"), QStringLiteral("lastName"), QStringLiteral("firstName")};
+    static const QStringList fields { QStringLiteral("memberId"), QStringLiteral("lastName"),
+        QStringLiteral("firstName") };
     return fields;
 }
 
@@ -268,9 +272,9 @@ ColumnMatchResult ColumnMappingService::checkMapping(const ColumnMapping& mappin
     ColumnMatchResult result;
     for (const auto& [field, header] : mapping) {
         if (present.contains(header))
-            result.matched.append({field, header});
+            result.matched.append({ field, header });
         else
-            result.missing.append({field, header});
+            result.missing.append({ field, header });
     }
     result.fileHeaders = fileHeaders;
     return result;

@@ -1,6 +1,7 @@
 #include "domain/services/xlsx_import_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
 #include "data/database/import_history.h"
 #include "data/database/import_support.h"
@@ -15,7 +16,9 @@
 #include "domain/services/import/xlsx_read_exception.h"
 #include "domain/services/import/xlsx_reader.h"
 #include "domain/services/import/zip_password.h"
+#include "domain/services/member_import_run.h"
 
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velun {
@@ -161,23 +164,14 @@ private:
     qint64 importRecordId_;
 };
 
-SbvConflicts reconcileSbv(Connection& c, const QString& dataMode, const SbvSnapshot& snapshot)
+// A row whose cells are all blank after trimming; most rows answer at their first cell.
+bool isBlankRow(const XlsxRow& row)
 {
-    SbvConflicts conflicts;
-    for (const auto& [memberId, remembered] : snapshot) {
-        const QList<MemberData> found = c.select<MembersTable>(
-            SelectQuery { QStringLiteral("member_id = ? AND data_mode = ?"), { memberId, dataMode }, {}, 1 });
-        if (found.isEmpty())
-            continue;
-        const MemberData& m = found.first();
-        const QString current = m.sbv.value_or(QString());
-        if (current.isEmpty())
-            ImportSupport::updateMemberSbv(c, memberId, dataMode, remembered);
-        else if (current != remembered)
-            conflicts.append(SbvConflict { memberId, (m.firstName + QLatin1Char(' ') + m.lastName).trimmed(),
-                remembered, current });
+    for (const XlsxCell& cell : row.cells()) {
+        if (!trimWhiteSpace(cell.text()).isEmpty())
+            return false;
     }
-    return conflicts;
+    return true;
 }
 
 qint64 countMembers(Connection& c, const QString& dataMode)
@@ -348,85 +342,71 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
             return XlsxImportResult::error(QStringLiteral("Fehlende Pflichtfelder: iD, Nachname, Vorname"));
 
         const MemberRowMapper mapper(headers, mapping, dataMode, ImportFileKind::Workbook);
-        // Data rows as cell texts, blank rows left out; mapped per batch so a large sheet
-        // never holds all insert sets at once.
-        std::vector<QStringList> rows;
-        rows.reserve(std::size_t(sheet.rowCount() - 1));
+        std::vector<int> dataRows; // non-blank rows, by sheet index
+        dataRows.reserve(std::size_t(sheet.rowCount() - 1));
         for (int i = 1; i < sheet.rowCount(); ++i) {
-            QStringList row = rowTexts(sheet.row(i));
-            if (!ImportValueRules::isBlankRow(row))
-                rows.push_back(std::move(row));
+            if (!isBlankRow(sheet.row(i)))
+                dataRows.push_back(i);
         }
+        // Insert sets in batches of 100; one clock reading per batch, since reading the
+        // local time per row costs a time-zone file check each.
+        auto mapRows = [&](qint64 recordId) {
+            QList<QList<MembersCompanion>> batches;
+            QDateTime now;
+            for (std::size_t i = 0; i < dataRows.size(); ++i) {
+                if (i % batchSize == 0) {
+                    batches.append(QList<MembersCompanion>());
+                    batches.last().reserve(batchSize);
+                    now = QDateTime::currentDateTime();
+                }
+                batches.last().append(mapper.map(rowTexts(sheet.row(dataRows[i])), recordId, now));
+            }
+            return batches;
+        };
 
         try {
             if (statsOnly) {
                 QList<MembersCompanion> companions;
-                companions.reserve(qsizetype(rows.size()));
-                for (const QStringList& row : rows)
-                    companions.append(mapper.map(row, 0, QDateTime::currentDateTime()));
+                for (const QList<MembersCompanion>& batch : mapRows(0))
+                    companions.append(batch);
                 db->writeBackfillFromCompanions(date, dataMode, companions).waitForFinished();
                 return XlsxImportResult::ok(ogName, companions.size());
             }
 
-            ImportRecordsCompanion record;
-            record.importType = dataMode == QLatin1String("lf") ? ImportType::lfXlsx : ImportType::xlsx;
-            record.fileName = fileName;
-            record.ogName = ogName;
-            record.importDate = date;
-            record.recordCount = qint64(rows.size());
-            record.status = ImportStatus::inProgress;
-            record.dataMode = dataMode;
-            const qint64 recordId
-                = db->run([record](Connection& c) { return c.insert<ImportRecordsTable>(record); }).result();
-
-            try {
-                return db->transaction([&](Connection& c) {
-                        const SbvSnapshot sbv = ImportSupport::snapshotSbv(c, dataMode);
-                        const MemberFieldSnapshot fields = ImportSupport::snapshotMemberFields(c, dataMode);
-                        c.remove<MembersTable>(QStringLiteral("data_mode = ?"), { dataMode });
-                        c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
-                        QList<MembersCompanion> batch;
-                        batch.reserve(batchSize);
-                        for (const QStringList& row : rows) {
-                            batch.append(mapper.map(row, recordId, QDateTime::currentDateTime()));
-                            if (batch.size() == batchSize) {
-                                c.batchInsert<MembersTable>(batch);
-                                batch.clear();
-                            }
-                        }
-                        if (!batch.isEmpty())
-                            c.batchInsert<MembersTable>(batch);
-                        ImportSupport::cleanupOrphanedCustomFieldValues(c, dataMode);
-                        const SbvConflicts conflicts = reconcileSbv(c, dataMode, sbv);
-                        ImportSupport::writeCategorySnapshots(c, recordId, date, dataMode);
-                        ImportSupport::recordMemberChanges(c, recordId, date, dataMode, fields);
-                        if (importRoles)
-                            RoleSheetReader(c, mapping, dataMode, recordId).importAll(workbook);
-                        // Settings and exit movements commit with the members, so a failure
-                        // leaves neither half done.
-                        SettingsCompanion settings;
-                        if (dataMode == QLatin1String("lf")) {
-                            settings.lfWahlbetrieb = ogName;
-                            SettingsAccess::updateSettings(c, settings);
-                            createExitMovementsFromMembers(c, dataMode);
-                        } else {
-                            settings.ogName = ogName;
-                            settings.importMode = QStringLiteral("xlsx");
-                            settings.xlsxOgName = ogName;
-                            settings.xlsxDataDate = date;
-                            SettingsAccess::updateSettings(c, settings);
-                        }
-                        ImportHistory::setImportStatus(c, recordId, ImportStatus::success);
-                        return XlsxImportResult::ok(ogName, countMembers(c, dataMode), conflicts);
-                    })
-                    .result();
-            } catch (const std::exception& e) {
-                const QString message = errorText(e);
-                db->run([recordId, message](Connection& c) {
-                      ImportHistory::setImportStatus(c, recordId, ImportStatus::error, message);
-                  }).waitForFinished();
-                throw;
-            }
+            MemberImportPlan plan;
+            plan.importType = dataMode == QLatin1String("lf") ? ImportType::lfXlsx : ImportType::xlsx;
+            plan.fileName = fileName;
+            plan.ogName = ogName;
+            plan.dataDate = date;
+            plan.dataMode = dataMode;
+            plan.recordCount = qint64(dataRows.size());
+            plan.afterMembersDeleted = [&](Connection& c) {
+                c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
+            };
+            qint64 memberCount = 0;
+            plan.beforeSuccess = [&](Connection& c, qint64 recordId) {
+                if (importRoles)
+                    RoleSheetReader(c, mapping, dataMode, recordId).importAll(workbook);
+                // Settings and exit movements commit with the members, so a failure leaves
+                // neither half done.
+                SettingsCompanion settings;
+                if (dataMode == QLatin1String("lf")) {
+                    settings.lfWahlbetrieb = ogName;
+                    SettingsAccess::updateSettings(c, settings);
+                    createExitMovementsFromMembers(c, dataMode);
+                } else {
+                    settings.ogName = ogName;
+                    settings.importMode = QStringLiteral("xlsx");
+                    settings.xlsxOgName = ogName;
+                    settings.xlsxDataDate = date;
+                    SettingsAccess::updateSettings(c, settings);
+                }
+                memberCount = countMembers(c, dataMode); // role-sheet members included
+            };
+            // The rows are mapped on this thread while the transaction takes its snapshots
+            // and deletes the old members.
+            const MemberImportOutcome outcome = MemberImportRun::runMappedAlongside(*db, plan, mapRows);
+            return XlsxImportResult::ok(ogName, memberCount, outcome.sbvConflicts);
         } catch (const std::exception& e) {
             return XlsxImportResult::error(importFailedPrefix + errorText(e));
         } catch (...) {

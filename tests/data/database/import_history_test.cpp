@@ -32,19 +32,19 @@ TEST(ImportHistoryTest, CurrentDataComesFromTheNewestSuccessfulMemberImport)
     };
     const auto ids = await(db.run([&](Connection& c) {
         QList<qint64> out;
-        for (const auto& r : { record(ImportType::stammdaten, ImportStatus::success, dataDate(2024, 1, 1), og),
-                 record(ImportType::xlsx, ImportStatus::inProgress, dataDate(2024, 1, 1), og),
-                 record(ImportType::stammdaten, ImportStatus::inProgress, dataDate(2024, 3, 1), og),
-                 record(ImportType::bewegungen, ImportStatus::success, dataDate(2024, 4, 1), og),
-                 record(ImportType::lfXlsx, ImportStatus::success, dataDate(2024, 5, 1), lf) })
+        for (const auto& r : { record(ImportType::stammdaten, ImportRecordStatus::success, dataDate(2024, 1, 1), og),
+                 record(ImportType::xlsx, ImportRecordStatus::inProgress, dataDate(2024, 1, 1), og),
+                 record(ImportType::stammdaten, ImportRecordStatus::inProgress, dataDate(2024, 3, 1), og),
+                 record(ImportType::bewegungen, ImportRecordStatus::success, dataDate(2024, 4, 1), og),
+                 record(ImportType::lfXlsx, ImportRecordStatus::success, dataDate(2024, 5, 1), lf) })
             out << c.insertReturning<ImportRecordsTable>(r).id;
         return out;
     }));
 
     // The second record succeeds; the third fails and records why.
     await(db.run([&](Connection& c) {
-        ImportHistory::setImportStatus(c, ids[1], ImportStatus::success);
-        ImportHistory::setImportStatus(c, ids[2], ImportStatus::error, u"Fehler beim Importieren: kaputt"_s);
+        ImportHistory::setImportStatus(c, ids[1], ImportRecordStatus::success);
+        ImportHistory::setImportStatus(c, ids[2], ImportRecordStatus::error, u"Fehler beim Importieren: kaputt"_s);
     }));
     const auto [latest, series, newest, failed] = await(db.run([&](Connection& c) {
         const auto all = c.select<ImportRecordsTable>({ .where = u"\"id\" = ?"_s, .params = { ids[2] } });

@@ -160,15 +160,18 @@ TEST(ImportSupportTest, RemovedModifiedAndNewRowsComeInSnapshotOrderThenNew)
     MembersCompanion changedNow = changedTwice;
     changedNow.city = QStringLiteral("Köln");
     changedNow.ogName = std::nullopt;
+    MembersCompanion movedHouse = memberRow(QStringLiteral("3"));
+    movedHouse.street = QStringLiteral("Ringstr. 9");
+    // The store now returns member 3 before member 2; the rows follow the snapshot's order.
     importMembers(db, 3, dataDate(2024, 2, 15), og,
-        { memberRow(QStringLiteral("20"), QStringLiteral("Neu"), QStringLiteral("Zwanzig")),
-            memberRow(QStringLiteral("3")), changedNow,
+        { memberRow(QStringLiteral("20"), QStringLiteral("Neu"), QStringLiteral("Zwanzig")), movedHouse, changedNow,
             memberRow(QStringLiteral("100"), QStringLiteral("Neu"), QStringLiteral("Hundert")) });
 
     const QList<Change> expected = {
         { u"1"_s, ChangeType::removed, none(), none(), none(), u"Alt"_s },
         { u"2"_s, ChangeType::modified, u"city"_s, u"Bonn"_s, u"Köln"_s, u"Meier"_s },
         { u"2"_s, ChangeType::modified, u"ogName"_s, u"OG Nord"_s, none(), u"Meier"_s },
+        { u"3"_s, ChangeType::modified, u"street"_s, none(), u"Ringstr. 9"_s, u"Muster"_s },
         { u"4"_s, ChangeType::removed, none(), none(), none(), u"Weg"_s },
         { u"20"_s, ChangeType::added, none(), none(), none(), u"Zwanzig"_s },
         { u"100"_s, ChangeType::added, none(), none(), none(), u"Hundert"_s },
@@ -177,7 +180,7 @@ TEST(ImportSupportTest, RemovedModifiedAndNewRowsComeInSnapshotOrderThenNew)
     const QList<MemberChangeData> rows = changeRows(db, og);
     EXPECT_EQ(rows[0].firstName, u"Anna"_s) << "a removed member keeps the names from before";
     EXPECT_EQ(rows[0].changeType, u"removed"_s);
-    EXPECT_EQ(rows[4].changeType, u"new"_s);
+    EXPECT_EQ(rows[5].changeType, u"new"_s);
     EXPECT_TRUE(changes(db, lf).isEmpty()) << "the first import of a mode writes no change row";
 
     // The next import replaces the whole log of the mode, acknowledged rows too, and leaves
@@ -185,8 +188,7 @@ TEST(ImportSupportTest, RemovedModifiedAndNewRowsComeInSnapshotOrderThenNew)
     await(db.acknowledgeAllChanges(og));
     importMembers(db, 4, dataDate(2024, 3, 15), lf, { memberRow(QStringLiteral("1")) });
     importMembers(db, 5, dataDate(2024, 3, 15), og,
-        { memberRow(QStringLiteral("20"), QStringLiteral("Neu"), QStringLiteral("Zwanzig")),
-            memberRow(QStringLiteral("3")), changedNow,
+        { memberRow(QStringLiteral("20"), QStringLiteral("Neu"), QStringLiteral("Zwanzig")), movedHouse, changedNow,
             memberRow(QStringLiteral("100"), QStringLiteral("Neu"), QStringLiteral("Hundert")) });
     EXPECT_TRUE(changes(db, og).isEmpty()) << "the same data again leaves the log empty";
     EXPECT_EQ(

@@ -13,7 +13,9 @@ namespace {
 
 struct Store {
     explicit Store(const QString& name)
-        : path(test::freshDir(name) + QStringLiteral("/m.sqlite")), db(std::make_shared<AppDatabase>(path)), service(db)
+        : path(test::freshDir(name) + QStringLiteral("/m.sqlite"))
+        , db(std::make_shared<AppDatabase>(path))
+        , service(db)
     {
     }
     // Writes a settings column behind the service's back, as a configuration import would.
@@ -23,13 +25,14 @@ struct Store {
         Q_UNUSED(s);
         await(db->run([column, text](Connection& c) {
             c.execute(QStringLiteral("UPDATE settings SET %1 = ?").arg(QLatin1String(column)),
-                      {text ? QVariant(*text) : QVariant()});
+                { text ? QVariant(*text) : QVariant() });
         }));
     }
     std::optional<QString> column(const char* column)
     {
         return await(db->run([column](Connection& c) {
-            const QVariant v = c.query(QStringLiteral("SELECT %1 FROM settings").arg(QLatin1String(column))).rows.at(0).at(0);
+            const QVariant v
+                = c.query(QStringLiteral("SELECT %1 FROM settings").arg(QLatin1String(column))).rows.at(0).at(0);
             return v.isNull() ? std::optional<QString>() : std::optional<QString>(v.toString());
         }));
     }
@@ -59,7 +62,7 @@ TEST(ColumnMappingDefaults, SizesOrderAndUnionSpellings)
     EXPECT_EQ(st.value("emailPrivate"), u"EMail_privat");
     EXPECT_EQ(bw.value("emailPrivate"), u"E-Mail-privat");
     EXPECT_EQ(lf.value("memberId"), u"Adressen_ID");
-    for (const auto* m : {&st, &bw, &lf})
+    for (const auto* m : { &st, &bw, &lf })
         EXPECT_FALSE(m->contains("sbv"));
 
     // Every call hands out a copy of its own.
@@ -101,10 +104,11 @@ TEST(ColumnMappingStore, EmptySettingsGiveTheDefaults)
 TEST(ColumnMappingStore, SavedTextIsCompactOrderedJson)
 {
     Store s("mapping_save");
-    const ColumnMapping mapping{{"lastName", "Nach name"}, {"memberId", "Nr \"A\""}, {"street", "Straße"}, {"x", ""}};
+    const ColumnMapping mapping { { "lastName", "Nach name" }, { "memberId", "Nr \"A\"" }, { "street", "Straße" },
+        { "x", "" } };
     await(s.service.saveStammdatenMapping(mapping));
     EXPECT_EQ(s.column("csv_stammdaten_mapping"),
-              QStringLiteral(R"({"lastName":"Nach name","memberId":"Nr \"A\"","street":"Straße","x":""})"));
+        QStringLiteral(R"({"lastName":"Nach name","memberId":"Nr \"A\"","street":"Straße","x":""})"));
     // Read back in stored order, without any default field added.
     EXPECT_EQ(await(s.service.getStammdatenMapping()), mapping);
     // Only its own column changes.
@@ -119,17 +123,22 @@ TEST(ColumnMappingStore, SavedTextIsCompactOrderedJson)
 TEST(ColumnMappingStore, UnreadableTextsMeanTheDefault)
 {
     Store s("mapping_unreadable");
-    struct Case { std::optional<QString> stored; std::optional<ColumnMapping> expected; const char* why; };
+    struct Case {
+        std::optional<QString> stored;
+        std::optional<ColumnMapping> expected;
+        const char* why;
+    };
     const ColumnMapping lfDefault = ColumnMappingService::defaultListenfuehrerMapping();
     const Case cases[] = {
-        {std::nullopt, lfDefault, "NULL"},
-        {QString(""), lfDefault, "empty text"},
-        {QString("[\"a\"]"), lfDefault, "an array"},
-        {QString("{nope"), lfDefault, "no JSON"},
-        {QString(R"({"memberId":"Nr","lastName":5})"), lfDefault, "a number as value"},
-        {QString("{}"), ColumnMapping{}, "an empty object is an empty mapping"},
-        {QString(R"({"firstName":"V","sbv":"SBV"})"), ColumnMapping{{"firstName", "V"}}, "sbv removed"},
-        {QString(R"({"a":"1","b":"2","a":"3"})"), ColumnMapping{{"a", "3"}, {"b", "2"}}, "repeated key keeps its place"},
+        { std::nullopt, lfDefault, "NULL" },
+        { QString(""), lfDefault, "empty text" },
+        { QString("[\"a\"]"), lfDefault, "an array" },
+        { QString("{nope"), lfDefault, "no JSON" },
+        { QString(R"({"memberId":"Nr","lastName":5})"), lfDefault, "a number as value" },
+        { QString("{}"), ColumnMapping {}, "an empty object is an empty mapping" },
+        { QString(R"({"firstName":"V","sbv":"SBV"})"), ColumnMapping { { "firstName", "V" } }, "sbv removed" },
+        { QString(R"({"a":"1","b":"2","a":"3"})"), ColumnMapping { { "a", "3" }, { "b", "2" } },
+            "repeated key keeps its place" },
     };
     for (const auto& c : cases) {
         s.setColumn("xlsx_lf_mapping", c.stored);
@@ -137,19 +146,19 @@ TEST(ColumnMappingStore, UnreadableTextsMeanTheDefault)
     }
     // The Bewegungen mapping keeps "sbv".
     s.setColumn("csv_bewegungen_mapping", QString(R"({"memberId":"iD","sbv":"SBV"})"));
-    EXPECT_EQ(await(s.service.getBewegungenMapping()), (ColumnMapping{{"memberId", "iD"}, {"sbv", "SBV"}}));
+    EXPECT_EQ(await(s.service.getBewegungenMapping()), (ColumnMapping { { "memberId", "iD" }, { "sbv", "SBV" } }));
 }
 
 TEST(ColumnMappingStore, LastHeaders)
 {
     Store s("mapping_headers");
-    const QStringList headers{"iD", "Nachname", "", "Straße"};
+    const QStringList headers { "iD", "Nachname", "", "Straße" };
     await(s.service.saveLastBewegungenHeaders(headers));
     EXPECT_EQ(s.column("last_bewegungen_headers"), QStringLiteral(R"(["iD","Nachname","","Straße"])"));
     EXPECT_EQ(await(s.service.getLastBewegungenHeaders()), headers);
     EXPECT_TRUE(await(s.service.getLastStammdatenHeaders()).isEmpty());
 
-    for (const char* bad : {"{}", "[1]", "[\"a\",null]", "x", ""}) {
+    for (const char* bad : { "{}", "[1]", "[\"a\",null]", "x", "" }) {
         s.setColumn("last_lf_headers", QString::fromUtf8(bad));
         EXPECT_TRUE(await(s.service.getLastLfHeaders()).isEmpty()) << bad;
     }
@@ -157,17 +166,17 @@ TEST(ColumnMappingStore, LastHeaders)
 
 TEST(CheckMapping, ExactComparisonInMappingOrder)
 {
-    const ColumnMapping mapping{{"memberId", "iD"}, {"lastName", "Nachname"}, {"firstName", "Vorname"},
-                                {"city", "Ort"}, {"town", "Ort"}, {"street", "Straße"}};
-    const QStringList headers{"Ort", "Nachname ", "iD", "Ort", "", "extra"};
+    const ColumnMapping mapping { { "memberId", "iD" }, { "lastName", "Nachname" }, { "firstName", "Vorname" },
+        { "city", "Ort" }, { "town", "Ort" }, { "street", "Straße" } };
+    const QStringList headers { "Ort", "Nachname ", "iD", "Ort", "", "extra" };
     const ColumnMatchResult r = ColumnMappingService::checkMapping(mapping, headers);
-    EXPECT_EQ(r.matched, (FieldHeaderList{{"memberId", "iD"}, {"city", "Ort"}, {"town", "Ort"}}));
+    EXPECT_EQ(r.matched, (FieldHeaderList { { "memberId", "iD" }, { "city", "Ort" }, { "town", "Ort" } }));
     EXPECT_EQ(r.missing,
-              (FieldHeaderList{{"lastName", "Nachname"}, {"firstName", "Vorname"}, {"street", "Straße"}}));
+        (FieldHeaderList { { "lastName", "Nachname" }, { "firstName", "Vorname" }, { "street", "Straße" } }));
     EXPECT_EQ(r.fileHeaders, headers);
 
     const ColumnMatchResult none = ColumnMappingService::checkMapping(mapping, {});
     EXPECT_TRUE(none.matched.isEmpty());
     EXPECT_EQ(none.missing.size(), mapping.size());
-    EXPECT_TRUE(ColumnMappingService::checkMapping(mapping, {"nachname"}).matched.isEmpty());
+    EXPECT_TRUE(ColumnMappingService::checkMapping(mapping, { "nachname" }).matched.isEmpty());
 }

@@ -41,31 +41,34 @@ TEST(ImportValueRules, CellValuesAreCleanedAndTrimmed)
 
 TEST(ImportValueRules, CsvDatesTable)
 {
-    struct Case { const char* text; std::optional<QDate> day; };
+    struct Case {
+        const char* text;
+        std::optional<QDate> day;
+    };
     const Case cases[] = {
-        {"1985-02-01", QDate(1985, 2, 1)},
-        {"1985-02-01 10:00:00", QDate(1985, 2, 1)},
-        {"1985-02-01T23:30:00", QDate(1985, 2, 1)},
-        {"01021985", QDate(1985, 2, 1)},
-        {"01.02.1985", QDate(1985, 2, 1)},
-        {"1.2.1985", QDate(1985, 2, 1)},
-        {"001.0002.1985", QDate(1985, 2, 1)},
-        {"01.02.1985 12:00", QDate(1985, 2, 1)},  // the rest after the year is ignored
-        {"01.02.85", QDate(85, 2, 1)},            // the year as written
-        {"31.02.1985", QDate(1985, 3, 3)},        // rolls over
-        {"31021985", QDate(1985, 3, 3)},
-        {"01.13.1985", QDate(1986, 1, 1)},
-        {"00.03.1985", QDate(1985, 2, 28)},
-        {"1985-02-31", QDate(1985, 3, 3)},
-        {"01-02-1985", std::nullopt},             // has "-" but is no ISO date
-        {"1985", std::nullopt},
-        {"Januar", std::nullopt},
-        {"abcdefgh", std::nullopt},
-        {"1/2/1985", std::nullopt},
-        {"01.02.", std::nullopt},
-        {".02.1985", std::nullopt},
-        {"01.02.9999999999", std::nullopt},       // beyond any storable date
-        {"", std::nullopt},
+        { "1985-02-01", QDate(1985, 2, 1) },
+        { "1985-02-01 10:00:00", QDate(1985, 2, 1) },
+        { "1985-02-01T23:30:00", QDate(1985, 2, 1) },
+        { "01021985", QDate(1985, 2, 1) },
+        { "01.02.1985", QDate(1985, 2, 1) },
+        { "1.2.1985", QDate(1985, 2, 1) },
+        { "001.0002.1985", QDate(1985, 2, 1) },
+        { "01.02.1985 12:00", QDate(1985, 2, 1) }, // the rest after the year is ignored
+        { "01.02.85", QDate(85, 2, 1) }, // the year as written
+        { "31.02.1985", QDate(1985, 3, 3) }, // rolls over
+        { "31021985", QDate(1985, 3, 3) },
+        { "01.13.1985", QDate(1986, 1, 1) },
+        { "00.03.1985", QDate(1985, 2, 28) },
+        { "1985-02-31", QDate(1985, 3, 3) },
+        { "01-02-1985", std::nullopt }, // has "-" but is no ISO date
+        { "1985", std::nullopt },
+        { "Januar", std::nullopt },
+        { "abcdefgh", std::nullopt },
+        { "1/2/1985", std::nullopt },
+        { "01.02.", std::nullopt },
+        { ".02.1985", std::nullopt },
+        { "01.02.9999999999", std::nullopt }, // beyond any storable date
+        { "", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(csvDay(c.text), c.day) << c.text;
@@ -77,7 +80,7 @@ TEST(ImportValueRules, DatesAreLocalMidnight)
     const auto dt = ImportValueRules::csvDate(QStringLiteral("15.01.2024"));
     ASSERT_TRUE(dt);
     EXPECT_EQ(*dt, QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
-    EXPECT_EQ(dt->timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(dt->toLocalTime().time(), QTime(0, 0));
     // A zone mark gives that moment.
     const auto utc = ImportValueRules::csvDate(QStringLiteral("2024-01-15T12:00:00Z"));
     ASSERT_TRUE(utc);
@@ -86,18 +89,21 @@ TEST(ImportValueRules, DatesAreLocalMidnight)
 
 TEST(ImportValueRules, WorkbookDatesTable)
 {
-    struct Case { const char* text; std::optional<QDate> day; };
+    struct Case {
+        const char* text;
+        std::optional<QDate> day;
+    };
     const Case cases[] = {
-        {"1985-02-01T00:00:00.000Z", QDate(1985, 2, 1)}, // a date cell: the first ten characters
-        {"1985-02-01", QDate(1985, 2, 1)},
-        {"01021985", QDate(1985, 2, 1)},
-        {"1.2.1985", QDate(1985, 2, 1)},
-        {"01.02.85", QDate(85, 2, 1)},
-        {"31.02.1985", QDate(1985, 3, 3)},
-        {"1-2-1985", std::nullopt},
-        {"01.02.1985.5", std::nullopt},
-        {"01.02.1985 12:00", std::nullopt},
-        {"x", std::nullopt},
+        { "1985-02-01T00:00:00.000Z", QDate(1985, 2, 1) }, // a date cell: the first ten characters
+        { "1985-02-01", QDate(1985, 2, 1) },
+        { "01021985", QDate(1985, 2, 1) },
+        { "1.2.1985", QDate(1985, 2, 1) },
+        { "01.02.85", QDate(85, 2, 1) },
+        { "31.02.1985", QDate(1985, 3, 3) },
+        { "1-2-1985", std::nullopt },
+        { "01.02.1985.5", std::nullopt },
+        { "01.02.1985 12:00", std::nullopt },
+        { "x", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(workbookDay(c.text), c.day) << c.text;
@@ -105,11 +111,22 @@ TEST(ImportValueRules, WorkbookDatesTable)
 
 TEST(ImportValueRules, FamilyLegalProtection)
 {
-    struct Case { std::optional<QString> in; std::optional<QString> out; };
+    struct Case {
+        std::optional<QString> in;
+        std::optional<QString> out;
+    };
     const Case cases[] = {
-        {"JA", "1"}, {" yes ", "1"}, {"1", "1"}, {"True", "1"},
-        {"Nein", "0"}, {"no", "0"}, {"0", "0"}, {"FALSE", "0"},
-        {"x", "x"}, {" Vielleicht ", "Vielleicht"}, {std::nullopt, std::nullopt},
+        { "JA", "1" },
+        { " yes ", "1" },
+        { "1", "1" },
+        { "True", "1" },
+        { "Nein", "0" },
+        { "no", "0" },
+        { "0", "0" },
+        { "FALSE", "0" },
+        { "x", "x" },
+        { " Vielleicht ", "Vielleicht" },
+        { std::nullopt, std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ImportValueRules::famRs(c.in), c.out) << c.in.value_or("<none>").toStdString();
@@ -117,7 +134,8 @@ TEST(ImportValueRules, FamilyLegalProtection)
 
 TEST(ImportValueRules, BlankRows)
 {
-    EXPECT_TRUE(ImportValueRules::isBlankRow({}));
-    EXPECT_TRUE(ImportValueRules::isBlankRow({"", " ", "\r"}));
-    EXPECT_FALSE(ImportValueRules::isBlankRow({"", "x"}));
+    const QList<QStringView> none, blanks { u"", u" ", u"\r" }, one { u"", u"x" };
+    EXPECT_TRUE(ImportValueRules::isBlankRow(none));
+    EXPECT_TRUE(ImportValueRules::isBlankRow(blanks));
+    EXPECT_FALSE(ImportValueRules::isBlankRow(one));
 }

@@ -3,7 +3,8 @@
 namespace velun {
 
 ColumnLookup::ColumnLookup(const QStringList& headers, const ColumnMapping& mapping, ImportFileKind kind)
-    : mapping_(mapping), kind_(kind)
+    : mapping_(mapping)
+    , kind_(kind)
 {
     for (int i = 0; i < headers.size(); ++i) {
         if (!firstPosition_.contains(headers.at(i)))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/ordered_text_map.h"
+#include "domain/services/import/csv_reader.h"
 #include "domain/services/import/import_value_rules.h"
 
 #include <QHash>
@@ -21,17 +22,14 @@ public:
 
     // The cleaned value at `column` (see ImportValueRules::cellValue); nothing when the row
     // is too short or the cell is blank.
-    std::optional<QString> value(const QStringList& row, int column) const
+    std::optional<QString> value(RowView row, int column) const
     {
-        if (column < 0 || column >= row.size())
+        if (column < 0 || qsizetype(column) >= qsizetype(row.size()))
             return std::nullopt;
-        return ImportValueRules::cellValue(row.at(column), kind_);
+        return ImportValueRules::cellValue(row[column], kind_);
     }
-    std::optional<QString> value(const QStringList& row, const QString& fieldKey) const
-    {
-        return value(row, column(fieldKey));
-    }
-    std::optional<QDateTime> date(const QStringList& row, int column) const
+    std::optional<QString> value(RowView row, const QString& fieldKey) const { return value(row, column(fieldKey)); }
+    std::optional<QDateTime> date(RowView row, int column) const
     {
         return ImportValueRules::date(value(row, column), kind_);
     }

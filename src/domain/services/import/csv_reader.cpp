@@ -10,6 +10,31 @@ constexpr char16_t lineEnd = u'\n';
 
 } // namespace
 
+QStringView CsvTable::cell(qsizetype row, qsizetype column) const
+{
+    const Cell& c = cells_.at(rowStarts_.at(row) + column);
+    if (c.offset >= 0)
+        return QStringView(text_).sliced(c.offset, c.length);
+    return QStringView(unquoted_).sliced(-1 - c.offset, c.length);
+}
+
+void CsvTable::row(qsizetype row, QList<QStringView>& out) const
+{
+    out.clear();
+    const qsizetype n = cellCount(row);
+    for (qsizetype i = 0; i < n; ++i)
+        out.append(cell(row, i));
+}
+
+QStringList CsvTable::rowTexts(qsizetype row) const
+{
+    QStringList texts;
+    const qsizetype n = cellCount(row);
+    for (qsizetype i = 0; i < n; ++i)
+        texts << cell(row, i).toString();
+    return texts;
+}
+
 bool CsvReader::isStrictUtf8(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -64,63 +89,93 @@ QString CsvReader::decode(const QByteArray& bytes)
     return QString::fromLatin1(rest);
 }
 
-QList<QStringList> CsvReader::readRows(QStringView text)
+CsvTable CsvReader::read(QString text)
 {
-    QList<QStringList> rows;
-    const qsizetype n = text.size();
+    CsvTable table;
+    table.text_ = std::move(text);
+    const qsizetype n = table.text_.size();
     if (n == 0)
-        return rows;
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+        return table;
+    const char16_t* s = reinterpret_cast<const char16_t*>(table.text_.utf16());
+    // One cell per separator and line end at most: a quick count saves all regrowing.
+    qsizetype breaks = 1;
+    for (qsizetype k = 0; k < n; ++k)
+        breaks += (s[k] == separator) | (s[k] == lineEnd);
+    table.cells_.reserve(breaks);
 
-    QStringList row;
+    auto plainCell = [&](qsizetype from, qsizetype to) { table.cells_.append({ from, to - from }); };
+    auto unquotedCell = [&](const QString& content) {
+        table.cells_.append({ -1 - table.unquoted_.size(), content.size() });
+        table.unquoted_.append(content);
+    };
+
     qsizetype i = 0;
+    table.rowStarts_.append(0);
     while (true) {
         // One cell starts at i.
-        QString cell;
         if (i < n && s[i] == quote) {
-            ++i;
+            const qsizetype contentStart = ++i;
+            QString content; // filled only when the quoting must be undone
+            bool rewritten = false;
+            qsizetype segment = i;
             bool closed = false;
-            while (i < n && !closed) {
-                qsizetype start = i;
-                while (i < n && s[i] != quote)
+            while (i < n) {
+                if (s[i] != quote) {
                     ++i;
-                cell.append(QStringView(s + start, i - start));
-                if (i >= n)
-                    break; // unclosed: the cell runs to the end
-                if (i + 1 < n && s[i + 1] == quote) {
-                    cell.append(QChar(quote));
-                    i += 2;
-                } else {
-                    ++i;
-                    closed = true;
+                    continue;
                 }
+                if (i + 1 < n && s[i + 1] == quote) {
+                    content.append(QStringView(s + segment, i + 1 - segment)); // keeps one quote
+                    rewritten = true;
+                    i += 2;
+                    segment = i;
+                    continue;
+                }
+                closed = true;
+                break;
             }
+            const qsizetype quotedEnd = i; // at the closing quote, or the end of the text
+            if (closed)
+                ++i;
+            // Whatever follows a closing quote, up to the next separator, joins the cell.
+            const qsizetype tailStart = i;
+            while (i < n && s[i] != separator && s[i] != lineEnd)
+                ++i;
+            if (!rewritten && tailStart == i) {
+                plainCell(contentStart, quotedEnd);
+            } else {
+                content.append(QStringView(s + segment, quotedEnd - segment));
+                content.append(QStringView(s + tailStart, i - tailStart));
+                unquotedCell(content);
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && s[i] != separator && s[i] != lineEnd)
+                ++i;
+            plainCell(start, i);
         }
-        // Unquoted text, or whatever follows a closing quote, up to the next separator.
-        qsizetype start = i;
-        while (i < n && s[i] != separator && s[i] != lineEnd)
-            ++i;
-        if (cell.isEmpty())
-            cell = QStringView(s + start, i - start).toString();
-        else
-            cell.append(QStringView(s + start, i - start));
-        row.append(std::move(cell));
 
-        if (i >= n) {
-            rows.append(std::move(row));
+        if (i >= n)
             break;
-        }
         if (s[i] == separator) {
             ++i;
             continue;
         }
-        // Line end.
-        ++i;
-        rows.append(std::move(row));
-        row = QStringList();
+        ++i; // line end
         if (i >= n)
             break;
+        table.rowStarts_.append(table.cells_.size());
     }
+    return table;
+}
+
+QList<QStringList> CsvReader::readRows(const QString& text)
+{
+    const CsvTable table = read(text);
+    QList<QStringList> rows;
+    rows.reserve(table.rowCount());
+    for (qsizetype r = 0; r < table.rowCount(); ++r)
+        rows << table.rowTexts(r);
     return rows;
 }
 

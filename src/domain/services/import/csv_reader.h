@@ -6,8 +6,41 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <span>
 
 namespace velun {
+
+// The cells of one row as views; valid while the table (or list) they come from lives.
+using RowView = std::span<const QStringView>;
+
+// The rows of a semicolon-separated file. Cells are views into the decoded text, so a file
+// of 20,000 members is one string and an index, not half a million small strings.
+class CsvTable {
+public:
+    qsizetype rowCount() const { return rowStarts_.size(); }
+    bool isEmpty() const { return rowStarts_.isEmpty(); }
+    qsizetype cellCount(qsizetype row) const { return rowEnd(row) - rowStarts_.at(row); }
+    QStringView cell(qsizetype row, qsizetype column) const;
+    // Fills `out` with the views of the row's cells.
+    void row(qsizetype row, QList<QStringView>& out) const;
+    QStringList rowTexts(qsizetype row) const;
+
+private:
+    friend class CsvReader;
+    struct Cell {
+        qsizetype offset; // into text_, or (-1 - offset) into unquoted_
+        qsizetype length;
+    };
+    qsizetype rowEnd(qsizetype row) const
+    {
+        return row + 1 < rowStarts_.size() ? rowStarts_.at(row + 1) : cells_.size();
+    }
+
+    QString text_;
+    QString unquoted_; // cells whose quoting had to be undone ("" inside, text after the quote)
+    QList<Cell> cells_;
+    QList<qsizetype> rowStarts_;
+};
 
 // Turns the bytes of a semicolon-separated export into rows of text cells. Knows nothing of
 // mappings or members; the imports build on it.
@@ -26,7 +59,8 @@ public:
     // fails: an unclosed quote runs to the end of the text, characters after a closing
     // quote join the cell. A line end at the very end starts no further row; empty text
     // gives no row at all.
-    static QList<QStringList> readRows(QStringView text);
+    static CsvTable read(QString text);
+    static QList<QStringList> readRows(const QString& text);
 };
 
 } // namespace velun

@@ -3,6 +3,7 @@
 #include "core/utils/white_space_trim.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace velun {
 
@@ -38,6 +39,14 @@ QDate rolledDate(qint64 year, qint64 month, qint64 day)
     if (!first.isValid())
         return {};
     return first.addDays(day - 1);
+}
+
+// Local time through the zone database Qt reads itself: the C library's local time looks the
+// zone file up again on every call, which a file of 20,000 members feels.
+const QTimeZone& localZone()
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
 }
 
 bool inRange(const QDateTime& dt)
@@ -99,7 +108,8 @@ std::optional<QString> ImportValueRules::cellValue(QStringView raw, ImportFileKi
     QStringView trimmed = trimWhiteSpace(raw);
     if (trimmed.isEmpty())
         return std::nullopt;
-    const bool hasControl = trimmed.contains(QChar(0)) || (kind == ImportFileKind::Workbook && trimmed.contains(QChar(26)));
+    const bool hasControl
+        = trimmed.contains(QChar(0)) || (kind == ImportFileKind::Workbook && trimmed.contains(QChar(26)));
     if (!hasControl)
         return trimmed.toString();
     QString cleaned;
@@ -121,7 +131,7 @@ QDateTime ImportValueRules::localMidnight(qint64 year, qint64 month, qint64 day)
     const QDate date = rolledDate(year, month, day);
     if (!date.isValid())
         return {};
-    QDateTime dt(date, QTime(0, 0));
+    QDateTime dt(date, QTime(0, 0), localZone());
     return inRange(dt) ? dt : QDateTime();
 }
 
@@ -139,7 +149,7 @@ std::optional<QDateTime> ImportValueRules::isoDate(QStringView text)
     if (!date.isValid())
         return std::nullopt;
     qint64 ms = m.capturedView(4).toLongLong() * 3600000 + m.capturedView(5).toLongLong() * 60000
-                + m.capturedView(6).toLongLong() * 1000;
+        + m.capturedView(6).toLongLong() * 1000;
     if (m.hasCaptured(7))
         ms += m.capturedView(7).left(3).toString().leftJustified(3, u'0').toLongLong();
     // Hours 24 and up, minutes 60 and up roll over into the next day.
@@ -156,7 +166,7 @@ std::optional<QDateTime> ImportValueRules::isoDate(QStringView text)
         }
         dt = QDateTime(day2, time, Qt::OffsetFromUTC, offset);
     } else {
-        dt = QDateTime(day2, time);
+        dt = QDateTime(day2, time, localZone());
     }
     if (!inRange(dt))
         return std::nullopt;
@@ -228,7 +238,13 @@ std::optional<QString> ImportValueRules::famRs(const std::optional<QString>& val
 
 bool ImportValueRules::isBlankRow(const QStringList& row)
 {
-    for (const QString& cell : row) {
+    const QList<QStringView> cells(row.begin(), row.end());
+    return isBlankRow(std::span<const QStringView>(cells));
+}
+
+bool ImportValueRules::isBlankRow(std::span<const QStringView> row)
+{
+    for (QStringView cell : row) {
         if (!trimWhiteSpace(cell).isEmpty())
             return false;
     }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <optional>
+#include <span>
 
 namespace velun {
 
@@ -42,6 +43,7 @@ public:
     static std::optional<QString> famRs(const std::optional<QString>& value);
 
     // A data row without cells, or whose cells are all blank after trimming.
+    static bool isBlankRow(std::span<const QStringView> row);
     static bool isBlankRow(const QStringList& row);
 
     // ISO 8601 as the exports write it: date, optional time with fraction, optional zone.

@@ -18,6 +18,7 @@ public:
 
     // Every mapped column is present in the insert set, NULL where the row has no value, so
     // all rows of a file share one insert statement.
+    MembersCompanion map(RowView row, qint64 importRecordId, const QDateTime& importedAt) const;
     MembersCompanion map(const QStringList& row, qint64 importRecordId, const QDateTime& importedAt) const;
 
 private:

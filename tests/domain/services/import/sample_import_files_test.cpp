@@ -7,6 +7,9 @@
 #include "test_support.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace velun;
@@ -86,4 +89,35 @@ TEST(SampleImportFiles, WorkbookSampleHoldsTextsAndImportsAgain)
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("0151 1234567"));
     EXPECT_EQ(rows[0][2].toString(), QStringLiteral("1"));
     EXPECT_EQ(rows[1][3].toString(), QStringLiteral("Kassel Hbf"));
+}
+
+TEST(SampleImportFiles, AnIndependentReaderSeesTextCells)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo::exists(python))
+        GTEST_SKIP() << "python3 is not installed";
+    const QString path = test::freshDir(QStringLiteral("sample_openpyxl")) + QStringLiteral("/sample.xlsx");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ColumnMappingService::buildSampleXlsx(ColumnMappingService::defaultStammdatenMapping()));
+    file.close();
+    const char* script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(ws.title, ws.max_row, ws.max_column)
+for r in (2, 3):
+    print(type(ws.cell(r, 1).value).__name__, ws.cell(r, 1).value, ws.cell(r, 2).value)
+)";
+    QProcess process;
+    process.start(python, { QStringLiteral("-c"), QString::fromUtf8(script), path });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    if (errors.contains(QLatin1String("No module named 'openpyxl'")))
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    ASSERT_EQ(process.exitCode(), 0) << errors.toStdString();
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Sheet1 3 "))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("str 100001 Mustermann"));
+    EXPECT_EQ(lines[2], QStringLiteral("str 100002 Musterfrau"));
 }

@@ -335,3 +335,18 @@ TEST(XlsxImportService, StatisticsOnlyVariantWritesOnlyStatistics)
     EXPECT_FALSE(locked.success);
     EXPECT_TRUE(locked.errorMessage.value_or(QString()).contains(QStringLiteral("passwortgeschützt")));
 }
+
+TEST(XlsxImportService, HeaderExtractionAcceptsAHeaderOnlySheet)
+{
+    Store s(QStringLiteral("xlsx_headers"));
+    const QStringList headers = await(s.service.extractHeaders(
+        workbook({ { "M", { { QStringLiteral(" iD "), {}, QStringLiteral("Vorname") } } }, { "Vorstand", {} } }),
+        std::nullopt));
+    EXPECT_EQ(headers, QStringList({ "iD", "", "Vorname" }));
+    try {
+        await(s.service.extractHeaders(workbook({ { "Leer", {} } }), std::nullopt));
+        ADD_FAILURE() << "an empty sheet has no headers";
+    } catch (const ImportException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("XLSX-Datei enthaelt keine Daten"));
+    }
+}

@@ -1,0 +1,121 @@
+#include "domain/providers/import_notifier.h"
+
+#include "data/database/app_database.h"
+#include "domain/providers/database_provider.h"
+#include "domain/providers/import_service_providers.h"
+#include "domain/services/column_mapping_service.h"
+#include "domain/services/csv_import_service.h"
+
+namespace velun {
+
+namespace {
+
+QFuture<ColumnCheck> checkCsvColumns(
+    ProviderContainer& container, QObject* context, const QByteArray& bytes, ColumnMappingService::Kind kind)
+{
+    QStringList headers;
+    try {
+        headers = CsvImportService::extractStammdatenHeaders(bytes);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<ColumnCheck>(std::current_exception());
+    }
+    const std::shared_ptr<ColumnMappingService> mappings = container.read(columnMappingServiceProvider);
+    return mappings->getMapping(kind)
+        .then(context,
+            [mappings, headers, kind](const ColumnMapping& mapping) {
+                // The headers are remembered before the user decides anything.
+                return mappings->saveLastHeaders(kind, headers).then([mapping, headers] {
+                    return ColumnCheck { ColumnMappingService::checkMapping(mapping, headers), mapping };
+                });
+            })
+        .unwrap();
+}
+
+} // namespace
+
+ImportNotifier::ImportNotifier(ProviderContainer& container)
+    : StateNotifier<ImportState>(ImportState::idle())
+    , container_(container)
+{
+}
+
+ImportNotifier::~ImportNotifier() = default;
+
+QFuture<ColumnCheck> ImportNotifier::checkStammdatenColumns(const QByteArray& bytes)
+{
+    return checkCsvColumns(container_, context_.get(), bytes, ColumnMappingService::Kind::Stammdaten);
+}
+
+QFuture<ColumnCheck> ImportNotifier::checkBewegungenColumns(const QByteArray& bytes)
+{
+    return checkCsvColumns(container_, context_.get(), bytes, ColumnMappingService::Kind::Bewegungen);
+}
+
+QFuture<void> ImportNotifier::importStammdatenWithMapping(const QByteArray& bytes, const QString& fileName,
+    const QDateTime& date, const QString& ogName, const ColumnMapping& mapping)
+{
+    ProviderContainer& container = container_;
+    return runImport(
+        QStringLiteral("Importiere Stammdaten..."),
+        [&container, bytes, fileName, date, ogName, mapping] {
+            return container.read(csvImportServiceProvider)
+                ->importStammdatenWithMapping(bytes, fileName, QStringLiteral("og"), date, ogName, mapping);
+        },
+        [&container] {
+            SettingsCompanion mode;
+            mode.importMode = QStringLiteral("csv");
+            return container.read(databaseProvider)->updateSettings(mode);
+        },
+        ImportRefresh::List::MemberImport, true);
+}
+
+QFuture<void> ImportNotifier::importBewegungenWithMapping(
+    const QByteArray& bytes, const QString& fileName, const ColumnMapping& mapping)
+{
+    ProviderContainer& container = container_;
+    return runImport(
+        QStringLiteral("Importiere Bewegungen..."),
+        [&container, bytes, fileName, mapping] {
+            return container.read(csvImportServiceProvider)->importBewegungenWithMapping(bytes, fileName, mapping);
+        },
+        {}, ImportRefresh::List::MovementImport, false);
+}
+
+void ImportNotifier::reset()
+{
+    setState(ImportState::idle());
+}
+
+QFuture<void> ImportNotifier::runImport(const QString& progress, std::function<QFuture<ImportResult>()> start,
+    std::function<QFuture<void>()> afterSuccess, ImportRefresh::List refresh, bool keepsGroupName)
+{
+    setState({ ImportStatus::Importing, progress, std::nullopt, 0, {} });
+    QObject* context = context_.get();
+    return start()
+        .onFailed(context,
+            [](const std::exception& e) {
+                return ImportResult::error(QStringLiteral("Fehler beim Importieren: ") + errorText(e));
+            })
+        .then(context,
+            [this, context, afterSuccess, refresh, keepsGroupName](const ImportResult& r) -> QFuture<void> {
+                if (!r.success) {
+                    setState({ ImportStatus::Error, r.errorMessage.value_or(QStringLiteral("Unbekannter Fehler")),
+                        std::nullopt, 0, {} });
+                    return QtFuture::makeReadyFuture();
+                }
+                // Published first: the screens show success while the cells recompute.
+                setState({ ImportStatus::Success, QStringLiteral("Import erfolgreich!"),
+                    keepsGroupName ? r.ogName : std::nullopt, r.recordCount,
+                    keepsGroupName ? r.sbvConflicts : SbvConflicts {} });
+                QFuture<void> write = afterSuccess ? afterSuccess() : QtFuture::makeReadyFuture();
+                return write.then(context, [this, refresh] { ImportRefresh::refresh(container_, refresh); });
+            })
+        .unwrap();
+}
+
+std::unique_ptr<ImportNotifier> createImportNotifier(Ref& ref)
+{
+    return std::make_unique<ImportNotifier>(ref.container());
+}
+
+} // namespace velun

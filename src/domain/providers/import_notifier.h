@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/state/providers.h"
+#include "domain/models/column_match_result.h"
+#include "domain/models/import_result.h"
+#include "domain/models/ordered_text_map.h"
+#include "domain/providers/import_refresh.h"
+#include "domain/providers/import_state.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace velun {
+
+using ColumnCheck = std::pair<ColumnMatchResult, ColumnMapping>;
+
+// The one import state of all import screens. Runs the column checks and the imports,
+// publishes progress and outcome, and refreshes the cells an import changes. Lives for the
+// whole run; only reset() brings it back to idle.
+class ImportNotifier : public StateNotifier<ImportState> {
+public:
+    explicit ImportNotifier(ProviderContainer& container);
+    ~ImportNotifier() override;
+
+    // Reads the file's header row, stores it as the last seen headers and compares it with
+    // the stored mapping. Leaves the state alone; failures ("CSV-Datei ist leer") reach the
+    // caller through the future.
+    QFuture<ColumnCheck> checkStammdatenColumns(const QByteArray& bytes);
+    QFuture<ColumnCheck> checkBewegungenColumns(const QByteArray& bytes);
+
+    // Master data always goes into the mode "og". Success writes the import mode "csv",
+    // then refreshes; the future fails when that write fails (the success state stays).
+    QFuture<void> importStammdatenWithMapping(const QByteArray& bytes, const QString& fileName, const QDateTime& date,
+        const QString& ogName, const ColumnMapping& mapping);
+    QFuture<void> importBewegungenWithMapping(
+        const QByteArray& bytes, const QString& fileName, const ColumnMapping& mapping);
+
+    void reset();
+
+    // The common course of every import, also for the workbook import: state "importing"
+    // with `progress`, then success or error from the result; after a success first
+    // `afterSuccess` (a settings write, or nothing), then the refresh list.
+    QFuture<void> runImport(const QString& progress, std::function<QFuture<ImportResult>()> start,
+        std::function<QFuture<void>()> afterSuccess, ImportRefresh::List refresh, bool keepsGroupName);
+
+private:
+    ProviderContainer& container_;
+    // Drops pending continuations when the notifier goes first.
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
+};
+
+std::unique_ptr<ImportNotifier> createImportNotifier(Ref& ref);
+
+inline const NotifierProvider<ImportNotifier> importNotifierProvider { "importNotifierProvider",
+    &createImportNotifier };
+
+} // namespace velun

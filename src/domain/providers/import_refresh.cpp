@@ -1,0 +1,96 @@
+#include "domain/providers/import_refresh.h"
+
+#include "core/state/providers.h"
+#include "domain/providers/settings_provider.h"
+
+#include <QHash>
+
+namespace velun {
+
+namespace {
+
+// After a member import: the member lists and counts, birthdays and jubilees, the latest
+// import records and the board; the communication groups that read the members; the change
+// log and the statistics, which gain a new data point with every member import.
+const QStringList memberImportCells {
+    QStringLiteral("settingsProvider"),
+    QStringLiteral("allMembersProvider"),
+    QStringLiteral("memberCountProvider"),
+    QStringLiteral("boardMembersCountProvider"),
+    QStringLiteral("outdatedDataCountProvider"),
+    QStringLiteral("todayBirthdaysProvider"),
+    QStringLiteral("birthdaysInRangeProvider"),
+    QStringLiteral("currentMonthJubileesProvider"),
+    QStringLiteral("yearlyJubileesProvider"),
+    QStringLiteral("latestImportRecordsProvider"),
+    QStringLiteral("activeBoardMembersProvider"),
+    QStringLiteral("allOutdatedMembersProvider"),
+    QStringLiteral("membersWithoutFamRsProvider"),
+    QStringLiteral("membersWithoutFamRsCountProvider"),
+    QStringLiteral("memberChangesProvider"),
+    QStringLiteral("statSeriesProvider"),
+    QStringLiteral("statBucketsProvider"),
+};
+
+const QStringList movementCells {
+    QStringLiteral("allMovementsProvider"),
+    QStringLiteral("entryMovementsProvider"),
+    QStringLiteral("exitMovementsProvider"),
+    QStringLiteral("ogChangeMovementsProvider"),
+    QStringLiteral("newEntriesCountProvider"),
+    QStringLiteral("ogChangeCountProvider"),
+    QStringLiteral("exitsCountProvider"),
+};
+
+QHash<QString, const ProviderBase*>& registry()
+{
+    // The cells of the domain layer that exist are known here; others register themselves.
+    static QHash<QString, const ProviderBase*> cells {
+        { settingsProvider.name(), &settingsProvider },
+    };
+    return cells;
+}
+
+} // namespace
+
+const QStringList& ImportRefresh::names(List list)
+{
+    static const QStringList movementImport
+        = movementCells + QStringList { QStringLiteral("latestImportRecordsProvider") };
+    // A workbook replaces the movements too; the WB mode has no auditors or strike leaders.
+    static const QStringList lfWorkbookImport = memberImportCells + movementCells;
+    static const QStringList ogWorkbookImport = memberImportCells
+        + QStringList { QStringLiteral("activeAuditorsProvider"), QStringLiteral("activeStrikeLeadersProvider") }
+        + movementCells;
+    switch (list) {
+    case List::MemberImport:
+        return memberImportCells;
+    case List::MovementImport:
+        return movementImport;
+    case List::OgWorkbookImport:
+        return ogWorkbookImport;
+    case List::LfWorkbookImport:
+        return lfWorkbookImport;
+    }
+    return memberImportCells;
+}
+
+void ImportRefresh::registerCell(const ProviderBase& cell)
+{
+    registry().insert(cell.name(), &cell);
+}
+
+bool ImportRefresh::isRegistered(const QString& name)
+{
+    return registry().contains(name);
+}
+
+void ImportRefresh::refresh(ProviderContainer& container, List list)
+{
+    for (const QString& name : names(list)) {
+        if (const ProviderBase* cell = registry().value(name))
+            container.invalidate(*cell);
+    }
+}
+
+} // namespace velun

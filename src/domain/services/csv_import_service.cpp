@@ -1,0 +1,343 @@
+#include "domain/services/csv_import_service.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/white_space_trim.h"
+#include "data/database/app_database.h"
+#include "data/database/import_history.h"
+#include "data/database/settings_access.h"
+#include "domain/services/column_mapping_service.h"
+#include "domain/services/import/column_lookup.h"
+#include "domain/services/import/csv_reader.h"
+#include "domain/services/import/import_value_rules.h"
+#include "domain/services/import/member_row_mapper.h"
+#include "domain/services/member_import_run.h"
+
+#include <QRegularExpression>
+
+namespace velun {
+
+namespace {
+
+const QString emptyFileMessage = QStringLiteral("CSV-Datei ist leer");
+const QString importFailedPrefix = QStringLiteral("Fehler beim Importieren: ");
+
+QStringList headerRow(const CsvTable& table)
+{
+    QStringList headers;
+    headers.reserve(table.cellCount(0));
+    for (qsizetype i = 0; i < table.cellCount(0); ++i)
+        headers << trimWhiteSpace(table.cell(0, i)).toString();
+    return headers;
+}
+
+// Positions of the data rows (after the header) that hold anything.
+QList<qsizetype> nonBlankDataRows(const CsvTable& table)
+{
+    QList<qsizetype> kept;
+    kept.reserve(table.rowCount());
+    QList<QStringView> cells;
+    for (qsizetype i = 1; i < table.rowCount(); ++i) {
+        table.row(i, cells);
+        if (!ImportValueRules::isBlankRow(cells))
+            kept << i;
+    }
+    return kept;
+}
+
+// Maps data rows by position, reusing one buffer of cell views.
+template <class Mapper> class RowMapping {
+public:
+    RowMapping(const CsvTable& table, const Mapper& mapper)
+        : table_(table)
+        , mapper_(mapper)
+    {
+    }
+    template <class... Args> auto operator()(qsizetype row, Args&&... args)
+    {
+        table_.row(row, cells_);
+        return mapper_.map(RowView(cells_), std::forward<Args>(args)...);
+    }
+
+private:
+    const CsvTable& table_;
+    const Mapper& mapper_;
+    QList<QStringView> cells_;
+};
+
+QString failureText()
+{
+    return importFailedPrefix + errorText(std::current_exception());
+}
+
+// Columns of the movement fields, looked up once per file.
+class MovementRowMapper {
+public:
+    MovementRowMapper(const QStringList& headers, const ColumnMapping& mapping)
+        : lookup_(headers, mapping, ImportFileKind::Csv)
+    {
+        for (int i = 0; i < fieldCount; ++i)
+            columns_[i] = lookup_.column(QLatin1String(keys[i]));
+    }
+
+    MovementsCompanion map(RowView row, qint64 importRecordId) const
+    {
+        auto value = [&](Field f) { return lookup_.value(row, columns_[f]); };
+        auto date = [&](Field f) { return lookup_.date(row, columns_[f]); };
+        MovementsCompanion m;
+        m.memberId = value(MemberId).value_or(QString());
+        m.lastName = value(LastName).value_or(QString());
+        m.firstName = value(FirstName).value_or(QString());
+        m.memberTableId = Value<qint64>::null();
+        m.street = value(Street);
+        m.postalCode = value(PostalCode);
+        m.city = value(City);
+        m.birthDate = date(BirthDate);
+        m.emailPrivate = value(EmailPrivate);
+        m.phonePrivate = value(PhonePrivate);
+        m.mobilePrivate = value(MobilePrivate);
+        m.entryDate = date(EntryDate);
+        m.exitDate = date(ExitDate);
+        m.deathDate = date(DeathDate);
+        m.exitReason = value(ExitReason);
+        const auto active = value(IsActive);
+        m.isActive = active && (*active == u"1" || active->compare(u"ja", Qt::CaseInsensitive) == 0);
+        m.fromOg = value(FromOg);
+        m.toOg = value(ToOg);
+        m.company1 = value(Company1);
+        m.location1 = value(Location1);
+        m.recruiterLastName = value(RecruiterLastName);
+        m.recruiterFirstName = value(RecruiterFirstName);
+        m.velunAppRegistrationNr = value(RegistrationNr);
+        // Classified from the values as read: an exit date that is no readable date still
+        // makes an exit.
+        if (value(ExitDate))
+            m.movementType = QStringLiteral("exit");
+        else if (value(FromOg) && value(ToOg))
+            m.movementType = QStringLiteral("og_change");
+        else
+            m.movementType = QStringLiteral("entry");
+        m.dataMode = QStringLiteral("og");
+        m.importRecordId = importRecordId;
+        return m;
+    }
+
+private:
+    enum Field {
+        MemberId,
+        LastName,
+        FirstName,
+        Street,
+        PostalCode,
+        City,
+        BirthDate,
+        EmailPrivate,
+        PhonePrivate,
+        MobilePrivate,
+        EntryDate,
+        ExitDate,
+        DeathDate,
+        ExitReason,
+        IsActive,
+        FromOg,
+        ToOg,
+        Company1,
+        Location1,
+        RecruiterLastName,
+        RecruiterFirstName,
+        RegistrationNr,
+        fieldCount
+    };
+    static constexpr const char* keys[fieldCount]
+        = { "memberId", "lastName", "firstName", "street", "postalCode", "city", "birthDate", "emailPrivate",
+              "phonePrivate", "mobilePrivate", "entryDate", "exitDate", "deathDate", "exitReason", "isActive", "fromOg",
+              "toOg", "company1", "location1", "recruiterLastName", "recruiterFirstName", "velunAppRegistrationNr" };
+
+    ColumnLookup lookup_;
+    int columns_[fieldCount];
+};
+
+} // namespace
+
+CsvImportService::CsvImportService(std::shared_ptr<AppDatabase> db)
+    : db_(std::move(db))
+{
+}
+
+QString CsvImportService::decodeCsvBytes(const QByteArray& bytes)
+{
+    return CsvReader::decode(bytes);
+}
+
+QStringList CsvImportService::extractStammdatenHeaders(const QByteArray& bytes)
+{
+    const CsvTable table = CsvReader::read(CsvReader::decode(bytes));
+    if (table.isEmpty())
+        throw ImportException(emptyFileMessage);
+    return headerRow(table);
+}
+
+bool CsvImportService::validateStammdatenHeaders(const QStringList& headers, const ColumnMapping& mapping)
+{
+    for (const QString& field : ColumnMappingService::requiredFields()) {
+        const auto header = mapping.value(field);
+        if (!header || !headers.contains(*header))
+            return false;
+    }
+    return true;
+}
+
+std::optional<ImportMetadata> CsvImportService::parseFileName(const QString& fileName)
+{
+    QString rest = fileName;
+    const QString lower = fileName.toLower();
+    for (const QLatin1String ending : { QLatin1String(".csv"), QLatin1String(".xlsx"), QLatin1String(".xls") }) {
+        if (lower.endsWith(ending)) {
+            rest.chop(ending.size());
+            break;
+        }
+    }
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{8})_(.+)_all$"));
+    const QRegularExpressionMatch m = pattern.match(rest);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QStringView digits = m.capturedView(1);
+    const QDateTime date = ImportValueRules::localMidnight(
+        digits.sliced(0, 4).toLongLong(), digits.sliced(4, 2).toLongLong(), digits.sliced(6, 2).toLongLong());
+    if (!date.isValid())
+        return std::nullopt;
+    return ImportMetadata { m.captured(2), date };
+}
+
+MembersCompanion CsvImportService::mapStammdatenRow(const QStringList& headers, const QStringList& row,
+    qint64 importRecordId, const ColumnMapping& mapping, const QString& dataMode)
+{
+    return MemberRowMapper(headers, mapping, dataMode, ImportFileKind::Csv)
+        .map(row, importRecordId, QDateTime::currentDateTime());
+}
+
+MovementsCompanion CsvImportService::mapBewegungenRow(
+    const QStringList& headers, const QStringList& row, qint64 importRecordId, const ColumnMapping& mapping)
+{
+    const QList<QStringView> cells(row.begin(), row.end());
+    return MovementRowMapper(headers, mapping).map(RowView(cells), importRecordId);
+}
+
+ImportResult CsvImportService::runStammdaten(Connection& c, const QByteArray& bytes, const QString& fileName,
+    const QString& dataMode, const QDateTime& date, const QString& ogName,
+    const std::optional<ColumnMapping>& givenMapping, bool statsOnly)
+{
+    try {
+        const ColumnMapping mapping = givenMapping
+            ? *givenMapping
+            : ColumnMappingService::readMapping(c, ColumnMappingService::Kind::Stammdaten);
+        const CsvTable table = CsvReader::read(CsvReader::decode(bytes));
+        if (table.isEmpty())
+            return ImportResult::error(emptyFileMessage);
+        const QStringList headers = headerRow(table);
+        if (!validateStammdatenHeaders(headers, mapping))
+            return ImportResult::error(QStringLiteral(
+                "Ungültige CSV-Kopfzeilen. Stellen Sie sicher, dass alle erforderlichen Felder vorhanden sind."));
+
+        const QList<qsizetype> dataRows = nonBlankDataRows(table);
+        const MemberRowMapper mapper(headers, mapping, dataMode, ImportFileKind::Csv);
+        RowMapping<MemberRowMapper> mapRow(table, mapper);
+
+        if (statsOnly) {
+            QList<MembersCompanion> members;
+            members.reserve(dataRows.size());
+            const QDateTime now = QDateTime::currentDateTime();
+            for (qsizetype i : dataRows)
+                members << mapRow(i, 0, now);
+            MemberImportRun::writeBackfill(c, date, dataMode, members);
+            return ImportResult::ok(ogName, dataRows.size());
+        }
+
+        MemberImportPlan plan;
+        plan.importType = ImportType::stammdaten;
+        plan.fileName = fileName;
+        plan.ogName = ogName;
+        plan.dataDate = date;
+        plan.dataMode = dataMode;
+        plan.recordCount = dataRows.size();
+        plan.rowCount = dataRows.size();
+        plan.mapRow = [&](qsizetype i, qint64 recordId, const QDateTime& importedAt) {
+            return mapRow(dataRows.at(i), recordId, importedAt);
+        };
+        const MemberImportOutcome outcome = MemberImportRun::run(c, plan);
+
+        // The first successful import names the group; later ones leave the name alone.
+        const SettingsData settings = SettingsAccess::getSettings(c);
+        if (!settings.ogName || settings.ogName->isEmpty()) {
+            SettingsCompanion name;
+            name.ogName = ogName;
+            SettingsAccess::updateSettings(c, name);
+        }
+        return ImportResult::ok(ogName, dataRows.size(), outcome.sbvConflicts);
+    } catch (...) {
+        return ImportResult::error(failureText());
+    }
+}
+
+ImportResult CsvImportService::runBewegungen(
+    Connection& c, const QByteArray& bytes, const QString& fileName, const ColumnMapping& mapping)
+{
+    qint64 recordId = 0;
+    try {
+        const CsvTable table = CsvReader::read(CsvReader::decode(bytes));
+        if (table.isEmpty())
+            return ImportResult::error(emptyFileMessage);
+        const QStringList headers = headerRow(table);
+        if (!validateBewegungenHeaders(headers, mapping))
+            return ImportResult::error(QStringLiteral("Ungültige CSV-Kopfzeilen für Bewegungen."));
+
+        const QList<qsizetype> dataRows = nonBlankDataRows(table);
+        const MovementRowMapper mapper(headers, mapping);
+        RowMapping<MovementRowMapper> mapRow(table, mapper);
+        recordId = MemberImportRun::insertImportRecord(c, ImportType::bewegungen, fileName, std::nullopt,
+            QDateTime::currentDateTime(), dataRows.size(), QStringLiteral("og"));
+        // One transaction, so a failure part-way keeps the old movements.
+        c.transaction([&](Connection& t) {
+            t.remove<MovementsTable>(QStringLiteral("\"data_mode\" = ?"), { QStringLiteral("og") });
+            MemberImportRun::insertInBatches<MovementsTable>(
+                t, dataRows.size(), [&](qsizetype i) { return mapRow(dataRows.at(i), recordId); });
+            MemberImportRun::markSuccess(t, recordId);
+        });
+        return ImportResult::ok(QString(), dataRows.size());
+    } catch (...) {
+        const QString message = failureText();
+        if (recordId > 0)
+            MemberImportRun::markError(c, recordId, errorText(std::current_exception()));
+        return ImportResult::error(message);
+    }
+}
+
+QFuture<ImportResult> CsvImportService::post(std::function<ImportResult(Connection&)> run) const
+{
+    // A database that cannot be opened fails the job before the run gets to catch anything.
+    return db_->run(std::move(run)).onFailed([](const std::exception& e) {
+        return ImportResult::error(importFailedPrefix + errorText(e));
+    });
+}
+
+QFuture<ImportResult> CsvImportService::importStammdatenWithMapping(const QByteArray& bytes, const QString& fileName,
+    const QString& dataMode, const QDateTime& date, const QString& ogName, const ColumnMapping& mapping,
+    bool statsOnly) const
+{
+    return post(
+        [=](Connection& c) { return runStammdaten(c, bytes, fileName, dataMode, date, ogName, mapping, statsOnly); });
+}
+
+QFuture<ImportResult> CsvImportService::importStammdaten(const QByteArray& bytes, const QString& fileName,
+    const QString& dataMode, const QDateTime& date, const QString& ogName) const
+{
+    return post(
+        [=](Connection& c) { return runStammdaten(c, bytes, fileName, dataMode, date, ogName, std::nullopt, true); });
+}
+
+QFuture<ImportResult> CsvImportService::importBewegungenWithMapping(
+    const QByteArray& bytes, const QString& fileName, const ColumnMapping& mapping) const
+{
+    return post([=](Connection& c) { return runBewegungen(c, bytes, fileName, mapping); });
+}
+
+} // namespace velun

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "data/database/connection.h"
+#include "data/database/import_support.h"
+#include "data/database/tables/members_table.h"
+#include "domain/models/sbv_conflict.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+namespace velun {
+
+class AppDatabase;
+class Connection;
+
+// One member import as every member file takes it (text file or workbook): what to store and
+// how to get the rows. The hooks let a workbook import add its own steps at their places.
+struct MemberImportPlan {
+    QString importType; // "stammdaten", "xlsx" or "lf_xlsx"
+    QString fileName;
+    QString ogName; // the import's group name (the record's, not the members')
+    QDateTime dataDate;
+    QString dataMode;
+    qint64 recordCount = 0; // what the import record reports
+    // The member rows, either mapped inside the transaction one batch at a time (little
+    // memory)...
+    qsizetype rowCount = 0;
+    std::function<MembersCompanion(qsizetype row, qint64 importRecordId, const QDateTime& importedAt)> mapRow;
+    // ...or mapped by the caller, in batches of at most batchSize, while the transaction takes
+    // its snapshots and deletes (see runMappedAlongside); waited for when the inserts start.
+    std::function<QList<QList<MembersCompanion>>()> mappedBatches;
+    // Inside the transaction, right after the mode's members were deleted.
+    std::function<void(Connection&)> afterMembersDeleted;
+    // Inside the transaction, after the change log, before the record reads "success".
+    std::function<void(Connection&, qint64 importRecordId)> beforeSuccess;
+};
+
+struct MemberImportOutcome {
+    qint64 importRecordId = 0;
+    SbvConflicts sbvConflicts;
+};
+
+// The shared run of a member import on the database worker: the import record goes in with
+// "in_progress" as a statement of its own; then one transaction snapshots the SBV flags and
+// tracked fields, replaces the mode's members in batches, removes orphaned custom-field
+// values, restores the SBV flags, writes the category snapshots and the change log, and sets
+// the record to "success". When the transaction fails, everything in it is rolled back, the
+// record is set to "error" with the failure's text, and the failure is rethrown.
+class MemberImportRun {
+public:
+    static constexpr qsizetype batchSize = 100;
+
+    static MemberImportOutcome run(Connection& c, const MemberImportPlan& plan);
+    // The transaction alone, for a record inserted before; on failure the record is set to
+    // "error" and the failure rethrown.
+    static SbvConflicts replaceMembers(Connection& c, const MemberImportPlan& plan, qint64 importRecordId);
+    // From a thread other than the database worker: inserts the record, starts the
+    // transaction and maps the rows on the calling thread meanwhile (`mapAll` gets the new
+    // record's id), so mapping and the database work overlap. Blocks until the run ends.
+    static MemberImportOutcome runMappedAlongside(
+        AppDatabase& db, MemberImportPlan plan, const std::function<QList<QList<MembersCompanion>>(qint64)>& mapAll);
+
+    // Inserts `count` rows in batches of `batchSize`, mapping each batch just before it goes
+    // in (so a large file is never held as insert sets all at once).
+    template <class T, class Map> static void insertInBatches(Connection& c, qsizetype count, Map&& mapOne);
+
+    // Import record statements, also for the movement import.
+    static qint64 insertImportRecord(Connection& c, const QString& importType, const QString& fileName,
+        const std::optional<QString>& ogName, const QDateTime& importDate, qint64 recordCount, const QString& dataMode);
+    static void markSuccess(Connection& c, qint64 importRecordId);
+    // Best effort after a rollback: the failure being reported matters more than this write.
+    static void markError(Connection& c, qint64 importRecordId, const QString& message) noexcept;
+
+    // Puts remembered SBV flags back on members that arrived without one; a member who
+    // arrived with a different value becomes a conflict for the user to settle.
+    static SbvConflicts reconcileSbv(Connection& c, const QString& dataMode, const SbvSnapshot& snapshot);
+
+    // Statistics of an older file only: no record, no member, no change log.
+    static void writeBackfill(
+        Connection& c, const QDateTime& date, const QString& dataMode, const QList<MembersCompanion>& rows);
+};
+
+template <class T, class Map> void MemberImportRun::insertInBatches(Connection& c, qsizetype count, Map&& mapOne)
+{
+    QList<typename T::Companion> batch;
+    batch.reserve(batchSize);
+    for (qsizetype start = 0; start < count; start += batchSize) {
+        batch.clear();
+        const qsizetype end = std::min(count, start + batchSize);
+        for (qsizetype i = start; i < end; ++i)
+            batch.append(mapOne(i));
+        c.batchInsert<T>(batch);
+    }
+}
+
+} // namespace velun
