@@ -9,6 +9,7 @@
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "presentation/import/import_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
 
 #include <QLabel>
@@ -58,6 +59,10 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
         });
         links->addWidget(button);
     };
+    addLink(QStringLiteral("Stammdaten importieren"),
+            [this] { return new ImportScreen(container_, QStringLiteral("stammdaten")); });
+    addLink(QStringLiteral("Bewegungen importieren"),
+            [this] { return new ImportScreen(container_, QStringLiteral("bewegungen")); });
     addLink(QStringLiteral("Import-Spalten"),
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
     readyColumn->addLayout(links);

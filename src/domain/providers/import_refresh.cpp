@@ -62,7 +62,10 @@ const QStringList& ImportRefresh::names(List list)
     static const QStringList ogWorkbookImport = memberImportCells
         + QStringList { QStringLiteral("activeAuditorsProvider"), QStringLiteral("activeStrikeLeadersProvider") }
         + movementCells;
+    static const QStringList sbvResolution { QStringLiteral("allMembersProvider"), QStringLiteral("sbvCountProvider") };
     switch (list) {
+    case List::SbvResolution:
+        return sbvResolution;
     case List::MemberImport:
         return memberImportCells;
     case List::MovementImport:

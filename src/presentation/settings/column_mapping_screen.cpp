@@ -9,7 +9,7 @@
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
-#include "domain/providers/database_provider.h"
+#include "domain/providers/import_service_providers.h"
 #include "presentation/settings/widgets/header_picker_dialog.h"
 
 #include <QAction>
@@ -100,9 +100,8 @@ ColumnMappingScreen::ColumnMappingScreen(ProviderContainer& container, const QSt
     pages_->addWidget(loading);
     column->addWidget(pages_, 1);
 
-    // Built over the one database handle; it keeps no cache, so any instance sees the store.
     try {
-        service_ = std::make_shared<ColumnMappingService>(container_.read(databaseProvider));
+        service_ = container_.read(columnMappingServiceProvider);
     } catch (...) {
         return; // without a store the progress indicator stays, as for a failed read
     }
