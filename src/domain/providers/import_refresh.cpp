@@ -62,6 +62,9 @@ const QStringList& ImportRefresh::names(List list)
     static const QStringList ogWorkbookImport = memberImportCells
         + QStringList { QStringLiteral("activeAuditorsProvider"), QStringLiteral("activeStrikeLeadersProvider") }
         + movementCells;
+    // Settling SBV conflicts changes only flags of members.
+    static const QStringList sbvConflictResolution { QStringLiteral("allMembersProvider"),
+        QStringLiteral("sbvCountProvider") };
     switch (list) {
     case List::MemberImport:
         return memberImportCells;
@@ -71,6 +74,8 @@ const QStringList& ImportRefresh::names(List list)
         return ogWorkbookImport;
     case List::LfWorkbookImport:
         return lfWorkbookImport;
+    case List::SbvConflictResolution:
+        return sbvConflictResolution;
     }
     return memberImportCells;
 }

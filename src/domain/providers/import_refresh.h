@@ -14,7 +14,7 @@ class ProviderContainer;
 // providers/ folder call registerCell when their feature starts.
 class ImportRefresh {
 public:
-    enum class List { MemberImport, MovementImport, OgWorkbookImport, LfWorkbookImport };
+    enum class List { MemberImport, MovementImport, OgWorkbookImport, LfWorkbookImport, SbvConflictResolution };
 
     static const QStringList& names(List list);
     static void registerCell(const ProviderBase& cell);
