@@ -9,6 +9,9 @@
 //       Runs the real import of FILE into the database of the documents folder (HOME) and
 //       prints the import record and the time. Group name and date default to those of the
 //       file name (or the file's base name and today).
+//   import_bench xlsx|lf_xlsx FILE [--password PW] [--roles] [--wahlbetrieb NAME --date YYYY-MM-DD]
+//       Runs the workbook import of FILE (data mode "og" or "lf") with the stored workbook
+//       mapping into the database of the documents folder; --roles reads the role sheets.
 //
 // Peak memory of the whole process: /usr/bin/time -v import_bench
 
@@ -19,6 +22,7 @@
 #include "data/database/tables/member_changes_table.h"
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/csv_import_service.h"
+#include "domain/services/xlsx_import_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,6 +46,8 @@ struct Options {
     QString file;
     std::optional<QString> ogName;
     std::optional<QDate> date;
+    std::optional<QString> password;
+    bool roles = false;
 };
 
 double ms(const QElapsedTimer& t)
@@ -280,10 +286,44 @@ int realImport(const Options& o)
     return r.success ? 0 : 1;
 }
 
+int workbookImport(const Options& o)
+{
+    const QByteArray bytes = readFile(o.file);
+    const QString fileName = QFileInfo(o.file).fileName();
+    const bool lf = o.kind == u"lf_xlsx";
+    auto db = std::make_shared<AppDatabase>();
+    if (db->path().isEmpty())
+        throw AppException(QStringLiteral("Kein Dokumente-Ordner gefunden"));
+    db->getSettings().waitForFinished();
+    const ColumnMappingService mappings(db);
+    const ColumnMapping mapping = (lf ? mappings.getLfMapping() : mappings.getXlsxMapping()).result();
+    const QString ogName = o.ogName.value_or(QFileInfo(o.file).completeBaseName());
+    const QDateTime date(o.date.value_or(QDate::currentDate()), QTime(0, 0));
+    XlsxImportService service(db);
+    QElapsedTimer t;
+    t.start();
+    const XlsxImportResult r = service
+                                   .importXlsxWithMapping(bytes, fileName, ogName, date,
+                                       lf ? QStringLiteral("lf") : QStringLiteral("og"), o.roles, mapping, o.password)
+                                   .result();
+    const double elapsed = ms(t);
+    std::printf("database: %s\n", qPrintable(db->path()));
+    if (r.success)
+        std::printf("imported %lld members in %.1f ms\n", qlonglong(r.memberCount), elapsed);
+    else
+        std::printf("failed after %.1f ms: %s\n", elapsed, qPrintable(r.errorMessage.value_or(QString())));
+    printRecord(*db);
+    db->close();
+    return r.success ? 0 : 1;
+}
+
 int usage(const char* self)
 {
     std::fprintf(
-        stderr, "usage: %s [--rounds N | stammdaten|bewegungen FILE [--og-name NAME] [--date YYYY-MM-DD]]\n", self);
+        stderr,
+        "usage: %s [--rounds N | stammdaten|bewegungen FILE [--og-name NAME] [--date YYYY-MM-DD]\n"
+        "       | xlsx|lf_xlsx FILE [--password PW] [--roles] [--wahlbetrieb NAME --date YYYY-MM-DD]]\n",
+        self);
     return 2;
 }
 
@@ -301,14 +341,20 @@ int main(int argc, char** argv)
     const std::map<QString, std::function<int(const Options&)>> kinds {
         { QStringLiteral("stammdaten"), realImport },
         { QStringLiteral("bewegungen"), realImport },
+        { QStringLiteral("xlsx"), workbookImport },
+        { QStringLiteral("lf_xlsx"), workbookImport },
     };
     const auto kind = kinds.find(args.first());
     if (kind == kinds.end() || args.size() < 2)
         return usage(argv[0]);
     Options o { args.at(0), args.at(1), std::nullopt, std::nullopt };
     for (qsizetype i = 2; i < args.size(); ++i) {
-        if (args.at(i) == u"--og-name" && i + 1 < args.size()) {
+        if ((args.at(i) == u"--og-name" || args.at(i) == u"--wahlbetrieb") && i + 1 < args.size()) {
             o.ogName = args.at(++i);
+        } else if (args.at(i) == u"--password" && i + 1 < args.size()) {
+            o.password = args.at(++i);
+        } else if (args.at(i) == u"--roles") {
+            o.roles = true;
         } else if (args.at(i) == u"--date" && i + 1 < args.size()) {
             o.date = QDate::fromString(args.at(++i), Qt::ISODate);
             if (!o.date->isValid())

@@ -3,22 +3,19 @@
 #include "data/database/app_database.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/import_service_providers.h"
+#include "domain/providers/xlsx_import_service_provider.h"
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/csv_import_service.h"
+#include "domain/services/xlsx_import_service.h"
 
 namespace velun {
 
 namespace {
 
-QFuture<ColumnCheck> checkCsvColumns(
-    ProviderContainer& container, QObject* context, const QByteArray& bytes, ColumnMappingService::Kind kind)
+// Reads the stored mapping of the kind, remembers the file's headers, compares the two.
+QFuture<ColumnCheck> checkHeaders(
+    ProviderContainer& container, QObject* context, const QStringList& headers, ColumnMappingService::Kind kind)
 {
-    QStringList headers;
-    try {
-        headers = CsvImportService::extractStammdatenHeaders(bytes);
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<ColumnCheck>(std::current_exception());
-    }
     const std::shared_ptr<ColumnMappingService> mappings = container.read(columnMappingServiceProvider);
     return mappings->getMapping(kind)
         .then(context,
@@ -29,6 +26,25 @@ QFuture<ColumnCheck> checkCsvColumns(
                 });
             })
         .unwrap();
+}
+
+QFuture<ColumnCheck> checkCsvColumns(
+    ProviderContainer& container, QObject* context, const QByteArray& bytes, ColumnMappingService::Kind kind)
+{
+    QStringList headers;
+    try {
+        headers = CsvImportService::extractStammdatenHeaders(bytes);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<ColumnCheck>(std::current_exception());
+    }
+    return checkHeaders(container, context, headers, kind);
+}
+
+ImportResult asImportResult(const XlsxImportResult& r)
+{
+    if (!r.success)
+        return ImportResult { false, std::nullopt, 0, r.errorMessage, {} };
+    return ImportResult::ok(r.ogName.value_or(QString()), r.memberCount, r.sbvConflicts);
 }
 
 } // namespace
@@ -49,6 +65,25 @@ QFuture<ColumnCheck> ImportNotifier::checkStammdatenColumns(const QByteArray& by
 QFuture<ColumnCheck> ImportNotifier::checkBewegungenColumns(const QByteArray& bytes)
 {
     return checkCsvColumns(container_, context_.get(), bytes, ColumnMappingService::Kind::Bewegungen);
+}
+
+QFuture<ColumnCheck> ImportNotifier::checkXlsxColumns(
+    const QByteArray& bytes, const QString& dataMode, const std::optional<QString>& password)
+{
+    ProviderContainer& container = container_;
+    QObject* context = context_.get();
+    const auto kind = dataMode == u"lf" ? ColumnMappingService::Kind::Lf : ColumnMappingService::Kind::Xlsx;
+    return container_.read(xlsxImportServiceProvider)
+        ->extractHeaders(bytes, password)
+        .then(context,
+            [&container, context, kind](
+                const QStringList& headers) { return checkHeaders(container, context, headers, kind); })
+        .unwrap();
+}
+
+QFuture<bool> ImportNotifier::hasRoleSheets(const QByteArray& bytes, const std::optional<QString>& password)
+{
+    return container_.read(xlsxImportServiceProvider)->hasRoleSheets(bytes, password);
 }
 
 QFuture<void> ImportNotifier::importStammdatenWithMapping(const QByteArray& bytes, const QString& fileName,
@@ -79,6 +114,22 @@ QFuture<void> ImportNotifier::importBewegungenWithMapping(
             return container.read(csvImportServiceProvider)->importBewegungenWithMapping(bytes, fileName, mapping);
         },
         {}, ImportRefresh::List::MovementImport, false);
+}
+
+QFuture<void> ImportNotifier::importXlsxWithMapping(const QByteArray& bytes, const QString& fileName,
+    const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
+    const ColumnMapping& mapping, const std::optional<QString>& password)
+{
+    ProviderContainer& container = container_;
+    const bool lf = dataMode == u"lf";
+    return runImport(
+        lf ? QStringLiteral("Importiere Wahlbetrieb-Daten...") : QStringLiteral("Importiere XLSX-Daten..."),
+        [&container, bytes, fileName, ogName, date, dataMode, importRoles, mapping, password] {
+            return container.read(xlsxImportServiceProvider)
+                ->importXlsxWithMapping(bytes, fileName, ogName, date, dataMode, importRoles, mapping, password)
+                .then([](const XlsxImportResult& r) { return asImportResult(r); });
+        },
+        {}, lf ? ImportRefresh::List::LfWorkbookImport : ImportRefresh::List::OgWorkbookImport, true);
 }
 
 void ImportNotifier::reset()

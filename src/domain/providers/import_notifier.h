@@ -13,6 +13,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace velun {
@@ -32,6 +33,12 @@ public:
     // caller through the future.
     QFuture<ColumnCheck> checkStammdatenColumns(const QByteArray& bytes);
     QFuture<ColumnCheck> checkBewegungenColumns(const QByteArray& bytes);
+    // The workbook's header row against the stored mapping of the mode ("lf": the WB
+    // mapping); a missing or wrong password fails the future with its message.
+    QFuture<ColumnCheck> checkXlsxColumns(
+        const QByteArray& bytes, const QString& dataMode, const std::optional<QString>& password);
+    // Whether the workbook has role sheets; false on any failure.
+    QFuture<bool> hasRoleSheets(const QByteArray& bytes, const std::optional<QString>& password);
 
     // Master data always goes into the mode "og". Success writes the import mode "csv",
     // then refreshes; the future fails when that write fails (the success state stays).
@@ -39,6 +46,11 @@ public:
         const QString& ogName, const ColumnMapping& mapping);
     QFuture<void> importBewegungenWithMapping(
         const QByteArray& bytes, const QString& fileName, const ColumnMapping& mapping);
+    // The workbook service writes its settings itself; success refreshes the member cells,
+    // in the mode "og" also auditors and strike leaders, then the movement cells.
+    QFuture<void> importXlsxWithMapping(const QByteArray& bytes, const QString& fileName, const QString& ogName,
+        const QDateTime& date, const QString& dataMode, bool importRoles, const ColumnMapping& mapping,
+        const std::optional<QString>& password);
 
     void reset();
 

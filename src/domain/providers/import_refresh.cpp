@@ -62,10 +62,10 @@ const QStringList& ImportRefresh::names(List list)
     static const QStringList ogWorkbookImport = memberImportCells
         + QStringList { QStringLiteral("activeAuditorsProvider"), QStringLiteral("activeStrikeLeadersProvider") }
         + movementCells;
-    static const QStringList sbvResolution { QStringLiteral("allMembersProvider"), QStringLiteral("sbvCountProvider") };
+    // Settling SBV conflicts changes only flags of members.
+    static const QStringList sbvConflictResolution { QStringLiteral("allMembersProvider"),
+        QStringLiteral("sbvCountProvider") };
     switch (list) {
-    case List::SbvResolution:
-        return sbvResolution;
     case List::MemberImport:
         return memberImportCells;
     case List::MovementImport:
@@ -74,6 +74,8 @@ const QStringList& ImportRefresh::names(List list)
         return ogWorkbookImport;
     case List::LfWorkbookImport:
         return lfWorkbookImport;
+    case List::SbvConflictResolution:
+        return sbvConflictResolution;
     }
     return memberImportCells;
 }

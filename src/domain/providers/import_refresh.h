@@ -14,8 +14,7 @@ class ProviderContainer;
 // providers/ folder call registerCell when their feature starts.
 class ImportRefresh {
 public:
-    // SbvResolution: after the SBV conflicts of an import were decided.
-    enum class List { MemberImport, MovementImport, OgWorkbookImport, LfWorkbookImport, SbvResolution };
+    enum class List { MemberImport, MovementImport, OgWorkbookImport, LfWorkbookImport, SbvConflictResolution };
 
     static const QStringList& names(List list);
     static void registerCell(const ProviderBase& cell);

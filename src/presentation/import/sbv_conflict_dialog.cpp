@@ -3,6 +3,7 @@
 #include "core/widgets/dialog_future.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,47 +14,48 @@ namespace velun {
 
 namespace {
 
-const QColor kGrey(0x75, 0x75, 0x75);
-const QColor kGreen(0x01, 0x81, 0x33);
+const QColor existingColour(0x75, 0x75, 0x75);
+const QColor importColour(0x01, 0x81, 0x33);
 
-// A value box: the caption in the colour, the value below, on the colour's light tint.
-QFrame* box(const QString& caption, const QString& label, const QColor& colour, QWidget* parent)
+QString rgba(const QColor& c, double alpha)
 {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("valueBox"));
-    QColor fill = colour;
-    fill.setAlphaF(0.08);
-    QColor border = colour;
-    border.setAlphaF(0.4);
-    frame->setStyleSheet(QStringLiteral("QFrame#valueBox { background-color: %1; border: 1px solid %2;"
-                                        " border-radius: 8px; } QFrame#valueBox QLabel { background: transparent;"
-                                        " border: none; }")
-                             .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
-    auto* captionLabel = new QLabel(caption, frame);
-    captionLabel->setTextFormat(Qt::PlainText);
-    QFont cf = captionLabel->font();
-    cf.setBold(true);
-    cf.setPixelSize(12);
-    captionLabel->setFont(cf);
-    captionLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    column->addWidget(captionLabel);
-    auto* valueLabel = new QLabel(label, frame);
-    valueLabel->setTextFormat(Qt::PlainText);
-    column->addWidget(valueLabel);
-    return frame;
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
 } // namespace
 
 QString SbvConflictDialog::sbvLabel(const QString& value)
 {
-    return value == QLatin1String("1") ? QStringLiteral("Ja") : QStringLiteral("Nein");
+    return value == u"1" ? QStringLiteral("Ja") : QStringLiteral("Nein");
 }
 
-SbvConflictDialog::SbvConflictDialog(const SbvConflict& conflict, QWidget* parent) : QDialog(parent)
+QWidget* SbvConflictDialog::box(const QString& caption, const QString& label, const QColor& colour, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("sbvBox"));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#sbvBox { background-color: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(rgba(colour, 0.08), rgba(colour, 0.4)));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(4);
+    auto* title = new QLabel(caption, frame);
+    title->setTextFormat(Qt::PlainText);
+    QFont tf = title->font();
+    tf.setPixelSize(12);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(colour.name()));
+    auto* text = new QLabel(label, frame);
+    text->setTextFormat(Qt::PlainText);
+    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    column->addWidget(title);
+    column->addWidget(text);
+    return frame;
+}
+
+SbvConflictDialog::SbvConflictDialog(const SbvConflict& conflict, QWidget* parent)
+    : QDialog(parent)
 {
     const QString title = QStringLiteral("SBV bereits gesetzt");
     setWindowTitle(title);
@@ -73,22 +75,22 @@ SbvConflictDialog::SbvConflictDialog(const SbvConflict& conflict, QWidget* paren
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
-    auto* contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(10);
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(10);
     auto* name = new QLabel(conflict.memberName, content);
     name->setObjectName(QStringLiteral("memberName"));
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
+    name->setTextFormat(Qt::PlainText); // member data is never markup
     QFont nf = name->font();
     nf.setBold(true);
     name->setFont(nf);
-    contentColumn->addWidget(name);
-    contentColumn->addWidget(
-        box(QStringLiteral("Bereits vorhanden (manuell)"), sbvLabel(conflict.existingValue), kGrey, content));
-    contentColumn->addWidget(box(QStringLiteral("Import"), sbvLabel(conflict.importedValue), kGreen, content));
+    inner->addWidget(name);
+    inner->addWidget(
+        box(QStringLiteral("Bereits vorhanden (manuell)"), sbvLabel(conflict.existingValue), existingColour, content));
+    inner->addWidget(box(QStringLiteral("Import"), sbvLabel(conflict.importedValue), importColour, content));
     applyAll_ = new QCheckBox(QStringLiteral("Für alle weiteren Konflikte anwenden"), content);
-    contentColumn->addWidget(applyAll_);
+    applyAll_->setLayoutDirection(Qt::LeftToRight);
+    inner->addWidget(applyAll_);
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
 
@@ -97,25 +99,38 @@ SbvConflictDialog::SbvConflictDialog(const SbvConflict& conflict, QWidget* paren
     keep_ = new QPushButton(QStringLiteral("Bestehenden behalten"), this);
     keep_->setProperty("variant", QStringLiteral("text"));
     keep_->setAutoDefault(false);
-    takeImport_ = new QPushButton(QStringLiteral("Import übernehmen"), this);
-    takeImport_->setAutoDefault(false);
+    import_ = new QPushButton(QStringLiteral("Import übernehmen"), this);
+    import_->setAutoDefault(false);
     buttons->addWidget(keep_);
-    buttons->addWidget(takeImport_);
+    buttons->addWidget(import_);
     column->addLayout(buttons);
-    connect(keep_, &QPushButton::clicked, this, [this] { decide(true); });
-    connect(takeImport_, &QPushButton::clicked, this, [this] { decide(false); });
+    connect(keep_, &QPushButton::clicked, this, [this] {
+        keepExisting_ = true;
+        accept();
+    });
+    connect(import_, &QPushButton::clicked, this, [this] {
+        keepExisting_ = false;
+        accept();
+    });
+    resize(qMax(420, sizeHint().width()), sizeHint().height());
 }
 
-void SbvConflictDialog::decide(bool keepExisting)
+SbvDecision SbvConflictDialog::decision() const
 {
-    decision_ = Decision{applyAll_->isChecked(), keepExisting};
-    accept();
+    return { applyAll_->isChecked(), keepExisting_ };
 }
 
-QFuture<std::optional<SbvConflictDialog::Decision>> SbvConflictDialog::ask(QWidget* context, const SbvConflict& conflict)
+QFuture<std::optional<SbvDecision>> SbvConflictDialog::ask(QWidget* context, const SbvConflict& conflict)
 {
     auto* dialog = new SbvConflictDialog(conflict, context);
-    return dialogFuture<std::optional<Decision>>(dialog, [dialog](int) { return dialog->decision(); }, std::nullopt);
+    return dialogFuture<std::optional<SbvDecision>>(
+        dialog,
+        [dialog](int code) -> std::optional<SbvDecision> {
+            if (code != QDialog::Accepted)
+                return std::nullopt;
+            return dialog->decision();
+        },
+        std::nullopt);
 }
 
 } // namespace velun

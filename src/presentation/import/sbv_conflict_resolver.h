@@ -11,11 +11,12 @@ namespace velun {
 
 class ProviderContainer;
 
-// Lets the user decide, conflict by conflict, whether a member keeps the SBV value set by
-// hand before an import or takes the imported one; a decision may apply to all further
-// conflicts. A dialog closed without a decision, or a screen that is gone, stops the run:
-// the values written so far stay and nothing is refreshed.
-QFuture<void> resolveSbvConflicts(QWidget* context, ProviderContainer& container, const SbvConflicts& conflicts,
-                                  const QString& dataMode);
+// After an import that listed SBV conflicts: asks for each (one dialog after the other, or
+// none once "für alle" was ticked) and writes the chosen value. Stops, keeping what was
+// written, when a dialog is closed without a decision or the screen is gone; only a run
+// through every conflict refreshes the member list and the SBV count. A failed write fails
+// the future.
+QFuture<void> resolveSbvConflicts(
+    QWidget* context, ProviderContainer& container, const SbvConflicts& conflicts, const QString& dataMode);
 
 } // namespace velun

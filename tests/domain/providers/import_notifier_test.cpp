@@ -215,3 +215,65 @@ TEST(ImportRefresh, ListsInOrder)
     EXPECT_FALSE(ImportRefresh::names(ImportRefresh::List::LfWorkbookImport).contains(u"activeAuditorsProvider"));
     EXPECT_TRUE(ImportRefresh::isRegistered("settingsProvider"));
 }
+
+namespace {
+
+int auditorReads = 0;
+const FutureProvider<qint64> activeAuditorsProvider { "activeAuditorsProvider",
+    [](Ref& ref) {
+        ++auditorReads;
+        return ref.watch(databaseProvider)->run([](Connection& c) {
+            return c.query(QStringLiteral("SELECT COUNT(*) FROM auditors")).rows.at(0).at(0).toLongLong();
+        });
+    } };
+
+} // namespace
+
+TEST(ImportNotifier, WorkbookChecksAndImportsPerMode)
+{
+    Cells cells("notifier_workbooks");
+    ImportRefresh::registerCell(activeAuditorsProvider);
+    ImportNotifier& n = cells.notifier();
+    const ColumnMapping lfMapping = ColumnMappingService::defaultListenfuehrerMapping();
+    const QByteArray lfBook = ColumnMappingService::buildSampleXlsx(lfMapping);
+
+    const ColumnCheck lfCheck = await(n.checkXlsxColumns(lfBook, "lf", std::nullopt));
+    EXPECT_EQ(lfCheck.second, lfMapping);
+    EXPECT_TRUE(lfCheck.first.missing.isEmpty());
+    EXPECT_EQ(lfCheck.first.fileHeaders.first(), u"Adressen_ID");
+    EXPECT_TRUE(cells.column("last_lf_headers").value_or("").startsWith(R"(["Adressen_ID","Nachname")"));
+    EXPECT_FALSE(cells.column("last_xlsx_headers"));
+
+    // An unreadable workbook fails the check with the reader's message.
+    QString error;
+    try {
+        await(n.checkXlsxColumns("no workbook", "og", std::nullopt));
+    } catch (const std::exception& e) {
+        error = errorText(e);
+    }
+    EXPECT_TRUE(error.startsWith("Die Datei kann nicht gelesen werden.")) << error.toStdString();
+    EXPECT_FALSE(await(n.hasRoleSheets(lfBook, std::nullopt)));
+    EXPECT_EQ(n.state(), ImportState::idle());
+
+    EXPECT_EQ(cells.settled(activeAuditorsProvider), 0);
+    const int readsBefore = auditorReads;
+    QFuture<void> lf = n.importXlsxWithMapping(
+        lfBook, "wb.xlsx", "Werk Nord", day(2024, 3, 1), "lf", false, lfMapping, std::nullopt);
+    EXPECT_EQ(n.state().message, u"Importiere Wahlbetrieb-Daten...");
+    await(lf);
+    EXPECT_EQ(n.state().status, ImportStatus::Success) << n.state().message.value_or("").toStdString();
+    EXPECT_EQ(n.state().ogName, u"Werk Nord");
+    EXPECT_EQ(n.state().recordCount, 2);
+    EXPECT_EQ(cells.settled(activeAuditorsProvider), 0);
+    EXPECT_EQ(auditorReads, readsBefore); // the WB mode has no auditors to refresh
+
+    const ColumnMapping ogMapping = ColumnMappingService::defaultStammdatenMapping();
+    QFuture<void> og = n.importXlsxWithMapping(ColumnMappingService::buildSampleXlsx(ogMapping), "og.xlsx", "OG Nord",
+        day(2024, 3, 1), "og", false, ogMapping, std::nullopt);
+    EXPECT_EQ(n.state().message, u"Importiere XLSX-Daten...");
+    await(og);
+    EXPECT_EQ(n.state().status, ImportStatus::Success) << n.state().message.value_or("").toStdString();
+    EXPECT_EQ(cells.settled(activeAuditorsProvider), 0);
+    EXPECT_GT(auditorReads, readsBefore);
+    EXPECT_EQ(cells.settled(settingsProvider).importMode, u"xlsx");
+}

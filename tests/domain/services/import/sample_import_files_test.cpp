@@ -1,5 +1,6 @@
 #include "data/database/app_database.h"
 #include "domain/services/column_mapping_service.h"
+#include "domain/services/csv_import_service.h"
 #include "domain/services/import/csv_reader.h"
 #include "domain/services/import/xlsx_reader.h"
 #include "domain/services/xlsx_import_service.h"
@@ -120,4 +121,27 @@ for r in (2, 3):
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Sheet1 3 "))) << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("str 100001 Mustermann"));
     EXPECT_EQ(lines[2], QStringLiteral("str 100002 Musterfrau"));
+}
+
+TEST(SampleImportFiles, CsvSampleImportsAgainUnderItsOwnName)
+{
+    const ColumnMapping mapping = ColumnMappingService::defaultStammdatenMapping();
+    const QString name = ColumnMappingService::sampleFileName(QStringLiteral("csv"));
+    const auto meta = CsvImportService::parseFileName(name);
+    ASSERT_TRUE(meta.has_value());
+    EXPECT_EQ(meta->ogName, QStringLiteral("Beispiel"));
+    EXPECT_EQ(meta->date.date(), QDate::currentDate());
+
+    auto db = std::make_shared<AppDatabase>(test::freshDir(QStringLiteral("sample_csv")) + QStringLiteral("/m.sqlite"));
+    CsvImportService service(db);
+    const ImportResult r = await(service.importStammdatenWithMapping(
+        ColumnMappingService::buildSampleCsv(mapping), name, QStringLiteral("og"), meta->date, meta->ogName, mapping));
+    ASSERT_TRUE(r.success) << r.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(r.recordCount, 2);
+    const auto rows = await(db->run([](Connection& c) {
+        return c.query(QStringLiteral("SELECT member_id, street FROM members ORDER BY member_id")).rows;
+    }));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("100001"));
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("Bahnhofstraße 12"));
 }
