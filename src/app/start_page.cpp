@@ -10,6 +10,8 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"
 #include "presentation/import/import_screen.h"
+#include "presentation/import/lf_import_screen.h"
+#include "presentation/import/xlsx_import_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
 
 #include <QLabel>
@@ -63,6 +65,8 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
             [this] { return new ImportScreen(container_, QStringLiteral("stammdaten")); });
     addLink(QStringLiteral("Bewegungen importieren"),
             [this] { return new ImportScreen(container_, QStringLiteral("bewegungen")); });
+    addLink(QStringLiteral("OG XLSX Import"), [this] { return new XlsxImportScreen(container_); });
+    addLink(QStringLiteral("WB Daten importieren"), [this] { return new LfImportScreen(container_); });
     addLink(QStringLiteral("Import-Spalten"),
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
     readyColumn->addLayout(links);
