@@ -26,13 +26,6 @@ DateFormField::DateFormField(const QString& label, const QDateTime& initial, QWi
     button_->setAccessibleName(label);
     button_->setCursor(Qt::PointingHandCursor);
     button_->setMinimumHeight(40);
-    button_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3;"
-                                          " border-radius: %4px; padding: 0px; min-height: 38px; text-align: left; }"
-                                          "QPushButton:hover { background-color: %1; border-color: %2; }"
-                                          "QPushButton:focus { border: 2px solid %5; }")
-                               .arg(theme.surface.name(), theme.onSurface.name(), theme.outline.name())
-                               .arg(theme.inputRadius)
-                               .arg(theme.inputFocusedBorder.name()));
     auto* row = new QHBoxLayout(button_);
     row->setContentsMargins(10, 0, 8, 0);
     row->setSpacing(8);
@@ -47,6 +40,7 @@ DateFormField::DateFormField(const QString& label, const QDateTime& initial, QWi
     row->addWidget(trailing_);
     column->addWidget(button_);
 
+    applyStyle(theme.inputFocusedBorder);
     connect(button_, &QPushButton::clicked, this, &DateFormField::openPicker);
     setDateTime(initial);
 }
@@ -63,6 +57,20 @@ void DateFormField::setDateTime(const QDateTime& value)
 void DateFormField::setAccentColor(const QColor& color)
 {
     leading_->setPixmap(symbolIcon(Symbol::Calendar, color).pixmap(20, 20));
+    applyStyle(color);
+}
+
+// Drawn like the text inputs; `focus` colours the border while the field has the focus.
+void DateFormField::applyStyle(const QColor& focus)
+{
+    const ThemeData& theme = AppTheme::current();
+    button_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3;"
+                                          " border-radius: %4px; padding: 0px; min-height: 38px; text-align: left; }"
+                                          "QPushButton:hover { background-color: %1; border-color: %2; }"
+                                          "QPushButton:focus { border: 2px solid %5; }")
+                               .arg(theme.surface.name(), theme.onSurface.name(), theme.outline.name())
+                               .arg(theme.inputRadius)
+                               .arg(focus.name()));
 }
 
 QString DateFormField::displayText() const

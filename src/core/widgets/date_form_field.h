@@ -32,6 +32,7 @@ Q_SIGNALS:
 
 private:
     void openPicker();
+    void applyStyle(const QColor& focus);
 
     QLabel* label_;
     QPushButton* button_;

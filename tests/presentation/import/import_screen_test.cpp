@@ -109,10 +109,16 @@ TEST(ImportScreen, OtherNamesAskForGroupAndDateAndCancellingImportsNothing)
     QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
     prompt = ScreenHarness::waitForDialog<OgDatePromptDialog>();
     ASSERT_NE(prompt, nullptr);
-    prompt->ogNameField()->lineEdit()->insert(" OG Süd ");
+    prompt->ogNameField()->lineEdit()->insert(" <b>OG Süd</b> ");
     QTest::mouseClick(prompt->acceptButton(), Qt::LeftButton);
     ASSERT_TRUE(reaches(screen, "success"));
-    EXPECT_EQ(screen->successCard()->lines().first(), "Ortsgruppe: OG Süd");
+    // Shown as typed (trimmed), never read as markup.
+    EXPECT_EQ(screen->successCard()->lines().first(), "Ortsgruppe: <b>OG Süd</b>");
+    for (const QLabel* label : screen->successCard()->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM import_records WHERE og_name = '<b>OG Süd</b>'"), 1);
 }
 
 TEST(ImportScreen, MissingColumnIsResolvedForThisRunOnly)

@@ -281,3 +281,19 @@ TEST(LfImportScreen, WrongPasswordGivesItsMessage)
     EXPECT_FALSE(screen->isBusy());
     EXPECT_EQ(h.members("lf"), 0);
 }
+
+TEST(LfImportScreen, UntouchedDateIsTheMomentTheScreenOpened)
+{
+    Harness h("lf-date");
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    auto* screen = h.push(new LfImportScreen(h.container()));
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    screen->worksUnitField()->lineEdit()->setText("R.9.3");
+    test::ScreenHarness::settle(1100); // the import starts a second later
+    h.offer("wb.xlsx", ColumnMappingService::buildSampleXlsx(ColumnMappingService::defaultListenfuehrerMapping()));
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(screen, "success"));
+    const qint64 stored = h.count("SELECT import_date FROM import_records");
+    EXPECT_GE(stored, before);
+    EXPECT_LE(stored, after);
+}
