@@ -14,13 +14,13 @@ void showSavedToDownloads(QObject* context, const QString& fileName, const QStri
     auto* host = SnackBarHost::forContext(qobject_cast<QWidget*>(context));
     if (!host)
         return;
-    SnackBarSpec spec;
-    spec.text = QStringLiteral("Gespeichert in Downloads/") + fileName;
-    spec.durationMs = 0; // stays until "Öffnen" or the close button
-    spec.actionLabel = QStringLiteral("Öffnen");
-    spec.action = [folder] { FileShareUtils::openInSystem(folder); };
-    spec.showCloseIcon = true;
-    host->enqueue(std::move(spec));
+    SnackBarRequest request;
+    request.text = QStringLiteral("Gespeichert in Downloads/") + fileName;
+    request.durationMs = 0; // stays until "Öffnen" or the close button
+    request.actionLabel = QStringLiteral("Öffnen");
+    request.action = [folder] { FileShareUtils::openInSystem(folder); };
+    request.showCloseIcon = true;
+    host->enqueue(std::move(request));
 }
 
 [[maybe_unused]] const bool installed = [] {

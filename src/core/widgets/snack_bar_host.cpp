@@ -64,9 +64,9 @@ SnackBarHost* SnackBarHost::forContext(QWidget* context)
     return new SnackBarHost(outermost);
 }
 
-void SnackBarHost::enqueue(SnackBarSpec spec)
+void SnackBarHost::enqueue(SnackBarRequest request)
 {
-    queue_.push_back(std::move(spec));
+    queue_.push_back(std::move(request));
     if (!showing_)
         showNext();
 }

@@ -14,7 +14,7 @@ class QToolButton;
 
 namespace velun {
 
-struct SnackBarSpec {
+struct SnackBarRequest {
     QString text;
     QColor background;   // invalid: the theme's inverse surface
     QColor foreground;   // invalid: white on a given background, else the theme's
@@ -38,12 +38,12 @@ public:
     // popped screen): its messages are dropped.
     static SnackBarHost* forContext(QWidget* context);
 
-    void enqueue(SnackBarSpec spec);
+    void enqueue(SnackBarRequest request);
     // Hides the message on screen and shows the next one.
     void dismissCurrent();
 
     bool isShowing() const { return showing_; }
-    const SnackBarSpec& current() const { return current_; }
+    const SnackBarRequest& current() const { return current_; }
     int queued() const { return int(queue_.size()); }
     QLabel* textLabel() const { return text_; }
     QPushButton* actionButton() const { return actionButton_; }
@@ -57,8 +57,8 @@ private:
     void showNext();
     void place();
 
-    std::deque<SnackBarSpec> queue_;
-    SnackBarSpec current_;
+    std::deque<SnackBarRequest> queue_;
+    SnackBarRequest current_;
     bool showing_ = false;
     QLabel* text_;
     QPushButton* actionButton_;

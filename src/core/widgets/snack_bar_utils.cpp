@@ -9,11 +9,11 @@ namespace {
 void showColoured(QWidget* context, const QString& message, QRgb colour)
 {
     if (auto* host = SnackBarHost::forContext(context)) {
-        SnackBarSpec spec;
-        spec.text = message;
-        spec.background = QColor::fromRgb(colour);
-        spec.durationMs = SnackBarHost::kStandardDurationMs;
-        host->enqueue(std::move(spec));
+        SnackBarRequest request;
+        request.text = message;
+        request.background = QColor::fromRgb(colour);
+        request.durationMs = SnackBarHost::kStandardDurationMs;
+        host->enqueue(std::move(request));
     }
 }
 
