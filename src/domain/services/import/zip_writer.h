@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+struct zip;
+struct zip_source;
+
+namespace velun {
+
+// Builds a ZIP container in memory (libzip). Every failure throws ZipArchiveError.
+class ZipWriter {
+public:
+    enum class Compression { Default, Store };
+
+    ZipWriter();
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    void addDirectory(const QByteArray& name);
+    // Adds a file entry (an earlier one of that name is replaced). With an encryption method
+    // of libzip (ZIP_EM_AES_256, ZIP_EM_TRAD_PKWARE, ...) it is encrypted with `password`.
+    void addFile(const QByteArray& name, QByteArray data, Compression compression = Compression::Default,
+                 std::uint16_t encryption = 0, const char* password = nullptr);
+    // Closes the container and hands back its bytes; empty when libzip wrote none. Call once.
+    QByteArray finish();
+
+private:
+    [[noreturn]] void failWithLastError() const;
+
+    zip_source* source_ = nullptr;
+    zip* zip_ = nullptr;
+    std::vector<QByteArray> data_;
+};
+
+} // namespace velun
