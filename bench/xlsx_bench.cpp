@@ -5,6 +5,7 @@
 #include "domain/services/import/xlsx_reader.h"
 #include "domain/services/import/zip_archive.h"
 #include "domain/services/import/zip_password.h"
+#include "domain/services/import/zip_writer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <sys/resource.h>
 #include <zip.h>
 
-#include <list>
 #include <ctime>
 #include <vector>
 
@@ -69,31 +69,11 @@ QByteArray memberWorkbook(int rows)
 QByteArray aesContainer(const QByteArray& workbook, const char* password)
 {
     ZipArchive in(workbook);
-    std::list<QByteArray> kept;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    zip_source_keep(target);
-    for (qint64 i = 0; i < in.entryCount(); ++i) {
-        kept.push_back(in.read(i, qint64(1) << 30));
-        const QByteArray name = in.entryName(i);
-        zip_source_t* source = zip_source_buffer(zip, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
-        const zip_int64_t index = zip_file_add(zip, name.constData(), source, 0);
-        zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, password);
-    }
-    zip_close(zip);
-    QByteArray out;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
-        out.resize(qsizetype(st.size));
-        zip_source_read(target, out.data(), st.size);
-        zip_source_close(target);
-    }
-    zip_source_free(target);
-    zip_error_fini(&error);
-    return out;
+    ZipWriter out;
+    for (qint64 i = 0; i < in.entryCount(); ++i)
+        out.addFile(in.entryName(i), in.read(i, qint64(1) << 30), ZipWriter::Compression::Default, ZIP_EM_AES_256,
+                    password);
+    return out.finish();
 }
 
 long peakRssMb()

@@ -5,6 +5,8 @@
 //               ZipCrypto) with the password "pw", of which one byte is then changed; it is
 //               opened with the right password (bit 2 clear) or a wrong one.
 #include "domain/services/import/zip_password.h"
+#include "domain/services/import/zip_archive.h"
+#include "domain/services/import/zip_writer.h"
 
 #include "core/errors/app_exception.h"
 
@@ -13,7 +15,6 @@
 #include <zip.h>
 
 #include <cstdint>
-#include <list>
 
 using namespace velun;
 
@@ -21,34 +22,20 @@ namespace {
 
 QByteArray encryptedContainer(const QByteArray& input, bool aes)
 {
-    std::list<QByteArray> contents;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    zip_source_keep(target);
-    int n = 0;
-    for (const QByteArray& part : input.split('\xFF')) {
-        contents.push_back(part);
-        zip_source_t* s = zip_source_buffer(zip, contents.back().constData(), zip_uint64_t(contents.back().size()), 0);
-        const QByteArray name = "entry" + QByteArray::number(n++);
-        const zip_int64_t index = zip_file_add(zip, name.constData(), s, 0);
-        zip_file_set_encryption(zip, zip_uint64_t(index), aes ? ZIP_EM_AES_128 : ZIP_EM_TRAD_PKWARE, "pw");
-        if (n == 4)
-            break;
+    // What libzip cannot write goes on empty, as the reader must cope with that too.
+    try {
+        ZipWriter zip;
+        int n = 0;
+        for (const QByteArray& part : input.split('\xFF')) {
+            const QByteArray name = "entry" + QByteArray::number(n++);
+            zip.addFile(name, part, ZipWriter::Compression::Default, aes ? ZIP_EM_AES_128 : ZIP_EM_TRAD_PKWARE, "pw");
+            if (n == 4)
+                break;
+        }
+        return zip.finish();
+    } catch (const ZipArchiveError&) {
+        return {};
     }
-    zip_close(zip);
-    QByteArray out;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(target, &st) == 0 && st.size > 0 && zip_source_open(target) == 0) {
-        out.resize(qsizetype(st.size));
-        zip_source_read(target, out.data(), st.size);
-        zip_source_close(target);
-    }
-    zip_source_free(target);
-    zip_error_fini(&error);
-    return out;
 }
 
 } // namespace

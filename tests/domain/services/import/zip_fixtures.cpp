@@ -1,44 +1,17 @@
 #include "zip_fixtures.h"
 
-#include <zip.h>
+#include "domain/services/import/zip_writer.h"
 
-#include <list>
-#include <stdexcept>
+#include <algorithm>
 
 namespace velun::test {
 
 QByteArray makeZip(const ZipEntries& entries, std::uint16_t encryption, const char* password)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    if (!zip)
-        throw std::runtime_error("cannot create zip");
-    zip_source_keep(target);
-    std::list<QByteArray> kept;
-    for (const auto& [name, contents] : entries) {
-        kept.push_back(contents);
-        zip_source_t* source = zip_source_buffer(zip, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
-        const zip_int64_t index = zip_file_add(zip, name.constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0)
-            throw std::runtime_error("cannot add entry");
-        if (encryption != ZIP_EM_NONE && zip_file_set_encryption(zip, zip_uint64_t(index), encryption, password) != 0)
-            throw std::runtime_error("cannot encrypt entry");
-    }
-    if (zip_close(zip) != 0)
-        throw std::runtime_error("cannot close zip");
-    QByteArray out;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(target, &st) == 0 && st.size > 0 && zip_source_open(target) == 0) {
-        out.resize(qsizetype(st.size));
-        zip_source_read(target, out.data(), st.size);
-        zip_source_close(target);
-    }
-    zip_source_free(target);
-    zip_error_fini(&error);
-    return out;
+    ZipWriter zip;
+    for (const auto& [name, contents] : entries)
+        zip.addFile(name, contents, ZipWriter::Compression::Default, encryption, password);
+    return zip.finish();
 }
 
 QByteArray makeWorkbook(const QByteArray& sheetData, const ZipEntries& changes)

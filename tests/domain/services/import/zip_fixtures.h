@@ -10,7 +10,7 @@ namespace velun::test {
 
 using ZipEntries = QList<QPair<QByteArray, QByteArray>>; // name, contents
 
-// A ZIP container built with libzip; with an encryption method (ZIP_EM_AES_256,
+// A ZIP container built with ZipWriter; with an encryption method (ZIP_EM_AES_256,
 // ZIP_EM_TRAD_PKWARE) every entry is encrypted with the password bytes.
 QByteArray makeZip(const ZipEntries& entries, std::uint16_t encryption = 0, const char* password = nullptr);
 
