@@ -12,15 +12,14 @@ DeferredIndexes::DeferredIndexes(Connection& c, const QString& table)
     , exceptionsAtStart_(std::uncaught_exceptions())
 {
     Q_ASSERT(c.inTransaction());
-    // Indexes SQLite made for constraints have no statement of their own and are unique anyway.
+    // Indexes SQLite made for a table's own constraints have no statement and stay: they
+    // keep stopping a duplicate at the row that brings it. A dropped unique index checks its
+    // rule again when it is built anew, so a duplicate still fails the transaction.
     const SqlRows rows = c.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
                                                 "AND tbl_name = ? AND sql IS NOT NULL ORDER BY rowid"),
         { table });
     for (const QVariantList& row : rows.rows) {
-        const QString sql = row.at(1).toString();
-        if (sql.startsWith(QLatin1String("CREATE UNIQUE"), Qt::CaseInsensitive))
-            continue;
-        creates_ << sql;
+        creates_ << row.at(1).toString();
         // Names come from the store's own catalogue, quoted as identifiers.
         c.execute(QStringLiteral("DROP INDEX ") + quoted(row.at(0).toString()));
     }

@@ -8,12 +8,11 @@ namespace velun {
 class Connection;
 
 // Replacing most of a table row by row keeps every index up to date on each delete and
-// insert; dropping the table's plain indexes and building them once afterwards is several
-// times faster. Unique indexes stay, so a duplicate key still fails at the row that breaks
-// it. Use inside a transaction only: a rollback brings the dropped indexes back with the rows.
+// insert; dropping the table's indexes and building them once afterwards is several times
+// faster. Use inside a transaction only: a rollback brings the dropped indexes back.
 class DeferredIndexes {
 public:
-    // Drops the plain indexes of `table` that were made with CREATE INDEX.
+    // Drops the indexes of `table` that were made with CREATE [UNIQUE] INDEX.
     DeferredIndexes(Connection& c, const QString& table);
     // Leaving without rebuild() is for a failure only, which rolls the drop back.
     ~DeferredIndexes();

@@ -42,12 +42,6 @@ QString selectMembers(std::span<const QLatin1StringView> fields, const QString& 
     return sql;
 }
 
-std::optional<QString> textAt(const QVariantList& row, qsizetype i)
-{
-    const QVariant& v = row.at(i);
-    return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
-}
-
 // Hands each member of the mode to `onMember` in the order the store returns them: the
 // member number, then the tracked values as stored. The rows are not collected: a mode's
 // members are read once and used as they come.
@@ -149,9 +143,9 @@ void ImportSupport::writeCategorySnapshots(
 {
     static const QString sql = selectMembers(categoryFields);
     std::array<BucketCounts, StatDimension::categoryCount> counts;
-    c.queryEach(sql, { dataMode }, [&counts](const QVariantList& row) {
+    c.queryEachView(sql, { dataMode }, [&counts](const SqlRowView& row) {
         for (int d = 0; d < StatDimension::categoryCount; ++d)
-            count(counts[std::size_t(d)], textAt(row, d + 1));
+            count(counts[std::size_t(d)], row.textOrNull(d + 1));
     });
     QList<MemberStatSnapshotsCompanion> rows;
     appendCategoryRows(rows, counts, importRecordId, dataDate, dataMode);

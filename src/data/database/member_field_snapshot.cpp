@@ -7,6 +7,7 @@ namespace velun {
 void MemberFieldSnapshot::reserve(qsizetype members)
 {
     starts_.reserve(members * slots + 1);
+    text_.reserve(members * 192); // about what a member's tracked fields take
     nulls_.reserve(members);
     index_.reserve(std::size_t(members));
 }

@@ -108,7 +108,12 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
                     // Stored in whole seconds: one reading per batch is as good as one per row.
                     if (i % batchSize == 0)
                         importedAt = QDateTime::currentDateTimeUtc();
-                    return plan.mapRow(i, recordId, importedAt);
+                    MembersCompanion m = plan.mapRow(i, recordId, importedAt);
+                    // What the columns' defaults would say, without SQLite working out the
+                    // time twice for every row.
+                    m.createdAt = importedAt;
+                    m.updatedAt = importedAt;
+                    return m;
                 });
             }
             if (deferred)

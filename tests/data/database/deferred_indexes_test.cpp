@@ -1,6 +1,7 @@
 #include "data/database/deferred_indexes.h"
 
 #include "data/database/app_database.h"
+#include "core/errors/app_exception.h"
 #include "import_test_data.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,19 @@ TEST(DeferredIndexesTest, RebuildGivesBackTheSameIndexesAndAFailureRollsTheDropB
 
     await(db.transaction([](Connection& c) {
         DeferredIndexes deferred(c, QStringLiteral("members"));
-        const qint64 plain = c.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
-                                                    "tbl_name = 'members' AND sql NOT LIKE 'CREATE UNIQUE%'"))
-                                 .rows.value(0)
-                                 .value(0)
-                                 .toLongLong();
-        EXPECT_EQ(plain, 0);
+        const qint64 left = c.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                                   "tbl_name = 'members' AND sql IS NOT NULL"))
+                                .rows.value(0)
+                                .value(0)
+                                .toLongLong();
+        EXPECT_EQ(left, 0);
         c.batchInsert<MembersTable>(members(50, QStringLiteral("og")));
         deferred.rebuild();
     }));
     EXPECT_EQ(membersIndexes(db), before);
 
-    // Unique indexes stay while the others are gone: a duplicate still fails, and the
-    // rollback brings the dropped ones back.
+    // The table's own unique constraint stays: a duplicate still fails, and the rollback
+    // brings the dropped indexes back.
     QFuture<void> failing = db.transaction([](Connection& c) {
         DeferredIndexes deferred(c, QStringLiteral("members"));
         c.batchInsert<MembersTable>(members(1, QStringLiteral("og")));
@@ -63,6 +64,32 @@ TEST(DeferredIndexesTest, RebuildGivesBackTheSameIndexesAndAFailureRollsTheDropB
         return c.query(QStringLiteral("SELECT count(*) FROM members")).rows.value(0).value(0).toLongLong();
     })),
         50);
+}
+
+TEST(DeferredIndexesTest, ADroppedUniqueIndexFailsItsRebuildOnADuplicate)
+{
+    AppDatabase db(test::freshDatabasePath(QStringLiteral("deferred_unique")));
+    await(db.run([](Connection& c) {
+        c.executeScript(QStringLiteral("CREATE TABLE t(a TEXT); CREATE UNIQUE INDEX t_a ON t(a); "
+                                       "INSERT INTO t VALUES ('x');"));
+    }));
+    QFuture<void> failing = db.transaction([](Connection& c) {
+        DeferredIndexes deferred(c, QStringLiteral("t"));
+        c.execute(QStringLiteral("INSERT INTO t VALUES ('x')"));
+        deferred.rebuild();
+    });
+    try {
+        await(failing);
+        ADD_FAILURE() << "the duplicate went in";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(errorText(e).contains(QStringLiteral("UNIQUE"))) << errorText(e).toStdString();
+    }
+    const auto left = await(db.run([](Connection& c) {
+        return c.query(QStringLiteral("SELECT (SELECT count(*) FROM t), (SELECT count(*) FROM sqlite_master WHERE "
+                                      "name = 't_a')"))
+            .rows.value(0);
+    }));
+    EXPECT_EQ(left, (QVariantList { qint64(1), qint64(1) }));
 }
 
 TEST(DeferredIndexesTest, OnlyLargeReplacementsOfMostOfTheTableDropTheIndexes)
