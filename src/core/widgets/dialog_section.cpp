@@ -1,10 +1,11 @@
 #include "core/widgets/dialog_section.h"
 
+#include "core/widgets/header_activation.h"
 #include "core/widgets/symbol_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -64,19 +65,9 @@ void DialogSection::setExpanded(bool expanded)
 
 bool DialogSection::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == header_) {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            setExpanded(!expanded_);
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-                setExpanded(!expanded_);
-                return true;
-            }
-        }
+    if (watched == header_ && isHeaderActivation(event)) {
+        setExpanded(!expanded_);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,12 +1,12 @@
 #include "core/widgets/expansion_tile.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/header_activation.h"
 #include "core/widgets/symbol_icon.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -83,19 +83,9 @@ void ExpansionTile::setExpanded(bool expanded)
 
 bool ExpansionTile::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == header_) {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            setExpanded(!expanded_);
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-                setExpanded(!expanded_);
-                return true;
-            }
-        }
+    if (watched == header_ && isHeaderActivation(event)) {
+        setExpanded(!expanded_);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "presentation/import/column_resolution_dialog.h"
 
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "domain/services/column_mapping_service.h"
 #include "presentation/import/widgets/field_row.h"
@@ -23,31 +24,12 @@ ColumnResolutionDialog::ColumnResolutionDialog(const ColumnMatchResult& check, c
                                                QWidget* parent)
     : QDialog(parent), check_(check)
 {
-    const QString title = QStringLiteral("Spalten zuordnen");
-    setWindowTitle(title);
+    auto* column = addDialogFrame(this, QStringLiteral("Spalten zuordnen"));
     setMinimumWidth(420);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("title"));
-    heading->setTextFormat(Qt::PlainText);
-    QFont hf = heading->font();
-    hf.setPixelSize(22);
-    heading->setFont(hf);
-    column->addWidget(heading);
-
-    auto* explanation = new QLabel(QStringLiteral("Folgende erwartete Spalten wurden in der Datei nicht gefunden. "
-                                                  "Bitte ordnen Sie diese einer vorhandenen Spalte zu oder "
-                                                  "ignorieren Sie sie."),
-                                   this);
-    explanation->setTextFormat(Qt::PlainText);
-    explanation->setWordWrap(true);
-    QFont ef = explanation->font();
-    ef.setPixelSize(13);
-    explanation->setFont(ef);
-    column->addWidget(explanation);
+    column->addWidget(dialogExplanation(QStringLiteral("Folgende erwartete Spalten wurden in der Datei nicht gefunden. "
+                                                       "Bitte ordnen Sie diese einer vorhandenen Spalte zu oder "
+                                                       "ignorieren Sie sie."),
+                                        this));
 
     for (const auto& [field, expected] : check_.missing)
         selections_.append({field, std::nullopt});

@@ -5,9 +5,13 @@
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/switch_tile.h"
+#include "core/widgets/symbol_icon.h"
+#include "core/widgets/text_form_field.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace velun::import_screen {
@@ -117,6 +121,43 @@ QProgressBar* progressBar(QWidget* parent)
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
     return bar;
+}
+
+std::optional<QString> PasswordInput::password() const
+{
+    if (toggle->isChecked() && !field->text().isEmpty())
+        return field->text();
+    return std::nullopt;
+}
+
+PasswordInput addPasswordInput(QWidget* form, QVBoxLayout* column, const QColor& iconColor, const QColor& accent)
+{
+    PasswordInput input;
+    SwitchTile* toggle = new SwitchTile(QStringLiteral("Passwortgeschützt"),
+                                        QStringLiteral("Datei wurde in Excel mit Kennwort verschlüsselt"), form);
+    if (accent.isValid())
+        toggle->setAccentColor(accent);
+    column->addWidget(toggle);
+    TextFormField* field = new TextFormField(QStringLiteral("Passwort *"), symbolIcon(Symbol::Lock, iconColor), form);
+    field->setObscured(true);
+    if (accent.isValid())
+        field->setAccentColor(accent);
+    field->setValidator([toggle](const QString& value) -> std::optional<QString> {
+        if (toggle->isChecked() && value.isEmpty())
+            return QStringLiteral("Bitte Passwort eingeben");
+        return std::nullopt;
+    });
+    field->hide();
+    column->addWidget(field);
+    QObject::connect(toggle, &SwitchTile::toggled, field, [field](bool on) {
+        if (!on)
+            field->setText(QString());
+        field->clearError();
+        field->setVisible(on);
+    });
+    input.toggle = toggle;
+    input.field = field;
+    return input;
 }
 
 } // namespace velun::import_screen

@@ -2,6 +2,7 @@
 
 #include "core/platform/file_picker.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QFuture>
 #include <QString>
@@ -16,6 +17,9 @@ class QVBoxLayout;
 class QWidget;
 
 namespace velun {
+
+class SwitchTile;
+class TextFormField;
 
 // Pieces the three import screens share.
 namespace import_screen {
@@ -44,6 +48,17 @@ QLabel* bigSymbol(const QIcon& icon, QWidget* parent);
 QLabel* smallPrint(const QString& text, QWidget* parent);
 // An indeterminate bar and its message.
 QProgressBar* progressBar(QWidget* parent);
+
+// The "Passwortgeschützt" switch of the workbook screens and the password field it shows.
+struct PasswordInput {
+    SwitchTile* toggle = nullptr;
+    TextFormField* field = nullptr;
+
+    // The password for one run: none while the switch is off or the field is empty.
+    std::optional<QString> password() const;
+};
+// Adds both to the form's column; `accent` (when valid) colours the switch and the field.
+PasswordInput addPasswordInput(QWidget* form, QVBoxLayout* column, const QColor& iconColor, const QColor& accent);
 
 } // namespace import_screen
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/date_form_field.h"
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/symbol_icon.h"
 #include "core/widgets/text_form_field.h"
@@ -17,30 +18,12 @@ namespace velun {
 
 OgDatePromptDialog::OgDatePromptDialog(QWidget* parent) : QDialog(parent)
 {
-    const QString title = QStringLiteral("OG-Name & Datum");
-    setWindowTitle(title);
+    auto* column = addDialogFrame(this, QStringLiteral("OG-Name & Datum"));
     setMinimumWidth(380);
     setMaximumWidth(520);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("title"));
-    heading->setTextFormat(Qt::PlainText);
-    QFont hf = heading->font();
-    hf.setPixelSize(22);
-    heading->setFont(hf);
-    column->addWidget(heading);
-
-    auto* explanation = new QLabel(
+    QLabel* explanation = dialogExplanation(
         QStringLiteral("Der Dateiname passt nicht zum erwarteten Muster – bitte OG-Name und Datenstand angeben."), this);
     explanation->setObjectName(QStringLiteral("explanation"));
-    explanation->setTextFormat(Qt::PlainText);
-    explanation->setWordWrap(true);
-    QFont ef = explanation->font();
-    ef.setPixelSize(13);
-    explanation->setFont(ef);
     column->addWidget(explanation);
 
     const QColor iconColour = AppTheme::current().onSurfaceVariant;

@@ -1,5 +1,6 @@
 #include "presentation/import/sbv_conflict_dialog.h"
 
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 
 #include <QCheckBox>
@@ -57,19 +58,8 @@ QWidget* SbvConflictDialog::box(const QString& caption, const QString& label, co
 SbvConflictDialog::SbvConflictDialog(const SbvConflict& conflict, QWidget* parent)
     : QDialog(parent)
 {
-    const QString title = QStringLiteral("SBV bereits gesetzt");
-    setWindowTitle(title);
+    auto* column = addDialogFrame(this, QStringLiteral("SBV bereits gesetzt"));
     setMinimumWidth(380);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-
-    auto* heading = new QLabel(title, this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont hf = heading->font();
-    hf.setPixelSize(22);
-    heading->setFont(hf);
-    column->addWidget(heading);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -1,6 +1,7 @@
 #include "presentation/settings/widgets/header_picker_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -88,19 +89,7 @@ private:
 HeaderPickerDialog::HeaderPickerDialog(const QStringList& headers, const QString& currentValue, QWidget* parent)
     : QDialog(parent), headers_(headers)
 {
-    const QString title = QStringLiteral("Spalte auswählen");
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("title"));
-    heading->setTextFormat(Qt::PlainText);
-    QFont hf = heading->font();
-    hf.setPixelSize(22);
-    heading->setFont(hf);
-    column->addWidget(heading);
+    auto* column = addDialogFrame(this, QStringLiteral("Spalte auswählen"));
 
     auto* content = new QWidget(this);
     content->setFixedHeight(400);
