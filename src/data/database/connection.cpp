@@ -170,22 +170,52 @@ SqlRows Connection::query(const QString& sql, const QVariantList& params)
 void Connection::queryEach(
     const QString& sql, const QVariantList& params, const std::function<void(const QVariantList& row)>& onRow)
 {
+    QVariantList values;
+    queryEachView(sql, params, [&](const SqlRowView& row) {
+        values.resize(row.columnCount());
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = row.value(i);
+        onRow(values);
+    });
+}
+
+void Connection::queryEachView(
+    const QString& sql, const QVariantList& params, const std::function<void(const SqlRowView& row)>& onRow)
+{
     sqlite3_stmt* stmt = prepareCached(sql);
     if (!stmt)
         return;
     ResetOnExit reset { stmt };
     for (qsizetype i = 0; i < params.size(); ++i)
         bindVariant(stmt, int(i) + 1, params.at(i));
-    const int n = sqlite3_column_count(stmt);
-    QVariantList row(n);
+    const SqlRowView row(stmt);
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i)
-            row[i] = columnValue(stmt, i);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         onRow(row);
-    }
     if (rc != SQLITE_DONE)
         fail(rc);
+}
+
+int SqlRowView::columnCount() const
+{
+    return sqlite3_column_count(static_cast<sqlite3_stmt*>(stmt_));
+}
+
+QVariant SqlRowView::value(int column) const
+{
+    return columnValue(static_cast<sqlite3_stmt*>(stmt_), column);
+}
+
+bool SqlRowView::isNull(int column) const
+{
+    return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_NULL;
+}
+
+QByteArrayView SqlRowView::utf8(int column) const
+{
+    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QByteArrayView(text, sqlite3_column_bytes(stmt, column));
 }
 
 qint64 Connection::lastInsertRowId() const

@@ -48,6 +48,11 @@ public:
     void queryEach(
         const QString& sql, const QVariantList& params, const std::function<void(const QVariantList& row)>& onRow);
 
+    // The same for reads of many rows whose values are only looked at: no value is copied
+    // out unless `onRow` asks for it.
+    void queryEachView(
+        const QString& sql, const QVariantList& params, const std::function<void(const SqlRowView& row)>& onRow);
+
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
     int userVersion();

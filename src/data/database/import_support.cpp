@@ -42,20 +42,13 @@ QString selectMembers(std::span<const QLatin1StringView> fields, const QString& 
     return sql;
 }
 
-std::optional<QString> textAt(const QVariantList& row, qsizetype i)
-{
-    const QVariant& v = row.at(i);
-    return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
-}
-
 // Hands each member of the mode to `onMember` in the order the store returns them: the
 // member number, then the tracked values as stored. The rows are not collected: a mode's
 // members are read once and used as they come.
-void forEachTrackedMember(
-    Connection& c, const QString& dataMode, const std::function<void(const QVariantList&)>& onMember)
+void forEachTrackedMember(Connection& c, const QString& dataMode, const std::function<void(const SqlRowView&)>& onMember)
 {
     static const QString sql = selectMembers(trackedFieldKeys);
-    c.queryEach(sql, { dataMode }, onMember);
+    c.queryEachView(sql, { dataMode }, onMember);
 }
 
 // The category fields in the order of StatDimension::categories().
@@ -66,11 +59,6 @@ constexpr std::array<CompanionSlot, StatDimension::categoryCount> categorySlots 
     &MembersCompanion::company1, &MembersCompanion::contributionGroup, &MembersCompanion::ogName };
 
 using BucketCounts = InsertionOrderedMap<QString, qint64>;
-
-QStringView trimmedView(const std::optional<QString>& value)
-{
-    return value ? trimWhiteSpace(*value) : QStringView();
-}
 
 std::optional<QString> nullIfEmpty(QStringView text)
 {
@@ -139,11 +127,7 @@ MemberFieldSnapshot ImportSupport::snapshotMemberFields(Connection& c, const QSt
                                         .arg(quoted(MembersTable::name), memberColumn(QLatin1StringView("dataMode")));
     MemberFieldSnapshot snapshot;
     snapshot.reserve(c.query(countSql, { dataMode }).rows.value(0).value(0).toLongLong());
-    forEachTrackedMember(c, dataMode, [&snapshot](const QVariantList& row) {
-        TrackedValues& values = snapshot[row.at(0).toString()];
-        for (int f = 0; f < trackedFieldCount; ++f)
-            values[std::size_t(f)] = textAt(row, f + 1);
-    });
+    forEachTrackedMember(c, dataMode, [&snapshot](const SqlRowView& row) { snapshot.append(row); });
     return snapshot;
 }
 
@@ -159,9 +143,9 @@ void ImportSupport::writeCategorySnapshots(
 {
     static const QString sql = selectMembers(categoryFields);
     std::array<BucketCounts, StatDimension::categoryCount> counts;
-    c.queryEach(sql, { dataMode }, [&counts](const QVariantList& row) {
+    c.queryEachView(sql, { dataMode }, [&counts](const SqlRowView& row) {
         for (int d = 0; d < StatDimension::categoryCount; ++d)
-            count(counts[std::size_t(d)], textAt(row, d + 1));
+            count(counts[std::size_t(d)], row.textOrNull(d + 1));
     });
     QList<MemberStatSnapshotsCompanion> rows;
     appendCategoryRows(rows, counts, importRecordId, dataDate, dataMode);
@@ -190,25 +174,28 @@ void ImportSupport::recordMemberChanges(Connection& c, qint64 importRecordId, co
         QList<std::pair<qsizetype, MemberChangesCompanion>> bySnapshot;
         QList<MemberChangesCompanion> added;
         QList<bool> present(fieldSnapshot.size(), false);
-        forEachTrackedMember(tx, dataMode, [&](const QVariantList& member) {
-            const QString memberId = member.at(0).toString();
+        forEachTrackedMember(tx, dataMode, [&](const SqlRowView& member) {
             // Names as stored: the tracked fields 0 and 1.
-            const qsizetype k = fieldSnapshot.indexOf(memberId);
+            const qsizetype k = fieldSnapshot.indexOf(member.utf8(0));
             if (k < 0) {
-                added << changeOf(memberId, textAt(member, 1), textAt(member, 2), ChangeType::added);
+                added << changeOf(member.text(0), member.textOrNull(1), member.textOrNull(2), ChangeType::added);
                 return;
             }
             present[k] = true;
-            const TrackedValues& before = fieldSnapshot.entries()[k].second;
             for (int f = 0; f < trackedFieldCount; ++f) {
-                const QStringView oldValue = trimmedView(before[std::size_t(f)]);
-                const QString now = member.at(f + 1).toString(); // NULL gives the empty text
+                // Values stored alike are equal after trimming too: the common case needs no text.
+                const bool wasNull = fieldSnapshot.isNull(k, f);
+                if (wasNull == member.isNull(f + 1) && (wasNull || fieldSnapshot.utf8(k, f) == member.utf8(f + 1)))
+                    continue;
+                const QString before = QString::fromUtf8(fieldSnapshot.utf8(k, f));
+                const QString now = member.text(f + 1); // NULL gives the empty text
+                const QStringView oldValue = trimWhiteSpace(before);
                 const QStringView newValue = trimWhiteSpace(now);
                 // Code unit by code unit, so case and accents count; "" equals NULL.
                 if (oldValue == newValue)
                     continue;
                 MemberChangesCompanion modified
-                    = changeOf(memberId, textAt(member, 1), textAt(member, 2), ChangeType::modified);
+                    = changeOf(member.text(0), member.textOrNull(1), member.textOrNull(2), ChangeType::modified);
                 modified.field = QString(trackedFieldKeys[std::size_t(f)]);
                 modified.oldValue = nullIfEmpty(oldValue);
                 modified.newValue = nullIfEmpty(newValue);
@@ -217,8 +204,9 @@ void ImportSupport::recordMemberChanges(Connection& c, qint64 importRecordId, co
         });
         for (qsizetype k = 0; k < fieldSnapshot.size(); ++k) {
             if (!present[k]) {
-                const auto& [memberId, before] = fieldSnapshot.entries()[k];
-                bySnapshot.append({ k, changeOf(memberId, before[0], before[1], ChangeType::removed) });
+                bySnapshot.append({ k,
+                    changeOf(fieldSnapshot.memberId(k), fieldSnapshot.value(k, 0), fieldSnapshot.value(k, 1),
+                        ChangeType::removed) });
             }
         }
         // Stable: a member's "modified" rows keep their field order.

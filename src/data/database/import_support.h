@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/insertion_ordered_map.h"
+#include "data/database/member_field_snapshot.h"
 #include "data/database/tables/members_table.h"
 
 #include <QDateTime>
@@ -34,34 +35,8 @@ struct StatDimension {
     static std::array<QString, categoryCount> categories() { return { activity, company, contributionGroup, ogName }; }
 };
 
-// The fifteen member fields that the change log compares, in the order of its rows; the keys
-// are the field names stored in member_changes.field.
-inline constexpr int trackedFieldCount = 15;
-inline constexpr std::array<QLatin1StringView, trackedFieldCount> trackedFieldKeys = {
-    QLatin1StringView("firstName"),
-    QLatin1StringView("lastName"),
-    QLatin1StringView("street"),
-    QLatin1StringView("postalCode"),
-    QLatin1StringView("city"),
-    QLatin1StringView("emailPrivate"),
-    QLatin1StringView("emailAih"),
-    QLatin1StringView("phonePrivate"),
-    QLatin1StringView("mobilePrivate"),
-    QLatin1StringView("mobilePrivate2"),
-    QLatin1StringView("company1"),
-    QLatin1StringView("location1"),
-    QLatin1StringView("activity"),
-    QLatin1StringView("contributionGroup"),
-    QLatin1StringView("ogName"),
-};
-
-// A member's tracked values as stored (not trimmed), by position in trackedFieldKeys.
-using TrackedValues = std::array<std::optional<QString>, trackedFieldCount>;
-
 // Member number -> SBV text, for the members of a mode whose SBV text is not empty.
 using SbvSnapshot = InsertionOrderedMap<QString, QString>;
-// Member number -> tracked values, for every member of a mode.
-using MemberFieldSnapshot = InsertionOrderedMap<QString, TrackedValues>;
 
 // The database side of a member import. Each operation takes the connection of the job it
 // runs in: the import calls them inside its transaction, one after the other; an operation

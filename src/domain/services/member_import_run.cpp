@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
+#include "data/database/deferred_indexes.h"
 #include "data/database/import_history.h"
 #include "data/database/tables/import_records_table.h"
 
@@ -57,6 +58,21 @@ SbvConflicts MemberImportRun::reconcileSbv(Connection& c, const QString& dataMod
     return conflicts;
 }
 
+namespace {
+
+bool replacesMostOfTable(Connection& c, const MemberImportPlan& plan)
+{
+    const SqlRows counts = c.query(
+        QStringLiteral("SELECT count(*), count(CASE WHEN \"data_mode\" = ? THEN 1 END) FROM \"members\""),
+        { plan.dataMode });
+    const qint64 all = counts.rows.value(0).value(0).toLongLong();
+    const qint64 ofMode = counts.rows.value(0).value(1).toLongLong();
+    const qint64 incoming = std::max<qint64>(plan.rowCount, plan.recordCount);
+    return DeferredIndexes::worthIt(ofMode + incoming, all + incoming);
+}
+
+} // namespace
+
 MemberImportOutcome MemberImportRun::run(Connection& c, const MemberImportPlan& plan)
 {
     MemberImportOutcome outcome;
@@ -77,6 +93,9 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
         return c.transaction([&](Connection& t) {
             const SbvSnapshot sbv = ImportSupport::snapshotSbv(t, plan.dataMode);
             const MemberFieldSnapshot fields = ImportSupport::snapshotMemberFields(t, plan.dataMode);
+            std::optional<DeferredIndexes> deferred;
+            if (replacesMostOfTable(t, plan))
+                deferred.emplace(t, QString::fromLatin1(MembersTable::name));
             t.remove<MembersTable>(QStringLiteral("\"data_mode\" = ?"), { plan.dataMode });
             if (plan.afterMembersDeleted)
                 plan.afterMembersDeleted(t);
@@ -89,9 +108,16 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
                     // Stored in whole seconds: one reading per batch is as good as one per row.
                     if (i % batchSize == 0)
                         importedAt = QDateTime::currentDateTimeUtc();
-                    return plan.mapRow(i, recordId, importedAt);
+                    MembersCompanion m = plan.mapRow(i, recordId, importedAt);
+                    // What the columns' defaults would say, without SQLite working out the
+                    // time twice for every row.
+                    m.createdAt = importedAt;
+                    m.updatedAt = importedAt;
+                    return m;
                 });
             }
+            if (deferred)
+                deferred->rebuild();
             ImportSupport::cleanupOrphanedCustomFieldValues(t, plan.dataMode);
             SbvConflicts conflicts = reconcileSbv(t, plan.dataMode, sbv);
             ImportSupport::writeCategorySnapshots(t, recordId, plan.dataDate, plan.dataMode);

@@ -487,6 +487,48 @@ TEST(StammdatenImport, LargeFileCountsNonBlankRowsAndKeepsOtherMode)
     EXPECT_EQ(s.member("1", "lf")->id, lfId); // the other mode is untouched
 }
 
+// Files of a thousand members and more replace the members with the table's plain indexes
+// built anew afterwards; the store must look the same either way, and a failure must still
+// take everything back.
+TEST(StammdatenImport, LargeReplacementKeepsIndexesChangeLogAndFailsWhole)
+{
+    Store s("large_replacement");
+    auto indexes = [&s] {
+        return await(s.db->run([](Connection& c) {
+            return c
+                .query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                      "'members' ORDER BY name"))
+                .rows;
+        }));
+    };
+    const auto indexesBefore = indexes();
+    QList<Fields> rows;
+    for (int i = 0; i < 1200; ++i)
+        rows << person(QString::number(10000 + i), "Vera", "Nord");
+    ASSERT_TRUE(s.importStammdaten(test::stammdaten(rows), "a.csv", day(2024, 1, 1), "OG").success);
+    EXPECT_EQ(indexes(), indexesBefore);
+
+    rows[3] = person("10003", "Vera", "Süd");
+    rows.removeAt(7);
+    rows << person("20000", "Neu", "Eintritt");
+    ASSERT_TRUE(s.importStammdaten(test::stammdaten(rows), "b.csv", day(2024, 2, 1), "OG").success);
+    EXPECT_EQ(indexes(), indexesBefore);
+    EXPECT_EQ(changes(s),
+        (QList<Change> { { "10003", "modified", "lastName", "Nord", "Süd", "Vera", "Süd" },
+            { "10007", "removed", std::nullopt, std::nullopt, std::nullopt, "Vera", "Nord" },
+            { "20000", "new", std::nullopt, std::nullopt, std::nullopt, "Neu", "Eintritt" } }));
+    // The indexes answer again: a read by member number finds its row.
+    EXPECT_EQ(s.member("10003")->lastName, u"Süd");
+
+    const auto membersBefore = s.members();
+    rows << person("10005", "Doppelt", "Da");
+    const ImportResult failed = s.importStammdaten(test::stammdaten(rows), "c.csv", day(2024, 3, 1), "OG");
+    EXPECT_FALSE(failed.success);
+    EXPECT_EQ(s.members(), membersBefore);
+    EXPECT_EQ(indexes(), indexesBefore);
+    EXPECT_EQ(s.rows<ImportRecordsTable>().last().status, u"error");
+}
+
 TEST(StammdatenImport, StatisticsOnlyWritesNothingElse)
 {
     Store s("stats_only");

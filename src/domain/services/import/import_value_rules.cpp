@@ -2,6 +2,7 @@
 
 #include "core/utils/white_space_trim.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -131,8 +132,19 @@ QDateTime ImportValueRules::localMidnight(qint64 year, qint64 month, qint64 day)
     const QDate date = rolledDate(year, month, day);
     if (!date.isValid())
         return {};
+    // A member file repeats its dates many times over, and building a date-time in a zone
+    // costs far more than finding it again. The worker thread keeps its own table.
+    thread_local QHash<qint64, QDateTime> seen;
+    const auto it = seen.constFind(date.toJulianDay());
+    if (it != seen.cend())
+        return *it;
     QDateTime dt(date, QTime(0, 0), localZone());
-    return inRange(dt) ? dt : QDateTime();
+    if (!inRange(dt))
+        dt = QDateTime();
+    if (seen.size() >= 100000)
+        seen.clear();
+    seen.insert(date.toJulianDay(), dt);
+    return dt;
 }
 
 std::optional<QDateTime> ImportValueRules::isoDate(QStringView text)
@@ -178,8 +190,17 @@ std::optional<QDateTime> ImportValueRules::csvDate(const std::optional<QString>&
     if (!value || value->isEmpty())
         return std::nullopt;
     const QStringView s(*value);
-    if (s.contains(u'-'))
+    if (s.contains(u'-')) {
+        // The common "yyyy-MM-dd" without the pattern machinery; same result.
+        if (s.size() == 10 && s[4] == u'-' && s[7] == u'-') {
+            const auto y = wholeNumber(s.sliced(0, 4));
+            const auto m = wholeNumber(s.sliced(5, 2));
+            const auto d = wholeNumber(s.sliced(8, 2));
+            if (y && m && d)
+                return midnight(*y, *m, *d);
+        }
         return isoDate(s);
+    }
     if (s.size() == 8 && !s.contains(u'.') && !s.contains(u'/'))
         return compactDate(s);
     // Lenient day.month.year: digit runs of any length, the rest after the year ignored.
