@@ -49,19 +49,10 @@ ImportScreen::ImportScreen(ProviderContainer& container, const QString& importTy
                                   : QStringLiteral("Importieren Sie eine CSV-Datei mit Bewegungsdaten.");
     QVBoxLayout* idleColumn = beginFrame(look);
     QWidget* idle = formBlock();
-    pick_ = new QPushButton(symbolIcon(Symbol::Upload, theme.filledButtonForeground), QStringLiteral("CSV-Datei auswählen"),
-                            idle);
-    pick_->setMinimumHeight(48);
-    idleColumn->addWidget(pick_);
-    sample_ = new QPushButton(symbolIcon(Symbol::Download, theme.primary), QStringLiteral("Beispieldatei herunterladen"),
-                              idle);
-    sample_->setProperty("variant", QStringLiteral("outlined"));
-    sample_->setMinimumHeight(44);
-    idleColumn->addWidget(sample_);
-    idleColumn->addWidget(import_screen::smallPrint(
-        QStringLiteral("Kennen Sie das Format nicht? Laden Sie eine Beispieldatei (korrekte Spalten + Demo-Daten) und "
-                       "importieren Sie diese direkt."),
-        idle));
+    const import_screen::PickButtons buttons
+        = import_screen::addPickButtons(idle, idleColumn, QStringLiteral("CSV-Datei auswählen"));
+    pick_ = buttons.pick;
+    sample_ = buttons.sample;
 
     StateLook state;
     state.formName = QStringLiteral("idle");

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/platform/plugin_registry.h"
 #include "core/utils/file_share_utils.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/switch_tile.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -128,6 +130,24 @@ std::optional<QString> PasswordInput::password() const
     if (toggle->isChecked() && !field->text().isEmpty())
         return field->text();
     return std::nullopt;
+}
+
+PickButtons addPickButtons(QWidget* form, QVBoxLayout* column, const QString& pickText)
+{
+    const ThemeData& theme = AppTheme::current();
+    PickButtons buttons;
+    buttons.pick = new QPushButton(symbolIcon(Symbol::Upload, theme.filledButtonForeground), pickText, form);
+    buttons.pick->setMinimumHeight(48);
+    column->addWidget(buttons.pick);
+    buttons.sample = new QPushButton(
+        symbolIcon(Symbol::Download, theme.primary), QStringLiteral("Beispieldatei herunterladen"), form);
+    buttons.sample->setProperty("variant", QStringLiteral("outlined"));
+    buttons.sample->setMinimumHeight(44);
+    column->addWidget(buttons.sample);
+    column->addWidget(smallPrint(QStringLiteral("Kennen Sie das Format nicht? Laden Sie eine Beispieldatei (korrekte "
+                                                "Spalten + Demo-Daten) und importieren Sie diese direkt."),
+        form));
+    return buttons;
 }
 
 PasswordInput addPasswordInput(QWidget* form, QVBoxLayout* column, const QColor& iconColor, const QColor& accent)

@@ -49,6 +49,13 @@ QLabel* smallPrint(const QString& text, QWidget* parent);
 // An indeterminate bar and its message.
 QProgressBar* progressBar(QWidget* parent);
 
+// The file button, the sample button and the hint below them, added to the form's column.
+struct PickButtons {
+    QPushButton* pick = nullptr;
+    QPushButton* sample = nullptr;
+};
+PickButtons addPickButtons(QWidget* form, QVBoxLayout* column, const QString& pickText);
+
 // The "Passwortgeschützt" switch of the workbook screens and the password field it shows.
 struct PasswordInput {
     SwitchTile* toggle = nullptr;

@@ -45,19 +45,10 @@ XlsxImportScreen::XlsxImportScreen(ProviderContainer& container, QWidget* parent
     formColumn->addWidget(new NoteBox(QIcon(), QStringLiteral("Ortsgruppen-Daten ersetzen vorhandene OG-Daten. "
                                                               "Bewegungen werden deaktiviert."),
                                       kSuccessBackground, kSuccessGreen, form));
-    pick_ = new QPushButton(symbolIcon(Symbol::Upload, theme.filledButtonForeground),
-                            QStringLiteral("XLSX-Datei auswählen"), form);
-    pick_->setMinimumHeight(48);
-    formColumn->addWidget(pick_);
-    sample_ = new QPushButton(symbolIcon(Symbol::Download, theme.primary), QStringLiteral("Beispieldatei herunterladen"),
-                              form);
-    sample_->setProperty("variant", QStringLiteral("outlined"));
-    sample_->setMinimumHeight(44);
-    formColumn->addWidget(sample_);
-    formColumn->addWidget(import_screen::smallPrint(
-        QStringLiteral("Kennen Sie das Format nicht? Laden Sie eine Beispieldatei (korrekte Spalten + Demo-Daten) und "
-                       "importieren Sie diese direkt."),
-        form));
+    const import_screen::PickButtons buttons
+        = import_screen::addPickButtons(form, formColumn, QStringLiteral("XLSX-Datei auswählen"));
+    pick_ = buttons.pick;
+    sample_ = buttons.sample;
 
     StateLook state;
     state.formName = QStringLiteral("form");
