@@ -50,7 +50,6 @@ public:
     bool isEmpty() const { return nulls_.isEmpty(); }
     // Position of a member number (UTF-8), or -1.
     qsizetype indexOf(QByteArrayView memberId) const;
-    qsizetype indexOf(const QString& memberId) const { return indexOf(QByteArrayView(memberId.toUtf8())); }
 
     QString memberId(qsizetype k) const { return QString::fromUtf8(slice(k, 0)); }
     bool isNull(qsizetype k, int field) const { return nulls_.at(k) & (1u << field); }

@@ -60,13 +60,11 @@ SbvConflicts MemberImportRun::reconcileSbv(Connection& c, const QString& dataMod
 
 namespace {
 
-bool replacesMostOfTable(Connection& c, const MemberImportPlan& plan)
+// `ofMode`: the members of the plan's mode now, as the field snapshot counted them.
+bool replacesMostOfTable(Connection& c, const MemberImportPlan& plan, qint64 ofMode)
 {
-    const SqlRows counts = c.query(
-        QStringLiteral("SELECT count(*), count(CASE WHEN \"data_mode\" = ? THEN 1 END) FROM \"members\""),
-        { plan.dataMode });
-    const qint64 all = counts.rows.value(0).value(0).toLongLong();
-    const qint64 ofMode = counts.rows.value(0).value(1).toLongLong();
+    const qint64 all
+        = c.query(QStringLiteral("SELECT count(*) FROM \"members\"")).rows.value(0).value(0).toLongLong();
     const qint64 incoming = std::max<qint64>(plan.rowCount, plan.recordCount);
     return DeferredIndexes::worthIt(ofMode + incoming, all + incoming);
 }
@@ -94,7 +92,7 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
             const SbvSnapshot sbv = ImportSupport::snapshotSbv(t, plan.dataMode);
             const MemberFieldSnapshot fields = ImportSupport::snapshotMemberFields(t, plan.dataMode);
             std::optional<DeferredIndexes> deferred;
-            if (replacesMostOfTable(t, plan))
+            if (replacesMostOfTable(t, plan, fields.size()))
                 deferred.emplace(t, QString::fromLatin1(MembersTable::name));
             t.remove<MembersTable>(QStringLiteral("\"data_mode\" = ?"), { plan.dataMode });
             if (plan.afterMembersDeleted)
