@@ -319,18 +319,26 @@ TEST(SchemaUpgrade, Version48RunsOnlyTheLastStep)
     EXPECT_EQ(raw.value(QStringLiteral("SELECT og_name FROM settings")).toString(), u"OG Nord");
 }
 
-TEST(SchemaUpgrade, NewerFilePassesUnchangedAndIsMarked49)
+TEST(SchemaUpgrade, NewerFileIsNotOpenedAndStaysUnchanged)
 {
     const QString path = dbPath(QStringLiteral("v50"));
     {
         auto c = test::openConnection(path);
         c->executeScript(test::versionOneSchema());
         c->executeScript(test::versionOneRows());
+        c->executeScript(QStringLiteral("CREATE TABLE import_records (id INTEGER PRIMARY KEY, status TEXT);"
+                                        "INSERT INTO import_records (status) VALUES ('in_progress');"));
         c->setUserVersion(50);
     }
-    const QString before = test::dumpOf(path);
-    EXPECT_EQ(openAndReadVersion(path), 49);
-    EXPECT_EQ(test::dumpOf(path).toStdString(), before.toStdString());
+    const QByteArray before = test::fileBytes(path);
+    AppDatabase db(path);
+    const QString error = errorOf(db.getSettings());
+    EXPECT_EQ(error,
+        u"Die Datenbankdatei stammt von einer neueren Programmversion (Schema 50 statt 49) und wird nicht "
+        u"geöffnet; sie bleibt unverändert.");
+    EXPECT_EQ(errorOf(db.run([](Connection&) {})), error) << "the refusal is kept for the run";
+    db.close();
+    EXPECT_EQ(test::fileBytes(path), before);
 }
 
 TEST(SchemaUpgrade, MembersCopyLetsOneMemberNumberStandInBothModes)
