@@ -76,8 +76,10 @@ void DatabaseWorker::post(std::unique_ptr<DatabaseJob> job)
     {
         std::lock_guard lock(mutex_);
         if (!stopping_ && !stopped_) {
-            if (!thread_.joinable())
+            if (!thread_.joinable()) {
                 thread_ = std::thread([this] { loop(); });
+                workerId_ = thread_.get_id();
+            }
             queue_.push_back(std::move(job));
             wake_.notify_one();
             return;
@@ -88,18 +90,20 @@ void DatabaseWorker::post(std::unique_ptr<DatabaseJob> job)
 
 void DatabaseWorker::stop()
 {
+    std::thread::id worker;
     {
         std::lock_guard lock(mutex_);
         if (stopped_)
             return;
         stopping_ = true;
         wake_.notify_one();
+        worker = workerId_;
     }
-    // Once stopping, post() no longer starts the thread, so reading thread_ here is safe.
     // A job that closes the store cannot wait for itself; the loop ends after it.
-    if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id())
+    if (worker == std::this_thread::get_id())
         return;
-    // Two threads closing at once: the second waits for the first one's join.
+    // Two threads closing at once: the second waits for the first one's join. Once stopping,
+    // post() no longer touches thread_, so it is only used under this lock.
     std::lock_guard joinLock(joinMutex_);
     if (thread_.joinable())
         thread_.join();

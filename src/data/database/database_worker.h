@@ -38,6 +38,7 @@ private:
     bool stopping_ = false;
     bool stopped_ = false;
     std::thread thread_;
+    std::thread::id workerId_; // set with thread_, under mutex_
     // Touched only on the worker thread.
     std::unique_ptr<Connection> connection_;
     std::exception_ptr openError_;
