@@ -215,8 +215,14 @@ private:
 
 // Closes the channel when the job that holds it is done with, whether it ran or was refused.
 struct CloseOnRelease {
-    std::shared_ptr<BatchChannel> channel;
+    explicit CloseOnRelease(std::shared_ptr<BatchChannel> c)
+        : channel(std::move(c))
+    {
+    }
+    CloseOnRelease(const CloseOnRelease&) = delete;
+    CloseOnRelease& operator=(const CloseOnRelease&) = delete;
     ~CloseOnRelease() { channel->close(); }
+    std::shared_ptr<BatchChannel> channel;
 };
 
 } // namespace
@@ -232,9 +238,9 @@ MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberI
     auto channel = std::make_shared<BatchChannel>();
     plan.nextBatch = [channel] { return channel->pop(); };
     const qint64 recordId = outcome.importRecordId;
-    auto release = std::make_shared<CloseOnRelease>(CloseOnRelease { channel });
+    auto release = std::make_shared<CloseOnRelease>(channel);
     QFuture<SbvConflicts> run = db.run([&plan, recordId, release = std::move(release)](Connection& c) {
-        const CloseOnRelease done { release->channel };
+        const CloseOnRelease done(release->channel);
         return replaceMembers(c, plan, recordId);
     });
     try {

@@ -1,5 +1,7 @@
 #include "core/utils/chosen_file.h"
 
+#include "core/errors/app_exception.h"
+
 #include "test_support.h"
 
 #include <QFile>

@@ -200,7 +200,15 @@ TEST(SchemaUpgrade, VersionOneFileEndsLikeANewFileColumnForColumnWithEveryRowKep
             "idx_member_stat_snapshots_mode_dim", "idx_position_history_member_id", "idx_position_history_type",
             "idx_strike_leaders_member_id" }));
 
-    // Every row with every value of version 1.
+    // Every row with every value of version 1, but for the import left "in_progress", which
+    // the opening marks as aborted.
+    auto& records = before[QStringLiteral("import_records")];
+    for (QVariantList& r : records) {
+        if (r.contains(QVariant(QStringLiteral("in_progress")))) {
+            r.replace(r.indexOf(QVariant(QStringLiteral("in_progress"))), QStringLiteral("error"));
+            r.replace(r.indexOf(QVariant(QStringLiteral("Abbruch"))), QStringLiteral("Import abgebrochen"));
+        }
+    }
     for (auto it = before.begin(); it != before.end(); ++it) {
         EXPECT_EQ(test::str(upgraded.rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY id")
                                               .arg(test::versionOneColumns().value(it.key()), it.key()))),
@@ -326,8 +334,6 @@ TEST(SchemaUpgrade, NewerFileIsNotOpenedAndStaysUnchanged)
         auto c = test::openConnection(path);
         c->executeScript(test::versionOneSchema());
         c->executeScript(test::versionOneRows());
-        c->executeScript(QStringLiteral("CREATE TABLE import_records (id INTEGER PRIMARY KEY, status TEXT);"
-                                        "INSERT INTO import_records (status) VALUES ('in_progress');"));
         c->setUserVersion(50);
     }
     const QByteArray before = test::fileBytes(path);
@@ -638,7 +644,8 @@ TEST(SafeAddColumn, AddsOnlyAMissingColumnAndRefusesOtherStatements)
             { "id INTEGER", "name TEXT", "a TEXT", "b INTEGER" } },
         { "DROP TABLE t", "Kein ADD-COLUMN-Statement: DROP TABLE t",
             { "id INTEGER", "name TEXT", "a TEXT", "b INTEGER" } },
-        { "ALTER TABLE missing ADD COLUMN c TEXT", "no such table: missing",
+        { "ALTER TABLE missing ADD COLUMN c TEXT",
+            "Die Datenbank hat die Anweisung abgelehnt (no such table: missing, Code 1).",
             { "id INTEGER", "name TEXT", "a TEXT", "b INTEGER" } },
     };
     for (const Case& k : cases) {
