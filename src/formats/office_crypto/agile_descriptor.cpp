@@ -1,6 +1,6 @@
-#include "domain/services/import/agile_descriptor.h"
+#include "formats/office_crypto/agile_descriptor.h"
 
-#include "domain/services/import/office_crypto_primitives.h"
+#include "formats/office_crypto/office_crypto_primitives.h"
 
 #include <QXmlStreamReader>
 

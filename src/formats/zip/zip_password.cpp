@@ -1,8 +1,8 @@
-#include "domain/services/import/zip_password.h"
+#include "formats/zip/zip_password.h"
 
 #include "core/errors/app_exception.h"
-#include "domain/services/import/zip_archive.h"
-#include "domain/services/import/zip_writer.h"
+#include "formats/zip/zip_archive.h"
+#include "formats/zip/zip_writer.h"
 
 #include <zip.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/services/import/xlsx_read_exception.h"
-#include "domain/services/import/xlsx_workbook.h"
+#include "formats/xlsx/xlsx_read_exception.h"
+#include "formats/xlsx/xlsx_workbook.h"
 
 #include <QByteArray>
 

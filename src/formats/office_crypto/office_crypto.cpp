@@ -1,11 +1,11 @@
-#include "domain/services/import/office_crypto.h"
+#include "formats/office_crypto/office_crypto.h"
 
 #include "core/errors/app_exception.h"
-#include "domain/services/import/agile_descriptor.h"
-#include "domain/services/import/cfb_reader.h"
-#include "domain/services/import/cfb_writer.h"
-#include "domain/services/import/office_crypto_primitives.h"
-#include "domain/services/import/standard_encryption_info.h"
+#include "formats/office_crypto/agile_descriptor.h"
+#include "formats/cfb/cfb_reader.h"
+#include "formats/cfb/cfb_writer.h"
+#include "formats/office_crypto/office_crypto_primitives.h"
+#include "formats/office_crypto/standard_encryption_info.h"
 
 #include <QtEndian>
 

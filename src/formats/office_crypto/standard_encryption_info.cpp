@@ -1,7 +1,7 @@
-#include "domain/services/import/standard_encryption_info.h"
+#include "formats/office_crypto/standard_encryption_info.h"
 
 #include "core/errors/app_exception.h"
-#include "domain/services/import/office_crypto_primitives.h"
+#include "formats/office_crypto/office_crypto_primitives.h"
 
 #include <QtEndian>
 

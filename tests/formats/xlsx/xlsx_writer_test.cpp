@@ -1,5 +1,5 @@
 #include "core/errors/app_exception.h"
-#include "domain/services/export/xlsx_writer.h"
+#include "formats/xlsx/xlsx_writer.h"
 #include "qstring_printer.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "domain/services/import/office_crypto_primitives.h"
+#include "formats/office_crypto/office_crypto_primitives.h"
 
 #include "core/errors/app_exception.h"
 

@@ -1,6 +1,6 @@
-#include "domain/services/import/xlsx_reader.h"
+#include "formats/xlsx/xlsx_reader.h"
 
-#include "domain/services/import/zip_archive.h"
+#include "formats/zip/zip_archive.h"
 
 #include <QDate>
 #include <QDateTime>

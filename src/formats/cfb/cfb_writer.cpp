@@ -1,4 +1,4 @@
-#include "domain/services/import/cfb_writer.h"
+#include "formats/cfb/cfb_writer.h"
 
 #include "core/errors/app_exception.h"
 

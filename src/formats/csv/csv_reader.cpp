@@ -1,4 +1,4 @@
-#include "domain/services/import/csv_reader.h"
+#include "formats/csv/csv_reader.h"
 
 namespace velun {
 

@@ -1,4 +1,4 @@
-#include "domain/services/import/xlsx_workbook.h"
+#include "formats/xlsx/xlsx_workbook.h"
 
 #include <algorithm>
 #include <cstring>

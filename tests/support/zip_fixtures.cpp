@@ -1,6 +1,6 @@
 #include "zip_fixtures.h"
 
-#include "domain/services/import/zip_writer.h"
+#include "formats/zip/zip_writer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "domain/services/import/zip_writer.h"
+#include "formats/zip/zip_writer.h"
 
-#include "domain/services/import/zip_archive.h"
+#include "formats/zip/zip_archive.h"
 
 #include <zip.h>
 

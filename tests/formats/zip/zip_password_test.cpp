@@ -1,7 +1,7 @@
-#include "domain/services/export/xlsx_writer.h"
-#include "domain/services/import/xlsx_reader.h"
-#include "domain/services/import/zip_archive.h"
-#include "domain/services/import/zip_password.h"
+#include "formats/xlsx/xlsx_writer.h"
+#include "formats/xlsx/xlsx_reader.h"
+#include "formats/zip/zip_archive.h"
+#include "formats/zip/zip_password.h"
 #include "qstring_printer.h"
 #include "zip_fixtures.h"
 

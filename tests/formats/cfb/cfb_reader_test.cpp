@@ -3,8 +3,8 @@
 // that are there), quickly and without a crash.
 
 #include "core/errors/app_exception.h"
-#include "domain/services/import/cfb_reader.h"
-#include "domain/services/import/office_crypto.h"
+#include "formats/cfb/cfb_reader.h"
+#include "formats/office_crypto/office_crypto.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"

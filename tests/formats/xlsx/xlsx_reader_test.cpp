@@ -1,5 +1,5 @@
-#include "domain/services/export/xlsx_writer.h"
-#include "domain/services/import/xlsx_reader.h"
+#include "formats/xlsx/xlsx_writer.h"
+#include "formats/xlsx/xlsx_reader.h"
 #include "qstring_printer.h"
 #include "test_support.h"
 #include "zip_fixtures.h"

@@ -1,5 +1,5 @@
-#include "domain/services/import/zip_archive.h"
-#include "domain/services/import/zip_writer.h"
+#include "formats/zip/zip_archive.h"
+#include "formats/zip/zip_writer.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "domain/services/export/xlsx_writer.h"
+#include "formats/xlsx/xlsx_writer.h"
 
 #include "core/errors/app_exception.h"
 
