@@ -13,6 +13,7 @@
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
+#include "presentation/settings/user_manual_screen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +70,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("WB Daten importieren"), [this] { return new LfImportScreen(container_); });
     addLink(QStringLiteral("Import-Spalten"),
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
+    addLink(QStringLiteral("Benutzerhandbuch"), [this] { return new UserManualScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);
     readyColumn->addStretch(1);
