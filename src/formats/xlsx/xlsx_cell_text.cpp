@@ -136,7 +136,8 @@ void appendItemText(std::string& out, const pugi::xml_node& item)
     }
 }
 
-std::vector<std::string_view> readSharedStrings(Package& package, const QString& part, XlsxTextStore& store)
+std::vector<std::string_view> readSharedStrings(
+    Package& package, const QString& part, XlsxTextStore& store, qint64 maxStrings)
 {
     std::vector<std::string_view> strings;
     if (part.isEmpty())
@@ -146,8 +147,8 @@ std::vector<std::string_view> readSharedStrings(Package& package, const QString&
         return strings;
     std::string scratch;
     forEachItem(data, "sst", "si", part, [&](const pugi::xml_node& si) {
-        if (qint64(strings.size()) >= XlsxReader::maxSharedStrings)
-            tooLarge(QStringLiteral("Sie enthält mehr als %1 Texte.").arg(XlsxReader::maxSharedStrings));
+        if (qint64(strings.size()) >= maxStrings)
+            tooLarge(QStringLiteral("Sie enthält mehr als %1 Texte.").arg(maxStrings));
         scratch.clear();
         appendItemText(scratch, si);
         strings.push_back(store.add(scratch));

@@ -33,6 +33,7 @@ bool isPlainInteger(std::string_view v);
 std::string_view numberText(double value, char* buf, std::size_t size);
 
 // The shared strings of the workbook, kept in `store`.
-std::vector<std::string_view> readSharedStrings(Package& package, const QString& part, XlsxTextStore& store);
+std::vector<std::string_view> readSharedStrings(
+    Package& package, const QString& part, XlsxTextStore& store, qint64 maxStrings);
 
 } // namespace velun::xlsx

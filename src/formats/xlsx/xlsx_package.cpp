@@ -127,7 +127,9 @@ std::string_view trimmed(const char* s)
     return v;
 }
 
-Package::Package(const QByteArray& bytes) : budget_(XlsxReader::maxTotalBytes)
+Package::Package(const QByteArray& bytes)
+    : budget_(XlsxReader::unpackBudget(bytes.size()))
+    , fullBudget_(budget_)
 {
     try {
         zip_ = std::make_unique<ZipArchive>(bytes);
@@ -153,7 +155,7 @@ QByteArray Package::read(const QString& part, qint64 maxBytes)
         data = zip_->read(*index, std::min(maxBytes, budget_));
     } catch (const ZipArchiveError& e) {
         if (e.tooLarge())
-            tooLarge(budget_ < maxBytes ? QStringLiteral("Sie enthält entpackt mehr als %1 MB.").arg(XlsxReader::maxTotalBytes >> 20)
+            tooLarge(budget_ < maxBytes ? QStringLiteral("Sie enthält entpackt mehr als %1 MB.").arg(fullBudget_ >> 20)
                                         : QStringLiteral("Der Teil %1 ist entpackt größer als %2 MB.").arg(quoted(part)).arg(maxBytes >> 20));
         if (zip_->isEncrypted(*index))
             notXlsx(QStringLiteral("Ihr Inhalt ist verschlüsselt."));

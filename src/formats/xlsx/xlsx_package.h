@@ -46,12 +46,13 @@ public:
 
     bool has(const QString& part) const;
     // The unpacked part, or a null array when the package has no such part. All parts read
-    // together stay within XlsxReader::maxTotalBytes.
+    // together stay within XlsxReader::unpackBudget of the file's size.
     QByteArray read(const QString& part, qint64 maxBytes);
 
 private:
     std::unique_ptr<ZipArchive> zip_;
     qint64 budget_;
+    qint64 fullBudget_;
 };
 
 // Parses a whole (small) part in place.

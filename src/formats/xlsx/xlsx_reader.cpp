@@ -11,6 +11,16 @@ namespace velun {
 
 using namespace xlsx;
 
+qint64 XlsxReader::unpackBudget(qint64 fileBytes)
+{
+    return std::min(maxTotalBytes, std::max(minUnpackBudget, fileBytes * maxInflation));
+}
+
+qint64 XlsxReader::cellBudget(qint64 fileBytes)
+{
+    return std::min(maxCells, std::max(minCellBudget, fileBytes * maxCellsPerFileByte));
+}
+
 XlsxWorkbook XlsxReader::read(const QByteArray& bytes)
 {
     Package package(bytes);
@@ -32,6 +42,8 @@ XlsxWorkbook XlsxReader::read(const QByteArray& bytes)
     XlsxWorkbook workbook;
     auto store = std::make_shared<XlsxTextStore>();
     Shared shared;
+    shared.cellsLeft = cellBudget(bytes.size());
+    shared.cellBudget = shared.cellsLeft;
     shared.store = store.get();
     if (pugi::xml_node pr = childElement(root, "workbookPr")) {
         const QByteArray flag = QByteArray(pr.attribute("date1904").value()).trimmed().toLower();
@@ -44,7 +56,8 @@ XlsxWorkbook XlsxReader::read(const QByteArray& bytes)
         const QString part = targetOfType(rels, kind);
         return !part.isEmpty() ? part : (package.has(usual) ? usual : QString());
     };
-    shared.strings = readSharedStrings(package, partOfType(QStringLiteral("sharedStrings"), dirOf(workbookPart) + QStringLiteral("sharedStrings.xml")), *store);
+    shared.strings = readSharedStrings(package, partOfType(QStringLiteral("sharedStrings"), dirOf(workbookPart) + QStringLiteral("sharedStrings.xml")), *store,
+        std::min(maxSharedStrings, cellBudget(bytes.size())));
     shared.styles = readStyles(package, partOfType(QStringLiteral("styles"), dirOf(workbookPart) + QStringLiteral("styles.xml")));
 
     for (pugi::xml_node s = childElement(root, "sheets").first_child(); s; s = s.next_sibling()) {

@@ -22,6 +22,16 @@ public:
     static constexpr qint64 maxSharedStrings = 10'000'000;
     static constexpr int maxRows = 1'048'576;
     static constexpr int maxColumns = 16'384; // column XFD
+
+    // A small file may not make the reader allocate what a large one may: real workbooks pack
+    // about ten to one and hold well under one cell per byte of the file.
+    static constexpr qint64 maxInflation = 100;        // unpacked bytes per byte of the file
+    static constexpr qint64 maxCellsPerFileByte = 4;   // cells, and shared texts, per byte
+    static constexpr qint64 minUnpackBudget = qint64(16) << 20;
+    static constexpr qint64 minCellBudget = 100'000;
+    // What a file of `fileBytes` may unpack to, and how many cells (or texts) it may hold.
+    static qint64 unpackBudget(qint64 fileBytes);
+    static qint64 cellBudget(qint64 fileBytes);
 };
 
 } // namespace velun

@@ -138,7 +138,7 @@ private:
     void add(std::uint32_t row, std::uint32_t column, XlsxCellKind kind, std::string_view text)
     {
         if (--shared_.cellsLeft < 0)
-            tooLarge(QStringLiteral("Sie enthält mehr als %1 gefüllte Zellen.").arg(XlsxReader::maxCells));
+            tooLarge(QStringLiteral("Sie enthält mehr als %1 gefüllte Zellen.").arg(shared_.cellBudget));
         const std::uint64_t k = key(row, column);
         if (!cells_.empty() && k <= lastKey_)
             ordered_ = false;

@@ -22,6 +22,7 @@ struct Shared {
     bool date1904 = false;
     XlsxTextStore* store = nullptr;
     qint64 cellsLeft = XlsxReader::maxCells;
+    qint64 cellBudget = XlsxReader::maxCells; // what cellsLeft started from
 };
 
 // Reads the worksheet part `xml` into `cells` (by row, then column; a later duplicate wins)

@@ -40,6 +40,11 @@ QStringList cellsOf(const XlsxSheet& sheet)
     return out;
 }
 
+QByteArray repeated(const char* xml, int times)
+{
+    return QByteArray(xml).repeated(times);
+}
+
 QStringList sheetNames(const XlsxWorkbook& workbook)
 {
     QStringList names;
@@ -284,8 +289,13 @@ TEST(XlsxReader, RefusesMalformedInputWithAClearMessage)
          makeWorkbook(R"(<row r="4"><c r="C4" s="1"><v>31113</v></c></row>)",
                       {{"xl/styles.xml", R"(<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="200"/></cellXfs></styleSheet>)"}}),
          K::UnsupportedNumberFormat, "Die Zelle C4 der Tabelle „Tabelle1“ verwendet ein unbekanntes Zahlenformat (numFmtId 200)."},
+        // A small file may unpack to 16 MB, and hold 100000 cells, at most.
         {"part larger than its bound", withDeclaredSize(plain, "xl/worksheets/sheet1.xml", 0x20000000), K::Malformed,
-         "Die Arbeitsmappe ist zu groß: Der Teil „xl/worksheets/sheet1.xml“ ist entpackt größer als 256 MB."},
+         "Die Arbeitsmappe ist zu groß: Sie enthält entpackt mehr als 16 MB."},
+        {"small file unpacking to much XML", makeWorkbook(repeated(R"(<row><c t="inlineStr"><is><t>x</t></is></c></row>)", 500'000)),
+         K::Malformed, "Die Arbeitsmappe ist zu groß: Sie enthält entpackt mehr als 16 MB."},
+        {"small file with many cells", makeWorkbook(repeated(R"(<row><c><v>1</v></c><c><v>2</v></c></row>)", 60'000)),
+         K::Malformed, "Die Arbeitsmappe ist zu groß: Sie enthält mehr als 100000 gefüllte Zellen."},
     };
     for (const Case& c : cases) {
         try {
