@@ -1,6 +1,9 @@
 #include "domain/providers/import_refresh.h"
 
 #include "core/state/providers.h"
+#include "domain/providers/changes_providers.h"
+#include "domain/providers/communication_providers.h"
+#include "domain/providers/member_providers.h"
 #include "domain/providers/settings_provider.h"
 
 #include <QHash>
@@ -47,6 +50,12 @@ QHash<QString, const ProviderBase*>& registry()
     // The cells of the domain layer that exist are known here; others register themselves.
     static QHash<QString, const ProviderBase*> cells {
         { settingsProvider.name(), &settingsProvider },
+        { allMembersProvider.name(), &allMembersProvider },
+        { sbvCountProvider.name(), &sbvCountProvider },
+        { memberChangesProvider.name(), &memberChangesProvider },
+        { allOutdatedMembersProvider.name(), &allOutdatedMembersProvider },
+        { membersWithoutFamRsProvider.name(), &membersWithoutFamRsProvider },
+        { membersWithoutFamRsCountProvider.name(), &membersWithoutFamRsCountProvider },
     };
     return cells;
 }
