@@ -15,12 +15,17 @@ namespace velun {
 template <class T> QFuture<T> cellValue(ProviderContainer& container, const FutureProvider<T>& p)
 {
     const AsyncValue<T> now = container.read(p);
-    if (now.hasData())
-        return QtFuture::makeReadyFuture(now.value());
-    if (now.hasError())
-        return QtFuture::makeExceptionalFuture<T>(now.exception());
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
+    // (QtFuture::makeReadyFuture would split a list into several results.)
+    if (now.hasData() || now.hasError()) {
+        if (now.hasData())
+            promise->addResult(now.value());
+        else
+            promise->setException(now.exception());
+        promise->finish();
+        return promise->future();
+    }
     auto subscription = std::make_shared<ProviderSubscription>();
     *subscription = container.listen(p, nullptr, [&container, &p, promise, subscription] {
         if (promise->future().isFinished())
