@@ -601,8 +601,12 @@ void MemberListScreen::showCount()
         return;
     const QString text = QString::number(model_->rowCount())
         + (sbvMode_ ? QStringLiteral(" SBV-Mitglieder") : QStringLiteral(" Mitglieder"));
-    if (SnackBarHost* host = SnackBarHost::forContext(this))
-        host->enqueue(SnackBarRequest { text, {}, {}, 2000 });
+    if (SnackBarHost* host = SnackBarHost::forContext(this)) {
+        SnackBarRequest request;
+        request.text = text;
+        request.durationMs = 2000;
+        host->enqueue(request);
+    }
 }
 
 void MemberListScreen::sendSbvEmail()

@@ -138,4 +138,9 @@ private:
     QStringList filterOptionsKey_;
 };
 
+inline size_t qHash(MemberListScreen::Category c, size_t seed = 0)
+{
+    return ::qHash(int(c), seed);
+}
+
 } // namespace velun

@@ -1,5 +1,6 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/labeled_checkbox.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
