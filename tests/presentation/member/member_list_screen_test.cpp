@@ -241,10 +241,10 @@ TEST(MemberListScreen, SbvModeAddsRemovesAndMailsAll)
     // One BCC draft: the office address first, members without address dropped.
     s->sendSbvEmail();
     ASSERT_TRUE(test::processEventsUntil([&] { return !platform.urlLauncher->launched.isEmpty(); }));
-    const QString link = platform.urlLauncher->launched.first().toString(QUrl::FullyDecoded);
+    const QString link = QUrl::fromPercentEncoding(platform.urlLauncher->launched.first().toEncoded());
     EXPECT_TRUE(link.startsWith("mailto:")) << link.toStdString();
     EXPECT_TRUE(link.contains("dora@aih.example")) << link.toStdString();
-    EXPECT_TRUE(link.contains("bcc=")) << link.toStdString();
+    EXPECT_TRUE(link.contains("bcc=dora@aih.example")) << link.toStdString(); // one address: Bert has none
 
     s->showAddSbvSheet();
     auto* sheet = ScreenHarness::waitForDialog<AddSbvSheet>();
