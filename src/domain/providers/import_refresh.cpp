@@ -1,10 +1,13 @@
 #include "domain/providers/import_refresh.h"
 
 #include "core/state/providers.h"
+#include "domain/providers/auditor_providers.h"
+#include "domain/providers/board_providers.h"
 #include "domain/providers/changes_providers.h"
 #include "domain/providers/communication_providers.h"
 #include "domain/providers/member_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/providers/strike_leader_providers.h"
 
 #include <QHash>
 
@@ -56,6 +59,9 @@ QHash<QString, const ProviderBase*>& registry()
         { allOutdatedMembersProvider.name(), &allOutdatedMembersProvider },
         { membersWithoutFamRsProvider.name(), &membersWithoutFamRsProvider },
         { membersWithoutFamRsCountProvider.name(), &membersWithoutFamRsCountProvider },
+        { activeBoardMembersProvider.name(), &activeBoardMembersProvider },
+        { activeAuditorsProvider.name(), &activeAuditorsProvider },
+        { activeStrikeLeadersProvider.name(), &activeStrikeLeadersProvider },
     };
     return cells;
 }
@@ -101,7 +107,12 @@ bool ImportRefresh::isRegistered(const QString& name)
 
 void ImportRefresh::refresh(ProviderContainer& container, List list)
 {
-    for (const QString& name : names(list)) {
+    refreshNamed(container, names(list));
+}
+
+void ImportRefresh::refreshNamed(ProviderContainer& container, const QStringList& names)
+{
+    for (const QString& name : names) {
         if (const ProviderBase* cell = registry().value(name))
             container.invalidate(*cell);
     }
