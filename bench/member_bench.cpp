@@ -108,7 +108,9 @@ int main(int argc, char** argv)
     });
     // Opening the file and reading the stored mode come first, as at start-up.
     auto& view = container.notifier(activeViewProvider);
-    view.loaded().waitForFinished();
+    QFuture<void> loaded = view.loaded();
+    while (!loaded.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
 
     qsizetype count = 0;

@@ -102,7 +102,9 @@ int main(int argc, char** argv)
         ref.onDispose([db] { db->close(); });
         return db;
     });
-    container.notifier(activeViewProvider).loaded().waitForFinished();
+    QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
+    while (!loaded.isFinished())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
 
     QWidget window;
