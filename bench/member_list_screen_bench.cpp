@@ -160,16 +160,16 @@ int main(int argc, char** argv)
         screen->toggleFilterArea();
         waitList(*screen);
     }));
-    std::printf("filter group Jugend: %.2f ms (%lld shown)\n", timed([&] {
+    const double youth = timed([&] {
         screen->setFieldFilter(QStringLiteral("Gruppe"), { QStringLiteral("Jugend") });
         waitList(*screen);
-    }),
-        qlonglong(screen->shownMembers().size()));
-    std::printf("filter company: %.2f ms (%lld shown)\n", timed([&] {
+    });
+    std::printf("filter group Jugend: %.2f ms (%lld shown)\n", youth, qlonglong(screen->shownMembers().size()));
+    const double company = timed([&] {
         screen->setFieldFilter(QStringLiteral("Unternehmen"), { QStringLiteral("DB Cargo AG") });
         waitList(*screen);
-    }),
-        qlonglong(screen->shownMembers().size()));
+    });
+    std::printf("filter company: %.2f ms (%lld shown)\n", company, qlonglong(screen->shownMembers().size()));
     std::printf("filter reset: %.2f ms\n", timed([&] {
         screen->resetFilters();
         waitList(*screen);

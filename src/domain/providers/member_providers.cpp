@@ -59,7 +59,7 @@ MemberSearchIndex::MemberSearchIndex(QList<MemberData> members)
     : members_(std::move(members))
 {
     texts_.reserve(members_.size() * fieldCount);
-    for (const MemberData& m : members_) {
+    for (const MemberData& m : std::as_const(members_)) { // no detach: the list stays shared
         texts_.append(joinedName(m).toLower());
         for (auto field : searchedFields) {
             const auto& value = m.*field;
@@ -74,6 +74,8 @@ QList<MemberData> MemberSearchIndex::filter(const QString& searchText) const
         return members_;
     const QString needle = searchText.toLower();
     QList<MemberData> out;
+    // Rows are copied field by field when a list grows, so it grows once.
+    out.reserve(members_.size());
     for (qsizetype i = 0; i < members_.size(); ++i) {
         const QString* texts = texts_.constData() + i * fieldCount;
         for (int f = 0; f < fieldCount; ++f) {
@@ -110,9 +112,13 @@ QFuture<QList<MemberData>> computeFilteredMembers(Ref& ref, const QString& searc
 
 QFuture<QList<MemberData>> computeSbvMembers(Ref& ref)
 {
-    return watchValue(ref, allMembersProvider).then([](QList<MemberData> members) {
-        members.removeIf([](const MemberData& m) { return !MemberCategoryService::isSbv(m); });
-        return members;
+    return watchValue(ref, allMembersProvider).then([](const QList<MemberData>& members) {
+        QList<MemberData> sbv;
+        for (const MemberData& m : members) {
+            if (MemberCategoryService::isSbv(m))
+                sbv.append(m);
+        }
+        return sbv;
     });
 }
 

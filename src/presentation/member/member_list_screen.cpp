@@ -503,8 +503,10 @@ void MemberListScreen::rebuildFilterArea()
 
     // Rebuilt from scratch: a handful of fields, and only while the area is open.
     while (QLayoutItem* item = filterColumn_->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide(); // gone at once, not only when the deletion comes round
             item->widget()->deleteLater();
+        }
         delete item;
     }
     fields_.clear();
