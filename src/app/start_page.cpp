@@ -12,6 +12,9 @@
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
+#include "presentation/offices/auditor_screen.h"
+#include "presentation/offices/board_screen.h"
+#include "presentation/offices/strike_leader_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
 
 #include <QLabel>
@@ -69,6 +72,9 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("WB Daten importieren"), [this] { return new LfImportScreen(container_); });
     addLink(QStringLiteral("Import-Spalten"),
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
+    addLink(QStringLiteral("Vorstand"), [this] { return new BoardScreen(container_); });
+    addLink(QStringLiteral("Kassenprüfer"), [this] { return new AuditorScreen(container_); });
+    addLink(QStringLiteral("Streikleiter"), [this] { return new StrikeLeaderScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);
     readyColumn->addStretch(1);
