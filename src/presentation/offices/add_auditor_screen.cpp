@@ -33,7 +33,6 @@ AddAuditorScreen::AddAuditorScreen(ProviderContainer& container, QWidget* parent
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(16, 16, 16, 16);
     picker_ = new MemberPicker(container_, QColor(0x4C, 0xAF, 0x50), body);
-    bodyColumn->addWidget(picker_, 1);
     form_ = new QWidget(body);
     auto* formColumn = new QVBoxLayout(form_);
     formColumn->setContentsMargins(0, 0, 0, 0);
@@ -45,15 +44,9 @@ AddAuditorScreen::AddAuditorScreen(ProviderContainer& container, QWidget* parent
     add_ = new QPushButton(QStringLiteral("Hinzufügen"), form_);
     add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(accent.name()));
     formColumn->addWidget(add_);
-    formColumn->addStretch(1);
-    bodyColumn->addWidget(form_);
+    picker_->placeWithForm(bodyColumn, form_);
     column->addWidget(body, 1);
-
-    auto updateForm = [this] { form_->setVisible(picker_->chosen().has_value() && picker_->searchField()->text().isEmpty()); };
-    connect(picker_, &MemberPicker::chosenChanged, this, updateForm);
-    connect(picker_, &MemberPicker::searchingChanged, this, updateForm);
     connect(add_, &QPushButton::clicked, this, &AddAuditorScreen::submit);
-    updateForm();
 }
 
 void AddAuditorScreen::submit()

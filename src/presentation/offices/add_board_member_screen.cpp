@@ -38,7 +38,6 @@ AddBoardMemberScreen::AddBoardMemberScreen(ProviderContainer& container, bool lf
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(16, 16, 16, 16);
     picker_ = new MemberPicker(container_, accent, body);
-    bodyColumn->addWidget(picker_, 1);
 
     form_ = new QWidget(body);
     auto* formColumn = new QVBoxLayout(form_);
@@ -56,20 +55,9 @@ AddBoardMemberScreen::AddBoardMemberScreen(ProviderContainer& container, bool lf
     add_ = new QPushButton(QStringLiteral("Hinzufügen"), form_);
     add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(accent.name()));
     formColumn->addWidget(add_);
-    formColumn->addStretch(1);
-    bodyColumn->addWidget(form_);
+    picker_->placeWithForm(bodyColumn, form_);
     column->addWidget(body, 1);
-
-    connect(picker_, &MemberPicker::chosenChanged, this, &AddBoardMemberScreen::updateForm);
-    connect(picker_, &MemberPicker::searchingChanged, this, &AddBoardMemberScreen::updateForm);
     connect(add_, &QPushButton::clicked, this, &AddBoardMemberScreen::submit);
-    updateForm();
-}
-
-void AddBoardMemberScreen::updateForm()
-{
-    // While the search shows results they take the space; the form follows a chosen member.
-    form_->setVisible(picker_->chosen().has_value() && picker_->searchField()->text().isEmpty());
 }
 
 void AddBoardMemberScreen::submit()

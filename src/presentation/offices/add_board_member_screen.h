@@ -29,8 +29,6 @@ public:
     void submit();
 
 private:
-    void updateForm();
-
     ProviderContainer& container_;
     bool lf_;
     MemberPicker* picker_;

@@ -34,7 +34,6 @@ AddStrikeLeaderScreen::AddStrikeLeaderScreen(ProviderContainer& container, QWidg
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(16, 16, 16, 16);
     picker_ = new MemberPicker(container_, QColor(0x4C, 0xAF, 0x50), body);
-    bodyColumn->addWidget(picker_, 1);
     form_ = new QWidget(body);
     auto* formColumn = new QVBoxLayout(form_);
     formColumn->setContentsMargins(0, 0, 0, 0);
@@ -46,15 +45,9 @@ AddStrikeLeaderScreen::AddStrikeLeaderScreen(ProviderContainer& container, QWidg
     add_ = new QPushButton(QStringLiteral("Hinzufügen"), form_);
     add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(accent.name()));
     formColumn->addWidget(add_);
-    formColumn->addStretch(1);
-    bodyColumn->addWidget(form_);
+    picker_->placeWithForm(bodyColumn, form_);
     column->addWidget(body, 1);
-
-    auto updateForm = [this] { form_->setVisible(picker_->chosen().has_value() && picker_->searchField()->text().isEmpty()); };
-    connect(picker_, &MemberPicker::chosenChanged, this, updateForm);
-    connect(picker_, &MemberPicker::searchingChanged, this, updateForm);
     connect(add_, &QPushButton::clicked, this, &AddStrikeLeaderScreen::submit);
-    updateForm();
 }
 
 void AddStrikeLeaderScreen::submit()

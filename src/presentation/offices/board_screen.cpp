@@ -45,7 +45,7 @@ BoardScreen::BoardScreen(ProviderContainer& container, QWidget* parent)
     column->setSpacing(0);
     bar_ = new AppBar(lf_ ? QStringLiteral("Fraktionsmitglieder") : QStringLiteral("Vorstand"), this);
     bar_->setBackgroundColor(office_ui::modeColor(lf_));
-    jubileeAction_ = office_ui::iconButton(QStringLiteral("🏅"), QStringLiteral("Vorstandsjubiläen"), bar_);
+    jubileeAction_ = office_ui::iconButton(QStringLiteral("✪"), QStringLiteral("Vorstandsjubiläen"), bar_);
     editAction_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), bar_);
     // Exporting comes with the board documents.
     emailAction_ = office_ui::iconButton(QStringLiteral("✉"), QStringLiteral("Email an alle"), bar_);

@@ -93,7 +93,8 @@ AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry,
     header_ = new QPushButton(this);
     header_->setObjectName(QStringLiteral("recordsHeader"));
     header_->setFlat(true);
-    header_->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
+    header_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #212121; border: none; text-align: left;"
+                                     " font-weight: bold; padding: 6px 0; }"));
     column->addWidget(header_);
 
     records_ = new QWidget(this);
@@ -102,7 +103,8 @@ AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry,
     if (options_.editMode) {
         addRecord_ = new QPushButton(QStringLiteral("+ Prüfungsdatum hinzufügen"), records_);
         addRecord_->setFlat(true);
-        addRecord_->setStyleSheet(QStringLiteral("color: %1;").arg(checkGreen.name()));
+        addRecord_->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }").arg(checkGreen.name()));
         recordColumn->addWidget(addRecord_, 0, Qt::AlignRight);
         connect(addRecord_, &QPushButton::clicked, this, &AuditorCard::openAddRecordDialog);
     }
@@ -129,7 +131,7 @@ AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry,
         recordTexts_ << shown;
         line->addLayout(texts, 1);
         if (options_.editMode) {
-            auto* remove = office_ui::iconButton(QStringLiteral("🗑"), QStringLiteral("Löschen"), records_, office_ui::removeColor);
+            auto* remove = office_ui::iconButton(QStringLiteral("✖"), QStringLiteral("Löschen"), records_, office_ui::removeColor);
             const qint64 id = record.id;
             connect(remove, &QToolButton::clicked, this, [this, id] { confirmDeleteRecord(id); });
             deleteRecords_ << remove;
@@ -147,7 +149,7 @@ void AuditorCard::setExpanded(bool on)
     const bool changed = on != options_.expanded;
     options_.expanded = on;
     const qsizetype count = entry_.auditRecords.size();
-    header_->setText(QStringLiteral("📋 Prüfungsdaten") + (count > 0 ? QStringLiteral("  (%1)").arg(count) : QString())
+    header_->setText(QStringLiteral("☑ Prüfungsdaten") + (count > 0 ? QStringLiteral("  (%1)").arg(count) : QString())
         + (on ? QStringLiteral("  ▴") : QStringLiteral("  ▾")));
     records_->setVisible(on);
     if (changed && options_.expandedChanged)

@@ -18,7 +18,7 @@ BoardJubileeCard::BoardJubileeCard(
     const QString place = lf ? QStringLiteral("in der Fraktion") : QStringLiteral("im Vorstand");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
-    auto* title = office_ui::boldLabel(QStringLiteral("🏅 Vorstandsjubiläen"), this);
+    auto* title = office_ui::boldLabel(QStringLiteral("✪ Vorstandsjubiläen"), this);
     QFont tf = title->font();
     tf.setPointSizeF(tf.pointSizeF() * 1.3);
     title->setFont(tf);

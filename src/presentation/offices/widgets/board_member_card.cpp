@@ -42,6 +42,7 @@ BoardMemberCard::BoardMemberCard(
     left->addWidget(office_ui::plainLabel(QStringLiteral("Im Amt seit: ") + office_ui::dateText(entry_.boardSince), this));
     badge_ = office_ui::plainLabel(QString(), this);
     badge_->setStyleSheet(QStringLiteral("background: #FFC107; border-radius: 8px; padding: 2px 8px;"));
+    badge_->setWordWrap(false);
     badge_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     badge_->hide();
     left->addWidget(badge_);
@@ -76,7 +77,8 @@ BoardMemberCard::BoardMemberCard(
         connect(remove_, &QToolButton::clicked, this, &BoardMemberCard::confirmRemoval);
     }
     auto* always = new QHBoxLayout;
-    history_ = office_ui::iconButton(QStringLiteral("🕘"), QStringLiteral("Ämter-Historie"), this);
+    always->addStretch(1);
+    history_ = office_ui::iconButton(QStringLiteral("↺"), QStringLiteral("Ämter-Historie"), this);
     connect(history_, &QToolButton::clicked, this, &BoardMemberCard::openHistoryDialog);
     always->addWidget(history_);
     if (entry_.member)

@@ -48,6 +48,7 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     area_ = new QStackedWidget(this);
     results_ = new QListWidget(area_);
     results_->setObjectName(QStringLiteral("memberResults"));
+    results_->setSpacing(4);
     area_->addWidget(results_);
     message_ = new QLabel(area_);
     message_->setTextFormat(Qt::PlainText);
@@ -177,6 +178,33 @@ void MemberPicker::loadMembers()
             error_ = error;
             rebuild();
         });
+}
+
+void MemberPicker::placeWithForm(QVBoxLayout* body, QWidget* form)
+{
+    body->addWidget(this);
+    body->addWidget(form);
+    body->addStretch(1);
+    const int pickerIndex = body->indexOf(this);
+    const int stretchIndex = body->count() - 1;
+    auto update = [this, body, form, pickerIndex, stretchIndex] {
+        const bool searching = !search_->text().isEmpty();
+        body->setStretch(pickerIndex, searching ? 1 : 0);
+        body->setStretch(stretchIndex, searching ? 0 : 1);
+        form->setVisible(chosen_.has_value() && !searching);
+    };
+    connect(this, &MemberPicker::chosenChanged, form, update);
+    connect(this, &MemberPicker::searchingChanged, form, update);
+    update();
+}
+
+void MemberPicker::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!focused_) {
+        focused_ = true;
+        search_->setFocus();
+    }
 }
 
 void MemberPicker::choose(const MemberData& member)

@@ -11,6 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace velun {
 
@@ -29,6 +30,11 @@ public:
     // name, last name, "first last" or member number; a query of blanks matches everyone.
     static bool matches(const MemberData& member, const QString& query);
 
+    // Lays out the picker and the screen's form below it in `body`: the results take the free
+    // space while searching; otherwise both keep to the top. The form shows once a member is
+    // chosen and the search is empty.
+    void placeWithForm(QVBoxLayout* body, QWidget* form);
+
     QLineEdit* searchField() const { return search_; }
     QListWidget* results() const { return results_; }
     QToolButton* clearButton() const { return clear_; }
@@ -44,6 +50,9 @@ Q_SIGNALS:
     void chosenChanged();
     // True while the results are shown (the search field holds text).
     void searchingChanged(bool searching);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -65,6 +74,7 @@ private:
     std::optional<MemberData> chosen_;
     std::optional<QList<MemberData>> members_;
     std::optional<QString> error_;
+    bool focused_ = false;
 };
 
 } // namespace velun

@@ -197,8 +197,7 @@ void addContactButtons(
         auto* call = iconButton(QStringLiteral("✆"), QStringLiteral("Anrufen"), owner);
         QObject::connect(call, &QToolButton::clicked, owner, [n = *number] { UrlLauncherUtils::makePhoneCall(n); });
         row->addWidget(call);
-        auto* message = iconButton(QStringLiteral("✉︎"), QStringLiteral("Nachricht"), owner, messageColor);
-        message->setText(QStringLiteral("💬"));
+        auto* message = iconButton(QStringLiteral("✍"), QStringLiteral("Nachricht"), owner, messageColor);
         QObject::connect(message, &QToolButton::clicked, owner, [n = *number, &container, owner] {
             withSettings(
                 container, owner, [n](const SettingsData& s) { UrlLauncherUtils::sendMessage(s.defaultMessenger, n); },

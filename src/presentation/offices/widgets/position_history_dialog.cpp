@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -28,20 +29,20 @@ PositionHistoryDialog::PositionHistoryDialog(ProviderContainer& container, Board
 {
     setObjectName(QStringLiteral("positionHistoryDialog"));
     setMinimumWidth(440);
-    auto* column = addDialogFrame(this, QStringLiteral("🕘 Ämter-Historie"));
+    auto* column = addDialogFrame(this, QStringLiteral("↺ Ämter-Historie"));
+    setWindowTitle(QStringLiteral("Ämter-Historie"));
     column->addWidget(office_ui::greyLabel(entry_.displayName(), this));
 
     pages_ = new QStackedWidget(this);
     pages_->addWidget(new CircularProgressIndicator(pages_));
-    auto* scroll = new QScrollArea(pages_);
-    scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(300);
-    scroll->setFrameShape(QFrame::NoFrame);
-    list_ = new QWidget(scroll);
+    scroll_ = new QScrollArea(pages_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    list_ = new QWidget(scroll_);
     lines_ = new QVBoxLayout(list_);
     lines_->setAlignment(Qt::AlignTop);
-    scroll->setWidget(list_);
-    pages_->addWidget(scroll);
+    scroll_->setWidget(list_);
+    pages_->addWidget(scroll_);
     empty_ = new QWidget(pages_);
     auto* emptyColumn = new QVBoxLayout(empty_);
     auto* info = office_ui::greyLabel(QStringLiteral("ⓘ"), empty_);
@@ -122,11 +123,8 @@ void PositionHistoryDialog::rebuild()
         if (!notes.isEmpty())
             texts->addWidget(office_ui::greyLabel(notes, line, true));
         row->addLayout(texts, 1);
-        auto* remove = new QPushButton(QStringLiteral("🗑"), line);
-        remove->setToolTip(QStringLiteral("Löschen"));
-        remove->setFlat(true);
-        remove->setStyleSheet(QStringLiteral("color: %1;").arg(office_ui::removeColor.name()));
-        connect(remove, &QPushButton::clicked, this, std::move(onDelete));
+        auto* remove = office_ui::iconButton(QStringLiteral("✖"), QStringLiteral("Löschen"), line, office_ui::removeColor);
+        connect(remove, &QToolButton::clicked, this, std::move(onDelete));
         row->addWidget(remove);
         deletes_ << remove;
         lineTexts_ << title + QStringLiteral(" | ") + dates + (notes.isEmpty() ? QString() : QStringLiteral(" | ") + notes);
@@ -140,9 +138,11 @@ void PositionHistoryDialog::rebuild()
         const QString dates = row.endDate
             ? office_ui::dateText(row.startDate) + QStringLiteral(" - ") + office_ui::dateText(*row.endDate)
             : QStringLiteral("seit ") + office_ui::dateText(row.startDate);
-        addLine(QStringLiteral("💼"), row.position, false, dates, row.notes.value_or(QString()),
+        addLine(QStringLiteral("▪"), row.position, false, dates, row.notes.value_or(QString()),
             [this, row] { confirmDeleteEntry(row); });
     }
+    // As high as the lines, at most 300.
+    scroll_->setFixedHeight(qMin(300, list_->sizeHint().height()));
     pages_->setCurrentIndex(1);
 }
 

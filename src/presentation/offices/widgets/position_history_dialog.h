@@ -8,6 +8,8 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QToolButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -29,7 +31,7 @@ public:
     QStringList lineTexts() const;
     QPushButton* addButton() const { return add_; }
     // The delete buttons: the current office's first (when shown), then one per history row.
-    QList<QPushButton*> deleteButtons() const { return deletes_; }
+    QList<QToolButton*> deleteButtons() const { return deletes_; }
     QWidget* emptyState() const { return empty_; }
 
     void load();
@@ -50,7 +52,8 @@ private:
     QVBoxLayout* lines_;
     QWidget* empty_;
     QPushButton* add_;
-    QList<QPushButton*> deletes_;
+    QList<QToolButton*> deletes_;
+    QScrollArea* scroll_;
     QStringList lineTexts_;
 };
 

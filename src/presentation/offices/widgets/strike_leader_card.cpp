@@ -89,7 +89,8 @@ StrikeLeaderCard::StrikeLeaderCard(
     header_ = new QPushButton(this);
     header_->setObjectName(QStringLiteral("notesHeader"));
     header_->setFlat(true);
-    header_->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
+    header_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #212121; border: none; text-align: left;"
+                                     " font-weight: bold; padding: 6px 0; }"));
     column->addWidget(header_);
     section_ = new QWidget(this);
     auto* sectionColumn = new QVBoxLayout(section_);
@@ -117,7 +118,7 @@ void StrikeLeaderCard::setExpanded(bool on)
 {
     state_->expanded = on;
     const bool hasNote = entry_.strikeLeader.notes && !entry_.strikeLeader.notes->isEmpty();
-    header_->setText(QStringLiteral("📝 Notizen") + (hasNote ? QStringLiteral("  (1)") : QString())
+    header_->setText(QStringLiteral("✎ Notizen") + (hasNote ? QStringLiteral("  (1)") : QString())
         + (on ? QStringLiteral("  ▴") : QStringLiteral("  ▾")));
     section_->setVisible(on);
 }
