@@ -9,6 +9,7 @@
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "presentation/communication/delegates_management_screen.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
@@ -75,6 +76,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("Vorstand"), [this] { return new BoardScreen(container_); });
     addLink(QStringLiteral("Kassenprüfer"), [this] { return new AuditorScreen(container_); });
     addLink(QStringLiteral("Streikleiter"), [this] { return new StrikeLeaderScreen(container_); });
+    addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);
     readyColumn->addStretch(1);
