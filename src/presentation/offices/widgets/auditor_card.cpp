@@ -27,6 +27,13 @@ namespace {
 
 const QColor checkGreen(0x4C, 0xAF, 0x50);
 
+void refreshAuditors(ProviderContainer& container, bool count)
+{
+    container.invalidate(activeAuditorsProvider);
+    if (count)
+        ImportRefresh::refreshNamed(container, { QStringLiteral("auditorsCountProvider") });
+}
+
 DateFormField* pickerField(const QString& label, const QDateTime& value, QWidget* parent)
 {
     auto* field = new DateFormField(label, value, parent);
@@ -156,16 +163,14 @@ void AuditorCard::setExpanded(bool on)
         options_.expandedChanged(on);
 }
 
-void AuditorCard::refreshList(bool count)
+QWidget* AuditorCard::dialogParent()
 {
-    container_.invalidate(activeAuditorsProvider);
-    if (count)
-        ImportRefresh::refreshNamed(container_, { QStringLiteral("auditorsCountProvider") });
+    return options_.screen ? options_.screen : this;
 }
 
 void AuditorCard::openAddRecordDialog()
 {
-    office_ui::FormDialog form = office_ui::makeFormDialog(this, QStringLiteral("Prüfungsdatum hinzufügen"));
+    office_ui::FormDialog form = office_ui::makeFormDialog(dialogParent(), QStringLiteral("Prüfungsdatum hinzufügen"));
     form.dialog->setObjectName(QStringLiteral("addAuditRecordDialog"));
     auto* date = pickerField(QStringLiteral("Hat geprüft am"), QDateTime::currentDateTime(), form.dialog);
     form.column->addWidget(date);
@@ -184,13 +189,13 @@ void AuditorCard::openAddRecordDialog()
             return service->addAuditRecord(
                 id, date->dateTime(), text.isEmpty() ? std::nullopt : std::optional<QString>(text));
         },
-        [this] { refreshList(false); }, options_.screen, QStringLiteral("Prüfungsdatum hinzugefügt"));
+        [&container = container_] { refreshAuditors(container, false); }, options_.screen, QStringLiteral("Prüfungsdatum hinzugefügt"));
     form.dialog->open();
 }
 
 void AuditorCard::openEditDialog()
 {
-    office_ui::FormDialog form = office_ui::makeFormDialog(this, QStringLiteral("Kassenprüfer bearbeiten"));
+    office_ui::FormDialog form = office_ui::makeFormDialog(dialogParent(), QStringLiteral("Kassenprüfer bearbeiten"));
     form.dialog->setObjectName(QStringLiteral("editAuditorDialog"));
     auto* date = pickerField(QStringLiteral("Gewählt am"), entry_.auditor.electedDate, form.dialog);
     form.column->addWidget(date);
@@ -198,26 +203,26 @@ void AuditorCard::openEditDialog()
     const qint64 id = entry_.auditor.id;
     office_ui::finishFormDialog(
         form, QStringLiteral("Speichern"), [service, id, date] { return service->updateAuditor(id, date->dateTime()); },
-        [this] { refreshList(false); }, options_.screen, QStringLiteral("Änderungen gespeichert"));
+        [&container = container_] { refreshAuditors(container, false); }, options_.screen, QStringLiteral("Änderungen gespeichert"));
     form.dialog->open();
 }
 
 void AuditorCard::confirmDeleteRecord(qint64 recordId)
 {
-    office_ui::FormDialog form = office_ui::makeFormDialog(this, QStringLiteral("Prüfungsdatum löschen?"));
+    office_ui::FormDialog form = office_ui::makeFormDialog(dialogParent(), QStringLiteral("Prüfungsdatum löschen?"));
     form.dialog->setObjectName(QStringLiteral("deleteAuditRecordDialog"));
     form.column->addWidget(office_ui::plainLabel(QStringLiteral("Dieses Prüfungsdatum wird dauerhaft gelöscht."), form.dialog));
     auto service = container_.read(auditorServiceProvider);
     office_ui::finishFormDialog(
         form, QStringLiteral("Löschen"), [service, recordId] { return service->deleteAuditRecord(recordId); },
-        [this] { refreshList(false); }, options_.screen, QStringLiteral("Prüfungsdatum gelöscht"));
+        [&container = container_] { refreshAuditors(container, false); }, options_.screen, QStringLiteral("Prüfungsdatum gelöscht"));
     office_ui::makeDanger(form.confirm);
     form.dialog->open();
 }
 
 void AuditorCard::confirmRemoval()
 {
-    office_ui::FormDialog form = office_ui::makeFormDialog(this, QStringLiteral("Kassenprüfer entfernen?"));
+    office_ui::FormDialog form = office_ui::makeFormDialog(dialogParent(), QStringLiteral("Kassenprüfer entfernen?"));
     form.dialog->setObjectName(QStringLiteral("removeAuditorDialog"));
     form.column->addWidget(office_ui::plainLabel(entry_.displayName()
             + QStringLiteral(" wird als Kassenprüfer entfernt.\n\nDas Mitglied bleibt in der Datenbank erhalten."),
@@ -226,7 +231,7 @@ void AuditorCard::confirmRemoval()
     const qint64 id = entry_.auditor.id;
     office_ui::finishFormDialog(
         form, QStringLiteral("Entfernen"), [service, id] { return service->removeAuditor(id); },
-        [this] { refreshList(true); }, options_.screen, QStringLiteral("Kassenprüfer entfernt"));
+        [&container = container_] { refreshAuditors(container, true); }, options_.screen, QStringLiteral("Kassenprüfer entfernt"));
     office_ui::makeDanger(form.confirm);
     form.dialog->open();
 }

@@ -51,7 +51,8 @@ public:
 
 private:
     void setExpanded(bool on);
-    void refreshList(bool count);
+    // The screen: dialogs outlive the card, which is rebuilt whenever the list reloads.
+    QWidget* dialogParent();
 
     ProviderContainer& container_;
     AuditorWithDetails entry_;

@@ -132,17 +132,19 @@ void BoardMemberCard::confirmRemoval()
         entry_.displayName() + QStringLiteral(" wird ")
             + (lf ? QStringLiteral("aus der Fraktion") : QStringLiteral("aus dem Vorstand"))
             + QStringLiteral(" entfernt.\n\nDas Mitglied bleibt in der Datenbank erhalten."),
-        QStringLiteral("Abbrechen"), QStringLiteral("Entfernen"), this);
+        QStringLiteral("Abbrechen"), QStringLiteral("Entfernen"), dialogParent());
     dialog->setObjectName(QStringLiteral("removeBoardMemberDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     office_ui::makeDanger(dialog->yesButton());
     // The answer is handled here so that a failure leaves the confirmation open.
     disconnect(dialog->yesButton(), nullptr, dialog, nullptr);
     QPointer<QWidget> screen = options_.screen ? options_.screen : this;
-    connect(dialog->yesButton(), &QPushButton::clicked, dialog, [this, dialog, lf, screen] {
-        ProviderContainer& container = container_;
+    // Nothing of the card is used once the dialog is open: the board may reload meanwhile.
+    ProviderContainer& container = container_;
+    const qint64 id = entry_.boardMember.id;
+    connect(dialog->yesButton(), &QPushButton::clicked, dialog, [dialog, lf, screen, id, &container] {
         whenDone(
-            container.read(boardServiceProvider)->removeBoardMember(entry_.boardMember.id), dialog,
+            container.read(boardServiceProvider)->removeBoardMember(id), dialog,
             [dialog, lf, screen, &container] {
                 refreshBoardCells(container);
                 dialog->accept();

@@ -46,6 +46,7 @@ public:
 
 private:
     void updateBadge();
+    // The screen: dialogs outlive the card, which is rebuilt whenever the board reloads.
     QWidget* dialogParent();
 
     ProviderContainer& container_;

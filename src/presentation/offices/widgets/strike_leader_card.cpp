@@ -143,7 +143,7 @@ void StrikeLeaderCard::saveNotes()
 
 void StrikeLeaderCard::openEditDialog()
 {
-    office_ui::FormDialog form = office_ui::makeFormDialog(this, QStringLiteral("Streikleiter bearbeiten"));
+    office_ui::FormDialog form = office_ui::makeFormDialog(options_.screen ? options_.screen : this, QStringLiteral("Streikleiter bearbeiten"));
     form.dialog->setObjectName(QStringLiteral("editStrikeLeaderDialog"));
     form.column->addWidget(new QLabel(QStringLiteral("Notizen"), form.dialog));
     auto* field = new QPlainTextEdit(entry_.strikeLeader.notes.value_or(QString()), form.dialog);
