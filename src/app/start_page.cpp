@@ -17,6 +17,7 @@
 #include "presentation/offices/board_screen.h"
 #include "presentation/offices/strike_leader_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
+#include "presentation/settings/user_manual_screen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -77,6 +78,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("Kassenprüfer"), [this] { return new AuditorScreen(container_); });
     addLink(QStringLiteral("Streikleiter"), [this] { return new StrikeLeaderScreen(container_); });
     addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
+    addLink(QStringLiteral("Benutzerhandbuch"), [this] { return new UserManualScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);
     readyColumn->addStretch(1);
