@@ -13,6 +13,7 @@
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
+#include "presentation/member/member_list_screen.h"
 #include "presentation/offices/auditor_screen.h"
 #include "presentation/offices/board_screen.h"
 #include "presentation/offices/strike_leader_screen.h"
@@ -66,6 +67,8 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
         });
         links->addWidget(button);
     };
+    addLink(QStringLiteral("Mitglieder"), [this] { return new MemberListScreen(container_); });
+    addLink(QStringLiteral("SBV"), [this] { return new MemberListScreen(container_, false, true); });
     addLink(QStringLiteral("Stammdaten importieren"),
             [this] { return new ImportScreen(container_, QStringLiteral("stammdaten")); });
     addLink(QStringLiteral("Bewegungen importieren"),
