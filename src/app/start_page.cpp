@@ -14,6 +14,9 @@
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
 #include "presentation/member/member_list_screen.h"
+#include "presentation/offices/auditor_screen.h"
+#include "presentation/offices/board_screen.h"
+#include "presentation/offices/strike_leader_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
 #include "presentation/settings/user_manual_screen.h"
 
@@ -74,6 +77,9 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("WB Daten importieren"), [this] { return new LfImportScreen(container_); });
     addLink(QStringLiteral("Import-Spalten"),
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
+    addLink(QStringLiteral("Vorstand"), [this] { return new BoardScreen(container_); });
+    addLink(QStringLiteral("Kassenprüfer"), [this] { return new AuditorScreen(container_); });
+    addLink(QStringLiteral("Streikleiter"), [this] { return new StrikeLeaderScreen(container_); });
     addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
     addLink(QStringLiteral("Benutzerhandbuch"), [this] { return new UserManualScreen(container_); });
     readyColumn->addLayout(links);

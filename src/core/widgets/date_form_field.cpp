@@ -83,8 +83,8 @@ void DateFormField::openPicker()
     if (picking_)
         return;
     picking_ = true;
-    // The latest day is the current one, taken when the picker opens.
-    DatePickerDialog::pick(this, value_.date(), first_, QDate::currentDate())
+    // Without a set latest day it is the current one, taken when the picker opens.
+    DatePickerDialog::pick(this, value_.date(), first_, last_.isValid() ? last_ : QDate::currentDate())
         .then(this, [this](std::optional<QDate> day) {
             picking_ = false;
             if (day)

@@ -20,6 +20,8 @@ public:
     QDateTime dateTime() const { return value_; }
     void setDateTime(const QDateTime& value);
     void setFirstDate(const QDate& first) { first_ = first; }
+    // The latest day offered; without one it is the current day.
+    void setLastDate(const QDate& last) { last_ = last; }
     void setAccentColor(const QColor& color);
 
     QPushButton* button() const { return button_; }
@@ -41,6 +43,7 @@ private:
     QLabel* trailing_;
     QDateTime value_;
     QDate first_{2000, 1, 1};
+    QDate last_;
     bool picking_ = false;
 };
 

@@ -1,0 +1,197 @@
+#include "presentation/offices/board_screen.h"
+
+#include "core/state/providers.h"
+#include "core/utils/future_utils.h"
+#include "core/utils/url_launcher_utils.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/loading_indicator.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/snack_bar_utils.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/board_providers.h"
+#include "domain/providers/settings_provider.h"
+#include "domain/services/board_service.h"
+#include "presentation/offices/add_board_member_screen.h"
+#include "presentation/offices/widgets/board_jubilee_card.h"
+#include "presentation/offices/widgets/board_jubilee_settings_dialog.h"
+#include "presentation/offices/widgets/board_member_card.h"
+#include "presentation/offices/widgets/office_ui.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velun {
+
+namespace {
+
+enum Page { LoadingPage, MessagePage, ListPage };
+
+} // namespace
+
+BoardScreen::BoardScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , container_(container)
+    , lf_(container.read(activeViewProvider) == QLatin1String("lf"))
+{
+    setObjectName(QStringLiteral("boardScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    bar_ = new AppBar(lf_ ? QStringLiteral("Fraktionsmitglieder") : QStringLiteral("Vorstand"), this);
+    bar_->setBackgroundColor(office_ui::modeColor(lf_));
+    jubileeAction_ = office_ui::iconButton(QStringLiteral("✪"), QStringLiteral("Vorstandsjubiläen"), bar_);
+    editAction_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), bar_);
+    // Exporting comes with the board documents.
+    emailAction_ = office_ui::iconButton(QStringLiteral("✉"), QStringLiteral("Email an alle"), bar_);
+    for (auto* action : { jubileeAction_, editAction_, emailAction_ }) {
+        action->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+        bar_->addActionWidget(action);
+    }
+    column->addWidget(bar_);
+
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(new LoadingIndicator(QString(), pages_));
+    message_ = new QLabel(pages_);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    pages_->addWidget(message_);
+    scroll_ = new QScrollArea(pages_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    pages_->addWidget(scroll_);
+    column->addWidget(pages_, 1);
+
+    add_ = office_ui::floatingAddButton(this, office_ui::modeColor(lf_));
+
+    connect(jubileeAction_, &QToolButton::clicked, this, [this] { showBoardJubileeSettingsDialog(container_, this); });
+    connect(editAction_, &QToolButton::clicked, this, [this] { setEditMode(!editMode_); });
+    connect(emailAction_, &QToolButton::clicked, this, &BoardScreen::emailAll);
+    connect(add_, &QPushButton::clicked, this, &BoardScreen::openAddScreen);
+    container_.listen(activeBoardMembersProvider, this, [this] { rebuild(); });
+    container_.listen(upcomingBoardJubileesProvider, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void BoardScreen::setEditMode(bool on)
+{
+    editMode_ = on;
+    editAction_->setToolTip(on ? QStringLiteral("Bearbeitung beenden") : QStringLiteral("Bearbeiten"));
+    editAction_->setText(on ? QStringLiteral("✎̸") : QStringLiteral("✎"));
+    rebuild();
+}
+
+QList<BoardMemberCard*> BoardScreen::cards() const
+{
+    return list_ ? list_->findChildren<BoardMemberCard*>() : QList<BoardMemberCard*> {};
+}
+
+QString BoardScreen::messageText() const
+{
+    return pages_->currentIndex() == MessagePage ? message_->text() : QString();
+}
+
+void BoardScreen::rebuild()
+{
+    const AsyncValue<QList<BoardMemberWithDetails>> board = container_.read(activeBoardMembersProvider);
+    if (board.hasError()) {
+        message_->setText(QStringLiteral("Fehler: ") + board.errorMessage());
+        pages_->setCurrentIndex(MessagePage);
+        return;
+    }
+    if (!board.hasValue()) {
+        pages_->setCurrentIndex(LoadingPage);
+        return;
+    }
+    const QList<BoardMemberWithDetails>& entries = board.value();
+    if (entries.isEmpty()) {
+        message_->setText(lf_ ? QStringLiteral("Keine Fraktionsmitglieder\n\nTippe auf + um welche hinzuzufügen")
+                              : QStringLiteral("Keine Vorstandsmitglieder\n\nTippe auf + um welche hinzuzufügen"));
+        pages_->setCurrentIndex(MessagePage);
+        return;
+    }
+    const int scrollPosition = list_ ? scroll_->verticalScrollBar()->value() : 0;
+    auto* list = new QWidget;
+    auto* cardsColumn = new QVBoxLayout(list);
+    cardsColumn->setContentsMargins(16, 16, 16, 16);
+    cardsColumn->setSpacing(8);
+    jubileeCard_ = nullptr;
+    const AsyncValue<QList<BoardJubilee>> jubilees = container_.read(upcomingBoardJubileesProvider);
+    if (jubilees.hasData() && !jubilees.value().isEmpty()) {
+        jubileeCard_ = new BoardJubileeCard(container_, jubilees.value(), lf_, list);
+        cardsColumn->addWidget(jubileeCard_);
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const qint64 id = entries[i].boardMember.id;
+        BoardMemberCard::Options options;
+        options.lf = lf_;
+        options.editMode = editMode_;
+        options.first = i == 0;
+        options.last = i == entries.size() - 1;
+        options.moveUp = [this, id] { move(id, true); };
+        options.moveDown = [this, id] { move(id, false); };
+        options.screen = this;
+        cardsColumn->addWidget(new BoardMemberCard(container_, entries[i], options, list));
+    }
+    // Room below the last card, so that the add button covers none.
+    cardsColumn->addSpacing(88);
+    cardsColumn->addStretch(1);
+    scroll_->setWidget(list); // deletes the previous list
+    list_ = list;
+    scroll_->verticalScrollBar()->setValue(scrollPosition);
+    pages_->setCurrentIndex(ListPage);
+}
+
+void BoardScreen::move(qint64 id, bool up)
+{
+    auto service = container_.read(boardServiceProvider);
+    // A failed move is not reported; the list stays as stored.
+    whenDone(
+        service->reorderBoardMember(id, up, lf_ ? QStringLiteral("lf") : QStringLiteral("og")), this,
+        [this] { refreshBoardCells(container_); }, [](const QString&) {});
+}
+
+void BoardScreen::emailAll()
+{
+    const bool lf = lf_;
+    // Both are read afresh, so the addresses are those stored at this moment.
+    auto addresses = container_.read(boardServiceProvider)->getAllBoardEmails(lf ? QStringLiteral("lf") : QStringLiteral("og"));
+    whenDone(
+        addresses, this,
+        [this, lf](const QStringList& list) {
+            if (list.isEmpty()) {
+                SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Keine Email-Adressen gefunden"));
+                return;
+            }
+            office_ui::withSettings(
+                container_, this,
+                [list, lf](const SettingsData& settings) {
+                    const QString subject
+                        = office_ui::emailSubject(settings, lf ? QStringLiteral("faction") : QStringLiteral("board"));
+                    // The board's mail goes to the To field, comma-joined, whatever separator is set.
+                    UrlLauncherUtils::sendEmail(list.join(QLatin1Char(',')), subject);
+                },
+                [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
+        },
+        [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
+}
+
+void BoardScreen::openAddScreen()
+{
+    if (auto* nav = Navigator::of(this))
+        nav->push(new AddBoardMemberScreen(container_, lf_));
+}
+
+void BoardScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    office_ui::placeFloatingButton(this, add_);
+}
+
+} // namespace velun

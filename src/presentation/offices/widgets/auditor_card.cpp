@@ -1,0 +1,239 @@
+#include "presentation/offices/widgets/auditor_card.h"
+
+#include "core/state/providers.h"
+#include "core/utils/future_utils.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/date_form_field.h"
+#include "core/widgets/dialog_frame.h"
+#include "core/widgets/snack_bar_utils.h"
+#include "domain/providers/auditor_providers.h"
+#include "domain/providers/import_refresh.h"
+#include "domain/services/auditor_service.h"
+#include "presentation/offices/widgets/office_ui.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velun {
+
+namespace {
+
+const QColor checkGreen(0x4C, 0xAF, 0x50);
+
+void refreshAuditors(ProviderContainer& container, bool count)
+{
+    container.invalidate(activeAuditorsProvider);
+    if (count)
+        ImportRefresh::refreshNamed(container, { QStringLiteral("auditorsCountProvider") });
+}
+
+DateFormField* pickerField(const QString& label, const QDateTime& value, QWidget* parent)
+{
+    auto* field = new DateFormField(label, value, parent);
+    field->setFirstDate(QDate(2000, 1, 1));
+    field->setLastDate(QDate(2100, 1, 1));
+    return field;
+}
+
+} // namespace
+
+AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry, Options options, QWidget* parent)
+    : QFrame(parent)
+    , container_(container)
+    , entry_(std::move(entry))
+    , options_(std::move(options))
+{
+    setObjectName(QStringLiteral("auditorCard"));
+    setStyleSheet(QStringLiteral("#auditorCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 8, 8);
+
+    auto* upper = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(office_ui::boldLabel(entry_.displayName(), this));
+    left->addWidget(office_ui::plainLabel(QStringLiteral("Gewählt am: ") + office_ui::dateText(entry_.auditor.electedDate), this));
+    if (!entry_.member)
+        left->addWidget(office_ui::notFoundLabel(this));
+    else if (entry_.member->activity && !entry_.member->activity->isEmpty())
+        left->addWidget(office_ui::greyLabel(*entry_.member->activity, this, true));
+    upper->addLayout(left, 1);
+    auto* right = new QHBoxLayout;
+    right->setAlignment(Qt::AlignTop);
+    if (options_.editMode) {
+        up_ = office_ui::iconButton(QStringLiteral("▲"), QStringLiteral("Nach oben"), this);
+        down_ = office_ui::iconButton(QStringLiteral("▼"), QStringLiteral("Nach unten"), this);
+        edit_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), this);
+        remove_ = office_ui::iconButton(QStringLiteral("⊖"), QStringLiteral("Entfernen"), this, office_ui::removeColor);
+        up_->setEnabled(!options_.first);
+        down_->setEnabled(!options_.last);
+        for (auto* b : { up_, down_, edit_, remove_ })
+            right->addWidget(b);
+        connect(up_, &QToolButton::clicked, this, [this] {
+            if (options_.moveUp)
+                options_.moveUp();
+        });
+        connect(down_, &QToolButton::clicked, this, [this] {
+            if (options_.moveDown)
+                options_.moveDown();
+        });
+        connect(edit_, &QToolButton::clicked, this, &AuditorCard::openEditDialog);
+        connect(remove_, &QToolButton::clicked, this, &AuditorCard::confirmRemoval);
+    }
+    if (entry_.member)
+        office_ui::addContactButtons(right, *entry_.member, container_, this);
+    upper->addLayout(right);
+    column->addLayout(upper);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+    column->addWidget(divider);
+    const qsizetype count = entry_.auditRecords.size();
+    header_ = new QPushButton(this);
+    header_->setObjectName(QStringLiteral("recordsHeader"));
+    header_->setFlat(true);
+    header_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #212121; border: none; text-align: left;"
+                                     " font-weight: bold; padding: 6px 0; }"));
+    column->addWidget(header_);
+
+    records_ = new QWidget(this);
+    auto* recordColumn = new QVBoxLayout(records_);
+    recordColumn->setContentsMargins(0, 0, 0, 0);
+    if (options_.editMode) {
+        addRecord_ = new QPushButton(QStringLiteral("+ Prüfungsdatum hinzufügen"), records_);
+        addRecord_->setFlat(true);
+        addRecord_->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }").arg(checkGreen.name()));
+        recordColumn->addWidget(addRecord_, 0, Qt::AlignRight);
+        connect(addRecord_, &QPushButton::clicked, this, &AuditorCard::openAddRecordDialog);
+    }
+    if (count == 0) {
+        auto* none = office_ui::greyLabel(QStringLiteral("Keine Prüfungsdaten vorhanden"), records_);
+        QFont f = none->font();
+        f.setItalic(true);
+        none->setFont(f);
+        recordColumn->addWidget(none);
+    }
+    for (const AuditRecordData& record : entry_.auditRecords) {
+        auto* line = new QHBoxLayout;
+        auto* check = office_ui::plainLabel(QStringLiteral("✔"), records_);
+        check->setStyleSheet(QStringLiteral("color: %1;").arg(checkGreen.name()));
+        line->addWidget(check, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        const QString text = QStringLiteral("Hat geprüft am: ") + office_ui::dateText(record.auditDate);
+        texts->addWidget(office_ui::plainLabel(text, records_));
+        QString shown = text;
+        if (record.notes && !record.notes->isEmpty()) {
+            texts->addWidget(office_ui::greyLabel(*record.notes, records_, true));
+            shown += QLatin1Char('\n') + *record.notes;
+        }
+        recordTexts_ << shown;
+        line->addLayout(texts, 1);
+        if (options_.editMode) {
+            auto* remove = office_ui::iconButton(QStringLiteral("✖"), QStringLiteral("Löschen"), records_, office_ui::removeColor);
+            const qint64 id = record.id;
+            connect(remove, &QToolButton::clicked, this, [this, id] { confirmDeleteRecord(id); });
+            deleteRecords_ << remove;
+            line->addWidget(remove);
+        }
+        recordColumn->addLayout(line);
+    }
+    column->addWidget(records_);
+    connect(header_, &QPushButton::clicked, this, [this] { setExpanded(!options_.expanded); });
+    setExpanded(options_.expanded);
+}
+
+void AuditorCard::setExpanded(bool on)
+{
+    const bool changed = on != options_.expanded;
+    options_.expanded = on;
+    const qsizetype count = entry_.auditRecords.size();
+    header_->setText(QStringLiteral("☑ Prüfungsdaten") + (count > 0 ? QStringLiteral("  (%1)").arg(count) : QString())
+        + (on ? QStringLiteral("  ▴") : QStringLiteral("  ▾")));
+    records_->setVisible(on);
+    if (changed && options_.expandedChanged)
+        options_.expandedChanged(on);
+}
+
+QWidget* AuditorCard::dialogParent()
+{
+    return options_.screen ? options_.screen : this;
+}
+
+void AuditorCard::openAddRecordDialog()
+{
+    office_ui::FormDialog form = office_ui::makeFormDialog(dialogParent(), QStringLiteral("Prüfungsdatum hinzufügen"));
+    form.dialog->setObjectName(QStringLiteral("addAuditRecordDialog"));
+    auto* date = pickerField(QStringLiteral("Hat geprüft am"), QDateTime::currentDateTime(), form.dialog);
+    form.column->addWidget(date);
+    form.column->addWidget(new QLabel(QStringLiteral("Notizen (optional)"), form.dialog));
+    auto* notes = new QPlainTextEdit(form.dialog);
+    notes->setObjectName(QStringLiteral("notes"));
+    notes->setPlaceholderText(QStringLiteral("z.B. Jahresabschluss 2024"));
+    notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 2 + 16);
+    form.column->addWidget(notes);
+    auto service = container_.read(auditorServiceProvider);
+    const qint64 id = entry_.auditor.id;
+    office_ui::finishFormDialog(
+        form, QStringLiteral("Hinzufügen"),
+        [service, id, date, notes] {
+            const QString text = notes->toPlainText();
+            return service->addAuditRecord(
+                id, date->dateTime(), text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+        },
+        [&container = container_] { refreshAuditors(container, false); }, options_.screen, QStringLiteral("Prüfungsdatum hinzugefügt"));
+    form.dialog->open();
+}
+
+void AuditorCard::openEditDialog()
+{
+    office_ui::FormDialog form = office_ui::makeFormDialog(dialogParent(), QStringLiteral("Kassenprüfer bearbeiten"));
+    form.dialog->setObjectName(QStringLiteral("editAuditorDialog"));
+    auto* date = pickerField(QStringLiteral("Gewählt am"), entry_.auditor.electedDate, form.dialog);
+    form.column->addWidget(date);
+    auto service = container_.read(auditorServiceProvider);
+    const qint64 id = entry_.auditor.id;
+    office_ui::finishFormDialog(
+        form, QStringLiteral("Speichern"), [service, id, date] { return service->updateAuditor(id, date->dateTime()); },
+        [&container = container_] { refreshAuditors(container, false); }, options_.screen, QStringLiteral("Änderungen gespeichert"));
+    form.dialog->open();
+}
+
+void AuditorCard::confirmDeleteRecord(qint64 recordId)
+{
+    office_ui::FormDialog form = office_ui::makeFormDialog(dialogParent(), QStringLiteral("Prüfungsdatum löschen?"));
+    form.dialog->setObjectName(QStringLiteral("deleteAuditRecordDialog"));
+    form.column->addWidget(office_ui::plainLabel(QStringLiteral("Dieses Prüfungsdatum wird dauerhaft gelöscht."), form.dialog));
+    auto service = container_.read(auditorServiceProvider);
+    office_ui::finishFormDialog(
+        form, QStringLiteral("Löschen"), [service, recordId] { return service->deleteAuditRecord(recordId); },
+        [&container = container_] { refreshAuditors(container, false); }, options_.screen, QStringLiteral("Prüfungsdatum gelöscht"));
+    office_ui::makeDanger(form.confirm);
+    form.dialog->open();
+}
+
+void AuditorCard::confirmRemoval()
+{
+    office_ui::FormDialog form = office_ui::makeFormDialog(dialogParent(), QStringLiteral("Kassenprüfer entfernen?"));
+    form.dialog->setObjectName(QStringLiteral("removeAuditorDialog"));
+    form.column->addWidget(office_ui::plainLabel(entry_.displayName()
+            + QStringLiteral(" wird als Kassenprüfer entfernt.\n\nDas Mitglied bleibt in der Datenbank erhalten."),
+        form.dialog));
+    auto service = container_.read(auditorServiceProvider);
+    const qint64 id = entry_.auditor.id;
+    office_ui::finishFormDialog(
+        form, QStringLiteral("Entfernen"), [service, id] { return service->removeAuditor(id); },
+        [&container = container_] { refreshAuditors(container, true); }, options_.screen, QStringLiteral("Kassenprüfer entfernt"));
+    office_ui::makeDanger(form.confirm);
+    form.dialog->open();
+}
+
+} // namespace velun

@@ -1,0 +1,48 @@
+#include "presentation/offices/widgets/board_jubilee_card.h"
+
+#include "presentation/offices/widgets/office_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velun {
+
+BoardJubileeCard::BoardJubileeCard(
+    ProviderContainer& container, const QList<BoardJubilee>& jubilees, bool lf, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("boardJubileeCard"));
+    setStyleSheet(QStringLiteral("#boardJubileeCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    const QColor accent = office_ui::modeColor(lf);
+    const QString place = lf ? QStringLiteral("in der Fraktion") : QStringLiteral("im Vorstand");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    auto* title = office_ui::boldLabel(QStringLiteral("✪ Vorstandsjubiläen"), this);
+    QFont tf = title->font();
+    tf.setPointSizeF(tf.pointSizeF() * 1.3);
+    title->setFont(tf);
+    column->addWidget(title);
+    for (const BoardJubilee& j : jubilees) {
+        auto* entry = new QWidget(this);
+        auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(0, 6, 0, 6);
+        auto* texts = new QVBoxLayout;
+        const QString years = QStringLiteral("🎉 %1 Jahre ").arg(j.years) + place;
+        const QString on = QStringLiteral("Jubiläum am ") + office_ui::dateText(j.date);
+        const QString since = place + QStringLiteral(" seit ") + office_ui::dateText(j.boardMember.boardSince);
+        texts->addWidget(office_ui::boldLabel(j.boardMember.displayName(), entry));
+        auto* yearsLabel = office_ui::plainLabel(years, entry);
+        yearsLabel->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+        texts->addWidget(yearsLabel);
+        texts->addWidget(office_ui::greyLabel(on, entry, true));
+        texts->addWidget(office_ui::greyLabel(since, entry, true));
+        row->addLayout(texts, 1);
+        if (j.boardMember.member)
+            office_ui::addContactButtons(row, *j.boardMember.member, container, entry, accent);
+        column->addWidget(entry);
+        texts_ << (QStringList { j.boardMember.displayName(), years, on, since }).join(QLatin1Char('\n'));
+    }
+}
+
+} // namespace velun

@@ -1,0 +1,160 @@
+#include "presentation/offices/widgets/board_member_card.h"
+
+#include "core/state/providers.h"
+#include "core/utils/future_utils.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/snack_bar_utils.h"
+#include "domain/providers/board_providers.h"
+#include "domain/providers/settings_provider.h"
+#include "domain/services/board_jubilee_service.h"
+#include "domain/services/board_service.h"
+#include "presentation/offices/widgets/board_member_edit_dialog.h"
+#include "presentation/offices/widgets/office_ui.h"
+#include "presentation/offices/widgets/position_history_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velun {
+
+BoardMemberCard::BoardMemberCard(
+    ProviderContainer& container, BoardMemberWithDetails entry, Options options, QWidget* parent)
+    : QFrame(parent)
+    , container_(container)
+    , entry_(std::move(entry))
+    , options_(std::move(options))
+{
+    setObjectName(QStringLiteral("boardMemberCard"));
+    setFrameShape(QFrame::StyledPanel);
+    setStyleSheet(QStringLiteral("#boardMemberCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 8, 12);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(office_ui::boldLabel(entry_.displayName(), this));
+    if (!entry_.boardMember.position.isEmpty())
+        left->addWidget(office_ui::greyLabel(entry_.boardMember.position, this));
+    left->addWidget(office_ui::plainLabel(QStringLiteral("Im Amt seit: ") + office_ui::dateText(entry_.boardSince), this));
+    badge_ = office_ui::plainLabel(QString(), this);
+    badge_->setStyleSheet(QStringLiteral("background: #FFC107; border-radius: 8px; padding: 2px 8px;"));
+    badge_->setWordWrap(false);
+    badge_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    badge_->hide();
+    left->addWidget(badge_);
+    if (entry_.member && entry_.member->activity && !entry_.member->activity->isEmpty())
+        left->addWidget(office_ui::greyLabel(*entry_.member->activity, this, true));
+    if (!entry_.member)
+        left->addWidget(office_ui::notFoundLabel(this));
+    row->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout;
+    right->setAlignment(Qt::AlignTop | Qt::AlignRight);
+    if (options_.editMode) {
+        auto* edits = new QHBoxLayout;
+        up_ = office_ui::iconButton(QStringLiteral("▲"), QStringLiteral("Nach oben"), this);
+        down_ = office_ui::iconButton(QStringLiteral("▼"), QStringLiteral("Nach unten"), this);
+        edit_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), this);
+        remove_ = office_ui::iconButton(QStringLiteral("⊖"), QStringLiteral("Entfernen"), this, office_ui::removeColor);
+        up_->setEnabled(!options_.first);
+        down_->setEnabled(!options_.last);
+        for (auto* b : { up_, down_, edit_, remove_ })
+            edits->addWidget(b);
+        right->addLayout(edits);
+        connect(up_, &QToolButton::clicked, this, [this] {
+            if (options_.moveUp)
+                options_.moveUp();
+        });
+        connect(down_, &QToolButton::clicked, this, [this] {
+            if (options_.moveDown)
+                options_.moveDown();
+        });
+        connect(edit_, &QToolButton::clicked, this, &BoardMemberCard::openEditDialog);
+        connect(remove_, &QToolButton::clicked, this, &BoardMemberCard::confirmRemoval);
+    }
+    auto* always = new QHBoxLayout;
+    always->addStretch(1);
+    history_ = office_ui::iconButton(QStringLiteral("↺"), QStringLiteral("Ämter-Historie"), this);
+    connect(history_, &QToolButton::clicked, this, &BoardMemberCard::openHistoryDialog);
+    always->addWidget(history_);
+    if (entry_.member)
+        office_ui::addContactButtons(always, *entry_.member, container_, this);
+    right->addLayout(always);
+    row->addLayout(right);
+
+    container_.listen(settingsProvider, this, [this] { updateBadge(); });
+    updateBadge();
+}
+
+void BoardMemberCard::updateBadge()
+{
+    const AsyncValue<SettingsData> settings = container_.read(settingsProvider);
+    std::optional<int> years;
+    if (settings.hasValue() && settings.value().boardJubileeEnabled)
+        years = BoardJubileeService::jubileeYearsThisYear(entry_.boardSince, QDateTime::currentDateTime(),
+            BoardJubileeService::parseYears(settings.value().boardJubileeCustomYears));
+    badge_->setVisible(years.has_value());
+    if (years)
+        badge_->setText(QStringLiteral("🎉 %1 Jahre ").arg(*years)
+            + (options_.lf ? QStringLiteral("in der Fraktion") : QStringLiteral("im Vorstand")));
+}
+
+QWidget* BoardMemberCard::dialogParent()
+{
+    return options_.screen ? options_.screen : this;
+}
+
+void BoardMemberCard::openEditDialog()
+{
+    // Kept by the screen: the card is rebuilt when the board reloads.
+    auto* dialog = new BoardMemberEditDialog(container_, entry_, options_.lf, options_.screen, dialogParent());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void BoardMemberCard::openHistoryDialog()
+{
+    // Kept by the screen: it stays open while the board reloads after its changes.
+    auto* dialog = new PositionHistoryDialog(container_, entry_, dialogParent());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void BoardMemberCard::confirmRemoval()
+{
+    const bool lf = options_.lf;
+    auto* dialog = new ConfirmDialog(lf ? QStringLiteral("Fraktionsmitglied entfernen?")
+                                        : QStringLiteral("Vorstandsmitglied entfernen?"),
+        entry_.displayName() + QStringLiteral(" wird ")
+            + (lf ? QStringLiteral("aus der Fraktion") : QStringLiteral("aus dem Vorstand"))
+            + QStringLiteral(" entfernt.\n\nDas Mitglied bleibt in der Datenbank erhalten."),
+        QStringLiteral("Abbrechen"), QStringLiteral("Entfernen"), dialogParent());
+    dialog->setObjectName(QStringLiteral("removeBoardMemberDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    office_ui::makeDanger(dialog->yesButton());
+    // The answer is handled here so that a failure leaves the confirmation open.
+    disconnect(dialog->yesButton(), nullptr, dialog, nullptr);
+    QPointer<QWidget> screen = options_.screen ? options_.screen : this;
+    // Nothing of the card is used once the dialog is open: the board may reload meanwhile.
+    ProviderContainer& container = container_;
+    const qint64 id = entry_.boardMember.id;
+    connect(dialog->yesButton(), &QPushButton::clicked, dialog, [dialog, lf, screen, id, &container] {
+        whenDone(
+            container.read(boardServiceProvider)->removeBoardMember(id), dialog,
+            [dialog, lf, screen, &container] {
+                refreshBoardCells(container);
+                dialog->accept();
+                if (screen)
+                    SnackBarUtils::showSuccessSnackBar(screen,
+                        lf ? QStringLiteral("Fraktionsmitglied entfernt") : QStringLiteral("Vorstandsmitglied entfernt"));
+            },
+            [dialog](const QString& error) { SnackBarUtils::showErrorSnackBar(dialog, QStringLiteral("Fehler: ") + error); });
+    });
+    dialog->open();
+}
+
+} // namespace velun

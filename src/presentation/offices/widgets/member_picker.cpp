@@ -1,0 +1,220 @@
+#include "presentation/offices/widgets/member_picker.h"
+
+#include "core/state/providers.h"
+#include "core/widgets/loading_indicator.h"
+#include "core/widgets/symbol_icon.h"
+#include "core/utils/future_utils.h"
+#include "data/database/app_database.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/database_provider.h"
+#include "presentation/offices/widgets/office_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velun {
+
+namespace {
+
+enum Page { ResultsPage, MessagePage, LoadingPage, HiddenPage };
+
+} // namespace
+
+MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, QWidget* parent)
+    : QWidget(parent)
+    , container_(container)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* caption = new QLabel(QStringLiteral("Mitglied suchen"), this);
+    column->addWidget(caption);
+    auto* searchRow = new QHBoxLayout;
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText(QStringLiteral("Name eingeben..."));
+    search_->addAction(symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
+    searchRow->addWidget(search_, 1);
+    clear_ = office_ui::iconButton(QStringLiteral("✕"), QStringLiteral("Leeren"), this);
+    clear_->hide();
+    searchRow->addWidget(clear_);
+    column->addLayout(searchRow);
+
+    area_ = new QStackedWidget(this);
+    results_ = new QListWidget(area_);
+    results_->setObjectName(QStringLiteral("memberResults"));
+    results_->setSpacing(4);
+    area_->addWidget(results_);
+    message_ = new QLabel(area_);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    area_->addWidget(message_);
+    area_->addWidget(new CircularProgressIndicator(area_));
+    area_->addWidget(new QWidget(area_));
+    area_->setCurrentIndex(HiddenPage);
+    area_->hide();
+    column->addWidget(area_, 1);
+
+    chosenRow_ = new QWidget(this);
+    auto* chosenLayout = new QHBoxLayout(chosenRow_);
+    chosenLayout->setContentsMargins(0, 8, 0, 8);
+    auto* check = new QLabel(chosenRow_);
+    check->setPixmap(symbolIcon(Symbol::CheckCircle, accent).pixmap(24, 24));
+    chosenLayout->addWidget(check);
+    auto* names = new QVBoxLayout;
+    chosenName_ = office_ui::boldLabel(QString(), chosenRow_);
+    chosenId_ = office_ui::greyLabel(QString(), chosenRow_, true);
+    names->addWidget(chosenName_);
+    names->addWidget(chosenId_);
+    chosenLayout->addLayout(names, 1);
+    drop_ = office_ui::iconButton(QStringLiteral("✕"), QStringLiteral("Auswahl aufheben"), chosenRow_);
+    chosenLayout->addWidget(drop_);
+    chosenRow_->hide();
+    column->addWidget(chosenRow_);
+
+    connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    connect(clear_, &QToolButton::clicked, search_, &QLineEdit::clear);
+    connect(drop_, &QToolButton::clicked, this, [this] {
+        chosen_.reset();
+        chosenRow_->hide();
+        Q_EMIT chosenChanged();
+    });
+    connect(results_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = results_->row(item);
+        if (row >= 0 && row < shown_.size())
+            choose(shown_[row]);
+    });
+    loadMembers();
+}
+
+bool MemberPicker::matches(const MemberData& member, const QString& query)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList terms = query.toLower().trimmed().split(blanks, Qt::SkipEmptyParts);
+    const QString first = member.firstName.toLower();
+    const QString last = member.lastName.toLower();
+    const QString full = first + QLatin1Char(' ') + last;
+    const QString number = member.memberId.toLower();
+    for (const QString& term : terms) {
+        if (!first.contains(term) && !last.contains(term) && !full.contains(term) && !number.contains(term))
+            return false;
+    }
+    return true;
+}
+
+QStringList MemberPicker::shownNames() const
+{
+    QStringList out;
+    for (const MemberData& m : shown_)
+        out << m.firstName + QLatin1Char(' ') + m.lastName;
+    return out;
+}
+
+QString MemberPicker::resultsMessage() const
+{
+    return area_->currentIndex() == MessagePage ? message_->text() : QString();
+}
+
+void MemberPicker::rebuild()
+{
+    const QString query = search_->text();
+    const bool searching = !query.isEmpty();
+    clear_->setVisible(searching);
+    shown_.clear();
+    results_->clear();
+    if (!searching) {
+        area_->setCurrentIndex(HiddenPage);
+        area_->hide();
+        Q_EMIT searchingChanged(false);
+        return;
+    }
+    area_->show();
+    Q_EMIT searchingChanged(true);
+    if (error_) {
+        message_->setText(QStringLiteral("Fehler: ") + *error_);
+        area_->setCurrentIndex(MessagePage);
+        return;
+    }
+    if (!members_) {
+        area_->setCurrentIndex(LoadingPage);
+        return;
+    }
+    for (const MemberData& m : *members_) {
+        if (matches(m, query))
+            shown_ << m;
+    }
+    if (shown_.isEmpty()) {
+        message_->setText(QStringLiteral("Keine Mitglieder gefunden"));
+        area_->setCurrentIndex(MessagePage);
+        return;
+    }
+    for (const MemberData& m : shown_)
+        results_->addItem(m.firstName + QLatin1Char(' ') + m.lastName + QStringLiteral("\nID: ") + m.memberId);
+    area_->setCurrentIndex(ResultsPage);
+}
+
+void MemberPicker::loadMembers()
+{
+    const QString mode = container_.read(activeViewProvider);
+    auto load = container_.read(databaseProvider)->run([mode](Connection& c) {
+        return c.select<MembersTable>(SelectQuery { QStringLiteral("data_mode = ? AND is_active = 1 AND "
+                                                                   "is_in_exit_process = 0 AND (TRIM(first_name) <> '' "
+                                                                   "OR TRIM(last_name) <> '')"),
+            { mode }, QStringLiteral("last_name, first_name, id") });
+    });
+    whenDone(
+        load, this,
+        [this](const QList<MemberData>& members) {
+            members_ = members;
+            rebuild();
+        },
+        [this](const QString& error) {
+            error_ = error;
+            rebuild();
+        });
+}
+
+void MemberPicker::placeWithForm(QVBoxLayout* body, QWidget* form)
+{
+    body->addWidget(this);
+    body->addWidget(form);
+    body->addStretch(1);
+    const int pickerIndex = body->indexOf(this);
+    const int stretchIndex = body->count() - 1;
+    auto update = [this, body, form, pickerIndex, stretchIndex] {
+        const bool searching = !search_->text().isEmpty();
+        body->setStretch(pickerIndex, searching ? 1 : 0);
+        body->setStretch(stretchIndex, searching ? 0 : 1);
+        form->setVisible(chosen_.has_value() && !searching);
+    };
+    connect(this, &MemberPicker::chosenChanged, form, update);
+    connect(this, &MemberPicker::searchingChanged, form, update);
+    update();
+}
+
+void MemberPicker::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!focused_) {
+        focused_ = true;
+        search_->setFocus();
+    }
+}
+
+void MemberPicker::choose(const MemberData& member)
+{
+    chosen_ = member;
+    chosenName_->setText(member.firstName + QLatin1Char(' ') + member.lastName);
+    chosenId_->setText(QStringLiteral("ID: ") + member.memberId);
+    chosenRow_->show();
+    search_->clear();
+    Q_EMIT chosenChanged();
+}
+
+} // namespace velun

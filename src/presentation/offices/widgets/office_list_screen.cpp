@@ -1,0 +1,106 @@
+#include "presentation/offices/widgets/office_list_screen.h"
+
+#include "core/widgets/app_bar.h"
+#include "core/widgets/loading_indicator.h"
+#include "presentation/offices/widgets/office_ui.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velun {
+
+OfficeListScreen::OfficeListScreen(ProviderContainer& container, const QString& title, const QColor& color, QWidget* parent)
+    : QWidget(parent)
+    , container_(container)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    bar_ = new AppBar(title, this);
+    bar_->setBackgroundColor(color);
+    editAction_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), bar_);
+    // Exporting comes with the office documents.
+    emailAction_ = office_ui::iconButton(QStringLiteral("✉"), QStringLiteral("Email an alle"), bar_);
+    for (auto* action : { editAction_, emailAction_ }) {
+        action->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+        bar_->addActionWidget(action);
+    }
+    column->addWidget(bar_);
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(new LoadingIndicator(QString(), pages_));
+    scroll_ = new QScrollArea(pages_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    pages_->addWidget(scroll_);
+    column->addWidget(pages_, 1);
+    add_ = office_ui::floatingAddButton(this, color);
+
+    connect(editAction_, &QToolButton::clicked, this, [this] { setEditMode(!editMode_); });
+    connect(emailAction_, &QToolButton::clicked, this, [this] { emailAll(); });
+    connect(add_, &QPushButton::clicked, this, [this] { openAddScreen(); });
+}
+
+void OfficeListScreen::setEditMode(bool on)
+{
+    editMode_ = on;
+    editAction_->setToolTip(on ? QStringLiteral("Bearbeitung beenden") : QStringLiteral("Bearbeiten"));
+    editAction_->setText(on ? QStringLiteral("✎̸") : QStringLiteral("✎"));
+    rebuild();
+}
+
+QWidget* OfficeListScreen::messagePage() const
+{
+    return pages_->currentWidget() == message_ ? message_ : nullptr;
+}
+
+void OfficeListScreen::showLoading()
+{
+    pages_->setCurrentIndex(0);
+}
+
+void OfficeListScreen::showMessage(QWidget* page)
+{
+    if (message_) {
+        pages_->removeWidget(message_);
+        message_->deleteLater();
+    }
+    message_ = page;
+    pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+}
+
+QVBoxLayout* OfficeListScreen::startList()
+{
+    delete nextList_;
+    nextList_ = new QWidget;
+    auto* cards = new QVBoxLayout(nextList_);
+    cards->setContentsMargins(16, 16, 16, 16);
+    cards->setSpacing(8);
+    return cards;
+}
+
+void OfficeListScreen::showList()
+{
+    auto* cards = static_cast<QVBoxLayout*>(nextList_->layout());
+    // Room below the last card, so that the add button covers none.
+    cards->addSpacing(88);
+    cards->addStretch(1);
+    const int position = list_ ? scroll_->verticalScrollBar()->value() : 0;
+    scroll_->setWidget(nextList_); // deletes the previous list
+    list_ = nextList_;
+    nextList_ = nullptr;
+    scroll_->verticalScrollBar()->setValue(position);
+    pages_->setCurrentWidget(scroll_);
+}
+
+void OfficeListScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    office_ui::placeFloatingButton(this, add_);
+}
+
+} // namespace velun

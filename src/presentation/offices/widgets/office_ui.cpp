@@ -1,0 +1,215 @@
+#include "presentation/offices/widgets/office_ui.h"
+
+#include "core/state/providers.h"
+#include "core/utils/future_utils.h"
+#include "core/utils/url_launcher_utils.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/snack_bar_utils.h"
+#include "data/database/app_database.h"
+#include "domain/models/email_subjects.h"
+#include "domain/providers/database_provider.h"
+#include "domain/providers/settings_provider.h"
+
+#include "core/widgets/dialog_frame.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QVBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace velun::office_ui {
+
+QString dateText(const QDateTime& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QToolButton* iconButton(const QString& glyph, const QString& tooltip, QWidget* parent, const QColor& color)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(glyph);
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    QFont f = b->font();
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    b->setFont(f);
+    if (color.isValid())
+        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; } QToolButton:disabled { color: #BDBDBD; }")
+                             .arg(color.name()));
+    else
+        b->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #BDBDBD; }"));
+    return b;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent)
+{
+    auto* l = plainLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+QLabel* greyLabel(const QString& text, QWidget* parent, bool small)
+{
+    auto* l = plainLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("color: #757575;"));
+    if (small) {
+        QFont f = l->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QLabel* notFoundLabel(QWidget* parent)
+{
+    auto* l = plainLabel(QStringLiteral("Mitglied nicht in Datenbank gefunden"), parent);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(notFoundColor.name()));
+    return l;
+}
+
+void makeDanger(QPushButton* button)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(removeColor.name()));
+}
+
+QPushButton* floatingAddButton(QWidget* screen, const QColor& color)
+{
+    auto* b = new QPushButton(QStringLiteral("+"), screen);
+    b->setObjectName(QStringLiteral("addButton"));
+    b->setToolTip(QStringLiteral("Hinzufügen"));
+    b->setFixedSize(56, 56);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
+                                    " font-size: 24px; }")
+                         .arg(color.name()));
+    b->raise();
+    return b;
+}
+
+void placeFloatingButton(QWidget* screen, QPushButton* button)
+{
+    button->move(screen->width() - button->width() - 16, screen->height() - button->height() - 16);
+    button->raise();
+}
+
+void closeScreenWithSuccess(QWidget* screen, const QString& message)
+{
+    Navigator* nav = Navigator::of(screen);
+    const int index = nav ? nav->indexOf(screen) : -1;
+    QWidget* below = index > 0 ? nav->widget(index - 1) : nullptr;
+    if (nav)
+        nav->popScreen(screen);
+    if (below)
+        SnackBarUtils::showSuccessSnackBar(below, message);
+}
+
+FormDialog makeFormDialog(QWidget* parent, const QString& title)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(400);
+    auto* column = addDialogFrame(dialog, title);
+    return { dialog, column, nullptr };
+}
+
+void finishFormDialog(FormDialog& form, const QString& confirmLabel, std::function<QFuture<void>()> write,
+    std::function<void()> after, QWidget* screenWidget, const QString& success)
+{
+    QPointer<QWidget> screen = screenWidget;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), form.dialog);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    form.confirm = new QPushButton(confirmLabel, form.dialog);
+    buttons->addWidget(cancel);
+    buttons->addWidget(form.confirm);
+    form.column->addLayout(buttons);
+    QDialog* dialog = form.dialog;
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(form.confirm, &QPushButton::clicked, dialog, [dialog, write, after, screen, success] {
+        whenDone(
+            write(), dialog,
+            [dialog, after, screen, success] {
+                after();
+                dialog->accept();
+                if (screen)
+                    SnackBarUtils::showSuccessSnackBar(screen, success);
+            },
+            [dialog](const QString& error) { SnackBarUtils::showErrorSnackBar(dialog, QStringLiteral("Fehler: ") + error); });
+    });
+}
+
+std::optional<QString> contactNumber(const MemberData& member)
+{
+    if (member.mobilePrivate)
+        return member.mobilePrivate;
+    return member.phonePrivate;
+}
+
+std::optional<QString> contactAddress(const MemberData& member)
+{
+    if (member.emailAih)
+        return member.emailAih;
+    return member.emailPrivate;
+}
+
+void withSettings(ProviderContainer& container, QObject* context, std::function<void(const SettingsData&)> then,
+    std::function<void(const QString&)> onError)
+{
+    const AsyncValue<SettingsData> cached = container.read(settingsProvider);
+    if (cached.hasData()) {
+        try {
+            then(cached.value());
+        } catch (...) {
+            onError(errorText(std::current_exception()));
+        }
+        return;
+    }
+    whenDone(container.read(databaseProvider)->getSettings(), context, std::move(then), std::move(onError));
+}
+
+QString emailSubject(const SettingsData& settings, const QString& key)
+{
+    return EmailSubjects::fromJson(settings.emailSubjects).resolve(key);
+}
+
+void addContactButtons(
+    QBoxLayout* row, const MemberData& member, ProviderContainer& container, QWidget* owner, const QColor& messageColor)
+{
+    if (const auto number = contactNumber(member)) {
+        auto* call = iconButton(QStringLiteral("✆"), QStringLiteral("Anrufen"), owner);
+        QObject::connect(call, &QToolButton::clicked, owner, [n = *number] { UrlLauncherUtils::makePhoneCall(n); });
+        row->addWidget(call);
+        auto* message = iconButton(QStringLiteral("✍"), QStringLiteral("Nachricht"), owner, messageColor);
+        QObject::connect(message, &QToolButton::clicked, owner, [n = *number, &container, owner] {
+            withSettings(
+                container, owner, [n](const SettingsData& s) { UrlLauncherUtils::sendMessage(s.defaultMessenger, n); },
+                [](const QString&) {});
+        });
+        row->addWidget(message);
+    }
+    if (const auto address = contactAddress(member)) {
+        auto* mail = iconButton(QStringLiteral("✉"), QStringLiteral("Email"), owner);
+        QObject::connect(mail, &QToolButton::clicked, owner, [a = *address] { UrlLauncherUtils::sendEmail(a); });
+        row->addWidget(mail);
+    }
+}
+
+} // namespace velun::office_ui

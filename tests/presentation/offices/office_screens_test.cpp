@@ -1,0 +1,341 @@
+#include "core/widgets/date_form_field.h"
+#include "core/widgets/switch_tile.h"
+#include "domain/providers/auditor_providers.h"
+#include "domain/providers/board_providers.h"
+#include "domain/providers/strike_leader_providers.h"
+#include "domain/services/auditor_service.h"
+#include "domain/services/board_service.h"
+#include "domain/services/position_history_service.h"
+#include "domain/services/strike_leader_service.h"
+#include "fake_platform.h"
+#include "presentation/offices/add_board_member_screen.h"
+#include "presentation/offices/auditor_screen.h"
+#include "presentation/offices/board_screen.h"
+#include "presentation/offices/strike_leader_screen.h"
+#include "presentation/offices/widgets/auditor_card.h"
+#include "presentation/offices/widgets/board_jubilee_settings_dialog.h"
+#include "presentation/offices/widgets/board_member_card.h"
+#include "presentation/offices/widgets/board_member_edit_dialog.h"
+#include "presentation/offices/widgets/member_picker.h"
+#include "presentation/offices/widgets/position_history_dialog.h"
+#include "presentation/offices/widgets/position_history_entry_dialog.h"
+#include "qstring_printer.h"
+#include "screen_harness.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using namespace velun::test;
+
+namespace {
+
+struct Offices {
+    explicit Offices(const QString& name)
+        : h(name)
+    {
+    }
+    void member(const QString& id, const QString& first, const QString& last, const QVariant& emailAih = {},
+        const QVariant& emailPrivate = {})
+    {
+        await(h.database()->run([=](Connection& c) {
+            c.execute(QStringLiteral("INSERT INTO members (member_id, first_name, last_name, data_mode, email_aih, "
+                                     "email_private, imported_at, is_active) VALUES (?, ?, ?, 'og', ?, ?, 0, 1)"),
+                { id, first, last, emailAih, emailPrivate });
+        }));
+    }
+    QList<QVariantList> rows(const QString& sql)
+    {
+        return await(h.database()->run([sql](Connection& c) { return c.query(sql).rows; }));
+    }
+    QStringList mails() const
+    {
+        QStringList out;
+        for (const QUrl& u : platform.urlLauncher->launched)
+            out << QUrl::fromPercentEncoding(u.toString(QUrl::FullyEncoded).toUtf8());
+        return out;
+    }
+    FakePlatform platform;
+    ScreenHarness h;
+};
+
+QPushButton* buttonWithText(QWidget* root, const QString& text)
+{
+    for (auto* b : root->findChildren<QPushButton*>()) {
+        if (b->text() == text && b->isVisible())
+            return b;
+    }
+    return nullptr;
+}
+
+template <class Screen, class Card> QList<Card*> waitForCards(Screen* screen, int count)
+{
+    processEventsUntil([&] { return screen->cards().size() == count; });
+    return screen->cards();
+}
+
+} // namespace
+
+TEST(BoardScreens, AddAHolderFromTheSearchThenEditAndTakeOverANewOffice)
+{
+    Offices o(QStringLiteral("board_screens_add"));
+    o.member(QStringLiteral("4711"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    o.member(QStringLiteral("815"), QStringLiteral("Ben"), QStringLiteral("Cole"));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    EXPECT_TRUE(processEventsUntil([&] { return board->messageText().startsWith(QStringLiteral("Keine Vorstandsmitglieder")); }));
+
+    QTest::mouseClick(board->addButton(), Qt::LeftButton);
+    auto* add = qobject_cast<AddBoardMemberScreen*>(o.h.navigator()->top());
+    ASSERT_NE(add, nullptr);
+    EXPECT_FALSE(add->form()->isVisible());
+    QTest::keyClicks(add->picker()->searchField(), QStringLiteral("berg ad"));
+    ASSERT_TRUE(processEventsUntil([&] { return add->picker()->shownNames() == QStringList { QStringLiteral("Ada Berg") }; }));
+    add->picker()->searchField()->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(add->picker()->resultsMessage(), QStringLiteral("Keine Mitglieder gefunden"));
+    add->picker()->searchField()->setText(QStringLiteral("471"));
+    auto* results = add->picker()->results();
+    ASSERT_EQ(results->count(), 1);
+    Q_EMIT results->itemClicked(results->item(0));
+    EXPECT_TRUE(add->picker()->searchField()->text().isEmpty());
+    EXPECT_TRUE(add->form()->isVisible());
+    add->positionField()->setText(QStringLiteral("Kassenwart"));
+    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Vorstandsmitglied hinzugefügt")));
+    EXPECT_EQ(o.h.navigator()->top(), board);
+    auto cards = waitForCards<BoardScreen, BoardMemberCard>(board, 1);
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0]->entry().displayName(), QStringLiteral("Ada Berg"));
+    EXPECT_EQ(cards[0]->entry().boardMember.position, QStringLiteral("Kassenwart"));
+    EXPECT_EQ(cards[0]->editButton(), nullptr) << "edit buttons only in edit mode";
+
+    // Edit in place.
+    board->setEditMode(true);
+    cards = board->cards();
+    ASSERT_NE(cards[0]->editButton(), nullptr);
+    EXPECT_FALSE(cards[0]->upButton()->isEnabled());
+    EXPECT_FALSE(cards[0]->downButton()->isEnabled());
+    cards[0]->openEditDialog();
+    auto* edit = ScreenHarness::waitForDialog<BoardMemberEditDialog>();
+    ASSERT_NE(edit, nullptr);
+    edit->positionField()->setText(QStringLiteral("Kassierer"));
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Änderungen gespeichert")));
+
+    // Take over a new office: the old one, as corrected in the dialog, goes into the history.
+    processEventsUntil([&] { return board->cards().size() == 1
+                                 && board->cards()[0]->entry().boardMember.position == QStringLiteral("Kassierer"); });
+    board->cards()[0]->openEditDialog();
+    edit = ScreenHarness::waitForDialog<BoardMemberEditDialog>();
+    ASSERT_NE(edit, nullptr);
+    edit->newOfficeSwitch()->setChecked(true);
+    edit->newPositionField()->setText(QStringLiteral("  Vorsitzender "));
+    edit->newStartField()->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Neues Amt übernommen")));
+    ASSERT_TRUE(processEventsUntil([&] { return board->cards().size() == 1
+                                         && board->cards()[0]->entry().boardMember.position == QStringLiteral("Vorsitzender"); }));
+
+    board->cards()[0]->openHistoryDialog();
+    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
+    ASSERT_EQ(history->lineTexts().size(), 2);
+    EXPECT_TRUE(history->lineTexts()[0].startsWith(QStringLiteral("Vorsitzender | seit 01.03.2024 · aktuell")));
+    EXPECT_TRUE(history->lineTexts()[1].startsWith(QStringLiteral("Kassierer | ")));
+    EXPECT_TRUE(history->lineTexts()[1].endsWith(QStringLiteral(" - 01.03.2024")));
+}
+
+TEST(BoardScreens, ReorderEndATermAndEmailTheBoard)
+{
+    Offices o(QStringLiteral("board_screens_edit"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"), QStringLiteral("ada@aih.de"));
+    o.member(QStringLiteral("2"), QStringLiteral("Ben"), QStringLiteral("Cole"), {}, QStringLiteral("ben@privat.de"));
+    o.member(QStringLiteral("3"), QStringLiteral("Cem"), QStringLiteral("Dorn"));
+    auto service = o.h.container().read(boardServiceProvider);
+    for (const char* id : { "1", "2", "3" })
+        await(service->addBoardMember(QString::fromLatin1(id), QString(), QDateTime::currentDateTime(), QStringLiteral("og")));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 3)).size(), 3);
+
+    QTest::mouseClick(board->emailAction(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !o.mails().isEmpty(); }));
+    EXPECT_EQ(o.mails(), QStringList { QStringLiteral("mailto:ada@aih.de,ben@privat.de?subject=Nachricht an Vorstand") });
+
+    board->setEditMode(true);
+    EXPECT_EQ(board->editAction()->toolTip(), QStringLiteral("Bearbeitung beenden"));
+    QTest::mouseClick(board->cards()[2]->upButton(), Qt::LeftButton);
+    auto order = [&] {
+        QStringList names;
+        for (auto* c : board->cards())
+            names << c->entry().boardMember.memberId;
+        return names.join(QString());
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return order() == QStringLiteral("132"); })) << order().toStdString();
+
+    board->cards()[0]->confirmRemoval();
+    auto* confirm = ScreenHarness::waitForDialog<QDialog>();
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(buttonWithText(confirm, QStringLiteral("Entfernen")), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Vorstandsmitglied entfernt")));
+    EXPECT_TRUE(processEventsUntil([&] { return order() == QStringLiteral("32"); })) << order().toStdString();
+    EXPECT_EQ(o.rows(QStringLiteral("SELECT COUNT(*) FROM board_members WHERE end_date IS NOT NULL"))[0][0].toInt(), 1);
+}
+
+TEST(BoardScreens, JubileeSettingsAreSavedAndReadBack)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    for (const Case& c : { Case { "abc", 30 }, Case { "-5", 0 }, Case { "99999", 3650 }, Case { " 12 ", 12 } })
+        EXPECT_EQ(BoardJubileeSettingsDialog::leadDaysFromText(QString::fromLatin1(c.text)), c.expected) << c.text;
+
+    Offices o(QStringLiteral("board_jubilee_settings"));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    QTest::mouseClick(board->jubileeAction(), Qt::LeftButton);
+    auto* dialog = ScreenHarness::waitForDialog<BoardJubileeSettingsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->leadField()->isEnabled());
+    dialog->enabledSwitch()->setChecked(true);
+    EXPECT_TRUE(dialog->leadField()->isEnabled());
+    dialog->leadField()->setText(QStringLiteral("99999"));
+    dialog->yearsField()->setText(QStringLiteral(" 5,,25 "));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Vorstandsjubiläen gespeichert")));
+    const auto row = o.rows(QStringLiteral(
+        "SELECT board_jubilee_enabled, board_jubilee_lead_days, board_jubilee_custom_years FROM settings"));
+    EXPECT_EQ(row[0][0].toInt(), 1);
+    EXPECT_EQ(row[0][1].toInt(), 3650);
+    EXPECT_EQ(row[0][2].toString(), QStringLiteral("5,,25"));
+}
+
+TEST(AuditorScreens, AddAndDeleteAnAuditRecordThenEmailEveryone)
+{
+    Offices o(QStringLiteral("auditor_screens"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"), QStringLiteral("ada@aih.de"));
+    await(o.h.container().read(auditorServiceProvider)->addAuditor(QStringLiteral("1"), QDateTime::currentDateTime()));
+    auto* screen = o.h.push(new AuditorScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<AuditorScreen, AuditorCard>(screen, 1)).size(), 1);
+    screen->setEditMode(true);
+    auto* card = screen->cards()[0];
+    QTest::mouseClick(card->recordsHeader(), Qt::LeftButton);
+    EXPECT_TRUE(card->isExpanded());
+    QTest::mouseClick(card->addRecordButton(), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    processEventsUntil([&] { return (dialog = screen->findChild<QDialog*>(QStringLiteral("addAuditRecordDialog"))); });
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<DateFormField*>()->setDateTime(QDateTime(QDate(2024, 2, 3), QTime(0, 0)));
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("notes"))->setPlainText(QStringLiteral("Jahresabschluss"));
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Hinzufügen")), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Prüfungsdatum hinzugefügt")));
+    ASSERT_TRUE(processEventsUntil([&] { return screen->cards().size() == 1 && !screen->cards()[0]->recordTexts().isEmpty(); }));
+    card = screen->cards()[0];
+    EXPECT_TRUE(card->isExpanded()) << "the card keeps its expansion across the reload";
+    EXPECT_EQ(card->recordTexts(), QStringList { QStringLiteral("Hat geprüft am: 03.02.2024\nJahresabschluss") });
+
+    card->confirmDeleteRecord(card->entry().auditRecords[0].id);
+    dialog = nullptr;
+    processEventsUntil([&] { return (dialog = screen->findChild<QDialog*>(QStringLiteral("deleteAuditRecordDialog"))); });
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Löschen")), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Prüfungsdatum gelöscht")));
+    EXPECT_TRUE(processEventsUntil([&] { return screen->cards().size() == 1 && screen->cards()[0]->entry().auditRecords.isEmpty(); }));
+
+    QTest::mouseClick(screen->emailAction(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !o.mails().isEmpty(); }));
+    EXPECT_EQ(o.mails().size(), 1);
+    EXPECT_TRUE(o.mails()[0].contains(QStringLiteral("bcc=ada@aih.de"))) << o.mails()[0].toStdString();
+    EXPECT_TRUE(o.mails()[0].contains(QStringLiteral("subject=Nachricht an Kassenprüfer"))) << o.mails()[0].toStdString();
+}
+
+TEST(StrikeLeaderScreens, NoteIsSavedAndEmailGoesAsOneBccDraft)
+{
+    Offices o(QStringLiteral("strike_screens"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"), QStringLiteral("ada@aih.de"));
+    o.member(QStringLiteral("2"), QStringLiteral("Ben"), QStringLiteral("Cole"), {}, QStringLiteral("ben@privat.de"));
+    auto service = o.h.container().read(strikeLeaderServiceProvider);
+    await(service->addStrikeLeader(QStringLiteral("1"), {}));
+    await(service->addStrikeLeader(QStringLiteral("2"), QStringLiteral("Tor 2")));
+    await(service->addStrikeLeader(QStringLiteral("9"), {}));
+    auto* screen = o.h.push(new StrikeLeaderScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<StrikeLeaderScreen, StrikeLeaderCard>(screen, 3)).size(), 3);
+    EXPECT_EQ(screen->cards()[2]->entry().displayName(), QStringLiteral("Unbekannt (9)"));
+    EXPECT_TRUE(screen->cards()[1]->noteField()->isReadOnly());
+
+    screen->setEditMode(true);
+    auto* card = screen->cards()[0];
+    QTest::mouseClick(card->notesHeader(), Qt::LeftButton);
+    card->noteField()->setPlainText(QStringLiteral(" Halle 3 "));
+    QTest::mouseClick(card->saveNotesButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Notizen gespeichert")));
+    EXPECT_EQ(o.rows(QStringLiteral("SELECT notes FROM strike_leaders WHERE member_id = '1'"))[0][0].toString(),
+        QStringLiteral(" Halle 3 "));
+
+    // Moving keeps each card's note with its strike leader.
+    QTest::mouseClick(screen->cards()[1]->upButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->cards().size() == 3 && screen->cards()[0]->entry().strikeLeader.memberId == QStringLiteral("2"); }));
+    EXPECT_EQ(screen->cards()[0]->noteField()->toPlainText(), QStringLiteral("Tor 2"));
+    EXPECT_EQ(screen->cards()[1]->noteField()->toPlainText(), QStringLiteral(" Halle 3 "));
+
+    QTest::mouseClick(screen->emailAction(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !o.mails().isEmpty(); }));
+    ASSERT_EQ(o.mails().size(), 1);
+    EXPECT_TRUE(o.mails()[0].contains(QStringLiteral("bcc=ben@privat.de,ada@aih.de"))) << o.mails()[0].toStdString();
+    EXPECT_TRUE(o.mails()[0].contains(QStringLiteral("subject=Nachricht an Streikleiter"))) << o.mails()[0].toStdString();
+}
+
+TEST(BoardScreens, HistoryDialogAddsAndDeletesEntriesAndUndoesTheCurrentOffice)
+{
+    Offices o(QStringLiteral("board_history"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Kasse"), QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                  QStringLiteral("og")));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+    board->cards()[0]->openHistoryDialog();
+    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
+    EXPECT_EQ(history->lineTexts(), QStringList { QStringLiteral("Kasse | seit 01.01.2020 · aktuell") });
+
+    // An earlier office with an end date and notes; a blank title is refused first.
+    QTest::mouseClick(history->addButton(), Qt::LeftButton);
+    auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry->submitButton(), Qt::LeftButton);
+    ScreenHarness::settle();
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_TRUE(o.rows(QStringLiteral("SELECT * FROM position_history")).isEmpty());
+    entry->positionField()->setText(QStringLiteral("Beisitz"));
+    entry->startField()->setDateTime(QDateTime(QDate(2015, 1, 1), QTime(0, 0)));
+    entry->setEndDate(QDateTime(QDate(2018, 12, 31), QTime(0, 0)));
+    entry->notesField()->setPlainText(QStringLiteral("gewählt"));
+    QTest::mouseClick(entry->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading() && history->lineTexts().size() == 2; }));
+    EXPECT_EQ(history->lineTexts()[1], QStringLiteral("Beisitz | 01.01.2015 - 31.12.2018 | gewählt"));
+    // The board-since date follows the earlier office.
+    EXPECT_TRUE(processEventsUntil([&] {
+        return board->cards().size() == 1 && board->cards()[0]->entry().boardSince.date() == QDate(2015, 1, 1);
+    }));
+
+    // Deleting the current office brings the earlier one back and closes the dialog.
+    QTest::mouseClick(history->deleteButtons()[0], Qt::LeftButton);
+    QDialog* confirm = nullptr;
+    processEventsUntil([&] { return (confirm = history->findChild<QDialog*>(QStringLiteral("deleteCurrentOfficeDialog"))); });
+    ASSERT_NE(confirm, nullptr);
+    QPointer<PositionHistoryDialog> open = history;
+    QTest::mouseClick(buttonWithText(confirm, QStringLiteral("Löschen")), Qt::LeftButton);
+    EXPECT_TRUE(processEventsUntil([&] { return !open || !open->isVisible(); }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return board->cards().size() == 1 && board->cards()[0]->entry().boardMember.position == QStringLiteral("Beisitz");
+    }));
+    EXPECT_TRUE(o.rows(QStringLiteral("SELECT * FROM position_history")).isEmpty());
+}
