@@ -345,3 +345,21 @@ TEST(PhoneListScreen, ResetClearsOnlyTheActiveModesList)
             && s->summaryLabel()->text() == "4 Mitglieder  |  0 erreicht  |  0 nicht erreicht  |  0 Unterlagen";
     }));
 }
+
+TEST(PhoneListScreen, AFailedCallRecordKeepsTheSheetOpenAndSaysWhy)
+{
+    ScreenHarness h("phone-fail");
+    addMembers(h, kPeople);
+    auto* s = openScreen(h);
+    tapCard(s, "1");
+    auto* sheet = ScreenHarness::waitForDialog<MemberDetailsSheet>();
+    ASSERT_NE(sheet, nullptr);
+    h.database()->close();
+    QTest::mouseClick(sheet->missedButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QStringList shown = h.messages();
+        return !shown.isEmpty() && shown.last().startsWith("Fehler: ");
+    }));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(s->summaryLabel()->text(), "4 Mitglieder  |  0 erreicht  |  0 nicht erreicht  |  0 Unterlagen");
+}
