@@ -15,6 +15,7 @@
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
+#include "presentation/settings/user_manual_screen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +74,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
     addLink(QStringLiteral("Telefonliste"), [this] { return new PhoneListScreen(container_); });
     addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
+    addLink(QStringLiteral("Benutzerhandbuch"), [this] { return new UserManualScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);
     readyColumn->addStretch(1);
