@@ -5,6 +5,7 @@
 #include "domain/services/delegate_service.h"
 #include "domain/services/phone_list_service.h"
 #include "presentation/communication/phone_list_filter.h"
+#include "presentation/communication/phone_list_screen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
     PhoneListFilter filter(members, entries, calls, QStringLiteral("og"));
     // As the screen does: the outdated-data flags once per member list.
     std::vector<char> outdated;
-    const double flagsMs = medianMs([&] { outdated = PhoneListFilter::outdatedFlags(members, QDateTime::currentDateTime()); }, 5);
+    const double flagsMs = medianMs([&] { outdated = PhoneListScreen::outdatedFlags(members, QDateTime::currentDateTime()); }, 5);
     filter.setOutdatedFlags(&outdated);
     std::printf("outdated-data flags, once per member list: %.2f ms\n", flagsMs);
     struct Case {
@@ -188,8 +189,6 @@ int main(int argc, char** argv)
     PhoneListFilterState old;
     old.outdated = true;
     std::printf("  outdated only %7.2f ms\n", medianMs([&] { filter.applyFilters(old); }));
-    filter.setOutdatedFlags(nullptr);
-    std::printf("  outdated only, rule per member %7.2f ms\n", medianMs([&] { filter.applyFilters(old); }, 5));
     db->close();
     return worst < 50 ? 0 : 1;
 }

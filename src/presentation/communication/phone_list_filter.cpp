@@ -1,7 +1,6 @@
 #include "presentation/communication/phone_list_filter.h"
 
 #include "core/utils/phone_number_utils.h"
-#include "domain/services/data_validation_service.h"
 #include "presentation/common/missing_contact_filter.h"
 
 #include <QRegularExpression>
@@ -42,16 +41,6 @@ PhoneListFilter::PhoneListFilter(const QList<MemberData>& members, const PhoneLi
 {
 }
 
-std::vector<char> PhoneListFilter::outdatedFlags(const QList<MemberData>& members, const QDateTime& now)
-{
-    const QDateTime nowUtc = now.toUTC();
-    std::vector<char> flags;
-    flags.reserve(std::size_t(members.size()));
-    for (const MemberData& m : members)
-        flags.push_back(DataValidationService::isOutdated(m, nowUtc) ? 1 : 0);
-    return flags;
-}
-
 PhoneListStatus PhoneListFilter::statusOf(const MemberData& m) const
 {
     PhoneListStatus s;
@@ -70,14 +59,12 @@ int PhoneListFilter::statusRank(const MemberData& m) const
     return s.reached() ? 2 : 1;
 }
 
-QList<int> PhoneListFilter::applyFilters(const PhoneListFilterState& state, const QDateTime& now) const
+QList<int> PhoneListFilter::applyFilters(const PhoneListFilterState& state) const
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     // Not trimmed: a leading blank gives an empty part, which every name contains.
     const QStringList parts = state.search.isEmpty() ? QStringList() : state.search.toLower().split(blanks);
     const bool lf = dataMode_ == QLatin1String("lf");
-    // The same instant in UTC: the rule's date arithmetic then needs no time-zone look-up.
-    const QDateTime nowUtc = now.toUTC();
     const bool delegateStep
         = state.assignMode || state.selectedDelegate || state.unassigned || !state.delegateIds.isEmpty();
 
@@ -113,8 +100,7 @@ QList<int> PhoneListFilter::applyFilters(const PhoneListFilterState& state, cons
             continue;
         if (state.outdated) {
             const bool outdated = outdated_ && outdated_->size() == std::size_t(members_.size())
-                ? (*outdated_)[std::size_t(i)] != 0
-                : DataValidationService::isOutdated(m, nowUtc);
+                && (*outdated_)[std::size_t(i)] != 0;
             if (!outdated)
                 continue;
         }
@@ -162,9 +148,9 @@ void PhoneListFilter::sortMembers(QList<int>& positions, PhoneListSortField fiel
     });
 }
 
-QList<int> PhoneListFilter::listed(const PhoneListFilterState& state, const QDateTime& now) const
+QList<int> PhoneListFilter::listed(const PhoneListFilterState& state) const
 {
-    QList<int> positions = applyFilters(state, now);
+    QList<int> positions = applyFilters(state);
     sortMembers(positions, state.sortField, state.sortOrder);
     return positions;
 }

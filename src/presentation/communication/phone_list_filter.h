@@ -4,7 +4,6 @@
 #include "data/database/tables/members_table.h"
 #include "domain/services/phone_list_service.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -65,10 +64,9 @@ public:
     PhoneListFilter(const QList<MemberData>& members, const PhoneListEntries& entries,
                     const PhoneCallRecordsByMember& calls, QString dataMode);
 
-    // The outdated-data rule for every member, by position. Working out a stored date takes
-    // a time-zone look-up, so the screen makes these once per member list, not per keystroke.
-    static std::vector<char> outdatedFlags(const QList<MemberData>& members, const QDateTime& now);
-    // Flags from outdatedFlags for this member list; without them each member is checked.
+    // Per member position, whether the member's data is outdated. The screen works these out
+    // once per member list (a stored date takes a time-zone look-up each time), not per
+    // keystroke. Without flags for this list the outdated filter lets nobody pass.
     void setOutdatedFlags(const std::vector<char>* flags) { outdated_ = flags; }
 
     PhoneListStatus statusOf(const MemberData& m) const;
@@ -76,11 +74,11 @@ public:
     int statusRank(const MemberData& m) const;
 
     // Positions of the members that pass every filter, in list order.
-    QList<int> applyFilters(const PhoneListFilterState& state, const QDateTime& now = QDateTime::currentDateTime()) const;
+    QList<int> applyFilters(const PhoneListFilterState& state) const;
     // Orders positions by the state's sort field and order.
     void sortMembers(QList<int>& positions, PhoneListSortField field, PhoneListSortOrder order) const;
     // Filters, then sorts.
-    QList<int> listed(const PhoneListFilterState& state, const QDateTime& now = QDateTime::currentDateTime()) const;
+    QList<int> listed(const PhoneListFilterState& state) const;
     Summary summarize(const QList<int>& positions) const;
 
     // The distinct non-empty local groups ("lf") or companies ("og") of all members, sorted.

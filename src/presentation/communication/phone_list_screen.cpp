@@ -13,6 +13,7 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/member_providers.h"
 #include "domain/providers/phone_list_providers.h"
+#include "domain/services/data_validation_service.h"
 #include "presentation/communication/delegate_colors.h"
 #include "presentation/communication/delegates_management_screen.h"
 #include "presentation/communication/widgets/delegate_chip.h"
@@ -52,6 +53,17 @@ QStringList sortedList(const QSet<QString>& set)
 }
 
 } // namespace
+
+std::vector<char> PhoneListScreen::outdatedFlags(const QList<MemberData>& members, const QDateTime& now)
+{
+    // The same instant in UTC: the rule's date arithmetic then needs no time-zone look-up.
+    const QDateTime nowUtc = now.toUTC();
+    std::vector<char> flags;
+    flags.reserve(std::size_t(members.size()));
+    for (const MemberData& m : members)
+        flags.push_back(DataValidationService::isOutdated(m, nowUtc) ? 1 : 0);
+    return flags;
+}
 
 PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container)
@@ -497,7 +509,7 @@ void PhoneListScreen::refreshList()
     if (state_.outdated) {
         const QDateTime now = QDateTime::currentDateTime();
         if (outdatedFor_ != snapshot_->members.constData() || !outdatedAt_.isValid() || outdatedAt_.secsTo(now) > 3600) {
-            outdated_ = PhoneListFilter::outdatedFlags(snapshot_->members, now);
+            outdated_ = outdatedFlags(snapshot_->members, now);
             outdatedFor_ = snapshot_->members.constData();
             outdatedAt_ = now;
         }

@@ -72,6 +72,9 @@ public:
     // The member numbers of the listed members, in list order.
     QStringList listedMemberIds() const;
 
+    // Per member of `members`, whether its data is outdated at `now`.
+    static std::vector<char> outdatedFlags(const QList<MemberData>& members, const QDateTime& now);
+
     // What the menu, the card and the reset entry open.
     void setAssignMode(bool on);
     MemberDetailsSheet* showMemberDetails(const QString& memberId);
