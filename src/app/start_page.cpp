@@ -10,6 +10,7 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"
 #include "presentation/communication/delegates_management_screen.h"
+#include "presentation/communication/phone_list_screen.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
@@ -80,6 +81,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("Vorstand"), [this] { return new BoardScreen(container_); });
     addLink(QStringLiteral("Kassenprüfer"), [this] { return new AuditorScreen(container_); });
     addLink(QStringLiteral("Streikleiter"), [this] { return new StrikeLeaderScreen(container_); });
+    addLink(QStringLiteral("Telefonliste"), [this] { return new PhoneListScreen(container_); });
     addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
     addLink(QStringLiteral("Benutzerhandbuch"), [this] { return new UserManualScreen(container_); });
     readyColumn->addLayout(links);

@@ -54,6 +54,7 @@ DelegatesManagementScreen::DelegatesManagementScreen(ProviderContainer& containe
     column->setSpacing(0);
     bar_ = new AppBar(QStringLiteral("Delegierte verwalten"), this);
     bar_->setBackgroundColor(kAccent);
+    bar_->titleLabel()->setStyleSheet(QStringLiteral("color: white;"));
     column->addWidget(bar_);
 
     body_ = new QStackedWidget(this);

@@ -202,3 +202,20 @@ TEST(DelegatesManagementScreen, ListsAndAddsInTheActiveMode)
     h.container().notifier(activeViewProvider).setActiveView("og");
     EXPECT_TRUE(test::processEventsUntil([&] { return rowNames(screen) == QStringList { "OG-Delegierte" }; }));
 }
+
+TEST(DelegatesManagementScreen, AFailedWriteKeepsTheDialogOpenAndSaysWhy)
+{
+    ScreenHarness h("delegates-fail");
+    auto* screen = openScreen(h, "empty");
+    DelegateEditorDialog* add = openAdd(screen);
+    add->nameField()->setText("Vada");
+    h.database()->close(); // every later write fails
+    QTest::mouseClick(add->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QStringList shown = h.messages();
+        return !shown.isEmpty() && shown.last().startsWith("Fehler: ");
+    }));
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_TRUE(add->confirmButton()->isEnabled());
+    EXPECT_EQ(screen->stateName(), "empty");
+}
