@@ -14,6 +14,7 @@
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
+#include "presentation/settings/settings_screen.h"
 #include "presentation/settings/user_manual_screen.h"
 
 #include <QLabel>
@@ -72,6 +73,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("Import-Spalten"),
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
     addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
+    addLink(QStringLiteral("Einstellungen"), [this] { return new SettingsScreen(container_); });
     addLink(QStringLiteral("Benutzerhandbuch"), [this] { return new UserManualScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);
