@@ -19,6 +19,7 @@
 #include "presentation/offices/board_screen.h"
 #include "presentation/offices/strike_leader_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
+#include "presentation/settings/settings_screen.h"
 #include "presentation/settings/user_manual_screen.h"
 
 #include <QLabel>
@@ -83,6 +84,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("Streikleiter"), [this] { return new StrikeLeaderScreen(container_); });
     addLink(QStringLiteral("Telefonliste"), [this] { return new PhoneListScreen(container_); });
     addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
+    addLink(QStringLiteral("Einstellungen"), [this] { return new SettingsScreen(container_); });
     addLink(QStringLiteral("Benutzerhandbuch"), [this] { return new UserManualScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);

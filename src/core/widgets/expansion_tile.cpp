@@ -30,9 +30,11 @@ ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool ini
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
-    auto* symbolLabel = new QLabel(header_);
-    symbolLabel->setPixmap(symbol.pixmap(24, 24));
-    row->addWidget(symbolLabel);
+    if (!symbol.isNull()) {
+        auto* symbolLabel = new QLabel(header_);
+        symbolLabel->setPixmap(symbol.pixmap(24, 24));
+        row->addWidget(symbolLabel);
+    }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     title_ = new QLabel(title, header_);
@@ -61,8 +63,21 @@ ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool ini
     bodyLayout_->setSpacing(8);
     column->addWidget(body_);
 
-    expanded_ = !initiallyExpanded;
-    setExpanded(initiallyExpanded);
+    chevronColor_ = kGrey;
+    expanded_ = initiallyExpanded;
+    body_->setVisible(expanded_);
+    updateChevron();
+}
+
+void ExpansionTile::setChevronColor(const QColor& color)
+{
+    chevronColor_ = color;
+    updateChevron();
+}
+
+void ExpansionTile::updateChevron()
+{
+    chevron_->setPixmap(symbolIcon(expanded_ ? Symbol::ExpandLess : Symbol::ExpandMore, chevronColor_).pixmap(24, 24));
 }
 
 void ExpansionTile::setSubtitle(const QString& subtitle)
@@ -77,7 +92,7 @@ void ExpansionTile::setExpanded(bool expanded)
         return;
     expanded_ = expanded;
     body_->setVisible(expanded);
-    chevron_->setPixmap(symbolIcon(expanded ? Symbol::ExpandLess : Symbol::ExpandMore, kGrey).pixmap(24, 24));
+    updateChevron();
     Q_EMIT expandedChanged(expanded);
 }
 

@@ -8,14 +8,16 @@ class QVBoxLayout;
 
 namespace velun {
 
-// A list tile that opens to show its body: a coloured symbol, a bold title with a small
-// grey subtitle below, and a chevron; a click on the heading toggles it.
+// A list tile that opens to show its body: a coloured symbol (none for a null icon), a bold
+// title with a small grey subtitle below, and a chevron; a click on the heading toggles it.
 class ExpansionTile : public QWidget {
     Q_OBJECT
 public:
     ExpansionTile(const QIcon& symbol, const QString& title, bool initiallyExpanded, QWidget* parent = nullptr);
 
     void setSubtitle(const QString& subtitle);
+    // The chevron is grey unless a screen gives it its accent.
+    void setChevronColor(const QColor& color);
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
     QWidget* header() const { return header_; }
@@ -31,7 +33,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateChevron();
+
     bool expanded_ = false;
+    QColor chevronColor_;
     QWidget* header_;
     QLabel* title_;
     QLabel* subtitle_;

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "core/utils/json_text_map.h"
+#include "core/utils/url_launcher_utils.h"
+#include "presentation/settings/widgets/templates_section.h"
+
+#include <QColor>
+#include <QHash>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace velun {
+
+class AppBar;
+class BirthdayNotificationSection;
+class ProviderContainer;
+class SettingsSection;
+class TemplateEditor;
+class TextFormField;
+struct SettingsData;
+
+// "Einstellungen": the settings row of the installation as one form. Form values are held
+// here and written together by "Speichern"; the reminder switches and times, the signature
+// image and the jubilee reset write at once.
+class SettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The values "Speichern" writes.
+    struct Form {
+        QString ogName, firstName, lastName, position, mobile, replyEmail, website;
+        std::optional<QString> signatureImage;
+        TemplatesSection::Texts templates; // by column, also "email_signature"
+        QString jubileeMessage;
+        TextEntries subjects;
+        TextEntries salutations;
+        std::optional<int> jubileeCustomYear;
+        std::optional<int> jubileeShowAllFromYear;
+        QString messenger = QStringLiteral("whatsapp");
+        QString emailApp = QStringLiteral("default");
+        QString separator = QStringLiteral("auto");
+    };
+
+    explicit SettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    ~SettingsScreen() override;
+
+    // Reads the settings row into the form; again after a configuration import.
+    void loadSettings();
+    // "Speichern".
+    void saveSettings();
+    void setSignature(const std::optional<QString>& image);
+    void resetJubileeSettingsToDefault();
+
+    bool isLoaded() const { return loaded_; }
+    const Form& form() const { return form_; }
+
+    // For tests and tools.
+    AppBar* appBar() const { return bar_; }
+    QToolButton* saveButton() const { return save_; }
+    // "ogName", "firstName", "lastName", "position", "mobile", "replyEmail", "website".
+    TextFormField* textField(const QString& key) const { return fields_.value(key); }
+    // By title, e.g. "Persönliche Daten".
+    SettingsSection* section(const QString& title) const { return sections_.value(title); }
+    QComboBox* messengerBox() const { return messengerBox_; }
+    QComboBox* emailAppBox() const { return emailAppBox_; }
+    QComboBox* separatorBox() const { return separatorBox_; }
+    QLineEdit* jubileeCustomYearEdit() const { return customYearEdit_; }
+    QLineEdit* jubileeShowAllFromYearEdit() const { return showAllFromYearEdit_; }
+    QPushButton* jubileeResetButton() const { return jubileeReset_; }
+    TemplateEditor* jubileeMessageEditor() const { return jubileeMessage_; }
+    TemplatesSection* templatesSection() const { return templates_; }
+    BirthdayNotificationSection* birthdayNotifications() const { return reminders_; }
+    QPushButton* signatureRemoveButton() const { return signatureRemove_; }
+    QWidget* entry(const QString& title) const { return entries_.value(title); }
+
+private:
+    void build();
+    void applyMode();
+    void applyRow(const SettingsData& row, const QList<MessengerOption>& messengers, const QList<EmailAppOption>& apps);
+    void fillOptions();
+    void updateSubtitles();
+    void updateJubileeStatus();
+    void updateSignatureBlock();
+    void pushTemplates();
+    void showFailure(const QString& text);
+
+    QWidget* buildPersonalData(QWidget* parent);
+    QWidget* buildCommunication(QWidget* parent);
+    QWidget* buildJubilee(QWidget* parent);
+    QWidget* buildImportConfiguration(QWidget* parent);
+    QWidget* buildAppInformation(QWidget* parent);
+    SettingsSection* addSection(QWidget* parent, const QIcon& icon, const QString& title, const QString& subtitle);
+
+    ProviderContainer& container_;
+    QColor accent_;
+    bool lf_ = false;
+    bool loaded_ = false;
+    int loadRun_ = 0;
+    Form form_;
+    QList<MessengerOption> messengers_;
+    QList<EmailAppOption> emailApps_;
+
+    AppBar* bar_;
+    QToolButton* save_;
+    QScrollArea* scroll_;
+    QWidget* content_ = nullptr;
+    QVBoxLayout* list_ = nullptr;
+    QHash<QString, SettingsSection*> sections_;
+    QHash<QString, QWidget*> entries_;
+    QHash<QString, TextFormField*> fields_;
+    QStackedWidget* messengerPlace_ = nullptr;
+    QStackedWidget* emailAppPlace_ = nullptr;
+    QComboBox* messengerBox_ = nullptr;
+    QComboBox* emailAppBox_ = nullptr;
+    QComboBox* separatorBox_ = nullptr;
+    QLineEdit* customYearEdit_ = nullptr;
+    QLineEdit* showAllFromYearEdit_ = nullptr;
+    QToolButton* customYearClear_ = nullptr;
+    QToolButton* showAllClear_ = nullptr;
+    QLabel* customYearStatus_ = nullptr;
+    QLabel* showAllStatus_ = nullptr;
+    QPushButton* jubileeReset_ = nullptr;
+    TemplateEditor* jubileeMessage_ = nullptr;
+    TemplatesSection* templates_ = nullptr;
+    QWidget* templatesPlace_ = nullptr;
+    BirthdayNotificationSection* reminders_ = nullptr;
+    QLabel* signaturePreview_ = nullptr;
+    QPushButton* signatureEdit_ = nullptr;
+    QPushButton* signatureRemove_ = nullptr;
+};
+
+} // namespace velun

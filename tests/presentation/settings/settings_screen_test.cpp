@@ -1,0 +1,279 @@
+#include "core/widgets/app_bar.h"
+#include "core/widgets/text_form_field.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/database_provider.h"
+#include "fake_platform.h"
+#include "presentation/settings/settings_screen.h"
+#include "presentation/settings/widgets/settings_section.h"
+#include "presentation/settings/widgets/template_editor.h"
+#include "presentation/settings/widgets/templates_section.h"
+#include "screen_harness.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using test::ScreenHarness;
+
+namespace {
+
+SettingsData row(ScreenHarness& h)
+{
+    return test::await(h.database()->getSettings());
+}
+
+void write(ScreenHarness& h, const SettingsCompanion& values)
+{
+    test::await(h.database()->getSettings());
+    test::await(h.database()->updateSettings(values));
+}
+
+SettingsScreen* openLoaded(ScreenHarness& h)
+{
+    auto* screen = h.push(new SettingsScreen(h.container()));
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->isLoaded(); }));
+    return screen;
+}
+
+void type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+TEST(SettingsScreen, SaveWaitsForTheLoadedRowAndStaysOffWhenReadingFails)
+{
+    test::FakePlatform platform;
+    {
+        ScreenHarness h("settings-save-gate");
+        auto* screen = new SettingsScreen(h.container());
+        EXPECT_FALSE(screen->saveButton()->isEnabled());
+        EXPECT_EQ(screen->saveButton()->toolTip(), "Speichern");
+        h.push(screen);
+        ASSERT_TRUE(test::processEventsUntil([&] { return screen->isLoaded(); }));
+        EXPECT_TRUE(screen->saveButton()->isEnabled());
+    }
+    {
+        ScreenHarness h("settings-save-broken");
+        // A file where the store's folder should be: the store cannot open.
+        const QString blocker = test::freshDir("settings-save-broken-db") + "/blocker";
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString path = blocker + "/x.sqlite";
+        h.container().overrideWith(databaseProvider, [path](Ref& ref) {
+            auto db = std::make_shared<AppDatabase>(path);
+            ref.onDispose([db] { db->close(); });
+            return db;
+        });
+        auto* screen = h.push(new SettingsScreen(h.container()));
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            const QStringList m = h.messages();
+            return !m.isEmpty() && m.last().startsWith("Fehler: ");
+        }));
+        EXPECT_FALSE(screen->isLoaded());
+        EXPECT_FALSE(screen->saveButton()->isEnabled());
+    }
+}
+
+TEST(SettingsScreen, SaveWritesExactlyTheFormColumns)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("settings-save");
+    SettingsCompanion seed;
+    seed.ogName = "OG Alt";
+    seed.ogPersonName = "Anna Maria Beispiel";
+    seed.emailSubjects = R"({"birthday":"Alt","welcome":"Hallo"})";
+    seed.salutations = R"({"male":"Lieber Kollege"})";
+    seed.jubileeCustomYear = 15;
+    seed.defaultMessenger = "whatsapp"; // the fake platform offers SMS only
+    seed.importMode = "xlsx";
+    seed.birthdayNotificationsEnabled = true;
+    seed.birthdayNotificationTimeWb = "19:30";
+    seed.youthMaxAgeOg = 28;
+    seed.lfWahlbetrieb = "R.9.3";
+    seed.memberCardFieldsOg = "[\"city\"]";
+    write(h, seed);
+    const SettingsData before = row(h);
+
+    auto* screen = openLoaded(h);
+    EXPECT_EQ(screen->textField("firstName")->text(), "Anna Maria");
+    EXPECT_EQ(screen->textField("lastName")->text(), "Beispiel");
+    EXPECT_EQ(screen->messengerBox()->currentText(), "SMS");
+    EXPECT_EQ(screen->section("Kommunikation")->subtitleLabel()->text(),
+              "Messenger: WhatsApp · Email: System-Standard");
+
+    type(screen->textField("ogName")->lineEdit(), "OG Nord");
+    type(screen->textField("firstName")->lineEdit(), "  Anna ");
+    type(screen->textField("lastName")->lineEdit(), "");
+    type(screen->textField("mobile")->lineEdit(), "0171 2345");
+    EXPECT_EQ(screen->section("Persönliche Daten")->subtitleLabel()->text(), "OG Nord");
+    // Out of range or not a number: the held year stays.
+    for (const char* text : {"0", "100", "1x"})
+        screen->jubileeCustomYearEdit()->setText(text);
+    screen->jubileeShowAllFromYearEdit()->setText("0");
+    EXPECT_EQ(screen->form().jubileeCustomYear, 15);
+    EXPECT_EQ(screen->form().jubileeShowAllFromYear, 0);
+    screen->separatorBox()->setCurrentIndex(2);
+    Q_EMIT screen->separatorBox()->activated(2);
+
+    TemplatesSection* t = screen->templatesSection();
+    t->section()->setExpanded(true);
+    for (const char* column : {"birthday_email_template", "salutations"})
+        (QString(column) == "salutations" ? t->salutationsBlock() : t->block(column))->setExpanded(true);
+    TemplateEditor* birthday = t->templateEditor("birthday_email_template");
+    ASSERT_NE(birthday, nullptr);
+    QTest::keyClicks(birthday->textEdit(), "Alles Gute, ");
+    birthday->insertVariable("{{firstName}}");
+    type(t->subjectEditor("group")->lineEdit(), "  Treffen {{ogName}} ");
+    type(t->subjectEditor("birthday")->lineEdit(), " ");
+    EXPECT_EQ(t->subjectEditor("birthday")->text(), "") << "a subject that had text is emptied";
+    type(t->salutationEditor("female")->lineEdit(), "Liebe Kollegin");
+    screen->jubileeMessageEditor()->insertVariable("{{jubileeYears}}");
+
+    screen->saveButton()->click();
+    ASSERT_TRUE(h.waitForMessage("Einstellungen gespeichert"));
+
+    SettingsData expected = before;
+    expected.ogName = "OG Nord";
+    expected.ogPersonName = "Anna";
+    expected.ogPersonFirstName = "Anna";
+    expected.ogPersonLastName = "";
+    expected.ogPosition = "";
+    expected.ogMobile = "0171 2345";
+    expected.replyEmail = "";
+    expected.ogWebsite = "";
+    for (auto field : {&SettingsData::whatsappBirthdayTemplate, &SettingsData::whatsappBirthdayTemplateWb,
+                        &SettingsData::outdatedDataEmailTemplate, &SettingsData::dataVerificationTemplate,
+                        &SettingsData::familienrechtsschutzTemplate, &SettingsData::jugendEmailTemplate,
+                        &SettingsData::seniorenEmailTemplate, &SettingsData::beamteEmailTemplate,
+                        &SettingsData::frauenvertretungEmailTemplate, &SettingsData::welcomeMessageTemplate,
+                        &SettingsData::emailSignature})
+        expected.*field = "";
+    expected.birthdayEmailTemplate = "Alles Gute, {{firstName}}";
+    expected.jubileeMessageTemplate = "{{jubileeYears}}";
+    expected.emailSubjects = R"({"welcome":"Hallo","group":"  Treffen {{ogName}} "})";
+    expected.salutations = R"({"male":"Lieber Kollege","female":"Liebe Kollegin"})";
+    expected.jubileeCustomYear = 15;
+    expected.jubileeShowAllFromYear = 0;
+    expected.emailSeparator = "semicolon";
+    SettingsData after = row(h);
+    after.updatedAt = expected.updatedAt;
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(after.defaultMessenger, "whatsapp") << "the shown fallback is not written";
+
+    // Cleared jubilee fields write NULL.
+    screen->jubileeCustomYearEdit()->clear();
+    screen->jubileeShowAllFromYearEdit()->clear();
+    screen->saveButton()->click();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !row(h).jubileeCustomYear.has_value(); }));
+    EXPECT_FALSE(row(h).jubileeShowAllFromYear.has_value());
+}
+
+TEST(SettingsScreen, GroupNameMustNotBeEmptyButBlanksPass)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("settings-group-name");
+    auto* screen = openLoaded(h);
+    screen->saveButton()->click();
+    ScreenHarness::settle(200);
+    EXPECT_EQ(screen->textField("ogName")->errorText(), "Bitte Ortsgruppen-Namen eingeben");
+    EXPECT_FALSE(row(h).ogName.has_value()) << "nothing written";
+    EXPECT_TRUE(h.messages().isEmpty());
+
+    type(screen->textField("ogName")->lineEdit(), "  ");
+    screen->saveButton()->click();
+    ASSERT_TRUE(h.waitForMessage("Einstellungen gespeichert"));
+    const SettingsData saved = row(h);
+    EXPECT_EQ(saved.ogName, "  ");
+    EXPECT_EQ(saved.ogPersonName, "");
+    EXPECT_EQ(saved.emailSubjects, "{}");
+    EXPECT_EQ(saved.salutations, "{}");
+}
+
+TEST(SettingsScreen, StoredPersonNameSplitsIntoFirstAndLastName)
+{
+    test::FakePlatform platform;
+    const struct {
+        const char* stored;
+        const char* first;
+        const char* last;
+    } cases[] = {{"Anna Maria  Beispiel", "Anna Maria", "Beispiel"}, {"Anna", "Anna", ""}, {"   ", "", ""}};
+    for (const auto& c : cases) {
+        ScreenHarness h(QStringLiteral("settings-person-%1").arg(QString::fromUtf8(c.first)));
+        SettingsCompanion seed;
+        seed.ogPersonName = c.stored;
+        write(h, seed);
+        auto* screen = openLoaded(h);
+        EXPECT_EQ(screen->textField("firstName")->text(), c.first) << c.stored;
+        EXPECT_EQ(screen->textField("lastName")->text(), c.last) << c.stored;
+    }
+}
+
+TEST(SettingsScreen, JubileeResetWritesOnlyTheTwoYears)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("settings-jubilee-reset");
+    SettingsCompanion seed;
+    seed.jubileeCustomYear = 10;
+    seed.jubileeShowAllFromYear = 60;
+    seed.ogName = "OG Süd";
+    write(h, seed);
+    auto* screen = openLoaded(h);
+    EXPECT_EQ(screen->section("Jubilare Einstellungen")->subtitleLabel()->text(), "Zusätzliche Einstellungen aktiv");
+    ASSERT_FALSE(screen->jubileeResetButton()->isHidden());
+    type(screen->textField("ogName")->lineEdit(), "Ungespeichert");
+    screen->jubileeResetButton()->click();
+    ASSERT_TRUE(h.waitForMessage("Jubilare-Einstellungen auf Standard zurückgesetzt"));
+    const SettingsData saved = row(h);
+    EXPECT_FALSE(saved.jubileeCustomYear.has_value());
+    EXPECT_FALSE(saved.jubileeShowAllFromYear.has_value());
+    EXPECT_EQ(saved.ogName, "OG Süd");
+    EXPECT_EQ(screen->jubileeCustomYearEdit()->text(), "");
+    EXPECT_TRUE(screen->jubileeResetButton()->isHidden());
+    EXPECT_EQ(screen->section("Jubilare Einstellungen")->subtitleLabel()->text(),
+              "Standard: 25, 40, 50, ab 60 alle 5 Jahre");
+}
+
+TEST(SettingsScreen, WbModeUsesItsTitleColourAndWhatsAppTemplate)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("settings-wb");
+    SettingsCompanion seed;
+    seed.ogName = "OG";
+    seed.whatsappBirthdayTemplate = "OG-Gruß";
+    seed.whatsappBirthdayTemplateWb = "WB-Gruß";
+    write(h, seed);
+    auto& notifier = h.container().notifier(activeViewProvider);
+    test::await(notifier.loaded());
+    test::await(notifier.setActiveView("lf"));
+    auto* screen = openLoaded(h);
+    EXPECT_EQ(screen->appBar()->title(), "WB Einstellungen");
+    TemplatesSection* t = screen->templatesSection();
+    EXPECT_EQ(t->block("whatsapp_birthday_template_wb")->titleLabel()->text(), "WhatsApp Geburtstagsgruß (WB)");
+    EXPECT_EQ(t->block("whatsapp_birthday_template"), nullptr);
+    EXPECT_EQ(t->templateEditor("whatsapp_birthday_template_wb")->text(), "WB-Gruß");
+    t->templateEditor("whatsapp_birthday_template_wb")->insertVariable("{{ogNameMember}}");
+
+    test::await(notifier.setActiveView("og"));
+    QApplication::processEvents();
+    t = screen->templatesSection();
+    EXPECT_EQ(screen->appBar()->title(), "Einstellungen");
+    EXPECT_EQ(t->templateEditor("whatsapp_birthday_template")->text(), "OG-Gruß");
+    screen->saveButton()->click();
+    ASSERT_TRUE(h.waitForMessage("Einstellungen gespeichert"));
+    EXPECT_EQ(row(h).whatsappBirthdayTemplate, "OG-Gruß");
+    EXPECT_EQ(row(h).whatsappBirthdayTemplateWb, "WB-Gruß{{ogNameMember}}");
+}

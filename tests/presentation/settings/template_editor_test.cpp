@@ -1,0 +1,134 @@
+#include "presentation/settings/widgets/template_editor.h"
+#include "presentation/settings/widgets/template_variable.h"
+#include "screen_harness.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using test::ScreenHarness;
+
+namespace {
+
+QStringList placeholders(const QList<TemplateVariable>& list)
+{
+    QStringList out;
+    for (const auto& v : list)
+        out.append(v.placeholder);
+    return out;
+}
+
+
+} // namespace
+
+TEST(TemplateEditor, InsertsAtTheCaretOverTheSelectionOrAtTheEnd)
+{
+    ScreenHarness h("editor-insert");
+    auto* screen = h.push(new QWidget);
+    auto* column = new QVBoxLayout(screen);
+    QStringList reports;
+    auto* single = new TemplateEditor("Hallo Welt", [&](const QString& t) { reports.append(t); },
+                                      groupSubjectVariables(), Qt::darkGreen, 1, {}, screen);
+    auto* multi = new TemplateEditor("Zeile eins\nZeile zwei", [&](const QString& t) { reports.append(t); },
+                                     memberTemplateVariables(false), Qt::darkGreen, 8, {}, screen);
+    column->addWidget(single);
+    column->addWidget(multi);
+    h.window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(h.window()));
+
+    // Never clicked into: appended at the end, caret after it.
+    multi->insertVariable("{{firstName}}");
+    EXPECT_EQ(multi->text(), "Zeile eins\nZeile zwei{{firstName}}");
+    EXPECT_EQ(multi->textEdit()->textCursor().position(), multi->text().size());
+    single->insertVariable("{{ogName}}");
+    EXPECT_EQ(single->text(), "Hallo Welt{{ogName}}");
+
+    // A selection made from right to left is replaced exactly.
+    multi->textEdit()->setFocus();
+    QTextCursor c = multi->textEdit()->textCursor();
+    c.setPosition(10); // after "Zeile eins"
+    c.setPosition(6, QTextCursor::KeepAnchor);
+    multi->textEdit()->setTextCursor(c);
+    multi->insertVariable("{{lastName}}");
+    EXPECT_EQ(multi->text(), "Zeile {{lastName}}\nZeile zwei{{firstName}}");
+    EXPECT_EQ(multi->textEdit()->textCursor().position(), 18);
+    EXPECT_FALSE(multi->textEdit()->textCursor().hasSelection());
+
+    single->lineEdit()->setFocus();
+    single->lineEdit()->setSelection(10, -4); // "Welt" selected backwards
+    single->insertVariable("{{position}}");
+    EXPECT_EQ(single->text(), "Hallo {{position}}{{ogName}}");
+    EXPECT_EQ(single->lineEdit()->cursorPosition(), 18);
+
+    EXPECT_EQ(reports, QStringList({"Zeile eins\nZeile zwei{{firstName}}", "Hallo Welt{{ogName}}",
+                                    "Zeile {{lastName}}\nZeile zwei{{firstName}}", "Hallo {{position}}{{ogName}}"}));
+
+    // The menu lists the labels and inserts the placeholder.
+    QMenu* menu = single->variableMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(single->variableButton()->toolTip(), "Variable einfügen");
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "OG-Name");
+    single->lineEdit()->setCursorPosition(0);
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(single->text(), "{{position}}Hallo {{position}}{{ogName}}");
+}
+
+TEST(TemplateEditor, TypingIsReportedButTextsFromTheOwnerAreNot)
+{
+    ScreenHarness h("editor-sync");
+    auto* screen = h.push(new QWidget);
+    auto* column = new QVBoxLayout(screen);
+    QStringList reports;
+    auto* editor = new TemplateEditor("alt", [&](const QString& t) { reports.append(t); }, {}, Qt::darkGreen, 1,
+                                      "Standard: Willkommen", screen);
+    column->addWidget(editor);
+    h.window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    EXPECT_EQ(editor->variableButton(), nullptr) << "no menu without placeholders";
+    EXPECT_EQ(editor->lineEdit()->placeholderText(), "Standard: Willkommen");
+
+    editor->lineEdit()->setFocus();
+    editor->lineEdit()->selectAll();
+    QTest::keyClicks(editor->lineEdit(), "   ");
+    EXPECT_EQ(reports.last(), "   ");
+    // The owner drops the blank text: a change of what it gives empties the field.
+    editor->updateText("");
+    EXPECT_EQ(editor->text(), "");
+    // Giving back what the user typed changes nothing.
+    QTest::keyClicks(editor->lineEdit(), " x");
+    editor->updateText(" x");
+    EXPECT_EQ(editor->text(), " x");
+    EXPECT_EQ(editor->lineEdit()->cursorPosition(), 2);
+    const qsizetype before = reports.size();
+    editor->updateText("neu");
+    EXPECT_EQ(editor->text(), "neu");
+    EXPECT_EQ(reports.size(), before);
+
+    auto* plain = new TemplateEditor({}, [&](const QString& t) { reports.append(t); }, {}, Qt::darkGreen, 8, {}, screen);
+    column->addWidget(plain);
+    EXPECT_EQ(plain->textEdit()->placeholderText(), "Template eingeben...");
+    plain->updateText("von außen");
+    EXPECT_EQ(reports.size(), before);
+}
+
+TEST(TemplateVariables, WbMenusAddTheirEntriesInPlace)
+{
+    EXPECT_EQ(placeholders(memberTemplateVariables(false)),
+              QStringList({"{{anrede}}", "{{firstName}}", "{{lastName}}", "{{street}}", "{{postalCode}}", "{{city}}",
+                           "{{company}}", "{{location}}", "{{email}}", "{{mobile}}", "{{phone}}", "{{famRs}}",
+                           "{{mteSince}}", "{{signature}}"}));
+    EXPECT_EQ(placeholders(memberTemplateVariables(true)),
+              QStringList({"{{anrede}}", "{{firstName}}", "{{lastName}}", "{{salutation}}", "{{street}}",
+                           "{{postalCode}}", "{{city}}", "{{company}}", "{{location}}", "{{ogNameMember}}",
+                           "{{email}}", "{{mobile}}", "{{phone}}", "{{contributionGroup}}", "{{famRs}}",
+                           "{{mteSince}}", "{{signature}}"}));
+    EXPECT_EQ(placeholders(signatureTemplateVariables(false)),
+              QStringList({"{{ogName}}", "{{position}}", "{{ogMobile}}", "{{ogEmail}}", "{{ogWebsite}}"}));
+    EXPECT_EQ(placeholders(signatureTemplateVariables(true)).first(), "{{wahlbetrieb}}");
+    EXPECT_EQ(signatureTemplateVariables(true).size(), 6);
+}
