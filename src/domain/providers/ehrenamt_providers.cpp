@@ -1,0 +1,35 @@
+#include "domain/providers/ehrenamt_providers.h"
+
+#include "domain/providers/database_provider.h"
+#include "domain/services/ehrenamt_service.h"
+
+namespace velun {
+
+std::shared_ptr<EhrenamtService> createEhrenamtService(Ref& ref)
+{
+    return std::make_shared<EhrenamtService>(ref.watch(databaseProvider));
+}
+
+QFuture<QList<EhrenamtDocumentData>> loadAllEhrenamtDocuments(Ref& ref)
+{
+    return ref.watch(ehrenamtServiceProvider)->getAllDocuments();
+}
+
+QFuture<int> loadEhrenamtMarkerCount(Ref& ref)
+{
+    return ref.watch(ehrenamtServiceProvider)->markerCount();
+}
+
+QFuture<bool> loadEhrenamtPreviousMonthWarning(Ref& ref)
+{
+    return ref.watch(ehrenamtServiceProvider)->previousMonthIncomplete();
+}
+
+void invalidateEhrenamtProviders(ProviderContainer& container)
+{
+    container.invalidate(allEhrenamtDocumentsProvider);
+    container.invalidate(ehrenamtMarkerCountProvider);
+    container.invalidate(ehrenamtPreviousMonthWarningProvider);
+}
+
+} // namespace velun

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/state/providers.h"
+#include "data/database/tables/ehrenamt_documents_table.h"
+
+#include <QList>
+#include <memory>
+
+namespace velun {
+
+class EhrenamtService;
+
+std::shared_ptr<EhrenamtService> createEhrenamtService(Ref& ref);
+QFuture<QList<EhrenamtDocumentData>> loadAllEhrenamtDocuments(Ref& ref);
+QFuture<int> loadEhrenamtMarkerCount(Ref& ref);
+QFuture<bool> loadEhrenamtPreviousMonthWarning(Ref& ref);
+
+// The volunteer-allowance months. None of these cells watches the data mode or the settings;
+// writers refresh them with invalidateEhrenamtProviders.
+inline const Provider<std::shared_ptr<EhrenamtService>> ehrenamtServiceProvider { "ehrenamtServiceProvider",
+    &createEhrenamtService };
+inline const FutureProvider<QList<EhrenamtDocumentData>> allEhrenamtDocumentsProvider {
+    "allEhrenamtDocumentsProvider", &loadAllEhrenamtDocuments
+};
+inline const FutureProvider<int> ehrenamtMarkerCountProvider { "ehrenamtMarkerCountProvider",
+    &loadEhrenamtMarkerCount };
+inline const FutureProvider<bool> ehrenamtPreviousMonthWarningProvider { "ehrenamtPreviousMonthWarningProvider",
+    &loadEhrenamtPreviousMonthWarning };
+
+// After every write of a month record: the month list, the marker count and the warning.
+void invalidateEhrenamtProviders(ProviderContainer& container);
+
+} // namespace velun
