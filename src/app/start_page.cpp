@@ -9,6 +9,7 @@
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "presentation/ehrenamt/ehrenamt_list_screen.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
@@ -69,6 +70,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("WB Daten importieren"), [this] { return new LfImportScreen(container_); });
     addLink(QStringLiteral("Import-Spalten"),
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
+    addLink(QStringLiteral("Ehrenamtspauschale"), [this] { return new EhrenamtListScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);
     readyColumn->addStretch(1);

@@ -13,6 +13,8 @@ enum class Symbol {
     // Screens of the import and its settings.
     People, SwapHoriz, Upload, Download, CheckCircle, Check, Table, Lock, Business, Calendar,
     Restore, Save, Search, Ballot, ArrowDropDown,
+    // Volunteer allowance.
+    Add, Delete, Flag, Warning, Note, Person, Badge, Edit, Today, Share, Pdf, Pen,
 };
 
 // A symbol drawn in one colour, sharp at every size.

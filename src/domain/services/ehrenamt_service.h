@@ -18,6 +18,14 @@ namespace velun {
 class AppDatabase;
 class Connection;
 
+// What an update of a month writes besides its day list.
+struct EhrenamtDocumentUpdate {
+    std::optional<QDateTime> reisekostenDate; // none: the stored date stays
+    std::optional<bool> completed;            // none: the stored flag stays
+    std::optional<QString> signatureImage;    // none: the stored signature stays
+    bool clearSignature = false;              // wins over signatureImage
+};
+
 // The officer's own volunteer-allowance months (one row per calendar month) and the two
 // checks the overview shows as warnings. Records carry no data mode.
 class EhrenamtService {
@@ -33,12 +41,7 @@ public:
     // The month's row; a new one takes the office ("og_position") the settings hold now.
     QFuture<EhrenamtDocumentData> getOrCreateForMonth(int year, int month) const;
 
-    struct Update {
-        std::optional<QDateTime> reisekostenDate; // none: the stored date stays
-        std::optional<bool> completed;            // none: the stored flag stays
-        std::optional<QString> signatureImage;    // none: the stored signature stays
-        bool clearSignature = false;              // wins over signatureImage
-    };
+    using Update = EhrenamtDocumentUpdate;
     // Rewrites the day list (as given: the caller sorts and filters) and the given columns.
     // A stored day list that cannot be read is never replaced: the update fails instead.
     QFuture<void> updateDocument(qint64 id, const QList<EhrenamtDay>& days, const Update& update = {}) const;
