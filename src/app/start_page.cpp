@@ -10,6 +10,7 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"
 #include "presentation/ehrenamt/ehrenamt_list_screen.h"
+#include "presentation/ehrenamt/ehrenamt_received_screen.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
@@ -71,6 +72,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("Import-Spalten"),
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
     addLink(QStringLiteral("Ehrenamtspauschale"), [this] { return new EhrenamtListScreen(container_); });
+    addLink(QStringLiteral("Anträge prüfen"), [this] { return new EhrenamtReceivedScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);
     readyColumn->addStretch(1);

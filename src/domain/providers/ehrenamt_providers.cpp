@@ -1,6 +1,7 @@
 #include "domain/providers/ehrenamt_providers.h"
 
 #include "domain/providers/database_provider.h"
+#include "domain/services/ehrenamt_review_service.h"
 #include "domain/services/ehrenamt_service.h"
 
 namespace velun {
@@ -25,11 +26,32 @@ QFuture<bool> loadEhrenamtPreviousMonthWarning(Ref& ref)
     return ref.watch(ehrenamtServiceProvider)->previousMonthIncomplete();
 }
 
+std::shared_ptr<EhrenamtReviewService> createEhrenamtReviewService(Ref& ref)
+{
+    return std::make_shared<EhrenamtReviewService>(ref.watch(databaseProvider));
+}
+
+QFuture<int> loadEhrenamtReceivedUnverifiedCount(Ref& ref)
+{
+    return ref.watch(ehrenamtReviewServiceProvider)->unverifiedCount();
+}
+
+QFuture<EhrenamtReceivedGroups> loadEhrenamtReceivedGrouped(Ref& ref)
+{
+    return ref.watch(ehrenamtReviewServiceProvider)->groupedByPerson();
+}
+
 void invalidateEhrenamtProviders(ProviderContainer& container)
 {
     container.invalidate(allEhrenamtDocumentsProvider);
     container.invalidate(ehrenamtMarkerCountProvider);
     container.invalidate(ehrenamtPreviousMonthWarningProvider);
+}
+
+void invalidateEhrenamtReceivedProviders(ProviderContainer& container)
+{
+    container.invalidate(ehrenamtReceivedGroupedProvider);
+    container.invalidate(ehrenamtReceivedUnverifiedCountProvider);
 }
 
 } // namespace velun

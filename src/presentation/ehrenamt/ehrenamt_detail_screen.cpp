@@ -13,11 +13,19 @@
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "core/utils/file_share_utils.h"
+#include "data/database/app_database.h"
+#include "domain/providers/database_provider.h"
+#include "domain/services/ehrenamt_review_service.h"
 #include "domain/services/ehrenamt_service.h"
+#include "domain/services/export/ehrenamt_filename.h"
 #include "presentation/ehrenamt/ehrenamt_format.h"
+#include "presentation/ehrenamt/widgets/choice_sheet.h"
 #include "presentation/ehrenamt/widgets/clickable_frame.h"
 #include "presentation/ehrenamt/widgets/incomplete_days_dialog.h"
+#include "presentation/ehrenamt/widgets/name_dialog.h"
 #include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
+#include "presentation/ehrenamt/widgets/signature_capture_screen.h"
 #include "presentation/ehrenamt/widgets/signature_preview.h"
 
 #include <QHBoxLayout>
@@ -104,6 +112,16 @@ EhrenamtDetailScreen::EhrenamtDetailScreen(ProviderContainer& container, qint64 
         persist().then(this, [this] { SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Gespeichert")); });
     });
     bar_->addActionWidget(saveAction_);
+    exportAction_ = new QToolButton(bar_);
+    exportAction_->setObjectName(QStringLiteral("export"));
+    exportAction_->setIcon(symbolIcon(Symbol::Share, AppTheme::current().appBarForeground));
+    exportAction_->setIconSize(QSize(24, 24));
+    exportAction_->setToolTip(QStringLiteral("Exportieren"));
+    exportAction_->setAccessibleName(QStringLiteral("Exportieren"));
+    exportAction_->setAutoRaise(true);
+    exportAction_->setEnabled(false);
+    connect(exportAction_, &QToolButton::clicked, this, &EhrenamtDetailScreen::chooseFormatAndExport);
+    bar_->addActionWidget(exportAction_);
     column->addWidget(bar_);
 
     pages_ = new QStackedWidget(this);
@@ -197,6 +215,7 @@ void EhrenamtDetailScreen::load()
                     loading_ = false;
                     bar_->setTitle(germanMonthYear(int(record->month), int(record->year)));
                     saveAction_->setEnabled(true);
+                    exportAction_->setEnabled(true);
                     fab_->show();
                     rebuild();
                 },
@@ -419,16 +438,21 @@ QWidget* EhrenamtDetailScreen::buildSignatureCard(QWidget* parent)
     preview->setObjectName(QStringLiteral("signaturePreview"));
     column->addWidget(preview);
 
+    auto* buttons = new QHBoxLayout;
+    auto* change = new QPushButton(symbolIcon(Symbol::Edit, kEhrenamtGreen), QStringLiteral("Ändern"), frame);
+    change->setObjectName(QStringLiteral("changeSignature"));
+    change->setProperty("variant", QStringLiteral("outlined"));
+    connect(change, &QPushButton::clicked, this, &EhrenamtDetailScreen::changeSignature);
+    buttons->addWidget(change);
     if (ownSignature_) {
-        auto* buttons = new QHBoxLayout;
         auto* standard = new QPushButton(symbolIcon(Symbol::Restore, kEhrenamtGreen), QStringLiteral("Standard"), frame);
         standard->setObjectName(QStringLiteral("useDefaultSignature"));
         standard->setProperty("variant", QStringLiteral("outlined"));
         connect(standard, &QPushButton::clicked, this, &EhrenamtDetailScreen::useDefaultSignature);
         buttons->addWidget(standard);
-        buttons->addStretch(1);
-        column->addLayout(buttons);
     }
+    buttons->addStretch(1);
+    column->addLayout(buttons);
     return frame;
 }
 
@@ -537,6 +561,17 @@ void EhrenamtDetailScreen::setCompleted(bool on)
     persist();
 }
 
+void EhrenamtDetailScreen::changeSignature()
+{
+    showSignatureCaptureSheet(this).then(this, [this](const std::optional<QString>& signature) {
+        if (!signature)
+            return;
+        ownSignature_ = *signature;
+        rebuild();
+        persist();
+    });
+}
+
 void EhrenamtDetailScreen::useDefaultSignature()
 {
     ownSignature_.reset();
@@ -557,6 +592,99 @@ bool EhrenamtDetailScreen::validateComplete()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return false;
+}
+
+namespace {
+enum ExportChoice { ReviewFile = 3 };
+} // namespace
+
+void EhrenamtDetailScreen::chooseFormatAndExport()
+{
+    if (!record_)
+        return;
+    const QList<ChoiceSheet::Choice> choices {
+        {ReviewFile, Symbol::Share, QStringLiteral("Zur Prüfung senden (App-Datei)"),
+            QStringLiteral("An OG-Vorsitzenden – importierbar zum Prüfen & Gegenzeichnen")},
+    };
+    ChoiceSheet::choose(this, QStringLiteral("Format wählen"), choices).then(this, [this](std::optional<int> choice) {
+        if (choice == ReviewFile)
+            sendForReview();
+    });
+}
+
+void EhrenamtDetailScreen::ensureName(std::function<void()> onPass)
+{
+    if (!firstName_.trimmed().isEmpty() || !lastName_.trimmed().isEmpty()) {
+        onPass();
+        return;
+    }
+    NameDialog::ask(this).then(this, [this, onPass](const std::optional<NameDialog::Names>& names) {
+        if (!names || (names->first.isEmpty() && names->last.isEmpty()))
+            return;
+        SettingsCompanion values;
+        values.ogPersonFirstName = names->first;
+        values.ogPersonLastName = names->last;
+        QStringList parts;
+        for (const QString& p : {names->first, names->last}) {
+            if (!p.isEmpty())
+                parts << p;
+        }
+        values.ogPersonName = parts.join(QLatin1Char(' '));
+        const NameDialog::Names held = *names;
+        try {
+            whenDone(
+                container_.read(databaseProvider)->updateSettings(values), this,
+                [this, held, onPass] {
+                    container_.refresh(settingsProvider);
+                    firstName_ = held.first;
+                    lastName_ = held.last;
+                    rebuild();
+                    onPass();
+                },
+                [this](const QString& message) {
+                    SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + message);
+                });
+        } catch (const std::exception& e) {
+            SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + errorText(e));
+        }
+    });
+}
+
+void EhrenamtDetailScreen::sendForReview()
+{
+    if (!record_ || !validateComplete())
+        return;
+    ensureName([this] {
+        persist().then(this, [this] {
+            const auto fail = [this](const QString& message) {
+                SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Export-Fehler: ") + message);
+            };
+            try {
+                whenDone(
+                    container_.read(ehrenamtServiceProvider)->getDocumentById(id_), this,
+                    [this, fail](const std::optional<EhrenamtDocumentData>& record) {
+                        if (!record)
+                            return;
+                        try {
+                            const AsyncValue<SettingsData> settings = container_.read(settingsProvider);
+                            const QString office = settings.hasValue() ? settings.value().ogPosition.value_or(QString())
+                                                                       : office_;
+                            const QByteArray bytes = container_.read(ehrenamtReviewServiceProvider)
+                                                         ->buildReviewJsonBytes(*record, office, groupName_, firstName_,
+                                                             lastName_, groupName_, effectiveSignature());
+                            const QString name = buildEhrenamtReviewFilename(
+                                firstName_, lastName_, int(record->month), int(record->year));
+                            FileShareUtils::saveOrShare(this, bytes, name);
+                        } catch (const std::exception& e) {
+                            fail(errorText(e));
+                        }
+                    },
+                    fail);
+            } catch (const std::exception& e) {
+                fail(errorText(e));
+            }
+        });
+    });
 }
 
 } // namespace velun

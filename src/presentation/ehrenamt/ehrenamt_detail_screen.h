@@ -7,6 +7,8 @@
 #include <QFuture>
 #include <QWidget>
 
+#include <functional>
+
 #include <map>
 #include <optional>
 
@@ -39,6 +41,7 @@ public:
     std::optional<QString> effectiveSignature() const;
 
     QToolButton* saveAction() const { return saveAction_; }
+    QToolButton* exportAction() const { return exportAction_; }
     QPushButton* todayButton() const { return fab_; }
     // The shown content (null while loading); parts found by object name.
     QWidget* content() const { return content_; }
@@ -51,7 +54,11 @@ public:
     void recordToday();
     void pickReisekostenDate();
     void setCompleted(bool on);
+    void changeSignature();
     void useDefaultSignature();
+    // The format sheet: how the month leaves the application.
+    void chooseFormatAndExport();
+    void sendForReview();
     // Writes the held state; the future ends when the cells were refreshed (or it failed).
     QFuture<void> persist();
 
@@ -66,6 +73,8 @@ private:
     // Opens "Tage unvollständig" and fails when a day with content is not complete.
     bool validateComplete();
     QList<EhrenamtDay> heldDays() const;
+    // Runs `onPass` when a name is held, or once the name dialog gave one (stored in the settings).
+    void ensureName(std::function<void()> onPass);
     void close();
 
     ProviderContainer& container_;
@@ -84,6 +93,7 @@ private:
 
     AppBar* bar_;
     QToolButton* saveAction_;
+    QToolButton* exportAction_;
     QStackedWidget* pages_;
     QScrollArea* scroll_;
     QWidget* content_ = nullptr;

@@ -1,23 +1,34 @@
+#include "core/platform/plugin_registry.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/signature_pad.h"
 #include "core/widgets/switch_tile.h"
 #include "domain/providers/ehrenamt_providers.h"
 #include "domain/services/ehrenamt_service.h"
 #include "presentation/ehrenamt/ehrenamt_detail_screen.h"
 #include "presentation/ehrenamt/ehrenamt_list_screen.h"
+#include "domain/services/ehrenamt_review_service.h"
+#include "presentation/ehrenamt/widgets/choice_sheet.h"
+#include "presentation/ehrenamt/widgets/clickable_frame.h"
 #include "presentation/ehrenamt/widgets/incomplete_days_dialog.h"
+#include "presentation/ehrenamt/widgets/name_dialog.h"
 #include "presentation/ehrenamt/widgets/month_picker_dialog.h"
 #include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
+#include "presentation/ehrenamt/widgets/signature_capture_screen.h"
 #include "presentation/ehrenamt/widgets/signature_preview.h"
 #include "qstring_printer.h"
+#include "fake_platform.h"
 #include "screen_harness.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -510,4 +521,125 @@ TEST(EhrenamtScreens, OwnAndDefaultSignature)
     EXPECT_NE(part(detail->content(), "useDefaultSignature"), nullptr);
     EXPECT_EQ(detail->effectiveSignature(), std::nullopt);
     EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->stateName(), "empty");
+}
+
+TEST(SignatureCapture, DrawPickOrLeave)
+{
+    ScreenHarness h("ehrenamt-capture");
+    auto picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry::instance().set<FilePicker>(picker);
+
+    // Leaving by "back" yields nothing.
+    auto result = showSignatureCaptureSheet(h.home());
+    auto* screen = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->tabs()->tabText(0), "Zeichnen");
+    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+    h.navigator()->pop();
+    EXPECT_EQ(test::await(result), std::nullopt);
+
+    result = showSignatureCaptureSheet(h.home());
+    screen = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    QTest::mouseClick(screen->acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(h.waitForMessage("Bitte zuerst unterschreiben."));
+    EXPECT_EQ(h.navigator()->top(), screen);
+    // Drawn with the mouse, then cleared: still nothing to take.
+    QTest::mousePress(screen->pad(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(screen->pad(), QPoint(60, 40));
+    QTest::mouseRelease(screen->pad(), Qt::LeftButton, {}, QPoint(80, 50));
+    EXPECT_FALSE(screen->pad()->isEmpty());
+    QTest::mouseClick(screen->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen->pad()->isEmpty());
+    screen->pad()->addStroke(QPolygonF {QPointF(10, 20), QPointF(110, 60)});
+    QTest::mouseClick(screen->acceptButton(), Qt::LeftButton);
+    const auto drawn = test::await(result);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(drawn->toLatin1()), "PNG").size(), QSize(106, 46));
+
+    // A chosen picture comes back byte for byte; a cancelled pick leaves the screen open.
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 not really a JPEG", 25);
+    picker->pickAnswers = {std::nullopt, PickedFile {"u.jpg", "", jpeg}};
+    result = showSignatureCaptureSheet(h.home());
+    screen = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    screen->tabs()->setCurrentIndex(1);
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    ScreenHarness::settle();
+    EXPECT_EQ(h.navigator()->top(), screen);
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    EXPECT_EQ(test::await(result), QString::fromLatin1(jpeg.toBase64()));
+    ASSERT_EQ(picker->pickRequests.size(), 2);
+    EXPECT_EQ(picker->pickRequests.first().type, PickFileType::Image);
+    PluginRegistry::instance().clear();
+}
+
+TEST(EhrenamtScreens, ChangedSignatureIsStoredWithTheMonth)
+{
+    ScreenHarness h("ehrenamt-change-signature");
+    const auto row = addMonth(h, 2025, 7);
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    QTest::mouseClick(part<QPushButton>(detail->content(), "changeSignature"), Qt::LeftButton);
+    auto* capture = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    ASSERT_NE(capture, nullptr);
+    capture->pad()->addStroke(QPolygonF {QPointF(0, 0), QPointF(40, 10)});
+    QTest::mouseClick(capture->acceptButton(), Qt::LeftButton);
+    test::processEventsUntil([&] { return test::await(service(h)->getDocumentById(row.id))->signatureImage.has_value(); });
+    const auto stored = test::await(service(h)->getDocumentById(row.id))->signatureImage;
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(stored->toLatin1())).size(), QSize(46, 16));
+    EXPECT_EQ(h.navigator()->top(), detail);
+    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->stateName(), "image");
+}
+
+TEST(EhrenamtScreens, ReviewFileAsksForTheNameFirst)
+{
+    ScreenHarness h("ehrenamt-review-send");
+    auto picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry::instance().set<FilePicker>(picker);
+    const auto row = addMonth(h, 2025, 3, {{2, Cat::bisVier, "Sitzung", false}, {4, std::nullopt, "Tagung", false}});
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+
+    const auto chooseReview = [&] {
+        QTest::mouseClick(detail->exportAction(), Qt::LeftButton);
+        auto* sheet = ScreenHarness::waitForDialog<ChoiceSheet>();
+        ASSERT_NE(sheet, nullptr);
+        static_cast<ClickableFrame*>(sheet->row(3))->click();
+    };
+    chooseReview();
+    auto* incomplete = ScreenHarness::waitForDialog<IncompleteDaysDialog>();
+    ASSERT_NE(incomplete, nullptr);
+    EXPECT_EQ(incomplete->listLabel()->text(), "•  Tag 4: Stundenangabe fehlt");
+    incomplete->accept();
+    ScreenHarness::settle();
+    EXPECT_TRUE(ScreenHarness::noDialog<NameDialog>());
+
+    enterDay(detail, 4, Cat::ueberVier, "Tagung", false);
+    chooseReview();
+    auto* names = ScreenHarness::waitForDialog<NameDialog>();
+    ASSERT_NE(names, nullptr);
+    QTest::keyClicks(names->lastNameEdit(), "  Radozo ");
+    const QString target = test::freshDir("ehrenamt-review-out") + "/r.ehrenamt.json";
+    picker->saveAnswers = {target};
+    QTest::mouseClick(names->applyButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] { return QFile::exists(target); }));
+    const SettingsData settings = test::await(h.database()->getSettings());
+    EXPECT_EQ(settings.ogPersonFirstName, QString());
+    EXPECT_EQ(settings.ogPersonLastName, QStringLiteral("Radozo"));
+    EXPECT_EQ(settings.ogPersonName, QStringLiteral("Radozo"));
+    EXPECT_EQ(labelText(detail->content(), "name"), "Radozo");
+    ASSERT_EQ(picker->saveRequests.size(), 1);
+    EXPECT_EQ(picker->saveRequests.first().fileName, "Radozo_x_Maerz_2025.ehrenamt.json");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto sent = EhrenamtReviewService::parseReviewJson(QString::fromUtf8(file.readAll()));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->lastName, "Radozo");
+    EXPECT_EQ(sent->reisekostenDate, std::nullopt);
+    EXPECT_EQ(EhrenamtDay::decodeList(sent->daysJson).size(), 2);
+    // Sending for review neither finishes the month nor sets its travel-cost date.
+    const auto stored = *test::await(service(h)->getDocumentById(row.id));
+    EXPECT_FALSE(stored.completed);
+    EXPECT_EQ(stored.reisekostenDate, std::nullopt);
+    PluginRegistry::instance().clear();
 }
