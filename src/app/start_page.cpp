@@ -9,6 +9,7 @@
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "presentation/communication/delegates_management_screen.h"
 #include "presentation/ehrenamt/ehrenamt_list_screen.h"
 #include "presentation/ehrenamt/ehrenamt_received_screen.h"
 #include "presentation/import/import_screen.h"
@@ -71,6 +72,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("WB Daten importieren"), [this] { return new LfImportScreen(container_); });
     addLink(QStringLiteral("Import-Spalten"),
             [this] { return new ColumnMappingScreen(container_, QStringLiteral("stammdaten")); });
+    addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
     addLink(QStringLiteral("Ehrenamtspauschale"), [this] { return new EhrenamtListScreen(container_); });
     addLink(QStringLiteral("Anträge prüfen"), [this] { return new EhrenamtReceivedScreen(container_); });
     readyColumn->addLayout(links);

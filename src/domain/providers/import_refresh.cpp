@@ -1,7 +1,10 @@
 #include "domain/providers/import_refresh.h"
 
 #include "core/state/providers.h"
+#include "domain/providers/auditor_providers.h"
+#include "domain/providers/board_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/providers/strike_leader_providers.h"
 
 #include <QHash>
 
@@ -47,6 +50,9 @@ QHash<QString, const ProviderBase*>& registry()
     // The cells of the domain layer that exist are known here; others register themselves.
     static QHash<QString, const ProviderBase*> cells {
         { settingsProvider.name(), &settingsProvider },
+        { activeBoardMembersProvider.name(), &activeBoardMembersProvider },
+        { activeAuditorsProvider.name(), &activeAuditorsProvider },
+        { activeStrikeLeadersProvider.name(), &activeStrikeLeadersProvider },
     };
     return cells;
 }
@@ -92,7 +98,12 @@ bool ImportRefresh::isRegistered(const QString& name)
 
 void ImportRefresh::refresh(ProviderContainer& container, List list)
 {
-    for (const QString& name : names(list)) {
+    refreshNamed(container, names(list));
+}
+
+void ImportRefresh::refreshNamed(ProviderContainer& container, const QStringList& names)
+{
+    for (const QString& name : names) {
         if (const ProviderBase* cell = registry().value(name))
             container.invalidate(*cell);
     }
