@@ -40,14 +40,18 @@ std::optional<QByteArray> SignaturePad::toPngBytes() const
 {
     if (strokes_.isEmpty())
         return std::nullopt;
-    QRectF bounds;
-    bool first = true;
+    // By hand: QRectF::united drops rectangles without area, which points are.
+    qreal left = strokes_.first().first().x(), right = left;
+    qreal top = strokes_.first().first().y(), bottom = top;
     for (const QPolygonF& s : strokes_) {
         for (const QPointF& p : s) {
-            bounds = first ? QRectF(p, QSizeF(0, 0)) : bounds.united(QRectF(p, QSizeF(0, 0)));
-            first = false;
+            left = qMin(left, p.x());
+            right = qMax(right, p.x());
+            top = qMin(top, p.y());
+            bottom = qMax(bottom, p.y());
         }
     }
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
     const int width = int(std::floor(bounds.width() + 6));
     const int height = int(std::floor(bounds.height() + 6));
     QImage image(width, height, QImage::Format_ARGB32);
