@@ -16,6 +16,7 @@
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
+#include "presentation/settings/user_manual_screen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -75,6 +76,7 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
     addLink(QStringLiteral("Ehrenamtspauschale"), [this] { return new EhrenamtListScreen(container_); });
     addLink(QStringLiteral("Anträge prüfen"), [this] { return new EhrenamtReceivedScreen(container_); });
+    addLink(QStringLiteral("Benutzerhandbuch"), [this] { return new UserManualScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);
     readyColumn->addStretch(1);
