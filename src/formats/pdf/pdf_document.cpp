@@ -282,7 +282,8 @@ std::deque<PageOps> PdfDocument::Private::layout(LayoutContext& ctx)
         }
         Flow* flowPtr = nullptr;
         Flow flow(ctx, s.format, [&] {
-            pages.push_back({s.format.width, s.format.height, {}});
+            pages.push_back({s.format.width, s.format.height, {}, {}});
+            pages.back().ops.reserve(1024);
             pageSections.push_back(&s);
             ctx.page = &pages.back();
             Flow& f = *flowPtr;
