@@ -11,6 +11,8 @@
 #include "domain/providers/settings_provider.h"
 #include "presentation/communication/delegates_management_screen.h"
 #include "presentation/communication/phone_list_screen.h"
+#include "presentation/ehrenamt/ehrenamt_list_screen.h"
+#include "presentation/ehrenamt/ehrenamt_received_screen.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
@@ -85,6 +87,8 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     addLink(QStringLiteral("Telefonliste"), [this] { return new PhoneListScreen(container_); });
     addLink(QStringLiteral("Delegierte verwalten"), [this] { return new DelegatesManagementScreen(container_); });
     addLink(QStringLiteral("Einstellungen"), [this] { return new SettingsScreen(container_); });
+    addLink(QStringLiteral("Ehrenamtspauschale"), [this] { return new EhrenamtListScreen(container_); });
+    addLink(QStringLiteral("Anträge prüfen"), [this] { return new EhrenamtReceivedScreen(container_); });
     addLink(QStringLiteral("Benutzerhandbuch"), [this] { return new UserManualScreen(container_); });
     readyColumn->addLayout(links);
     readyColumn->setAlignment(links, Qt::AlignHCenter);

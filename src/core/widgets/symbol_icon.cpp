@@ -9,6 +9,104 @@ namespace velun {
 
 namespace {
 
+// The symbols of the volunteer-allowance screens.
+void drawVolunteerSymbol(QPainter& p, Symbol symbol, const QPointF& c, qreal rad, qreal stroke, const QColor& color)
+{
+    switch (symbol) {
+    case Symbol::Flag: {
+        p.drawLine(QPointF(c.x() - rad * 0.6, c.y() - rad * 0.85), QPointF(c.x() - rad * 0.6, c.y() + rad * 0.9));
+        QPainterPath cloth;
+        cloth.moveTo(c.x() - rad * 0.6, c.y() - rad * 0.8);
+        cloth.lineTo(c.x() + rad * 0.7, c.y() - rad * 0.8);
+        cloth.lineTo(c.x() + rad * 0.4, c.y() - rad * 0.4);
+        cloth.lineTo(c.x() + rad * 0.7, c.y());
+        cloth.lineTo(c.x() - rad * 0.6, c.y());
+        cloth.closeSubpath();
+        p.setBrush(color);
+        p.drawPath(cloth);
+        break;
+    }
+    case Symbol::Warning: {
+        QPainterPath t;
+        t.moveTo(c.x(), c.y() - rad * 0.9);
+        t.lineTo(c.x() + rad, c.y() + rad * 0.8);
+        t.lineTo(c.x() - rad, c.y() + rad * 0.8);
+        t.closeSubpath();
+        p.drawPath(t);
+        p.drawLine(QPointF(c.x(), c.y() - rad * 0.35), QPointF(c.x(), c.y() + rad * 0.2));
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(c.x(), c.y() + rad * 0.5), stroke * 0.7, stroke * 0.7);
+        break;
+    }
+    case Symbol::Note:
+    case Symbol::Pdf: {
+        QPainterPath sheet;
+        const QRectF box(c.x() - rad * 0.65, c.y() - rad * 0.85, rad * 1.3, rad * 1.7);
+        sheet.moveTo(box.topLeft());
+        sheet.lineTo(box.right() - rad * 0.4, box.top());
+        sheet.lineTo(box.right(), box.top() + rad * 0.4);
+        sheet.lineTo(box.bottomRight());
+        sheet.lineTo(box.bottomLeft());
+        sheet.closeSubpath();
+        p.drawPath(sheet);
+        if (symbol == Symbol::Note) {
+            for (int i = 0; i < 3; ++i) {
+                const qreal y = box.top() + rad * (0.6 + i * 0.35);
+                p.drawLine(QPointF(box.left() + rad * 0.3, y), QPointF(box.right() - rad * 0.3, y));
+            }
+        } else {
+            QFont f = p.font();
+            f.setPixelSize(qMax(4, int(rad * 0.6)));
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(box.adjusted(0, rad * 0.5, 0, 0), Qt::AlignCenter, QStringLiteral("PDF"));
+        }
+        break;
+    }
+    case Symbol::Badge: {
+        const QRectF card(c.x() - rad * 0.9, c.y() - rad * 0.6, rad * 1.8, rad * 1.3);
+        p.drawRoundedRect(card, stroke, stroke);
+        p.drawEllipse(QPointF(card.left() + rad * 0.5, c.y()), rad * 0.25, rad * 0.25);
+        p.drawLine(QPointF(c.x(), c.y() - rad * 0.15), QPointF(card.right() - rad * 0.25, c.y() - rad * 0.15));
+        p.drawLine(QPointF(c.x(), c.y() + rad * 0.2), QPointF(card.right() - rad * 0.4, c.y() + rad * 0.2));
+        break;
+    }
+    case Symbol::Pen: {
+        QPainterPath pen;
+        pen.moveTo(c.x() + rad * 0.55, c.y() - rad * 0.85);
+        pen.lineTo(c.x() + rad * 0.85, c.y() - rad * 0.55);
+        pen.lineTo(c.x() - rad * 0.45, c.y() + rad * 0.75);
+        pen.lineTo(c.x() - rad * 0.8, c.y() + rad * 0.8);
+        pen.lineTo(c.x() - rad * 0.75, c.y() + rad * 0.45);
+        pen.closeSubpath();
+        p.drawPath(pen);
+        p.drawLine(QPointF(c.x(), c.y() + rad * 0.85), QPointF(c.x() + rad * 0.85, c.y() + rad * 0.85));
+        break;
+    }
+    case Symbol::Today: {
+        const QRectF box(c.x() - rad * 0.8, c.y() - rad * 0.65, rad * 1.6, rad * 1.45);
+        p.drawRoundedRect(box, stroke, stroke);
+        p.drawLine(QPointF(box.left(), box.top() + rad * 0.4), QPointF(box.right(), box.top() + rad * 0.4));
+        p.setBrush(color);
+        p.drawRect(QRectF(c.x() - rad * 0.5, c.y() + rad * 0.05, rad * 0.45, rad * 0.45));
+        break;
+    }
+    case Symbol::Share: {
+        const QPointF a(c.x() + rad * 0.55, c.y() - rad * 0.6), b(c.x() - rad * 0.55, c.y()),
+            d(c.x() + rad * 0.55, c.y() + rad * 0.6);
+        p.drawLine(a, b);
+        p.drawLine(b, d);
+        p.setBrush(color);
+        for (const QPointF& q : {a, b, d})
+            p.drawEllipse(q, rad * 0.25, rad * 0.25);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void drawSymbol(QPainter& p, Symbol symbol, const QRectF& r, const QColor& color)
 {
     const qreal s = qMin(r.width(), r.height());
@@ -413,6 +511,16 @@ void drawSymbol(QPainter& p, Symbol symbol, const QRectF& r, const QColor& color
         p.drawLine(tip, tip + QPointF(rad * 0.5, -dir * rad * 0.5));
         break;
     }
+    case Symbol::Flag:
+    case Symbol::Warning:
+    case Symbol::Note:
+    case Symbol::Badge:
+    case Symbol::Today:
+    case Symbol::Share:
+    case Symbol::Pdf:
+    case Symbol::Pen:
+        drawVolunteerSymbol(p, symbol, c, rad, stroke, color);
+        break;
     }
 }
 

@@ -16,6 +16,8 @@ enum class Symbol {
     // The phone list and the delegates.
     Person, PersonAdd, PersonOff, PersonCheck, Edit, Delete, Add, Phone, CallReceived, CallMissed, Document,
     DocumentOutline, Filter, FilterOutline, Assignment, Update, DragHandle, Notes, ArrowUp, ArrowDown,
+    // Volunteer allowance.
+    Flag, Warning, Note, Badge, Today, Share, Pdf, Pen,
 };
 
 // A symbol drawn in one colour, sharp at every size.

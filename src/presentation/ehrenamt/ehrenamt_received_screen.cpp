@@ -1,0 +1,576 @@
+#include "presentation/ehrenamt/ehrenamt_received_screen.h"
+
+#include "core/platform/file_picker.h"
+#include "core/platform/plugin_registry.h"
+#include "core/state/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/file_share_utils.h"
+#include "core/utils/future_utils.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/dialog_future.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/loading_indicator.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/symbol_icon.h"
+#include "domain/models/ehrenamt_day.h"
+#include "domain/providers/ehrenamt_providers.h"
+#include "domain/providers/settings_provider.h"
+#include "domain/services/ehrenamt_review_service.h"
+#include "domain/services/export/ehrenamt_filename.h"
+#include "presentation/ehrenamt/ehrenamt_format.h"
+#include "presentation/ehrenamt/widgets/choice_sheet.h"
+#include "presentation/ehrenamt/widgets/clickable_frame.h"
+#include "presentation/ehrenamt/widgets/signature_capture_screen.h"
+#include "presentation/ehrenamt/widgets/signature_preview.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velun {
+
+namespace {
+
+QToolButton* barAction(Symbol symbol, const QString& tip, const QString& name, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(symbolIcon(symbol, AppTheme::current().appBarForeground));
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}, bool bold = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+bool isChecked(const EhrenamtReceivedData& row)
+{
+    return row.status == QLatin1String("geprueft");
+}
+
+QString personMonth(const EhrenamtReceivedData& row)
+{
+    return row.lastName + QStringLiteral(", ") + row.firstName + QStringLiteral(" – ")
+        + germanMonthYear(int(row.month), int(row.year));
+}
+
+} // namespace
+
+EhrenamtReceivedScreen::EhrenamtReceivedScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    bar_ = new AppBar(QStringLiteral("Anträge prüfen"), this);
+    import_ = barAction(Symbol::Folder, QStringLiteral("Importieren"), QStringLiteral("import"), bar_);
+    connect(import_, &QToolButton::clicked, this, &EhrenamtReceivedScreen::importFile);
+    bar_->addActionWidget(import_);
+    column->addWidget(bar_);
+
+    pages_ = new QStackedWidget(this);
+    loading_ = new QWidget(pages_);
+    auto* loadingColumn = new QVBoxLayout(loading_);
+    loadingColumn->addWidget(new CircularProgressIndicator(loading_), 0, Qt::AlignCenter);
+    pages_->addWidget(loading_);
+    auto* error = plain(QString(), pages_, QStringLiteral("error"));
+    error->setAlignment(Qt::AlignCenter);
+    error->setWordWrap(true);
+    error_ = error;
+    pages_->addWidget(error_);
+    empty_ = new EmptyState(symbolIcon(Symbol::Download, kEhrenamtGrey), QStringLiteral("Keine eingegangenen Anträge."),
+        QStringLiteral("Über das Import-Symbol oben eine „Zur Prüfung\"-App-Datei (.json) importieren."), pages_);
+    empty_->setObjectName(QStringLiteral("empty"));
+    pages_->addWidget(empty_);
+    tabs_ = new QTabWidget(pages_);
+    tabs_->setObjectName(QStringLiteral("tabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->setUsesScrollButtons(true);
+    pages_->addWidget(tabs_);
+    column->addWidget(pages_, 1);
+
+    container_.listen(ehrenamtReceivedGroupedProvider, this, [this] { rebuild(); });
+    rebuild();
+}
+
+QString EhrenamtReceivedScreen::stateName() const
+{
+    QWidget* w = pages_->currentWidget();
+    return w == tabs_ ? QStringLiteral("tabs")
+        : w == empty_ ? QStringLiteral("empty")
+        : w == error_ ? QStringLiteral("error")
+                      : QStringLiteral("loading");
+}
+
+void EhrenamtReceivedScreen::rebuild()
+{
+    AsyncValue<EhrenamtReceivedGroups> groups;
+    try {
+        groups = container_.read(ehrenamtReceivedGroupedProvider);
+    } catch (const std::exception& e) {
+        static_cast<QLabel*>(error_)->setText(QStringLiteral("Fehler: ") + errorText(e));
+        pages_->setCurrentWidget(error_);
+        return;
+    }
+    if (groups.hasError()) {
+        static_cast<QLabel*>(error_)->setText(QStringLiteral("Fehler: ") + groups.errorMessage());
+        pages_->setCurrentWidget(error_);
+        return;
+    }
+    if (!groups.hasValue()) {
+        pages_->setCurrentWidget(loading_);
+        return;
+    }
+    const EhrenamtReceivedGroups& persons = groups.value();
+    if (persons.isEmpty()) {
+        pages_->setCurrentWidget(empty_);
+        return;
+    }
+    // A new tab set starts at the first tab; the same number of persons keeps the place.
+    const int keep = tabs_->count() == persons.size() ? tabs_->currentIndex() : 0;
+    while (tabs_->count() > 0) {
+        QWidget* page = tabs_->widget(0);
+        tabs_->removeTab(0);
+        page->deleteLater();
+    }
+    for (const auto& [key, rows] : persons) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget(scroll);
+        auto* list = new QVBoxLayout(content);
+        list->setContentsMargins(16, 16, 16, 16);
+        list->setSpacing(12);
+        for (const EhrenamtReceivedData& row : rows)
+            list->addWidget(buildCard(row, content));
+        list->addStretch(1);
+        scroll->setWidget(content);
+        const bool open = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return !isChecked(r); });
+        tabs_->addTab(scroll, open ? symbolIcon(Symbol::Warning, QColor(0xFF, 0xC1, 0x07)) : QIcon(), key);
+    }
+    tabs_->setCurrentIndex(qBound(0, keep, tabs_->count() - 1));
+    pages_->setCurrentWidget(tabs_);
+}
+
+QWidget* EhrenamtReceivedScreen::buildCard(const EhrenamtReceivedData& row, QWidget* parent)
+{
+    const qint64 id = row.id;
+    auto* card = new ClickableFrame(
+        [this, id] {
+            if (auto* nav = Navigator::of(this))
+                nav->push(new ReceivedDetailScreen(container_, id));
+        },
+        parent);
+    card->setProperty("variant", QStringLiteral("card"));
+    card->setObjectName(QStringLiteral("received-%1").arg(id));
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(16, 12, 8, 12);
+    line->setSpacing(16);
+    const bool checked = isChecked(row);
+    auto* badge = new QLabel(card);
+    badge->setObjectName(checked ? QStringLiteral("checkedBadge") : QStringLiteral("pendingBadge"));
+    badge->setPixmap(symbolIcon(checked ? Symbol::CheckCircle : Symbol::Warning, checked ? kEhrenamtGreen : kEhrenamtOrange)
+                         .pixmap(28, 28));
+    line->addWidget(badge);
+    const auto days = EhrenamtDay::decodeList(row.daysJson);
+    const EhrenamtTotals totals = EhrenamtTotals::fromDays(days);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(plain(germanMonthYear(int(row.month), int(row.year)), card, QStringLiteral("title"), true));
+    texts->addWidget(plain(QStringLiteral("%1 Tage · %2")
+                               .arg(totals.upToFourDays + totals.overFourDays)
+                               .arg(checked ? QStringLiteral("geprüft") : QStringLiteral("noch nicht geprüft")),
+        card, QStringLiteral("subtitle")));
+    line->addLayout(texts, 1);
+    auto* remove = new QToolButton(card);
+    remove->setObjectName(QStringLiteral("delete"));
+    remove->setIcon(symbolIcon(Symbol::Delete, kEhrenamtRed));
+    remove->setIconSize(QSize(24, 24));
+    remove->setAutoRaise(true);
+    remove->setToolTip(QStringLiteral("Löschen"));
+    connect(remove, &QToolButton::clicked, this, [this, row] { confirmDelete(row); });
+    line->addWidget(remove);
+    return card;
+}
+
+void EhrenamtReceivedScreen::confirmDelete(const EhrenamtReceivedData& row)
+{
+    const qint64 id = row.id;
+    askDestructive(this, QStringLiteral("Antrag löschen"),
+        QStringLiteral("„%1\" wirklich löschen?").arg(personMonth(row)), QStringLiteral("Löschen"))
+        .then(this, [this, id](bool yes) {
+            if (!yes)
+                return;
+            try {
+                whenDone(
+                    container_.read(ehrenamtReviewServiceProvider)->deleteReceived(id), this,
+                    [this] {
+                        invalidateEhrenamtReceivedProviders(container_);
+                        SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Antrag gelöscht"));
+                    },
+                    [this](const QString& m) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + m); });
+            } catch (const std::exception& e) {
+                SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + errorText(e));
+            }
+        });
+}
+
+void EhrenamtReceivedScreen::importFile()
+{
+    auto picker = PluginRegistry::instance().get<FilePicker>();
+    if (!picker)
+        return;
+    PickFileOptions options;
+    options.type = PickFileType::Custom;
+    options.allowedExtensions = {QStringLiteral("json")};
+    options.withData = true;
+    whenDone(
+        picker->pickFile(options), this,
+        [this](const std::optional<PickedFile>& file) {
+            if (!file)
+                return;
+            QByteArray bytes;
+            if (file->bytes) {
+                bytes = *file->bytes;
+            } else {
+                QFile f(file->path);
+                if (file->path.isEmpty() || !f.open(QIODevice::ReadOnly))
+                    return;
+                bytes = f.readAll();
+            }
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString text = decoder(bytes);
+            if (decoder.hasError())
+                return; // not UTF-8: the import ends without a message
+            importText(text, file->name);
+        },
+        [this](const QString& m) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + m); });
+}
+
+void EhrenamtReceivedScreen::importText(const QString& text, const QString& fileName)
+{
+    const std::optional<EhrenamtReviewImport> application = EhrenamtReviewService::parseReviewJson(text);
+    if (!application) {
+        SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Keine gültige „Zur Prüfung\"-Datei."));
+        return;
+    }
+    const auto fail = [this](const QString& m) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + m); };
+    std::shared_ptr<EhrenamtReviewService> service;
+    try {
+        service = container_.read(ehrenamtReviewServiceProvider);
+    } catch (const std::exception& e) {
+        fail(errorText(e));
+        return;
+    }
+    const EhrenamtReviewImport a = *application;
+    const auto store = [this, service, a, fileName, fail] {
+        whenDone(
+            service->upsertReceived(a, fileName), this,
+            [this, a] {
+                invalidateEhrenamtReceivedProviders(container_);
+                SnackBarUtils::showSuccessSnackBar(
+                    this, QStringLiteral("Antrag importiert: ") + a.lastName + QStringLiteral(", ") + a.firstName);
+            },
+            fail);
+    };
+    whenDone(
+        service->existsReceived(a.lastName, a.firstName, a.year, a.month), this,
+        [this, a, store](bool exists) {
+            if (!exists) {
+                store();
+                return;
+            }
+            ConfirmDialog::ask(this, QStringLiteral("Bereits vorhanden"),
+                a.lastName + QStringLiteral(", ") + a.firstName + QStringLiteral(" – ") + germanMonthYear(a.month, a.year)
+                    + QStringLiteral(" ist bereits vorhanden. Durch den Import ersetzen?"),
+                QStringLiteral("Abbrechen"), QStringLiteral("Ersetzen"))
+                .then(this, [store](bool replace) {
+                    if (replace)
+                        store();
+                });
+        },
+        fail);
+}
+
+// ---- one application ----
+
+ReceivedDetailScreen::ReceivedDetailScreen(ProviderContainer& container, qint64 id, QWidget* parent)
+    : QWidget(parent), container_(container), id_(id)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    bar_ = new AppBar(QString(), this);
+    forwardAction_ = barAction(Symbol::Share, QStringLiteral("Weiterleiten"), QStringLiteral("forward"), bar_);
+    forwardAction_->setEnabled(false);
+    connect(forwardAction_, &QToolButton::clicked, this, &ReceivedDetailScreen::forward);
+    bar_->addActionWidget(forwardAction_);
+    column->addWidget(bar_);
+    pages_ = new QStackedWidget(this);
+    auto* loading = new QWidget(pages_);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new CircularProgressIndicator(loading), 0, Qt::AlignCenter);
+    pages_->addWidget(loading);
+    column->addWidget(pages_, 1);
+    load();
+}
+
+void ReceivedDetailScreen::load()
+{
+    const auto fail = [this](const QString& m) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + m); };
+    try {
+        whenDone(
+            container_.read(ehrenamtReviewServiceProvider)->getById(id_), this,
+            [this, fail](const std::optional<EhrenamtReceivedData>& row) {
+                if (!row) {
+                    if (auto* nav = Navigator::of(this))
+                        nav->popScreen(this);
+                    return;
+                }
+                whenDone(
+                    container_.future(settingsProvider), this,
+                    [this, row](const SettingsData& settings) {
+                        row_ = row;
+                        defaultSignature_ = settings.signatureImage;
+                        loading_ = false;
+                        bar_->setTitle(germanMonthYear(int(row->month), int(row->year)));
+                        forwardAction_->setEnabled(true);
+                        rebuild();
+                    },
+                    fail);
+            },
+            fail);
+    } catch (const std::exception& e) {
+        fail(errorText(e));
+    }
+}
+
+void ReceivedDetailScreen::rebuild()
+{
+    const EhrenamtReceivedData& r = *row_;
+    const bool checked = isChecked(r);
+    auto* scroll = new QScrollArea(pages_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(16, 16, 16, 16);
+    list->setSpacing(12);
+
+    const auto card = [&](const QString& name) {
+        auto* f = new QFrame(content);
+        f->setObjectName(name);
+        f->setProperty("variant", QStringLiteral("card"));
+        auto* c = new QVBoxLayout(f);
+        c->setContentsMargins(16, 16, 16, 16);
+        list->addWidget(f);
+        return c;
+    };
+
+    const QList<EhrenamtDay> days = EhrenamtDay::decodeList(r.daysJson);
+    const EhrenamtTotals totals = EhrenamtTotals::fromDays(days);
+    QVBoxLayout* head = card(QStringLiteral("personCard"));
+    auto* nameRow = new QHBoxLayout;
+    auto* icon = new QLabel(content);
+    icon->setPixmap(symbolIcon(Symbol::Person, kEhrenamtGreen).pixmap(24, 24));
+    nameRow->addWidget(icon);
+    nameRow->addWidget(plain(r.lastName + QStringLiteral(", ") + r.firstName, content, QStringLiteral("name"), true), 1);
+    QLabel* chip = plain(checked ? QStringLiteral("geprüft") : QStringLiteral("offen"), content, QStringLiteral("status"));
+    chip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 2px 8px;")
+                            .arg(checked ? kEhrenamtGreen.name() : kEhrenamtOrange.name()));
+    nameRow->addWidget(chip);
+    head->addLayout(nameRow);
+    if (r.ogName && !r.ogName->isEmpty())
+        head->addWidget(plain(QStringLiteral("Ortsgruppe: ") + *r.ogName, content, QStringLiteral("group")));
+    if (r.artDesEhrenamts && !r.artDesEhrenamts->isEmpty())
+        head->addWidget(plain(QStringLiteral("Art des Ehrenamts: ") + *r.artDesEhrenamts, content, QStringLiteral("office")));
+    head->addWidget(plain(QStringLiteral("Gesamt: %1 Tage (≤4 Std: %2 · >4 Std: %3)")
+                              .arg(totals.upToFourDays + totals.overFourDays)
+                              .arg(totals.upToFourDays)
+                              .arg(totals.overFourDays),
+        content, QStringLiteral("totals")));
+
+    QVBoxLayout* dayCard = card(QStringLiteral("daysCard"));
+    dayCard->addWidget(plain(QStringLiteral("Erfasste Tage"), content, {}, true));
+    QList<EhrenamtDay> shown;
+    for (const EhrenamtDay& d : days) {
+        if (d.hasContent())
+            shown.append(d);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.day < b.day; });
+    if (shown.isEmpty())
+        dayCard->addWidget(plain(QStringLiteral("Keine Tage erfasst."), content, QStringLiteral("noDays")));
+    for (const EhrenamtDay& d : shown) {
+        auto* line = new QHBoxLayout;
+        auto* circle = plain(QString::number(d.day), content);
+        circle->setFixedSize(28, 28);
+        circle->setAlignment(Qt::AlignCenter);
+        circle->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 14px;"));
+        line->addWidget(circle);
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(plain(d.reason.isEmpty() ? QStringLiteral("—") : d.reason, content, QStringLiteral("dayTitle")));
+        texts->addWidget(plain(!d.category ? QStringLiteral("ohne Kategorie")
+                : *d.category == EhrenamtCategory::bisVier ? QStringLiteral("Bis 4 Std")
+                                                           : QStringLiteral("Über 4 Std"),
+            content));
+        line->addLayout(texts, 1);
+        if (d.marker) {
+            auto* flag = new QLabel(content);
+            flag->setObjectName(QStringLiteral("flag"));
+            flag->setPixmap(symbolIcon(Symbol::Flag, kEhrenamtOrange).pixmap(20, 20));
+            line->addWidget(flag);
+        }
+        dayCard->addLayout(line);
+    }
+
+    QVBoxLayout* signatures = card(QStringLiteral("signatureCard"));
+    signatures->addWidget(plain(QStringLiteral("Unterschrift Antragsteller"), content, {}, true));
+    auto* applicant = new SignaturePreview(r.applicantSignature, 60, content);
+    applicant->setObjectName(QStringLiteral("applicantSignature"));
+    signatures->addWidget(applicant);
+    if (checked) {
+        QString heading = QStringLiteral("Gegengezeichnet (OG-Vorsitzender)");
+        if (r.checkedDate)
+            heading += QStringLiteral(" · ") + r.checkedDate->toString(QStringLiteral("dd.MM.yyyy"));
+        signatures->addWidget(plain(heading, content, QStringLiteral("checkedHeading"), true));
+        auto* counter = new SignaturePreview(r.checkedSignature, 60, content);
+        counter->setObjectName(QStringLiteral("checkedSignature"));
+        signatures->addWidget(counter);
+    }
+
+    if (!checked) {
+        auto* signButton = new QPushButton(symbolIcon(Symbol::Pen, Qt::white), QStringLiteral("Prüfen & gegenzeichnen"), content);
+        signButton->setObjectName(QStringLiteral("sign"));
+        connect(signButton, &QPushButton::clicked, this, &ReceivedDetailScreen::sign);
+        list->addWidget(signButton);
+    } else {
+        auto* forwardButton = new QPushButton(
+            symbolIcon(Symbol::Share, kEhrenamtGreen), QStringLiteral("Weiterleiten (PDF / App-Datei)"), content);
+        forwardButton->setObjectName(QStringLiteral("forwardButton"));
+        forwardButton->setProperty("variant", QStringLiteral("outlined"));
+        connect(forwardButton, &QPushButton::clicked, this, &ReceivedDetailScreen::forward);
+        list->addWidget(forwardButton);
+    }
+    list->addStretch(1);
+    scroll->setWidget(content);
+    if (content_)
+        content_->parentWidget()->parentWidget()->deleteLater(); // the previous scroll area
+    pages_->addWidget(scroll);
+    pages_->setCurrentWidget(scroll);
+    content_ = content;
+}
+
+void ReceivedDetailScreen::sign()
+{
+    if (!row_)
+        return;
+    if (defaultSignature_ && !defaultSignature_->isEmpty()) {
+        auto* dialog = new ConfirmDialog(QStringLiteral("Gegenzeichnen"),
+            QStringLiteral("Mit der in den Einstellungen hinterlegten Unterschrift gegenzeichnen oder neu zeichnen?"),
+            QStringLiteral("Neu zeichnen"), QStringLiteral("Standard verwenden"), this);
+        // "Neu zeichnen" is an answer of its own; closing the dialog is none.
+        QObject::disconnect(dialog->noButton(), &QPushButton::clicked, dialog, nullptr);
+        connect(dialog->noButton(), &QPushButton::clicked, dialog, [dialog] { dialog->done(2); });
+        dialogFuture<int>(dialog, [](int code) { return code; }, 0).then(this, [this](int answer) {
+            if (answer == QDialog::Accepted)
+                storeSignature(*defaultSignature_);
+            else if (answer == 2)
+                showSignatureCaptureSheet(this).then(this, [this](const std::optional<QString>& s) {
+                    if (s)
+                        storeSignature(*s);
+                });
+        });
+        return;
+    }
+    showSignatureCaptureSheet(this).then(this, [this](const std::optional<QString>& s) {
+        if (s)
+            storeSignature(*s);
+    });
+}
+
+void ReceivedDetailScreen::storeSignature(const QString& signature)
+{
+    if (signature.isEmpty())
+        return;
+    try {
+        whenDone(
+            container_.read(ehrenamtReviewServiceProvider)->sign(id_, signature, QDateTime::currentDateTime()), this,
+            [this] {
+                invalidateEhrenamtReceivedProviders(container_);
+                load();
+                SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Gegengezeichnet"));
+            },
+            [this](const QString& m) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + m); });
+    } catch (const std::exception& e) {
+        SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + errorText(e));
+    }
+}
+
+EhrenamtDocumentData ReceivedDetailScreen::asDocument() const
+{
+    EhrenamtDocumentData d;
+    d.id = 0;
+    d.year = row_->year;
+    d.month = row_->month;
+    d.artDesEhrenamts = row_->artDesEhrenamts;
+    d.daysJson = row_->daysJson;
+    d.reisekostenDate = row_->reisekostenDate;
+    d.completed = true;
+    d.signatureImage = row_->applicantSignature;
+    d.createdAt = row_->receivedAt;
+    d.updatedAt = row_->updatedAt;
+    return d;
+}
+
+namespace {
+enum ForwardChoice { ForwardJson = 2 };
+} // namespace
+
+void ReceivedDetailScreen::forward()
+{
+    if (!row_)
+        return;
+    const QList<ChoiceSheet::Choice> choices {
+        {ForwardJson, Symbol::Table, QStringLiteral("App-Datei (JSON)"), QString()},
+    };
+    ChoiceSheet::choose(this, QStringLiteral("Weiterleiten"), choices).then(this, [this](std::optional<int> choice) {
+        if (choice != ForwardJson || !row_)
+            return;
+        try {
+            const EhrenamtReceivedData& r = *row_;
+            const QByteArray bytes = container_.read(ehrenamtReviewServiceProvider)
+                                         ->buildReviewJsonBytes(asDocument(), r.artDesEhrenamts, r.ogName, r.firstName,
+                                             r.lastName, r.ogName, r.applicantSignature, r.checkedSignature, r.checkedDate);
+            FileShareUtils::saveOrShare(
+                this, bytes, buildEhrenamtReviewFilename(r.firstName, r.lastName, int(r.month), int(r.year)));
+        } catch (const std::exception& e) {
+            SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Weiterleiten fehlgeschlagen: ") + errorText(e));
+        }
+    });
+}
+
+} // namespace velun

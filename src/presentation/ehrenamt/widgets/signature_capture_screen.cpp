@@ -1,0 +1,125 @@
+#include "presentation/ehrenamt/widgets/signature_capture_screen.h"
+
+#include "core/platform/file_picker.h"
+#include "core/platform/plugin_registry.h"
+#include "core/utils/future_utils.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/signature_pad.h"
+#include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/symbol_icon.h"
+#include "presentation/ehrenamt/ehrenamt_format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace velun {
+
+SignatureCaptureScreen::SignatureCaptureScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    bar_ = new AppBar(QStringLiteral("Unterschrift"), this);
+    column->addWidget(bar_);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setDocumentMode(true);
+
+    auto* draw = new QWidget(tabs_);
+    auto* drawColumn = new QVBoxLayout(draw);
+    drawColumn->setContentsMargins(16, 16, 16, 16);
+    auto* drawHint = new QLabel(QStringLiteral("Mit dem Finger oder Stift im Feld unterschreiben."), draw);
+    drawHint->setStyleSheet(QStringLiteral("color: %1;").arg(kEhrenamtGrey.name()));
+    drawColumn->addWidget(drawHint);
+    auto* padFrame = new QFrame(draw);
+    padFrame->setObjectName(QStringLiteral("padFrame"));
+    padFrame->setStyleSheet(
+        QStringLiteral("QFrame#padFrame { background: white; border: 1px solid #BDBDBD; border-radius: 8px; }"));
+    auto* padLayout = new QVBoxLayout(padFrame);
+    padLayout->setContentsMargins(2, 2, 2, 2);
+    pad_ = new SignaturePad(padFrame);
+    padLayout->addWidget(pad_);
+    drawColumn->addWidget(padFrame, 1);
+    auto* buttons = new QHBoxLayout;
+    clear_ = new QPushButton(symbolIcon(Symbol::Refresh, kEhrenamtGreen), QStringLiteral("Löschen"), draw);
+    clear_->setProperty("variant", QStringLiteral("outlined"));
+    accept_ = new QPushButton(symbolIcon(Symbol::Check, Qt::white), QStringLiteral("Übernehmen"), draw);
+    buttons->addWidget(clear_, 1);
+    buttons->addWidget(accept_, 1);
+    drawColumn->addLayout(buttons);
+    connect(clear_, &QPushButton::clicked, pad_, &SignaturePad::clear);
+    connect(accept_, &QPushButton::clicked, this, &SignatureCaptureScreen::saveDrawn);
+    tabs_->addTab(draw, symbolIcon(Symbol::Pen, kEhrenamtGreen), QStringLiteral("Zeichnen"));
+
+    auto* image = new QWidget(tabs_);
+    auto* imageColumn = new QVBoxLayout(image);
+    imageColumn->addStretch(1);
+    auto* bigIcon = new QLabel(image);
+    bigIcon->setPixmap(tintedPixmap(symbolIcon(Symbol::Upload, kEhrenamtGrey), 72, kEhrenamtGrey));
+    imageColumn->addWidget(bigIcon, 0, Qt::AlignHCenter);
+    auto* imageHint = new QLabel(QStringLiteral("Ein vorhandenes Bild der Unterschrift (JPG/PNG) auswählen."), image);
+    imageHint->setAlignment(Qt::AlignCenter);
+    imageHint->setWordWrap(true);
+    imageHint->setStyleSheet(QStringLiteral("color: %1;").arg(kEhrenamtGrey.name()));
+    imageColumn->addWidget(imageHint);
+    pick_ = new QPushButton(symbolIcon(Symbol::Upload, Qt::white), QStringLiteral("Bild auswählen"), image);
+    connect(pick_, &QPushButton::clicked, this, &SignatureCaptureScreen::pickImage);
+    imageColumn->addWidget(pick_, 0, Qt::AlignHCenter);
+    imageColumn->addStretch(1);
+    tabs_->addTab(image, symbolIcon(Symbol::Upload, kEhrenamtGreen), QStringLiteral("Bild wählen"));
+
+    column->addWidget(tabs_, 1);
+}
+
+void SignatureCaptureScreen::finish(const QByteArray& bytes)
+{
+    if (auto* nav = Navigator::of(this))
+        nav->popScreen(this, QString::fromLatin1(bytes.toBase64()));
+}
+
+void SignatureCaptureScreen::saveDrawn()
+{
+    if (pad_->isEmpty()) {
+        SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Bitte zuerst unterschreiben."));
+        return;
+    }
+    const std::optional<QByteArray> png = pad_->toPngBytes();
+    if (!png) {
+        SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Unterschrift konnte nicht erzeugt werden."));
+        return;
+    }
+    finish(*png);
+}
+
+void SignatureCaptureScreen::pickImage()
+{
+    auto picker = PluginRegistry::instance().get<FilePicker>();
+    if (!picker)
+        return;
+    PickFileOptions options;
+    options.type = PickFileType::Image;
+    options.withData = true;
+    whenDone(
+        picker->pickFile(options), this,
+        [this](const std::optional<PickedFile>& file) {
+            if (file && file->bytes)
+                finish(*file->bytes);
+        },
+        [this](const QString& message) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + message); });
+}
+
+QFuture<std::optional<QString>> showSignatureCaptureSheet(QWidget* context)
+{
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    return nav->push(new SignatureCaptureScreen).then([](const QVariant& result) {
+        return result.isValid() ? std::optional<QString>(result.toString()) : std::nullopt;
+    });
+}
+
+} // namespace velun

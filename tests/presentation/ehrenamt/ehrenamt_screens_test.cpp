@@ -1,0 +1,645 @@
+#include "core/platform/plugin_registry.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/signature_pad.h"
+#include "core/widgets/switch_tile.h"
+#include "domain/providers/ehrenamt_providers.h"
+#include "domain/services/ehrenamt_service.h"
+#include "presentation/ehrenamt/ehrenamt_detail_screen.h"
+#include "presentation/ehrenamt/ehrenamt_list_screen.h"
+#include "domain/services/ehrenamt_review_service.h"
+#include "presentation/ehrenamt/widgets/choice_sheet.h"
+#include "presentation/ehrenamt/widgets/clickable_frame.h"
+#include "presentation/ehrenamt/widgets/incomplete_days_dialog.h"
+#include "presentation/ehrenamt/widgets/name_dialog.h"
+#include "presentation/ehrenamt/widgets/month_picker_dialog.h"
+#include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
+#include "presentation/ehrenamt/widgets/signature_capture_screen.h"
+#include "presentation/ehrenamt/widgets/signature_preview.h"
+#include "qstring_printer.h"
+#include "fake_platform.h"
+#include "screen_harness.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using test::ScreenHarness;
+using Cat = EhrenamtCategory;
+
+namespace {
+
+std::shared_ptr<EhrenamtService> service(ScreenHarness& h)
+{
+    return h.container().read(ehrenamtServiceProvider);
+}
+
+EhrenamtDocumentData addMonth(ScreenHarness& h, int year, int month, const QList<EhrenamtDay>& days = {},
+                              bool completed = false)
+{
+    auto s = service(h);
+    const auto row = test::await(s->getOrCreateForMonth(year, month));
+    test::await(s->updateDocument(row.id, days, {std::nullopt, completed, std::nullopt, false}));
+    return *test::await(s->getDocumentById(row.id));
+}
+
+QList<EhrenamtDay> storedDays(ScreenHarness& h, qint64 id)
+{
+    return EhrenamtDay::decodeList(test::await(service(h)->getDocumentById(id))->daysJson);
+}
+
+template <class W = QWidget> W* part(QWidget* root, const QString& name)
+{
+    return root ? root->findChild<W*>(name) : nullptr;
+}
+
+QString labelText(QWidget* root, const QString& name)
+{
+    auto* l = part<QLabel>(root, name);
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+EhrenamtListScreen* openList(ScreenHarness& h)
+{
+    auto* screen = h.push(new EhrenamtListScreen(h.container()));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return screen->stateName() == "list" && !h.container().read(ehrenamtMarkerCountProvider).isLoading()
+            && !h.container().read(ehrenamtPreviousMonthWarningProvider).isLoading();
+    }));
+    ScreenHarness::settle(); // the last cell's listeners rebuild the list
+    return screen;
+}
+
+EhrenamtDetailScreen* waitForDetail(ScreenHarness& h)
+{
+    EhrenamtDetailScreen* detail = nullptr;
+    test::processEventsUntil([&] {
+        detail = qobject_cast<EhrenamtDetailScreen*>(h.navigator()->top());
+        return detail && !detail->isLoading();
+    });
+    return detail;
+}
+
+QuickEntrySheet* openDay(EhrenamtDetailScreen* screen, int day)
+{
+    screen->editDay(day);
+    return ScreenHarness::waitForDialog<QuickEntrySheet>();
+}
+
+// Enters a day through the sheet as a person would.
+void enterDay(EhrenamtDetailScreen* screen, int day, std::optional<Cat> category, const QString& reason, bool marker)
+{
+    QuickEntrySheet* sheet = openDay(screen, day);
+    ASSERT_NE(sheet, nullptr);
+    if (category) {
+        QPushButton* segment = *category == Cat::bisVier ? sheet->bisVierButton() : sheet->ueberVierButton();
+        if (!segment->isChecked())
+            QTest::mouseClick(segment, Qt::LeftButton);
+    }
+    sheet->reasonEdit()->selectAll();
+    if (reason.isEmpty())
+        sheet->reasonEdit()->clear();
+    else
+        QTest::keyClicks(sheet->reasonEdit(), reason);
+    if (sheet->markerBox()->isChecked() != marker)
+        sheet->markerBox()->click();
+    ASSERT_TRUE(sheet->saveButton()->isEnabled());
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    test::processEventsUntil([] { return ScreenHarness::noDialog<QuickEntrySheet>(); });
+}
+
+} // namespace
+
+TEST(QuickEntrySheet, SaveFollowsCategoryReasonAndMarker)
+{
+    ScreenHarness h("ehrenamt-sheet");
+    auto* sheet = new QuickEntrySheet(5, 3, 2025, std::nullopt, h.window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    EXPECT_EQ(sheet->titleLabel()->text(), "Tag erfassen – 5. März 2025");
+    EXPECT_EQ(sheet->deleteButton(), nullptr);
+    EXPECT_FALSE(sheet->bisVierButton()->isChecked());
+    EXPECT_FALSE(sheet->ueberVierButton()->isChecked());
+    EXPECT_FALSE(sheet->markerBox()->isChecked());
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(sheet->hint()->isVisibleTo(sheet));
+
+    QTest::mouseClick(sheet->bisVierButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->hint()->isVisibleTo(sheet));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    QTest::keyClicks(sheet->reasonEdit(), "   ");
+    EXPECT_FALSE(sheet->saveButton()->isEnabled()); // blanks are no reason
+    QTest::keyClicks(sheet->reasonEdit(), "Sitzung  ");
+    EXPECT_FALSE(sheet->hint()->isVisibleTo(sheet));
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    QTest::mouseClick(sheet->ueberVierButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->ueberVierButton()->isChecked());
+    EXPECT_FALSE(sheet->bisVierButton()->isChecked());
+    QTest::mouseClick(sheet->ueberVierButton(), Qt::LeftButton); // tapping the chosen one clears it
+    EXPECT_FALSE(sheet->ueberVierButton()->isChecked());
+    EXPECT_TRUE(sheet->hint()->isVisibleTo(sheet));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    sheet->markerBox()->click();
+    EXPECT_FALSE(sheet->hint()->isVisibleTo(sheet));
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    QTest::mouseClick(sheet->bisVierButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet->result(), (EhrenamtDay {5, Cat::bisVier, "Sitzung", true})); // reason trimmed
+}
+
+TEST(QuickEntrySheet, MarkerAloneAndDeletion)
+{
+    ScreenHarness h("ehrenamt-sheet-delete");
+    auto future = showEhrenamtQuickEntry(h.window(), 9, std::nullopt, 2, 2024);
+    auto* sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->markerBox()->click();
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(test::await(future), (EhrenamtDay {9, std::nullopt, "", true}));
+
+    const EhrenamtDay current {9, Cat::ueberVier, "Schulung", false};
+    future = showEhrenamtQuickEntry(h.window(), 9, current, 2, 2024);
+    sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
+    ASSERT_NE(sheet->deleteButton(), nullptr);
+    EXPECT_TRUE(sheet->ueberVierButton()->isChecked());
+    EXPECT_EQ(sheet->reasonEdit()->toPlainText(), "Schulung");
+
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    auto* confirm = ScreenHarness::waitForDialog<ConfirmDialog>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->findChild<QLabel*>("text")->text(), "Der Eintrag für den 9. wird entfernt.");
+    QTest::mouseClick(confirm->noButton(), Qt::LeftButton);
+    ScreenHarness::settle();
+    EXPECT_TRUE(sheet->isVisible()); // "Abbrechen" keeps the sheet
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    confirm = ScreenHarness::waitForDialog<ConfirmDialog>();
+    QTest::mouseClick(confirm->yesButton(), Qt::LeftButton);
+    EXPECT_EQ(test::await(future), (EhrenamtDay {9, std::nullopt, "", false}));
+
+    future = showEhrenamtQuickEntry(h.window(), 9, current, 2, 2024);
+    sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(test::await(future), std::nullopt);
+}
+
+TEST(EhrenamtScreens, CreateTheCurrentMonthAndEnterDays)
+{
+    ScreenHarness h("ehrenamt-flow");
+    auto* list = openList(h);
+    EXPECT_NE(part(list->listContent(), "otherMonth"), nullptr);
+    EXPECT_EQ(labelText(list->listContent(), "emptyText"), "Noch keine Monate erfasst.\nLege den aktuellen Monat an.");
+    EXPECT_EQ(part(list->listContent(), "previousMonthBanner"), nullptr);
+    EXPECT_EQ(part(list->listContent(), "markerBanner"), nullptr);
+    EXPECT_EQ(list->currentMonthButton()->text(), "Aktueller Monat");
+
+    QTest::mouseClick(list->currentMonthButton(), Qt::LeftButton);
+    auto* detail = waitForDetail(h);
+    ASSERT_NE(detail, nullptr);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(detail->record()->year, today.year());
+    EXPECT_EQ(detail->findChildren<QWidget*>(QRegularExpression("^day-\\d+$")).size(),
+              EhrenamtDetailScreen::daysInMonth(today.year(), today.month()));
+    EXPECT_EQ(labelText(detail->content(), "name"), "Kein Name hinterlegt");
+
+    enterDay(detail, 1, Cat::bisVier, "Mitgliederbetreuung", false);
+    enterDay(detail, 2, Cat::ueberVier, "Schulung", false);
+    enterDay(detail, 3, std::nullopt, "", true);
+    const qint64 id = detail->record()->id;
+    test::processEventsUntil([&] { return storedDays(h, id).size() == 3; });
+    EXPECT_EQ(storedDays(h, id), (QList<EhrenamtDay> {{1, Cat::bisVier, "Mitgliederbetreuung", false},
+                                     {2, Cat::ueberVier, "Schulung", false}, {3, std::nullopt, "", true}}));
+    EXPECT_EQ(labelText(detail->content(), "bisVier"), "5 €");
+    EXPECT_EQ(labelText(detail->content(), "ueberVierDays"), "1 Tg");
+    EXPECT_EQ(labelText(detail->content(), "payout"), "15 €");
+    QWidget* marked = detail->dayTile(3);
+    EXPECT_EQ(labelText(marked, "title"), "—");
+    EXPECT_NE(part(marked, "flag"), nullptr);
+    EXPECT_NE(part(marked, "plus"), nullptr);
+    EXPECT_EQ(labelText(detail->dayTile(2), "amount"), "10 €");
+
+    // Emptied through the sheet, a day leaves the held and the stored days.
+    QuickEntrySheet* sheet = openDay(detail, 2);
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(ScreenHarness::waitForDialog<ConfirmDialog>()->yesButton(), Qt::LeftButton);
+    test::processEventsUntil([&] { return storedDays(h, id).size() == 2; });
+    EXPECT_EQ(detail->days().count(2), 0u);
+    EXPECT_EQ(storedDays(h, id).size(), 2);
+
+    h.navigator()->pop();
+    const QString cardName = QStringLiteral("month-%1-%2").arg(today.year()).arg(today.month(), 2, 10, QLatin1Char('0'));
+    test::processEventsUntil([&] {
+        return part(list->listContent(), "markerBanner") && labelText(part(list->listContent(), cardName), "subtitle")
+            == QStringLiteral("1 Tage erfasst · 5 €");
+    });
+    QWidget* card = part(list->listContent(), cardName);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(labelText(card, "subtitle"), "1 Tage erfasst · 5 €");
+    EXPECT_NE(part(card, "flag"), nullptr);
+    EXPECT_EQ(labelText(part(list->listContent(), "markerBanner"), "text"),
+              "1 Monat enthält noch offene Marker (später ergänzen).");
+
+    // A second press opens the same month and creates nothing.
+    QTest::mouseClick(list->currentMonthButton(), Qt::LeftButton);
+    detail = waitForDetail(h);
+    EXPECT_EQ(detail->record()->id, id);
+    EXPECT_EQ(test::await(service(h)->getAllDocuments()).size(), 1);
+}
+
+TEST(EhrenamtScreens, WarningsAppearAndGo)
+{
+    ScreenHarness h("ehrenamt-warnings");
+    const QDate last = QDate::currentDate().addMonths(-1);
+    const auto previous = addMonth(h, last.year(), last.month(),
+        {{4, Cat::bisVier, "Sitzung", false}, {6, Cat::ueberVier, "Tagung", true}});
+    addMonth(h, last.year() - 1, 1, {{2, std::nullopt, "", true}});
+    auto* list = openList(h);
+    test::processEventsUntil([&] {
+        return part(list->listContent(), "previousMonthBanner") && part(list->listContent(), "markerBanner");
+    });
+    EXPECT_EQ(labelText(part(list->listContent(), "previousMonthBanner"), "text"),
+              "Der Vormonat ist noch nicht abgeschlossen. Bitte prüfen und als fertig markieren.");
+    EXPECT_EQ(labelText(part(list->listContent(), "markerBanner"), "text"),
+              "2 Monate enthalten noch offene Marker (später ergänzen).");
+
+    h.push(new EhrenamtDetailScreen(h.container(), previous.id));
+    auto* detail = waitForDetail(h);
+    // Finishing needs complete days: the marked day is listed and the switch stays off.
+    detail->completedSwitch()->toggle()->click();
+    auto* incomplete = ScreenHarness::waitForDialog<IncompleteDaysDialog>();
+    ASSERT_NE(incomplete, nullptr);
+    EXPECT_EQ(incomplete->listLabel()->text(), "•  Tag 6: als „später ergänzen\" markiert");
+    QTest::mouseClick(incomplete->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(detail->completedSwitch()->isChecked());
+    EXPECT_FALSE(test::await(service(h)->getDocumentById(previous.id))->completed);
+
+    enterDay(detail, 6, Cat::ueberVier, "Tagung", false);
+    detail->completedSwitch()->toggle()->click();
+    ScreenHarness::settle();
+    EXPECT_TRUE(ScreenHarness::noDialog<IncompleteDaysDialog>());
+    test::processEventsUntil([&] { return test::await(service(h)->getDocumentById(previous.id))->completed; });
+    EXPECT_TRUE(test::await(service(h)->getDocumentById(previous.id))->completed);
+
+    h.navigator()->pop();
+    test::processEventsUntil([&] {
+        return part(list->listContent(), "previousMonthBanner") == nullptr
+            && labelText(part(list->listContent(), "markerBanner"), "text").startsWith("1 ");
+    });
+    EXPECT_EQ(part(list->listContent(), "previousMonthBanner"), nullptr);
+    EXPECT_EQ(labelText(part(list->listContent(), "markerBanner"), "text"),
+              "1 Monat enthält noch offene Marker (später ergänzen).");
+}
+
+TEST(EhrenamtScreens, OtherMonthAndDeletion)
+{
+    ScreenHarness h("ehrenamt-other");
+    addMonth(h, 2024, 5);
+    auto* list = openList(h);
+    const QDate today = QDate::currentDate();
+
+    QTest::mouseClick(part<QPushButton>(list->listContent(), "otherMonth"), Qt::LeftButton);
+    auto* dialog = ScreenHarness::waitForDialog<MonthPickerDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QStringList years;
+    for (int i = 0; i < dialog->yearBox()->count(); ++i)
+        years << dialog->yearBox()->itemText(i);
+    EXPECT_EQ(years.size(), 5);
+    EXPECT_EQ(years.first(), QString::number(today.year() - 3));
+    EXPECT_EQ(dialog->yearBox()->currentText(), QString::number(today.year()));
+    EXPECT_EQ(dialog->monthBox()->currentIndex(), today.month() - 1);
+    EXPECT_EQ(dialog->monthBox()->itemText(2), "März");
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ScreenHarness::settle();
+    EXPECT_EQ(h.navigator()->top(), list);
+
+    // An existing month opens with the warning and nothing is created.
+    if (today.year() - 2 <= 2024) {
+        QTest::mouseClick(part<QPushButton>(list->listContent(), "otherMonth"), Qt::LeftButton);
+        dialog = ScreenHarness::waitForDialog<MonthPickerDialog>();
+        dialog->yearBox()->setCurrentText("2024");
+        dialog->monthBox()->setCurrentIndex(4);
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+        EXPECT_TRUE(h.waitForMessage("Mai 2024 existiert bereits – wird geöffnet."));
+        EXPECT_EQ(waitForDetail(h)->record()->month, 5);
+        EXPECT_EQ(test::await(service(h)->getAllDocuments()).size(), 1);
+        h.navigator()->pop();
+    }
+
+    QTest::mouseClick(part<QPushButton>(list->listContent(), "otherMonth"), Qt::LeftButton);
+    dialog = ScreenHarness::waitForDialog<MonthPickerDialog>();
+    dialog->monthBox()->setCurrentIndex(0);
+    dialog->yearBox()->setCurrentIndex(0);
+    QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+    auto* detail = waitForDetail(h);
+    EXPECT_EQ(detail->record()->year, today.year() - 3);
+    EXPECT_EQ(detail->record()->month, 1);
+    h.navigator()->pop();
+
+    const QString cardName = QStringLiteral("month-%1-01").arg(today.year() - 3);
+    test::processEventsUntil([&] { return part(list->listContent(), cardName) != nullptr; });
+    auto* remove = part<QToolButton>(part(list->listContent(), cardName), "delete");
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    auto* confirm = ScreenHarness::waitForDialog<ConfirmDialog>();
+    EXPECT_EQ(confirm->findChild<QLabel*>("text")->text(),
+              QStringLiteral("„Januar %1\" wirklich löschen? Dies kann nicht rückgängig gemacht werden.")
+                  .arg(today.year() - 3));
+    confirm->reject();
+    ScreenHarness::settle();
+    EXPECT_EQ(test::await(service(h)->getAllDocuments()).size(), 2);
+    QTest::mouseClick(part<QToolButton>(part(list->listContent(), cardName), "delete"), Qt::LeftButton);
+    QTest::mouseClick(ScreenHarness::waitForDialog<ConfirmDialog>()->yesButton(), Qt::LeftButton);
+    EXPECT_TRUE(h.waitForMessage("Monat gelöscht"));
+    test::processEventsUntil([&] { return part(list->listContent(), cardName) == nullptr; });
+    EXPECT_EQ(test::await(service(h)->getAllDocuments()).size(), 1);
+}
+
+TEST(EhrenamtScreens, MonthLengthsTotalsAndTheMaximum)
+{
+    ScreenHarness h("ehrenamt-detail");
+    QList<EhrenamtDay> days;
+    for (int d = 1; d <= 3; ++d)
+        days.append({d, Cat::bisVier, "a", false});
+    for (int d = 4; d <= 10; ++d)
+        days.append({d, Cat::ueberVier, "b", false});
+    days.append({31, Cat::ueberVier, "beyond February", false});
+    const auto feb = addMonth(h, 2024, 2, days);
+    h.push(new EhrenamtDetailScreen(h.container(), feb.id));
+    auto* detail = waitForDetail(h);
+    EXPECT_NE(detail->dayTile(29), nullptr);
+    EXPECT_EQ(detail->dayTile(30), nullptr);
+    // Day 31 is not shown but counts.
+    EXPECT_EQ(labelText(detail->content(), "ueberVier"), "80 €");
+    EXPECT_EQ(labelText(detail->content(), "payout"), "80 €");
+    EXPECT_EQ(labelText(detail->content(), "maximum"), "Höchstbetrag 80 €/Monat erreicht (berechnet: 95 €).");
+
+    // "Heute erfassen" on another month only warns.
+    QTest::mouseClick(detail->todayButton(), Qt::LeftButton);
+    EXPECT_TRUE(h.waitForMessage("Heute liegt nicht in diesem Monat. „Heute erfassen\" über das Dashboard nutzen."));
+    EXPECT_TRUE(ScreenHarness::noDialog<QuickEntrySheet>());
+
+    for (const auto& [year, month, length] : {std::tuple {2025, 2, 28}, std::tuple {2024, 4, 30}, std::tuple {1900, 2, 28}, std::tuple {2000, 2, 29}})
+        EXPECT_EQ(EhrenamtDetailScreen::daysInMonth(year, month), length) << year << "-" << month;
+
+    const auto sixteen = addMonth(h, 2024, 3, [] {
+        QList<EhrenamtDay> out;
+        for (int d = 1; d <= 16; ++d)
+            out.append({d, Cat::bisVier, "a", false});
+        return out;
+    }());
+    h.push(new EhrenamtDetailScreen(h.container(), sixteen.id));
+    detail = waitForDetail(h);
+    EXPECT_EQ(labelText(detail->content(), "payout"), "80 €");
+    EXPECT_EQ(part(detail->content(), "maximum"), nullptr);
+}
+
+TEST(EhrenamtScreens, SaveActionAndGoneRecord)
+{
+    ScreenHarness h("ehrenamt-save");
+    const auto row = addMonth(h, 2025, 6);
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    QTest::mouseClick(detail->saveAction(), Qt::LeftButton);
+    EXPECT_TRUE(h.waitForMessage("Gespeichert"));
+
+    // A record that is gone closes its screen.
+    test::await(service(h)->deleteDocument(row.id));
+    auto* gone = h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    EXPECT_TRUE(test::processEventsUntil([&] { return h.navigator()->top() != gone; }));
+}
+
+TEST(EhrenamtScreens, RecordTodayCreatesTheMonthAndStoresTheDay)
+{
+    ScreenHarness h("ehrenamt-today");
+    auto* list = openList(h);
+    auto done = recordEhrenamtToday(list, h.container());
+    auto* sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    test::await(done);
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(test::await(service(h)->existsForMonth(today.year(), today.month()))); // created even so
+
+    done = recordEhrenamtToday(list, h.container());
+    sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
+    QTest::mouseClick(sheet->ueberVierButton(), Qt::LeftButton);
+    QTest::keyClicks(sheet->reasonEdit(), "Streikposten");
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(h.waitForMessage("Tag erfasst"));
+    test::await(done);
+    const auto row = test::await(service(h)->getDocumentForMonth(today.year(), today.month()));
+    EXPECT_EQ(EhrenamtDay::decodeList(row->daysJson),
+              (QList<EhrenamtDay> {{today.day(), Cat::ueberVier, "Streikposten", false}}));
+
+    // Opening again shows that entry; saving replaces it.
+    done = recordEhrenamtToday(list, h.container());
+    sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
+    EXPECT_TRUE(sheet->ueberVierButton()->isChecked());
+    EXPECT_EQ(sheet->reasonEdit()->toPlainText(), "Streikposten");
+    sheet->markerBox()->click();
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    test::await(done);
+    EXPECT_EQ(EhrenamtDay::decodeList(test::await(service(h)->getDocumentForMonth(today.year(), today.month()))->daysJson),
+              (QList<EhrenamtDay> {{today.day(), Cat::ueberVier, "Streikposten", true}}));
+}
+
+namespace {
+
+QString pngBase64(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+} // namespace
+
+TEST(SignaturePreview, ShowsImageTextOrWhyNot)
+{
+    ScreenHarness h("ehrenamt-preview");
+    struct Case {
+        std::optional<QString> text;
+        const char* state;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, "empty", "Keine Unterschrift hinterlegt"},
+        {QString(), "empty", "Keine Unterschrift hinterlegt"},
+        {QStringLiteral("iVBO*w=="), "unreadable", "Unterschrift unlesbar"},
+        {QStringLiteral("aGFsbG8="), "blank", ""}, // Base64, but no picture
+        {pngBase64({300, 20}), "image", ""},
+    };
+    for (const Case& c : cases) {
+        SignaturePreview preview(c.text, 60, h.window());
+        EXPECT_EQ(preview.stateName(), c.state) << c.state;
+        EXPECT_EQ(preview.label()->text(), c.shown) << c.state;
+    }
+    SignaturePreview large(pngBase64({400, 200}), 60, h.window());
+    EXPECT_EQ(large.label()->pixmap().height(), 52); // scaled down into the box
+    SignaturePreview small(pngBase64({40, 10}), 60, h.window());
+    EXPECT_EQ(small.label()->pixmap().size(), QSize(40, 10)); // never enlarged
+}
+
+TEST(EhrenamtScreens, OwnAndDefaultSignature)
+{
+    ScreenHarness h("ehrenamt-signature");
+    SettingsCompanion settings;
+    settings.signatureImage = pngBase64({80, 30});
+    test::await(h.database()->updateSettings(settings));
+    const auto row = addMonth(h, 2025, 2);
+    test::await(service(h)->updateDocument(row.id, {}, {std::nullopt, std::nullopt, pngBase64({50, 20}), false}));
+
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    EXPECT_EQ(part(detail->content(), "standardLabel"), nullptr);
+    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(), QSize(50, 20));
+    QTest::mouseClick(part<QPushButton>(detail->content(), "useDefaultSignature"), Qt::LeftButton);
+    test::processEventsUntil([&] { return !test::await(service(h)->getDocumentById(row.id))->signatureImage; });
+    EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, std::nullopt);
+    EXPECT_EQ(labelText(detail->content(), "standardLabel"), "Standard");
+    EXPECT_EQ(part(detail->content(), "useDefaultSignature"), nullptr);
+    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(), QSize(80, 30));
+
+    // An own signature that is empty counts as own, and there is no effective one.
+    test::await(service(h)->updateDocument(row.id, {}, {std::nullopt, std::nullopt, QString(), false}));
+    h.navigator()->pop();
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    detail = waitForDetail(h);
+    EXPECT_EQ(part(detail->content(), "standardLabel"), nullptr);
+    EXPECT_NE(part(detail->content(), "useDefaultSignature"), nullptr);
+    EXPECT_EQ(detail->effectiveSignature(), std::nullopt);
+    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->stateName(), "empty");
+}
+
+TEST(SignatureCapture, DrawPickOrLeave)
+{
+    ScreenHarness h("ehrenamt-capture");
+    auto picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry::instance().set<FilePicker>(picker);
+
+    // Leaving by "back" yields nothing.
+    auto result = showSignatureCaptureSheet(h.home());
+    auto* screen = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->tabs()->tabText(0), "Zeichnen");
+    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+    h.navigator()->pop();
+    EXPECT_EQ(test::await(result), std::nullopt);
+
+    result = showSignatureCaptureSheet(h.home());
+    screen = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    QTest::mouseClick(screen->acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(h.waitForMessage("Bitte zuerst unterschreiben."));
+    EXPECT_EQ(h.navigator()->top(), screen);
+    // Drawn with the mouse, then cleared: still nothing to take.
+    QTest::mousePress(screen->pad(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(screen->pad(), QPoint(60, 40));
+    QTest::mouseRelease(screen->pad(), Qt::LeftButton, {}, QPoint(80, 50));
+    EXPECT_FALSE(screen->pad()->isEmpty());
+    QTest::mouseClick(screen->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen->pad()->isEmpty());
+    screen->pad()->addStroke(QPolygonF {QPointF(10, 20), QPointF(110, 60)});
+    QTest::mouseClick(screen->acceptButton(), Qt::LeftButton);
+    const auto drawn = test::await(result);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(drawn->toLatin1()), "PNG").size(), QSize(106, 46));
+
+    // A chosen picture comes back byte for byte; a cancelled pick leaves the screen open.
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 not really a JPEG", 25);
+    picker->pickAnswers = {std::nullopt, PickedFile {"u.jpg", "", jpeg}};
+    result = showSignatureCaptureSheet(h.home());
+    screen = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    screen->tabs()->setCurrentIndex(1);
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    ScreenHarness::settle();
+    EXPECT_EQ(h.navigator()->top(), screen);
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    EXPECT_EQ(test::await(result), QString::fromLatin1(jpeg.toBase64()));
+    ASSERT_EQ(picker->pickRequests.size(), 2);
+    EXPECT_EQ(picker->pickRequests.first().type, PickFileType::Image);
+    PluginRegistry::instance().clear();
+}
+
+TEST(EhrenamtScreens, ChangedSignatureIsStoredWithTheMonth)
+{
+    ScreenHarness h("ehrenamt-change-signature");
+    const auto row = addMonth(h, 2025, 7);
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    QTest::mouseClick(part<QPushButton>(detail->content(), "changeSignature"), Qt::LeftButton);
+    auto* capture = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    ASSERT_NE(capture, nullptr);
+    capture->pad()->addStroke(QPolygonF {QPointF(0, 0), QPointF(40, 10)});
+    QTest::mouseClick(capture->acceptButton(), Qt::LeftButton);
+    test::processEventsUntil([&] { return test::await(service(h)->getDocumentById(row.id))->signatureImage.has_value(); });
+    const auto stored = test::await(service(h)->getDocumentById(row.id))->signatureImage;
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(stored->toLatin1())).size(), QSize(46, 16));
+    EXPECT_EQ(h.navigator()->top(), detail);
+    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->stateName(), "image");
+}
+
+TEST(EhrenamtScreens, ReviewFileAsksForTheNameFirst)
+{
+    ScreenHarness h("ehrenamt-review-send");
+    auto picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry::instance().set<FilePicker>(picker);
+    const auto row = addMonth(h, 2025, 3, {{2, Cat::bisVier, "Sitzung", false}, {4, std::nullopt, "Tagung", false}});
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+
+    const auto chooseReview = [&] {
+        QTest::mouseClick(detail->exportAction(), Qt::LeftButton);
+        auto* sheet = ScreenHarness::waitForDialog<ChoiceSheet>();
+        ASSERT_NE(sheet, nullptr);
+        static_cast<ClickableFrame*>(sheet->row(3))->click();
+    };
+    chooseReview();
+    auto* incomplete = ScreenHarness::waitForDialog<IncompleteDaysDialog>();
+    ASSERT_NE(incomplete, nullptr);
+    EXPECT_EQ(incomplete->listLabel()->text(), "•  Tag 4: Stundenangabe fehlt");
+    incomplete->accept();
+    ScreenHarness::settle();
+    EXPECT_TRUE(ScreenHarness::noDialog<NameDialog>());
+
+    enterDay(detail, 4, Cat::ueberVier, "Tagung", false);
+    chooseReview();
+    auto* names = ScreenHarness::waitForDialog<NameDialog>();
+    ASSERT_NE(names, nullptr);
+    QTest::keyClicks(names->lastNameEdit(), "  Radozo ");
+    const QString target = test::freshDir("ehrenamt-review-out") + "/r.ehrenamt.json";
+    picker->saveAnswers = {target};
+    QTest::mouseClick(names->applyButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] { return QFile::exists(target); }));
+    const SettingsData settings = test::await(h.database()->getSettings());
+    EXPECT_EQ(settings.ogPersonFirstName, QString());
+    EXPECT_EQ(settings.ogPersonLastName, QStringLiteral("Radozo"));
+    EXPECT_EQ(settings.ogPersonName, QStringLiteral("Radozo"));
+    EXPECT_EQ(labelText(detail->content(), "name"), "Radozo");
+    ASSERT_EQ(picker->saveRequests.size(), 1);
+    EXPECT_EQ(picker->saveRequests.first().fileName, "Radozo_x_Maerz_2025.ehrenamt.json");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto sent = EhrenamtReviewService::parseReviewJson(QString::fromUtf8(file.readAll()));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->lastName, "Radozo");
+    EXPECT_EQ(sent->reisekostenDate, std::nullopt);
+    EXPECT_EQ(EhrenamtDay::decodeList(sent->daysJson).size(), 2);
+    // Sending for review neither finishes the month nor sets its travel-cost date.
+    const auto stored = *test::await(service(h)->getDocumentById(row.id));
+    EXPECT_FALSE(stored.completed);
+    EXPECT_EQ(stored.reisekostenDate, std::nullopt);
+    PluginRegistry::instance().clear();
+}
