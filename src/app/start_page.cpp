@@ -13,6 +13,7 @@
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
+#include "presentation/member/member_list_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
 #include "presentation/settings/user_manual_screen.h"
 
@@ -63,6 +64,8 @@ StartPage::StartPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
         });
         links->addWidget(button);
     };
+    addLink(QStringLiteral("Mitglieder"), [this] { return new MemberListScreen(container_); });
+    addLink(QStringLiteral("SBV"), [this] { return new MemberListScreen(container_, false, true); });
     addLink(QStringLiteral("Stammdaten importieren"),
             [this] { return new ImportScreen(container_, QStringLiteral("stammdaten")); });
     addLink(QStringLiteral("Bewegungen importieren"),

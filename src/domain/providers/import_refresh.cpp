@@ -3,6 +3,9 @@
 #include "core/state/providers.h"
 #include "domain/providers/auditor_providers.h"
 #include "domain/providers/board_providers.h"
+#include "domain/providers/changes_providers.h"
+#include "domain/providers/communication_providers.h"
+#include "domain/providers/member_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/providers/strike_leader_providers.h"
 
@@ -50,6 +53,12 @@ QHash<QString, const ProviderBase*>& registry()
     // The cells of the domain layer that exist are known here; others register themselves.
     static QHash<QString, const ProviderBase*> cells {
         { settingsProvider.name(), &settingsProvider },
+        { allMembersProvider.name(), &allMembersProvider },
+        { sbvCountProvider.name(), &sbvCountProvider },
+        { memberChangesProvider.name(), &memberChangesProvider },
+        { allOutdatedMembersProvider.name(), &allOutdatedMembersProvider },
+        { membersWithoutFamRsProvider.name(), &membersWithoutFamRsProvider },
+        { membersWithoutFamRsCountProvider.name(), &membersWithoutFamRsCountProvider },
         { activeBoardMembersProvider.name(), &activeBoardMembersProvider },
         { activeAuditorsProvider.name(), &activeAuditorsProvider },
         { activeStrikeLeadersProvider.name(), &activeStrikeLeadersProvider },
