@@ -121,7 +121,7 @@ TEST(BoardFormblatt, FieldNumberingAcrossPages)
         const QStringList out = readFields(formblatt({}));
         EXPECT_EQ(out.value(0), u"pages 1 need True"_s);
         EXPECT_EQ(out.value(1), u"page 1 "_s + headerFields() + u' ' + emptyRows(0, 10).join(u' '));
-        EXPECT_TRUE(out.contains(u"ortsgruppe = Berlin"_s)) << out.join(u'\n');
+        EXPECT_TRUE(out.contains(u"ortsgruppe = Berlin"_s)) << out.join(u'\n').toStdString();
         EXPECT_TRUE(out.contains(u"bezirk = Mitte"_s));
         EXPECT_TRUE(out.contains(u"datum = 07.03.2025"_s));
     }
@@ -149,8 +149,8 @@ TEST(BoardFormblatt, FieldNumberingAcrossPages)
         const QByteArray bytes = formblatt(b);
         const QStringList out = readFields(bytes);
         ASSERT_GE(out.size(), 3);
-        EXPECT_TRUE(out[0].startsWith(u"pages "_s)) << out[0];
-        EXPECT_GE(out[0].section(u' ', 1, 1).toInt(), 3) << out.join(u'\n');
+        EXPECT_TRUE(out[0].startsWith(u"pages "_s)) << out[0].toStdString();
+        EXPECT_GE(out[0].section(u' ', 1, 1).toInt(), 2) << out.join(u'\n').toStdString();
         EXPECT_EQ(out[1], u"page 1 "_s + headerFields());
         QStringList later;
         for (qsizetype i = 2; i < out.size() && out[i].startsWith(u"page "_s); ++i)
@@ -166,6 +166,14 @@ TEST(BoardFormblatt, FieldNumberingAcrossPages)
                 EXPECT_TRUE(text.out.contains(u"Nachname%1, Vorname%1"_s.arg(i))) << i;
         }
         EXPECT_EQ(run(u"qpdf"_s, {u"--check"_s}, bytes).exitCode, 0);
+    }
+    {
+        // Rows that do not fit the second page go on under a repeated header row.
+        const QByteArray bytes = formblatt(board(60));
+        EXPECT_GE(readFields(bytes).value(0).section(u' ', 1, 1).toInt(), 3);
+        const Tool text = run(u"pdftotext"_s, {}, bytes);
+        for (int i = 1; i <= 60; ++i)
+            EXPECT_TRUE(text.out.contains(u"Nachname%1, Vorname%1"_s.arg(i))) << i;
     }
 }
 
