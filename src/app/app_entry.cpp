@@ -1,36 +1,15 @@
 #include "app/app_entry.h"
 
 #include "app/harnwick_manager_app.h"
-#include "core/platform/notifications.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/providers.h"
 #include "core/utils/time_zone_lookup.h"
+#include "domain/services/notification_service.h"
 
 #include <QLocale>
 #include <QMetaObject>
 
 namespace velun {
-
-namespace {
-
-// The notification facility is set up once per process; without the plug-in there is
-// nothing to set up and the application runs on.
-void initializeNotificationsOnce(PluginRegistry& registry)
-{
-    static bool initialized = false;
-    if (initialized)
-        return;
-    auto notifications = registry.get<Notifications>();
-    if (!notifications)
-        return;
-    initialized = true;
-    try {
-        notifications->initialize().onFailed([](const std::exception&) { return false; });
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 QWidget* createApplicationView(PluginRegistry& registry, QWidget* parent)
 {
@@ -42,7 +21,7 @@ QWidget* createApplicationView(PluginRegistry& registry, QWidget* parent)
 
     auto* root = new HarnwickManagerApp(std::make_unique<ProviderContainer>(), parent);
     // The host registers the plug-ins after this returns: the set-up runs from the event loop.
-    QMetaObject::invokeMethod(root, [&registry] { initializeNotificationsOnce(registry); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(root, [&registry] { NotificationService::initialize(registry); }, Qt::QueuedConnection);
     return root;
 }
 

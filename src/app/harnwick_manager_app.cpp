@@ -6,7 +6,9 @@
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "domain/providers/dashboard_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/services/notification_service.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -92,8 +94,11 @@ void HarnwickManagerApp::afterFirstFrame()
 
 void HarnwickManagerApp::scheduleBirthdayNotifications()
 {
-    // The reminders are rescheduled here once the notification service is part of the
-    // application; until then there is nothing to schedule.
+    // Nothing is shown when this fails: the application goes on without reminders.
+    try {
+        container_->read(notificationServiceProvider)->scheduleBirthdayNotifications().onFailed([] {});
+    } catch (...) {
+    }
 }
 
 void HarnwickManagerApp::initHomeWidget()

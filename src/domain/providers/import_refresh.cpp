@@ -1,6 +1,7 @@
 #include "domain/providers/import_refresh.h"
 
 #include "core/state/providers.h"
+#include "domain/providers/dashboard_providers.h"
 #include "domain/providers/settings_provider.h"
 
 #include <QHash>
@@ -47,6 +48,10 @@ QHash<QString, const ProviderBase*>& registry()
     // The cells of the domain layer that exist are known here; others register themselves.
     static QHash<QString, const ProviderBase*> cells {
         { settingsProvider.name(), &settingsProvider },
+        { todayBirthdaysProvider.name(), &todayBirthdaysProvider },
+        { birthdaysInRangeProvider.name(), &birthdaysInRangeProvider },
+        { currentMonthJubileesProvider.name(), &currentMonthJubileesProvider },
+        { yearlyJubileesProvider.name(), &yearlyJubileesProvider },
     };
     return cells;
 }
