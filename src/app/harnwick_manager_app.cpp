@@ -1,6 +1,5 @@
 #include "app/harnwick_manager_app.h"
 
-#include "app/start_page.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/url_launcher_utils.h"
@@ -9,6 +8,7 @@
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/services/notification_service.h"
+#include "presentation/dashboard/dashboard_screen.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -25,7 +25,7 @@ HarnwickManagerApp::HarnwickManagerApp(std::unique_ptr<ProviderContainer> contai
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    navigator_ = new Navigator(new StartPage(*container_), this);
+    navigator_ = new Navigator(new DashboardScreen(*container_), this);
     column->addWidget(navigator_);
     snackBars_ = new SnackBarHost(this);
 

@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "domain/providers/dashboard_providers.h"
+#include "domain/providers/home_count_providers.h"
 #include "domain/providers/settings_provider.h"
 
 #include <QHash>
@@ -52,6 +53,13 @@ QHash<QString, const ProviderBase*>& registry()
         { birthdaysInRangeProvider.name(), &birthdaysInRangeProvider },
         { currentMonthJubileesProvider.name(), &currentMonthJubileesProvider },
         { yearlyJubileesProvider.name(), &yearlyJubileesProvider },
+        { memberCountProvider.name(), &memberCountProvider },
+        { boardMembersCountProvider.name(), &boardMembersCountProvider },
+        { outdatedDataCountProvider.name(), &outdatedDataCountProvider },
+        { latestImportRecordsProvider.name(), &latestImportRecordsProvider },
+        { newEntriesCountProvider.name(), &newEntriesCountProvider },
+        { ogChangeCountProvider.name(), &ogChangeCountProvider },
+        { exitsCountProvider.name(), &exitsCountProvider },
     };
     return cells;
 }
@@ -70,7 +78,19 @@ const QStringList& ImportRefresh::names(List list)
     // Settling SBV conflicts changes only flags of members.
     static const QStringList sbvConflictResolution { QStringLiteral("allMembersProvider"),
         QStringLiteral("sbvCountProvider") };
+    // Deleting a mode's data: members, counts, birthdays and jubilees, imports, movements and
+    // the communication groups.
+    static const QStringList modeDataDeletion = QStringList { QStringLiteral("allMembersProvider"),
+        QStringLiteral("memberCountProvider"), QStringLiteral("boardMembersCountProvider"),
+        QStringLiteral("outdatedDataCountProvider"), QStringLiteral("todayBirthdaysProvider"),
+        QStringLiteral("birthdaysInRangeProvider"), QStringLiteral("currentMonthJubileesProvider"),
+        QStringLiteral("yearlyJubileesProvider"), QStringLiteral("latestImportRecordsProvider") }
+        + movementCells
+        + QStringList { QStringLiteral("allOutdatedMembersProvider"), QStringLiteral("membersWithoutFamRsProvider"),
+            QStringLiteral("membersWithoutFamRsCountProvider") };
     switch (list) {
+    case List::ModeDataDeletion:
+        return modeDataDeletion;
     case List::MemberImport:
         return memberImportCells;
     case List::MovementImport:

@@ -21,6 +21,31 @@ QList<MemberData> BirthdayService::activeMembers(Connection& c, const QString& d
         .params = { dataMode } });
 }
 
+QList<MemberData> BirthdayService::activeMembersAround(Connection& c, const QString& dataMode, const QString& column,
+    const QList<QDate>& days, bool monthsOnly)
+{
+    // Only the two date columns of fixed names get here; values go in as parameters.
+    Q_ASSERT(column == u"birth_date" || column == u"entry_date");
+    QStringList keys;
+    for (const QDate& d : days) {
+        const QString key = d.toString(monthsOnly ? QStringLiteral("MM") : QStringLiteral("MM-dd"));
+        if (!keys.contains(key))
+            keys << key;
+    }
+    QVariantList params { dataMode };
+    QStringList marks;
+    for (const QString& k : keys) {
+        params << k;
+        marks << QStringLiteral("?");
+    }
+    const QString format = monthsOnly ? QStringLiteral("'%m'") : QStringLiteral("'%m-%d'");
+    return c.select<MembersTable>({ .where = QStringLiteral("\"data_mode\" = ? AND \"is_active\" = 1 AND "
+                                                           "\"is_in_exit_process\" = 0 AND strftime(%1, \"%2\", "
+                                                           "'unixepoch', 'localtime') IN (%3)")
+                                                .arg(format, column, marks.join(u',')),
+        .params = params });
+}
+
 QDate BirthdayService::birthdayInYear(const QDate& birthDate, int year)
 {
     return ImportValueRules::localMidnight(year, birthDate.month(), birthDate.day()).date();
@@ -107,15 +132,27 @@ QFuture<QList<MemberData>> BirthdayService::getTodayBirthdays(
     const QString& dataMode, const QString& filter, std::optional<int> youthMaxAge) const
 {
     const QDateTime now = Clock::now();
+    const QDate today = now.date();
     return db_->run([=](Connection& c) {
-        return todayBirthdays(activeMembers(c, dataMode), now, dataMode, filter, youthMaxAge);
+        const QList<MemberData> near = activeMembersAround(
+            c, dataMode, QStringLiteral("birth_date"), { today.addDays(-1), today, today.addDays(1) });
+        return todayBirthdays(near, now, dataMode, filter, youthMaxAge);
     });
 }
 
 QFuture<QList<MemberData>> BirthdayService::getUpcomingBirthdays(const QString& dataMode) const
 {
     const QDateTime now = Clock::now();
-    return db_->run([=](Connection& c) { return upcomingBirthdays(activeMembers(c, dataMode), now); });
+    QList<QDate> days;
+    // Tomorrow up to the eighth day ahead, a day more on each side; 28 February brings the
+    // leap-day birthdays of a common year along (they fall on 1 March).
+    for (int i = -1; i <= 9; ++i)
+        days << now.date().addDays(i);
+    if (std::any_of(days.cbegin(), days.cend(), [](const QDate& d) { return d.month() == 3 && d.day() == 1; }))
+        days << QDate(2000, 2, 29);
+    return db_->run([=](Connection& c) {
+        return upcomingBirthdays(activeMembersAround(c, dataMode, QStringLiteral("birth_date"), days), now);
+    });
 }
 
 QFuture<BirthdaysByDate> BirthdayService::getBirthdaysInRange(const QDateTime& from, const QDateTime& to,

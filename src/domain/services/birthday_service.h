@@ -52,6 +52,12 @@ public:
 
     // The active, not exiting members of a mode, in store order.
     static QList<MemberData> activeMembers(Connection& c, const QString& dataMode);
+    // The same, narrowed in the store to those whose date column (local time) falls on one of
+    // `days` (QDate: only month and day count) or, with `monthsOnly`, in one of their months.
+    // Callers pass a day more on each side and decide exactly in memory, so the store's idea
+    // of local time never has the last word.
+    static QList<MemberData> activeMembersAround(Connection& c, const QString& dataMode, const QString& column,
+        const QList<QDate>& days, bool monthsOnly = false);
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -59,7 +59,18 @@ QFuture<QList<JubileeMember>> JubileeService::getJubilees(int year, const Jubile
                 ? std::optional<int>(int(*settings.jubileeShowAllFromYear))
                 : std::nullopt;
         }
-        return jubilees(BirthdayService::activeMembers(c, query.dataMode), year, query, customYear, showAllFromYear);
+        // With a month, the store hands out the entries of that month and its neighbours.
+        QList<QDate> days;
+        if (query.month) {
+            // Every day of the month (of a leap year, so 29 February is there) and one on each side.
+            const QDate first(2000, *query.month, 1);
+            for (QDate d = first.addDays(-1); d <= first.addMonths(1); d = d.addDays(1))
+                days << d;
+        }
+        const QList<MemberData> members = query.month
+            ? BirthdayService::activeMembersAround(c, query.dataMode, QStringLiteral("entry_date"), days)
+            : BirthdayService::activeMembers(c, query.dataMode);
+        return jubilees(members, year, query, customYear, showAllFromYear);
     });
 }
 
