@@ -4,7 +4,7 @@
 // result of the last round to OUT.
 
 #include "core/errors/app_exception.h"
-#include "domain/services/import/office_crypto.h"
+#include "formats/office_crypto/office_crypto.h"
 
 #include <QElapsedTimer>
 #include <QFile>

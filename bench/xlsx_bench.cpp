@@ -1,11 +1,11 @@
 // Times the workbook writer and reader on a member-sized sheet: 20,000 rows x 25 columns
 // (texts, member numbers as text, numbers and dates, like a member export).
 //   xlsx_bench [ROWS] [RUNS] [FILE]   (FILE: read this workbook; written first when missing)
-#include "domain/services/export/xlsx_writer.h"
-#include "domain/services/import/xlsx_reader.h"
-#include "domain/services/import/zip_archive.h"
-#include "domain/services/import/zip_password.h"
-#include "domain/services/import/zip_writer.h"
+#include "formats/xlsx/xlsx_writer.h"
+#include "formats/xlsx/xlsx_reader.h"
+#include "formats/zip/zip_archive.h"
+#include "formats/zip/zip_password.h"
+#include "formats/zip/zip_writer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Compound-file reader on arbitrary bytes: must end in an ImportException or the streams,
 // never read outside the input, loop or exhaust memory.
 #include "core/errors/app_exception.h"
-#include "domain/services/import/cfb_reader.h"
+#include "formats/cfb/cfb_reader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "core/errors/app_exception.h"
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/csv_import_service.h"
-#include "domain/services/import/csv_reader.h"
+#include "formats/csv/csv_reader.h"
 #include "domain/services/import/import_value_rules.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // descriptor must parse or end in an ImportException. Agile descriptors with a small spin
 // count go on through the password check and the package decryption.
 #include "core/errors/app_exception.h"
-#include "domain/services/import/agile_descriptor.h"
-#include "domain/services/import/office_crypto.h"
-#include "domain/services/import/standard_encryption_info.h"
+#include "formats/office_crypto/agile_descriptor.h"
+#include "formats/office_crypto/office_crypto.h"
+#include "formats/office_crypto/standard_encryption_info.h"
 
 #include <cstddef>
 #include <cstdint>

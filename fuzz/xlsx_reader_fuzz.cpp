@@ -2,9 +2,9 @@
 //  even: the bytes are the whole package;
 //  odd:  the bytes are the contents of the sheet, shared strings, styles and workbook parts
 //        (separated by 0xFF bytes), packed into a ZIP here so the XML handling sees them.
-#include "domain/services/import/xlsx_reader.h"
-#include "domain/services/import/zip_archive.h"
-#include "domain/services/import/zip_writer.h"
+#include "formats/xlsx/xlsx_reader.h"
+#include "formats/zip/zip_archive.h"
+#include "formats/zip/zip_writer.h"
 
 #include <QList>
 

@@ -4,9 +4,9 @@
 //  bit 0 set:   the bytes become the entries of a container encrypted here (bit 1: AES, else
 //               ZipCrypto) with the password "pw", of which one byte is then changed; it is
 //               opened with the right password (bit 2 clear) or a wrong one.
-#include "domain/services/import/zip_password.h"
-#include "domain/services/import/zip_archive.h"
-#include "domain/services/import/zip_writer.h"
+#include "formats/zip/zip_password.h"
+#include "formats/zip/zip_archive.h"
+#include "formats/zip/zip_writer.h"
 
 #include "core/errors/app_exception.h"
 

@@ -254,6 +254,165 @@ void drawSymbol(QPainter& p, Symbol symbol, const QRectF& r, const QColor& color
         p.drawPath(t);
         break;
     }
+    case Symbol::Person:
+    case Symbol::PersonAdd:
+    case Symbol::PersonOff:
+    case Symbol::PersonCheck: {
+        // One figure; the variants move it left and add a sign on the right.
+        const bool plain = symbol == Symbol::Person || symbol == Symbol::PersonOff;
+        const qreal dx = plain ? 0 : -rad * 0.3;
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(c.x() + dx, c.y() - rad * 0.4), rad * 0.38, rad * 0.38);
+        p.drawPie(QRectF(c.x() + dx - rad * 0.75, c.y() + rad * 0.1, rad * 1.5, rad * 1.4), 0, 180 * 16);
+        p.restore();
+        if (symbol == Symbol::PersonAdd) {
+            const QPointF m(c.x() + rad * 0.65, c.y() - rad * 0.15);
+            p.drawLine(m - QPointF(rad * 0.28, 0), m + QPointF(rad * 0.28, 0));
+            p.drawLine(m - QPointF(0, rad * 0.28), m + QPointF(0, rad * 0.28));
+        } else if (symbol == Symbol::PersonCheck) {
+            QPainterPath v;
+            v.moveTo(c.x() + rad * 0.35, c.y() - rad * 0.1);
+            v.lineTo(c.x() + rad * 0.55, c.y() + rad * 0.1);
+            v.lineTo(c.x() + rad * 0.95, c.y() - rad * 0.35);
+            p.drawPath(v);
+        } else if (symbol == Symbol::PersonOff) {
+            p.drawLine(QPointF(c.x() - rad * 0.9, c.y() - rad * 0.9), QPointF(c.x() + rad * 0.9, c.y() + rad * 0.9));
+        }
+        break;
+    }
+    case Symbol::Edit: {
+        QPainterPath pencil;
+        pencil.moveTo(c.x() - rad * 0.8, c.y() + rad * 0.8);
+        pencil.lineTo(c.x() - rad * 0.75, c.y() + rad * 0.4);
+        pencil.lineTo(c.x() + rad * 0.45, c.y() - rad * 0.8);
+        pencil.lineTo(c.x() + rad * 0.8, c.y() - rad * 0.45);
+        pencil.lineTo(c.x() - rad * 0.4, c.y() + rad * 0.75);
+        pencil.closeSubpath();
+        p.drawPath(pencil);
+        break;
+    }
+    case Symbol::Delete: {
+        const QRectF bin(c.x() - rad * 0.55, c.y() - rad * 0.5, rad * 1.1, rad * 1.35);
+        p.drawRoundedRect(bin, stroke, stroke);
+        p.drawLine(QPointF(c.x() - rad * 0.8, c.y() - rad * 0.6), QPointF(c.x() + rad * 0.8, c.y() - rad * 0.6));
+        p.drawLine(QPointF(c.x() - rad * 0.25, c.y() - rad * 0.85), QPointF(c.x() + rad * 0.25, c.y() - rad * 0.85));
+        p.drawLine(QPointF(c.x() - rad * 0.18, c.y() - rad * 0.2), QPointF(c.x() - rad * 0.18, c.y() + rad * 0.55));
+        p.drawLine(QPointF(c.x() + rad * 0.18, c.y() - rad * 0.2), QPointF(c.x() + rad * 0.18, c.y() + rad * 0.55));
+        break;
+    }
+    case Symbol::Add:
+        p.drawLine(QPointF(c.x() - rad * 0.75, c.y()), QPointF(c.x() + rad * 0.75, c.y()));
+        p.drawLine(QPointF(c.x(), c.y() - rad * 0.75), QPointF(c.x(), c.y() + rad * 0.75));
+        break;
+    case Symbol::Phone:
+    case Symbol::CallReceived:
+    case Symbol::CallMissed: {
+        // A handset; the call symbols add an arrow above it.
+        const bool handsetOnly = symbol == Symbol::Phone;
+        const qreal k = handsetOnly ? 1.0 : 0.75;
+        const QPointF o(c.x() - (handsetOnly ? 0 : rad * 0.15), c.y() + (handsetOnly ? 0 : rad * 0.2));
+        QPainterPath h;
+        h.moveTo(o + QPointF(-rad * 0.75 * k, -rad * 0.55 * k));
+        h.cubicTo(o + QPointF(-rad * 0.6 * k, rad * 0.2 * k), o + QPointF(-rad * 0.2 * k, rad * 0.6 * k),
+                  o + QPointF(rad * 0.55 * k, rad * 0.75 * k));
+        QPen thick = pen;
+        thick.setWidthF(stroke * 2.2);
+        p.setPen(thick);
+        p.drawPath(h);
+        p.setPen(pen);
+        if (symbol == Symbol::CallReceived) {
+            const QPointF tip(c.x() + rad * 0.15, c.y() - rad * 0.15);
+            p.drawLine(tip, QPointF(c.x() + rad * 0.85, c.y() - rad * 0.85));
+            p.drawLine(tip, tip + QPointF(rad * 0.45, 0));
+            p.drawLine(tip, tip - QPointF(0, rad * 0.45));
+        } else if (symbol == Symbol::CallMissed) {
+            QPainterPath v;
+            v.moveTo(c.x() - rad * 0.2, c.y() - rad * 0.8);
+            v.lineTo(c.x() + rad * 0.25, c.y() - rad * 0.35);
+            v.lineTo(c.x() + rad * 0.85, c.y() - rad * 0.9);
+            p.drawPath(v);
+            p.drawLine(QPointF(c.x() + rad * 0.85, c.y() - rad * 0.9), QPointF(c.x() + rad * 0.85, c.y() - rad * 0.55));
+        }
+        break;
+    }
+    case Symbol::Document:
+    case Symbol::DocumentOutline: {
+        QPainterPath page;
+        const QRectF box(c.x() - rad * 0.65, c.y() - rad * 0.85, rad * 1.3, rad * 1.7);
+        page.moveTo(box.topLeft());
+        page.lineTo(box.right() - rad * 0.4, box.top());
+        page.lineTo(box.right(), box.top() + rad * 0.4);
+        page.lineTo(box.bottomRight());
+        page.lineTo(box.bottomLeft());
+        page.closeSubpath();
+        if (symbol == Symbol::Document) {
+            p.setBrush(color);
+            p.drawPath(page);
+            p.setPen(QPen(Qt::white, stroke, Qt::SolidLine, Qt::RoundCap));
+        } else {
+            p.drawPath(page);
+        }
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = c.y() - rad * 0.1 + i * rad * 0.3;
+            p.drawLine(QPointF(box.left() + rad * 0.3, y), QPointF(box.right() - rad * 0.3, y));
+        }
+        break;
+    }
+    case Symbol::Filter:
+    case Symbol::FilterOutline: {
+        QPainterPath funnel;
+        funnel.moveTo(c.x() - rad * 0.85, c.y() - rad * 0.75);
+        funnel.lineTo(c.x() + rad * 0.85, c.y() - rad * 0.75);
+        funnel.lineTo(c.x() + rad * 0.15, c.y() + rad * 0.05);
+        funnel.lineTo(c.x() + rad * 0.15, c.y() + rad * 0.8);
+        funnel.lineTo(c.x() - rad * 0.15, c.y() + rad * 0.65);
+        funnel.lineTo(c.x() - rad * 0.15, c.y() + rad * 0.05);
+        funnel.closeSubpath();
+        if (symbol == Symbol::Filter)
+            p.setBrush(color);
+        p.drawPath(funnel);
+        break;
+    }
+    case Symbol::Assignment: {
+        const QRectF board(c.x() - rad * 0.7, c.y() - rad * 0.7, rad * 1.4, rad * 1.55);
+        p.drawRoundedRect(board, stroke, stroke);
+        p.drawRect(QRectF(c.x() - rad * 0.3, c.y() - rad * 0.9, rad * 0.6, rad * 0.3));
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = c.y() - rad * 0.2 + i * rad * 0.35;
+            p.drawLine(QPointF(board.left() + rad * 0.3, y), QPointF(board.right() - rad * 0.3, y));
+        }
+        break;
+    }
+    case Symbol::Update: {
+        const QRectF arc(c.x() - rad * 0.8, c.y() - rad * 0.8, rad * 1.6, rad * 1.6);
+        p.drawArc(arc, 90 * 16, 300 * 16);
+        p.drawLine(QPointF(c.x(), c.y() - rad * 0.8), QPointF(c.x() + rad * 0.35, c.y() - rad * 1.0));
+        p.drawLine(QPointF(c.x(), c.y() - rad * 0.8), QPointF(c.x() + rad * 0.3, c.y() - rad * 0.5));
+        p.drawLine(c, QPointF(c.x(), c.y() - rad * 0.45));
+        p.drawLine(c, QPointF(c.x() + rad * 0.35, c.y() + rad * 0.25));
+        break;
+    }
+    case Symbol::DragHandle:
+        for (int i = -1; i <= 1; i += 2)
+            p.drawLine(QPointF(c.x() - rad * 0.8, c.y() + i * rad * 0.25), QPointF(c.x() + rad * 0.8, c.y() + i * rad * 0.25));
+        break;
+    case Symbol::Notes:
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = c.y() - rad * 0.5 + i * rad * 0.5;
+            p.drawLine(QPointF(c.x() - rad * 0.8, y), QPointF(c.x() + (i == 2 ? rad * 0.2 : rad * 0.8), y));
+        }
+        break;
+    case Symbol::ArrowUp:
+    case Symbol::ArrowDown: {
+        const qreal dir = symbol == Symbol::ArrowUp ? -1 : 1;
+        const QPointF tip(c.x(), c.y() + dir * rad * 0.75);
+        p.drawLine(QPointF(c.x(), c.y() - dir * rad * 0.75), tip);
+        p.drawLine(tip, tip + QPointF(-rad * 0.5, -dir * rad * 0.5));
+        p.drawLine(tip, tip + QPointF(rad * 0.5, -dir * rad * 0.5));
+        break;
+    }
     }
 }
 

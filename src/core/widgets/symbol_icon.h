@@ -13,6 +13,9 @@ enum class Symbol {
     // Screens of the import and its settings.
     People, SwapHoriz, Upload, Download, CheckCircle, Check, Table, Lock, Business, Calendar,
     Restore, Save, Search, Ballot, ArrowDropDown,
+    // The phone list and the delegates.
+    Person, PersonAdd, PersonOff, PersonCheck, Edit, Delete, Add, Phone, CallReceived, CallMissed, Document,
+    DocumentOutline, Filter, FilterOutline, Assignment, Update, DragHandle, Notes, ArrowUp, ArrowDown,
 };
 
 // A symbol drawn in one colour, sharp at every size.

@@ -1,9 +1,12 @@
 #include "domain/providers/import_refresh.h"
 
 #include "core/state/providers.h"
+#include "domain/providers/auditor_providers.h"
+#include "domain/providers/board_providers.h"
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/providers/strike_leader_providers.h"
 
 #include <QHash>
 
@@ -60,6 +63,9 @@ QHash<QString, const ProviderBase*>& registry()
         { newEntriesCountProvider.name(), &newEntriesCountProvider },
         { ogChangeCountProvider.name(), &ogChangeCountProvider },
         { exitsCountProvider.name(), &exitsCountProvider },
+        { activeBoardMembersProvider.name(), &activeBoardMembersProvider },
+        { activeAuditorsProvider.name(), &activeAuditorsProvider },
+        { activeStrikeLeadersProvider.name(), &activeStrikeLeadersProvider },
     };
     return cells;
 }
@@ -117,7 +123,12 @@ bool ImportRefresh::isRegistered(const QString& name)
 
 void ImportRefresh::refresh(ProviderContainer& container, List list)
 {
-    for (const QString& name : names(list)) {
+    refreshNamed(container, names(list));
+}
+
+void ImportRefresh::refreshNamed(ProviderContainer& container, const QStringList& names)
+{
+    for (const QString& name : names) {
         if (const ProviderBase* cell = registry().value(name))
             container.invalidate(*cell);
     }

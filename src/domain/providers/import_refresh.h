@@ -22,6 +22,8 @@ public:
     static bool isRegistered(const QString& name);
     // Marks every registered cell of the list stale, in list order; they recompute on next read.
     static void refresh(ProviderContainer& container, List list);
+    // The same for the registered cells among `names`; names of cells not built yet are skipped.
+    static void refreshNamed(ProviderContainer& container, const QStringList& names);
 };
 
 } // namespace velun

@@ -7,7 +7,7 @@
 #include "data/database/settings_access.h"
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/import/column_lookup.h"
-#include "domain/services/import/csv_reader.h"
+#include "formats/csv/csv_reader.h"
 #include "domain/services/import/import_value_rules.h"
 #include "domain/services/import/member_row_mapper.h"
 #include "domain/services/member_import_run.h"

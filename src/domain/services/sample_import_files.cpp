@@ -1,5 +1,5 @@
 #include "domain/services/column_mapping_service.h"
-#include "domain/services/export/xlsx_writer.h"
+#include "formats/xlsx/xlsx_writer.h"
 
 #include <QDate>
 

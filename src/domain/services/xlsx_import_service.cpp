@@ -11,11 +11,11 @@
 #include "data/database/tables/movements_table.h"
 #include "domain/services/import/import_value_rules.h"
 #include "domain/services/import/member_row_mapper.h"
-#include "domain/services/import/office_crypto.h"
+#include "formats/office_crypto/office_crypto.h"
 #include "domain/services/import/role_assignment_import.h"
-#include "domain/services/import/xlsx_read_exception.h"
-#include "domain/services/import/xlsx_reader.h"
-#include "domain/services/import/zip_password.h"
+#include "formats/xlsx/xlsx_read_exception.h"
+#include "formats/xlsx/xlsx_reader.h"
+#include "formats/zip/zip_password.h"
 #include "domain/services/member_import_run.h"
 
 #include <QPromise>

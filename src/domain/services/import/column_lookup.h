@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/models/ordered_text_map.h"
-#include "domain/services/import/csv_reader.h"
+#include "formats/csv/csv_reader.h"
 #include "domain/services/import/import_value_rules.h"
 
 #include <QHash>

@@ -1,0 +1,146 @@
+#include "formats/zip/zip_archive.h"
+
+#include <zip.h>
+
+#include <algorithm>
+
+namespace velun {
+
+QString ZipArchiveError::text() const
+{
+    if (tooLarge_)
+        return QStringLiteral("Der entpackte Inhalt ist zu groß.");
+    switch (code_) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("Die Datei ist kein ZIP-Archiv.");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("Das ZIP-Archiv ist beschädigt.");
+    case ZIP_ER_CRC:
+        return QStringLiteral("Prüfsummenfehler im ZIP-Archiv.");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("Ungültige komprimierte Daten im ZIP-Archiv.");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("Nicht unterstützte Komprimierungsmethode im ZIP-Archiv.");
+    case ZIP_ER_ENCRNOTSUPP:
+        return QStringLiteral("Nicht unterstützte Verschlüsselungsmethode im ZIP-Archiv.");
+    case ZIP_ER_NOPASSWD:
+        return QStringLiteral("Das ZIP-Archiv ist verschlüsselt.");
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("Falsches Passwort.");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("Nicht genügend Arbeitsspeicher.");
+    case ZIP_ER_EOF:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return QStringLiteral("Das ZIP-Archiv ist unvollständig.");
+    default:
+        return QStringLiteral("ZIP-Fehler %1.").arg(code_);
+    }
+}
+
+ZipArchive::ZipArchive(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) // libzip would take it for an archive without entries
+        throw ZipArchiveError(ZIP_ER_NOZIP);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    if (!source) {
+        const int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        throw ZipArchiveError(code);
+    }
+    zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!zip_) {
+        const int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        zip_source_free(source);
+        throw ZipArchiveError(code);
+    }
+    zip_error_fini(&error);
+}
+
+ZipArchive::~ZipArchive()
+{
+    zip_discard(zip_);
+}
+
+qint64 ZipArchive::entryCount() const
+{
+    return zip_get_num_entries(zip_, 0);
+}
+
+QByteArray ZipArchive::entryName(qint64 index) const
+{
+    const char* name = zip_get_name(zip_, zip_uint64_t(index), ZIP_FL_ENC_RAW);
+    return name ? QByteArray(name) : QByteArray();
+}
+
+bool ZipArchive::isEncrypted(qint64 index) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) != 0)
+        return false;
+    return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+}
+
+std::optional<qint64> ZipArchive::find(const QByteArray& name) const
+{
+    zip_int64_t index = zip_name_locate(zip_, name.constData(), ZIP_FL_ENC_RAW);
+    if (index < 0)
+        index = zip_name_locate(zip_, name.constData(), ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
+    if (index < 0)
+        return std::nullopt;
+    return index;
+}
+
+QByteArray ZipArchive::read(qint64 index, qint64 maxBytes, const char* password) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) != 0)
+        throw ZipArchiveError(zip_error_code_zip(zip_get_error(zip_)));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(maxBytes))
+        throw ZipArchiveError(ZIP_ER_OK, true);
+
+    zip_file_t* file = password ? zip_fopen_index_encrypted(zip_, zip_uint64_t(index), 0, password)
+                                : zip_fopen_index(zip_, zip_uint64_t(index), 0);
+    if (!file) {
+        const int code = zip_error_code_zip(zip_get_error(zip_));
+        zip_error_clear(zip_);
+        throw ZipArchiveError(code);
+    }
+
+    // The declared size is only a hint: the read stops at the bound whatever the header says.
+    qint64 capacity = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+    capacity = std::clamp<qint64>(capacity, 0, maxBytes) + 1;
+    QByteArray out(capacity, Qt::Uninitialized);
+    qint64 used = 0;
+    for (;;) {
+        if (used == out.size()) {
+            if (out.size() > maxBytes) {
+                zip_fclose(file);
+                throw ZipArchiveError(ZIP_ER_OK, true);
+            }
+            out.resize(std::min<qint64>(out.size() * 2, maxBytes + 1));
+        }
+        const zip_int64_t n = zip_fread(file, out.data() + used, zip_uint64_t(out.size() - used));
+        if (n < 0) {
+            const int code = zip_error_code_zip(zip_file_get_error(file));
+            zip_fclose(file);
+            throw ZipArchiveError(code);
+        }
+        if (n == 0)
+            break;
+        used += n;
+    }
+    zip_fclose(file);
+    if (used > maxBytes)
+        throw ZipArchiveError(ZIP_ER_OK, true);
+    out.resize(used);
+    return out;
+}
+
+} // namespace velun

@@ -1,0 +1,102 @@
+#include "formats/zip/zip_password.h"
+
+#include "core/errors/app_exception.h"
+#include "formats/zip/zip_archive.h"
+#include "formats/zip/zip_writer.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace velun {
+namespace {
+
+const QString wrongPasswordMessage = QStringLiteral("Falsches Passwort. Bitte überprüfen Sie das Passwort.");
+
+[[noreturn]] void failDecrypting(const QString& reason)
+{
+    throw ImportException(QStringLiteral("Fehler beim Entschlüsseln: ") + reason);
+}
+
+struct WrongPassword {};
+
+// Overwrites a password copy before its memory is given back.
+struct Secret {
+    QByteArray bytes;
+    ~Secret() { std::fill(bytes.begin(), bytes.end(), '\0'); }
+};
+
+QByteArray decryptWith(const QByteArray& bytes, const char* password)
+{
+    std::unique_ptr<ZipArchive> in;
+    try {
+        in = std::make_unique<ZipArchive>(bytes);
+    } catch (const ZipArchiveError& e) {
+        failDecrypting(e.text());
+    }
+    const qint64 count = in->entryCount();
+    if (count > ZipPassword::maxEntries)
+        failDecrypting(QStringLiteral("Das ZIP-Archiv enthält mehr als %1 Einträge.").arg(ZipPassword::maxEntries));
+
+    // Only the writer's failures arrive at the end: the reader's are handled at the read.
+    try {
+        ZipWriter out;
+        qint64 left = ZipPassword::maxTotalBytes;
+        for (qint64 i = 0; i < count; ++i) {
+            const QByteArray name = in->entryName(i);
+            if (name.endsWith('/')) {
+                out.addDirectory(name);
+                continue;
+            }
+            QByteArray data;
+            try {
+                data = in->read(i, std::min(ZipPassword::maxEntryBytes, left), password);
+            } catch (const ZipArchiveError& e) {
+                if (e.zipCode() == ZIP_ER_WRONGPASSWD)
+                    throw WrongPassword{};
+                // The password check of ZipCrypto lets one wrong password in 256 through (of AES
+                // one in 65536); the garbage it decrypts then fails the checksum, the AES
+                // authentication code or the decompression.
+                const bool garbage = e.zipCode() == ZIP_ER_CRC || e.zipCode() == ZIP_ER_ZLIB
+                                     || e.zipCode() == ZIP_ER_COMPRESSED_DATA;
+                if (garbage && in->isEncrypted(i))
+                    throw WrongPassword{};
+                failDecrypting(e.text());
+            }
+            left -= data.size();
+            // Stored, not compressed again: the container is read once and thrown away.
+            out.addFile(name, std::move(data), ZipWriter::Compression::Store);
+        }
+        return out.finish();
+    } catch (const ZipArchiveError& e) {
+        failDecrypting(e.text());
+    }
+}
+
+} // namespace
+
+QByteArray ZipPassword::decryptXlsxBytes(const QByteArray& bytes, const QString& password)
+{
+    // Archivers store passwords as UTF-8 (WinZip AES, newer tools) or in a one-byte code page
+    // (older ZipCrypto writers); a password with umlauts is tried both ways.
+    std::vector<Secret> candidates;
+    candidates.reserve(2);
+    candidates.push_back({password.toUtf8()});
+    if (candidates.front().bytes != password.toLatin1())
+        candidates.push_back({password.toLatin1()});
+
+    for (const Secret& candidate : candidates) {
+        try {
+            const QByteArray plain = decryptWith(bytes, candidate.bytes.constData());
+            if (plain.isEmpty())
+                failDecrypting(QStringLiteral("Fehler beim Entschlüsseln der Datei"));
+            return plain;
+        } catch (const WrongPassword&) {
+        }
+    }
+    throw ImportException(wrongPasswordMessage);
+}
+
+} // namespace velun

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+namespace velun {
+
+// A delegate in the phone list's delegate bar: person symbol, name and a count badge, in the
+// delegate's colour. Selected: full-colour border, bold name. Highlighted (a dragged card is
+// over it): faint white background, white border and text, person-with-plus symbol.
+class DelegateChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    DelegateChip(qint64 delegateId, const QString& name, const QColor& colour, int count, QWidget* parent = nullptr);
+
+    qint64 delegateId() const { return id_; }
+    QString name() const { return name_; }
+    int count() const { return count_; }
+    QColor colour() const { return colour_; }
+    void setSelectedChip(bool on);
+    bool isSelectedChip() const { return selected_; }
+    void setHighlighted(bool on);
+    bool isHighlighted() const { return highlighted_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qint64 id_;
+    QString name_;
+    QColor colour_;
+    int count_;
+    bool selected_ = false;
+    bool highlighted_ = false;
+};
+
+// The chip "Alle" in front of the delegate chips.
+class NavChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    NavChip(const QString& label, const QColor& primary, QWidget* parent = nullptr);
+    void setSelectedChip(bool on);
+    bool isSelectedChip() const { return selected_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor primary_;
+    bool selected_ = false;
+};
+
+} // namespace velun
