@@ -1,6 +1,7 @@
 #include "presentation/dashboard/dashboard_targets.h"
 
 #include "presentation/dashboard/data_management_screen.h"
+#include "presentation/settings/user_manual_screen.h"
 
 namespace velun {
 
@@ -22,9 +23,9 @@ ScreenFactory settingsTarget(ProviderContainer&)
     return {};
 }
 
-ScreenFactory manualTarget(ProviderContainer&)
+ScreenFactory manualTarget(ProviderContainer& container)
 {
-    return {};
+    return [&container] { return new UserManualScreen(container); };
 }
 
 } // namespace velun
