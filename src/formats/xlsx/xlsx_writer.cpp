@@ -131,6 +131,46 @@ void XlsxWriter::appendRow(const QList<XlsxValue>& cells, bool bold)
     nextRow_ = row + 1;
 }
 
+void XlsxWriter::appendStyledRow(const QList<XlsxValue>& cells, const QString& backgroundHex)
+{
+    if (!workbook_)
+        fail(QStringLiteral("Die Arbeitsmappe ist bereits abgeschlossen."));
+    QStringView hex(backgroundHex);
+    if (hex.startsWith(u'#'))
+        hex = hex.mid(1);
+    bool ok = false;
+    const quint32 color = hex.size() == 6 ? hex.toUInt(&ok, 16) : 0;
+    if (!ok)
+        fail(QStringLiteral("Ungültige Farbe „%1“.").arg(backgroundHex));
+    lxw_format*& format = filled_[color];
+    if (!format) {
+        format = workbook_add_format(workbook_);
+        format_set_bold(format);
+        format_set_pattern(format, LXW_PATTERN_SOLID);
+        format_set_bg_color(format, lxw_color_t(color));
+    }
+    lxw_worksheet* sheet = currentSheet();
+    const int row = nextRow_;
+    if (row >= int(LXW_ROW_MAX))
+        fail(QStringLiteral("Die Tabelle ist zu groß."));
+    for (qsizetype column = 0; column < cells.size(); ++column) {
+        if (column >= LXW_COL_MAX)
+            fail(QStringLiteral("Die Tabelle ist zu groß."));
+        const XlsxValue& value = cells[column];
+        const auto r = lxw_row_t(row);
+        const auto c = lxw_col_t(column);
+        if (const auto* text = std::get_if<QString>(&value))
+            check(worksheet_write_string(sheet, r, c, cellText(*text).constData(), format));
+        else if (const auto* number = std::get_if<double>(&value))
+            check(worksheet_write_number(sheet, r, c, *number, format));
+        else if (std::holds_alternative<std::monostate>(value))
+            check(worksheet_write_blank(sheet, r, c, format));
+        else
+            writeCell(row, int(column), value, true);
+    }
+    nextRow_ = row + 1;
+}
+
 void XlsxWriter::writeCell(int row, int column, const XlsxValue& value, bool bold)
 {
     lxw_worksheet* sheet = currentSheet();

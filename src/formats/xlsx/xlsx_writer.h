@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <variant>
 
@@ -37,6 +38,9 @@ public:
     // Writes one row below the rows written so far on the current sheet.
     void appendRow(const QList<XlsxValue>& cells, bool bold = false);
     void writeCell(int row, int column, const XlsxValue& value, bool bold = false);
+    // A row in bold on a solid background given as "#4CAF50" (a header row); texts and
+    // numbers take the background, dates keep their own format.
+    void appendStyledRow(const QList<XlsxValue>& cells, const QString& backgroundHex);
 
     // Finishes the workbook and returns its bytes; the writer is done afterwards.
     QByteArray toBytes();
@@ -50,6 +54,7 @@ private:
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
+    std::map<quint32, lxw_format*> filled_; // bold on a background, by colour
     lxw_format* date_ = nullptr;
     lxw_format* boldDate_ = nullptr;
     lxw_format* dateTime_ = nullptr;

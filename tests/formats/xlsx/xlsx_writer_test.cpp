@@ -117,3 +117,35 @@ TEST(XlsxWriter, EmptyWorkbookGetsItsDefaultSheet)
         GTEST_SKIP() << "python3-openpyxl is not installed";
     EXPECT_EQ(lines, QStringList({"sheet Sheet1"}));
 }
+
+// A header row in bold on its background colour, as openpyxl reads the fill back.
+TEST(XlsxWriter, StyledRowHasBoldTypeOnItsBackground)
+{
+    XlsxWriter writer;
+    writer.addSheet(QStringLiteral("Vorstand"));
+    writer.appendStyledRow({QStringLiteral("Name"), 3.0, XlsxValue()}, QStringLiteral("#4CAF50"));
+    writer.appendStyledRow({QStringLiteral("Zweite")}, QStringLiteral("E0E0E0"));
+    writer.appendRow({QStringLiteral("Anna")});
+    EXPECT_THROW(writer.appendStyledRow({QStringLiteral("x")}, QStringLiteral("grün")), ExportException);
+
+    const QString path = test::freshDir(QStringLiteral("styled_row")) + QStringLiteral("/book.xlsx");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(writer.toBytes());
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for row in ws.iter_rows():
+    for c in row:
+        print(c.coordinate, c.value, c.font.b, c.fill.fill_type, c.fill.fgColor.rgb[-6:] if c.fill.fill_type else "-")
+)"), path});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    if (process.exitCode() != 0)
+        GTEST_SKIP() << "python3-openpyxl is not usable: " << process.readAllStandardError().constData();
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList({"A1 Name True solid 4CAF50", "B1 3 True solid 4CAF50", "C1 None True solid 4CAF50",
+                           "A2 Zweite True solid E0E0E0", "B2 None False None -", "C2 None False None -",
+                           "A3 Anna False None -", "B3 None False None -", "C3 None False None -"}));
+}

@@ -1,0 +1,91 @@
+#include "domain/services/export/export_service.h"
+
+#include "core/utils/file_share_utils.h"
+#include "formats/office_crypto/office_crypto.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+namespace velun {
+
+namespace {
+
+ExportService::PasswordPrompt& passwordPrompt()
+{
+    static ExportService::PasswordPrompt prompt;
+    return prompt;
+}
+
+} // namespace
+
+void ExportService::setPasswordPrompt(PasswordPrompt prompt)
+{
+    passwordPrompt() = std::move(prompt);
+}
+
+QFuture<bool> ExportService::savePdfFile(QObject* context, const QByteArray& bytes, const QString& fileName) const
+{
+    return FileShareUtils::saveOrShare(context, bytes, fileName);
+}
+
+QFuture<bool> ExportService::saveExcelFile(QObject* context, const QByteArray& bytes, const QString& fileName) const
+{
+    const PasswordPrompt prompt = passwordPrompt();
+    if (!prompt || !context)
+        return QtFuture::makeReadyFuture(false);
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> result = promise->future();
+    const QPointer<QObject> screen(context);
+    const auto finish = [promise](bool written) {
+        promise->addResult(written);
+        promise->finish();
+    };
+    const auto save = [screen, fileName, finish](const QByteArray& file) {
+        if (!screen) {
+            finish(false);
+            return;
+        }
+        FileShareUtils::saveOrShare(screen, file, fileName).then(qApp, [finish](bool written) { finish(written); });
+    };
+    // The continuations run on the application's thread; the screen is checked, not used as
+    // context, so a closed screen still finishes the future (with false).
+    prompt(context).then(qApp, [=](std::optional<QString> password) {
+        if (!password) {
+            finish(false);
+            return;
+        }
+        if (password->isEmpty()) {
+            save(bytes);
+            return;
+        }
+        // The worker hands its error back as a value: QtConcurrent would wrap it in
+        // QUnhandledException and the caller could not tell an ExportException any more.
+        struct Encrypted {
+            QByteArray bytes;
+            std::exception_ptr error;
+        };
+        QtConcurrent::run([bytes, pw = *password] {
+            try {
+                return Encrypted{office_crypto::encryptOfficeFile(bytes, pw), nullptr};
+            } catch (...) {
+                return Encrypted{{}, std::current_exception()};
+            }
+        }).then(qApp, [save, promise](const Encrypted& result) {
+            if (result.error) {
+                promise->setException(result.error);
+                promise->finish();
+                return;
+            }
+            save(result.bytes);
+        });
+    });
+    return result;
+}
+
+} // namespace velun

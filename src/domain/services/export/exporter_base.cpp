@@ -1,0 +1,104 @@
+#include "domain/services/export/exporter_base.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <mutex>
+
+namespace velun {
+
+namespace {
+
+struct FontCache {
+    std::mutex mutex; // held while loading: a second document waits instead of using Helvetica
+    bool tried = false;
+    QString dir = QStringLiteral(VELUN_ASSETS_DIR "/fonts");
+    std::optional<QByteArray> faces[3];
+    QString paths[3];
+};
+
+FontCache& cache()
+{
+    static FontCache c;
+    return c;
+}
+
+bool looksLikeTrueType(const QByteArray& bytes)
+{
+    return bytes.size() > 12 && (bytes.startsWith(QByteArray("\x00\x01\x00\x00", 4)) || bytes.startsWith("true"));
+}
+
+} // namespace
+
+QString ExporterBase::formatDate(QDate date)
+{
+    return date.toString(dateFormat);
+}
+
+QString ExporterBase::formatMonth(QDate date)
+{
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    return german.toString(date, QStringLiteral("MMMM"));
+}
+
+pdf::PdfTheme ExporterBase::ensureFontsLoaded()
+{
+    FontCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (!c.tried) {
+        c.tried = true; // set first: a failure is never tried again in this run
+        const char* files[3] = {"Roboto-Regular.ttf", "Roboto-Bold.ttf", "Roboto-Italic.ttf"};
+        for (int i = 0; i < 3; ++i) {
+            const QString path = c.dir + u'/' + QLatin1String(files[i]);
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                break;
+            QByteArray bytes = f.readAll();
+            if (!looksLikeTrueType(bytes))
+                break; // loading stops at the first failure; the faces read so far stay
+            c.faces[i] = std::move(bytes);
+            c.paths[i] = path;
+        }
+    }
+    if (!c.faces[0])
+        return {}; // all Helvetica
+    return {c.paths[0], c.faces[1] ? c.paths[1] : QString(), c.faces[2] ? c.paths[2] : QString()};
+}
+
+QFuture<pdf::PdfTheme> ExporterBase::pdfTheme()
+{
+    return QtFuture::makeReadyFuture(ensureFontsLoaded());
+}
+
+std::optional<QByteArray> ExporterBase::cachedFont()
+{
+    FontCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return c.faces[0];
+}
+
+std::optional<QByteArray> ExporterBase::cachedBoldFont()
+{
+    FontCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return c.faces[1];
+}
+
+void ExporterBase::enableNeedAppearances(pdf::PdfDocument& document)
+{
+    document.setNeedAppearances(true);
+}
+
+void ExporterBase::setFontDirectoryForTesting(const QString& dir)
+{
+    FontCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.tried = false;
+    c.dir = dir;
+    for (auto& f : c.faces)
+        f.reset();
+    for (auto& p : c.paths)
+        p.clear();
+}
+
+} // namespace velun

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "formats/pdf/pdf_document.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+namespace velun {
+
+// The base of every document writer: the date formats, the fonts loaded once per run and the
+// document theme made from them, and the switch that lets viewers draw form field values.
+class ExporterBase {
+public:
+    static inline const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+
+    // "dd.MM.yyyy".
+    static QString formatDate(QDate date);
+    // The German month name ("Januar" ... "März" ... "Dezember").
+    static QString formatMonth(QDate date);
+
+    // Loads the fonts once (a document started meanwhile waits for them), then the theme:
+    // Roboto where its faces loaded, Helvetica for the rest and for missing characters.
+    static QFuture<pdf::PdfTheme> pdfTheme();
+    // The bytes of the loaded regular and bold faces, or nothing.
+    static std::optional<QByteArray> cachedFont();
+    static std::optional<QByteArray> cachedBoldFont();
+
+    static void enableNeedAppearances(pdf::PdfDocument& document);
+
+    // The folder the faces are read from (the application's assets unless a test changes it),
+    // and a fresh cache, as at the start of a run: tests only.
+    static void setFontDirectoryForTesting(const QString& dir);
+
+private:
+    static pdf::PdfTheme ensureFontsLoaded();
+};
+
+} // namespace velun

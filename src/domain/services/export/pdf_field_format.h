@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// Texts for narrow PDF table cells. A line break is U+000A; a no-break space never breaks.
+namespace velun::pdf_field_format {
+
+// The two texts trimmed, the non-empty ones on two lines (first name above last name).
+QString pdfStackedName(const QString& a, const QString& b);
+// The street above postcode and city.
+QString pdfAddress(const std::optional<QString>& street, const std::optional<QString>& postcode,
+                   const std::optional<QString>& city);
+// The number trimmed, its blanks made no-break spaces so it is never broken.
+QString pdfPhone(const std::optional<QString>& phone);
+// The address trimmed, broken before its first "@" (unless it starts with one).
+QString pdfEmail(const std::optional<QString>& email);
+// "dd.MM." above the year.
+QString pdfDateYearStacked(QDate date);
+// U+2010 to U+2015 and U+2212 become "-".
+QString normalizeDashes(const QString& text);
+
+} // namespace velun::pdf_field_format

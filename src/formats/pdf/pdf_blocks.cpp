@@ -1,0 +1,291 @@
+#include "formats/pdf/pdf_blocks.h"
+
+#include "core/errors/app_exception.h"
+#include "formats/pdf/pdf_layout.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace velun::pdf {
+
+Color Color::hex(QStringView text)
+{
+    if (text.startsWith(u'#'))
+        text = text.mid(1);
+    bool ok = false;
+    const uint v = text.size() == 6 ? text.toUInt(&ok, 16) : 0;
+    if (!ok)
+        return {};
+    return rgb(int(v >> 16) & 0xFF, int(v >> 8) & 0xFF, int(v) & 0xFF);
+}
+
+double Block::intrinsicWidth(LayoutContext&) const
+{
+    return 0;
+}
+
+void Block::flow(LayoutContext& ctx, Flow& flow) const
+{
+    const double h = measure(ctx, flow.width());
+    if (h > flow.available() + 1e-6 && !flow.atPageStart())
+        flow.newPage();
+    flow.place(*this, h);
+}
+
+namespace {
+
+class Spacer : public Block {
+public:
+    explicit Spacer(double h) : h_(h) {}
+    double measure(LayoutContext&, double) const override { return h_; }
+    void paint(LayoutContext&, double, double, double) const override {}
+    void flow(LayoutContext&, Flow& flow) const override
+    {
+        // Space at a page break is dropped rather than carried to the next page.
+        flow.advance(std::min(h_, std::max(0.0, flow.available())));
+    }
+
+private:
+    double h_;
+};
+
+class FillSpacer : public Block {
+public:
+    double measure(LayoutContext&, double) const override { return 0; }
+    void paint(LayoutContext&, double, double, double) const override {}
+};
+
+class PageBreak : public Block {
+public:
+    double measure(LayoutContext&, double) const override { return 0; }
+    void paint(LayoutContext&, double, double, double) const override {}
+    void flow(LayoutContext&, Flow& flow) const override
+    {
+        if (!flow.atPageStart())
+            flow.newPage();
+    }
+};
+
+double stackHeight(LayoutContext& ctx, const Blocks& blocks, double width, double gap)
+{
+    double h = 0;
+    for (const auto& b : blocks)
+        h += b->measure(ctx, width);
+    if (blocks.size() > 1)
+        h += gap * double(blocks.size() - 1);
+    return h;
+}
+
+double stackIntrinsic(LayoutContext& ctx, const Blocks& blocks)
+{
+    double w = 0;
+    for (const auto& b : blocks)
+        w = std::max(w, b->intrinsicWidth(ctx));
+    return w;
+}
+
+void paintStack(LayoutContext& ctx, const Blocks& blocks, double x, double top, double width, double gap)
+{
+    for (const auto& b : blocks) {
+        b->paint(ctx, x, top, width);
+        top += b->measure(ctx, width) + gap;
+    }
+}
+
+class Column : public Block {
+public:
+    Column(Blocks children, double gap) : children_(std::move(children)), gap_(gap) {}
+    double measure(LayoutContext& ctx, double width) const override { return stackHeight(ctx, children_, width, gap_); }
+    double intrinsicWidth(LayoutContext& ctx) const override { return stackIntrinsic(ctx, children_); }
+    void paint(LayoutContext& ctx, double x, double top, double width) const override
+    {
+        paintStack(ctx, children_, x, top, width, gap_);
+    }
+    void flow(LayoutContext& ctx, Flow& flow) const override { flowBlocks(ctx, flow, children_, gap_); }
+
+private:
+    Blocks children_;
+    double gap_;
+};
+
+class Box : public Block {
+public:
+    Box(Blocks children, BoxStyle style) : children_(std::move(children)), style_(style) {}
+
+    double outerWidth(double width) const { return style_.width > 0 ? std::min(style_.width, width) : width; }
+    double innerWidth(double width) const { return std::max(1.0, outerWidth(width) - style_.padding.horizontal()); }
+
+    double measure(LayoutContext& ctx, double width) const override
+    {
+        return style_.padding.vertical() + stackHeight(ctx, children_, innerWidth(width), 0);
+    }
+    double intrinsicWidth(LayoutContext& ctx) const override
+    {
+        return style_.width > 0 ? style_.width : stackIntrinsic(ctx, children_) + style_.padding.horizontal();
+    }
+    void paint(LayoutContext& ctx, double x, double top, double width) const override
+    {
+        const double w = outerWidth(width);
+        if (style_.align == Align::Center)
+            x += (width - w) / 2;
+        else if (style_.align == Align::Right)
+            x += width - w;
+        const double h = measure(ctx, width);
+        if (style_.background || style_.borderColor)
+            ctx.rect(x, top, w, h, style_.background, style_.borderColor, style_.borderWidth, style_.radius);
+        paintStack(ctx, children_, x + style_.padding.left, top + style_.padding.top, innerWidth(width), 0);
+    }
+
+private:
+    Blocks children_;
+    BoxStyle style_;
+};
+
+class Image : public Block {
+public:
+    explicit Image(ImageSpec spec) : spec_(std::move(spec)) { pngSize(spec_.png, pw_, ph_); }
+
+    double measure(LayoutContext& ctx, double width) const override { return size(ctx, width).second; }
+    double intrinsicWidth(LayoutContext& ctx) const override
+    {
+        return size(ctx, spec_.maxWidth > 0 ? spec_.maxWidth : 1e9).first;
+    }
+    void paint(LayoutContext& ctx, double x, double top, double width) const override
+    {
+        const auto [w, h] = size(ctx, width);
+        if (w <= 0 || h <= 0)
+            return;
+        if (spec_.align == Align::Center)
+            x += (width - w) / 2;
+        else if (spec_.align == Align::Right)
+            x += width - w;
+        ctx.image(index(ctx), x, top, w, h);
+    }
+
+private:
+    int index(LayoutContext& ctx) const
+    {
+        const int i = ctx.addImage(spec_.png);
+        if (i < 0 && spec_.required)
+            throw ExportException(QStringLiteral("Das Bild konnte nicht gelesen werden."));
+        return i;
+    }
+    std::pair<double, double> size(LayoutContext& ctx, double width) const
+    {
+        if (index(ctx) < 0 || pw_ <= 0 || ph_ <= 0)
+            return {0, 0};
+        const double maxW = spec_.maxWidth > 0 ? std::min(spec_.maxWidth, width) : width;
+        double scale = std::min(maxW / pw_, spec_.maxScale);
+        if (spec_.maxHeight > 0)
+            scale = std::min(scale, spec_.maxHeight / ph_);
+        return {pw_ * scale, ph_ * scale};
+    }
+
+    ImageSpec spec_;
+    int pw_ = 0, ph_ = 0;
+};
+
+class TextField : public Block {
+public:
+    explicit TextField(TextFieldSpec spec) : spec_(std::move(spec)) {}
+    double measure(LayoutContext&, double) const override { return spec_.height; }
+    double intrinsicWidth(LayoutContext&) const override { return spec_.width; }
+    void paint(LayoutContext& ctx, double x, double top, double width) const override
+    {
+        const double w = spec_.width > 0 ? std::min(spec_.width, width) : width;
+        if (spec_.border)
+            ctx.rect(x, top, w, spec_.height, std::nullopt, Color::gray(0.5), 0.5);
+        ctx.field(Op::Kind::TextField, ctx.addTextField(spec_), x, top, w, spec_.height);
+    }
+
+private:
+    TextFieldSpec spec_;
+};
+
+class CheckBox : public Block {
+public:
+    explicit CheckBox(CheckBoxSpec spec) : spec_(std::move(spec)) {}
+    double measure(LayoutContext&, double) const override { return spec_.size; }
+    double intrinsicWidth(LayoutContext&) const override { return spec_.size; }
+    void paint(LayoutContext& ctx, double x, double top, double) const override
+    {
+        if (spec_.border)
+            ctx.rect(x, top, spec_.size, spec_.size, std::nullopt, Color::gray(0.3), 0.6);
+        ctx.field(Op::Kind::CheckBox, ctx.addCheckBox(spec_), x, top, spec_.size, spec_.size);
+    }
+
+private:
+    CheckBoxSpec spec_;
+};
+
+} // namespace
+
+void flowBlocks(LayoutContext& ctx, Flow& flow, const Blocks& blocks, double gap)
+{
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const Block* b = blocks.at(i).get();
+        if (dynamic_cast<const FillSpacer*>(b)) {
+            const Blocks rest = blocks.mid(i + 1);
+            const double need = stackHeight(ctx, rest, flow.width(), gap) + (rest.isEmpty() ? 0 : gap);
+            if (need <= flow.available())
+                flow.advance(flow.available() - need);
+            continue;
+        }
+        b->flow(ctx, flow);
+        if (gap > 0 && i + 1 < blocks.size())
+            flow.advance(std::min(gap, std::max(0.0, flow.available())));
+    }
+}
+
+bool pngSize(const QByteArray& png, int& width, int& height)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (png.size() < 24 || !png.startsWith(QByteArrayView(signature, 8)) || png.mid(12, 4) != "IHDR")
+        return false;
+    width = int(qFromBigEndian<quint32>(png.constData() + 16) & 0x7FFFFFFF);
+    height = int(qFromBigEndian<quint32>(png.constData() + 20) & 0x7FFFFFFF);
+    return width > 0 && height > 0;
+}
+
+BlockPtr spacer(double height)
+{
+    return std::make_shared<Spacer>(height);
+}
+
+BlockPtr fillSpacer()
+{
+    return std::make_shared<FillSpacer>();
+}
+
+BlockPtr pageBreak()
+{
+    return std::make_shared<PageBreak>();
+}
+
+BlockPtr image(ImageSpec spec)
+{
+    return std::make_shared<Image>(std::move(spec));
+}
+
+BlockPtr box(const Blocks& children, const BoxStyle& style)
+{
+    return std::make_shared<Box>(children, style);
+}
+
+BlockPtr column(const Blocks& children, double gap)
+{
+    return std::make_shared<Column>(children, gap);
+}
+
+BlockPtr textField(TextFieldSpec spec)
+{
+    return std::make_shared<TextField>(std::move(spec));
+}
+
+BlockPtr checkBox(CheckBoxSpec spec)
+{
+    return std::make_shared<CheckBox>(std::move(spec));
+}
+
+} // namespace velun::pdf

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "formats/pdf/pdf_style.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace velun::pdf {
+
+class LayoutContext;
+class Flow;
+
+// A piece of a page: text, a table, an image, a box of further blocks, a form field. Blocks
+// are immutable once built and may be shared (one logo block on every page).
+class Block {
+public:
+    virtual ~Block() = default;
+    // Height when laid out in `width`.
+    virtual double measure(LayoutContext& ctx, double width) const = 0;
+    // Width of the widest line that cannot be broken (for intrinsic table columns).
+    virtual double intrinsicWidth(LayoutContext& ctx) const;
+    // Draws the block with its top-left corner at (x, top), `top` counted down from the page top.
+    virtual void paint(LayoutContext& ctx, double x, double top, double width) const = 0;
+    // Places the block in a flow of pages. By default a block is kept whole: it moves to the
+    // next page when it does not fit the rest of this one.
+    virtual void flow(LayoutContext& ctx, Flow& flow) const;
+};
+using BlockPtr = std::shared_ptr<const Block>;
+using Blocks = QList<BlockPtr>;
+
+// Text in one style, wrapped at blanks to the width (a word wider than the line is cut).
+BlockPtr text(const QString& text, const TextStyle& style = {}, Align align = Align::Left);
+// Runs of text in several styles (bold words, underlined parts) wrapped as one paragraph.
+BlockPtr paragraph(const RichText& spans, Align align = Align::Left);
+// A paragraph behind a bullet ("•"), wrapped lines indented under the text.
+BlockPtr bullet(const RichText& spans, double indent = 12);
+BlockPtr bullet(const QString& text, const TextStyle& style = {}, double indent = 12);
+
+// Empty space of a fixed height.
+BlockPtr spacer(double height);
+// Takes all the room left on the page, so the blocks after it stand at the page's bottom
+// (signature lines, a closing note). When those do not fit, it takes no room.
+BlockPtr fillSpacer();
+// Ends the page; what follows starts on a new one.
+BlockPtr pageBreak();
+
+// A PNG image scaled into maxWidth x maxHeight keeping its proportions (never enlarged above
+// `maxScale` times its pixel size in points). A PNG that does not decode throws
+// ExportException when `required`, and otherwise takes no room and draws nothing.
+struct ImageSpec {
+    QByteArray png{};
+    double maxWidth = 0;  // 0: the available width
+    double maxHeight = 0; // 0: no bound
+    Align align = Align::Left;
+    bool required = true;
+    double maxScale = 1e9;
+};
+BlockPtr image(ImageSpec spec);
+// The pixel size of a PNG from its header; false when the bytes are no PNG.
+bool pngSize(const QByteArray& png, int& width, int& height);
+
+// Blocks stacked in a box: padding, background, border, rounded corners.
+struct BoxStyle {
+    Insets padding{};
+    std::optional<Color> background{};
+    std::optional<Color> borderColor{};
+    double borderWidth = 0.5;
+    double radius = 0;
+    double width = 0; // 0: the available width
+    Align align = Align::Left;
+};
+BlockPtr box(const Blocks& children, const BoxStyle& style = {});
+// Blocks stacked with `gap` between them; flows over pages between its children.
+BlockPtr column(const Blocks& children, double gap = 0);
+
+// A fill-in text field. The value is drawn in Helvetica in its own appearance stream, so
+// every viewer shows it; `/DA` and the form's `/DR` let viewers that redraw do the same.
+struct TextFieldSpec {
+    QString name{};
+    QString value{};
+    double width = 0; // 0: the available width
+    double height = 16;
+    int maxLength = 0; // 0: unlimited
+    double fontSize = 10;
+    bool multiline = false;
+    bool border = true;
+};
+BlockPtr textField(TextFieldSpec spec);
+
+// A check box field with the states /Yes and /Off, each with its appearance.
+struct CheckBoxSpec {
+    QString name{};
+    bool checked = false;
+    double size = 10;
+    bool border = true;
+};
+BlockPtr checkBox(CheckBoxSpec spec);
+
+} // namespace velun::pdf

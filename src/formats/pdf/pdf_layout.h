@@ -1,0 +1,134 @@
+#pragma once
+
+// Inside the layout layer: measuring text, recording what a page shows, the flow over pages.
+// Blocks paint into a list of operations per page; the document turns them into PoDoFo calls
+// once the page count is known.
+
+#include "formats/pdf/pdf_blocks.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace PoDoFo {
+class PdfFont;
+}
+
+namespace velun::pdf {
+
+struct TextFieldSpec;
+struct CheckBoxSpec;
+
+// The faces a document measures and draws with: the theme's three TrueType faces (where they
+// loaded) and the Helvetica family as fallback.
+enum class FontSlot : std::uint8_t { Regular, Bold, Italic, Helvetica, HelveticaBold, HelveticaOblique };
+
+struct Op {
+    enum class Kind : std::uint8_t { Text, Line, Rect, Image, TextField, CheckBox };
+    struct Rgb {
+        float r = 0, g = 0, b = 0;
+        Color color() const { return {r, g, b}; }
+    };
+    Kind kind = Kind::Text;
+    FontSlot font = FontSlot::Regular;
+    bool hasFill = false;
+    bool hasStroke = false;
+    float x = 0, y = 0, w = 0, h = 0; // y counted down from the page top; Text: y is the baseline
+    float size = 0;                   // Text: font size; Line, Rect: stroke width
+    float radius = 0;
+    Rgb fill{};
+    Rgb stroke{};
+    std::uint32_t text = 0; // Text: offset of its zero-terminated UTF-8 in the page's text
+    int index = -1;         // Image, TextField, CheckBox: index into the document's lists
+};
+
+struct PageOps {
+    double width = 0, height = 0;
+    std::vector<Op> ops{};
+    QByteArray text{};
+};
+
+class LayoutContext {
+public:
+    // `fonts` has an entry per FontSlot (theme faces may be null).
+    explicit LayoutContext(std::array<PoDoFo::PdfFont*, 6> fonts);
+
+    // The slot that draws `cp` in `face`: the theme face when it has the glyph, else Helvetica.
+    FontSlot slotFor(FontFace face, char32_t cp);
+    // Advance of `cp` at size 1 in the slot.
+    double advance(FontSlot slot, char32_t cp);
+
+    // Recording: blocks paint into the current page.
+    PageOps* page = nullptr;
+    void text(double x, double baseline, FontSlot font, double size, Color color, QStringView text);
+    void line(double x1, double y1, double x2, double y2, double width, Color color);
+    void rect(double x, double y, double w, double h, std::optional<Color> fill, std::optional<Color> stroke,
+              double strokeWidth = 0.5, double radius = 0);
+    void image(int index, double x, double y, double w, double h);
+    void field(Op::Kind kind, int index, double x, double y, double w, double h);
+
+    // Form fields and images live in the document; blocks register theirs here.
+    std::function<int(const TextFieldSpec&)> addTextField;
+    std::function<int(const CheckBoxSpec&)> addCheckBox;
+    // Index of a decodable image, or -1 when the PNG does not decode.
+    std::function<int(const QByteArray&)> addImage;
+
+private:
+    struct Face {
+        PoDoFo::PdfFont* font = nullptr;
+        std::vector<float> widths; // BMP advances at size 1; < 0: not yet measured
+        std::vector<std::int8_t> hasGlyph; // -1 unknown, 0 no, 1 yes
+    };
+    std::array<Face, 6> faces_;
+};
+
+// The pages of one section as blocks fill them.
+class Flow {
+public:
+    Flow(LayoutContext& ctx, const PageFormat& format, std::function<void()> newPageHook);
+
+    double x() const { return x_; }
+    double width() const { return width_; }
+    double top() const { return top_; }
+    double available() const { return bottom_ - top_; }
+    // True when nothing but the repeated header stands on this page yet.
+    bool atPageStart() const { return top_ <= pageStart_ + 0.01; }
+    void setBottom(double bottom) { bottom_ = bottom; }
+
+    void newPage();
+    // Paints a block of `height` at the current position and moves below it.
+    void place(const Block& block, double height);
+    void advance(double height) { top_ += height; }
+    void markPageStart() { pageStart_ = top_; }
+
+private:
+    LayoutContext& ctx_;
+    PageFormat format_;
+    std::function<void()> newPageHook_;
+    double x_ = 0, width_ = 0, top_ = 0, bottom_ = 0, pageStart_ = 0;
+};
+
+// Text laid out in lines: used by paragraphs, bullets and the intrinsic widths of cells.
+struct TextLine {
+    struct Fragment {
+        FontSlot font;
+        const TextStyle* style;
+        double x;
+        double width;
+        QString text;
+    };
+    std::vector<Fragment> fragments{};
+    double width = 0;
+    double height = 0;
+    double size = 0; // largest font size on the line
+};
+// Lets each block flow in turn; a fillSpacer() pushes the blocks after it to the page's bottom.
+void flowBlocks(LayoutContext& ctx, Flow& flow, const Blocks& blocks, double gap = 0);
+
+std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, double width);
+double naturalWidth(LayoutContext& ctx, const RichText& spans);
+void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align);
+
+} // namespace velun::pdf

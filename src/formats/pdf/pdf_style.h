@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace velun::pdf {
+
+// Lengths are PDF points (1/72 inch); A4 is 595 x 842 points.
+
+struct Color {
+    double r = 0, g = 0, b = 0;
+
+    static Color rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+    static Color gray(double level) { return {level, level, level}; }
+    // "#4CAF50" or "4CAF50"; anything else is black.
+    static Color hex(QStringView text);
+    bool operator==(const Color&) const = default;
+};
+
+enum class FontFace { Regular, Bold, Italic };
+enum class Align { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+struct TextStyle {
+    double size = 10;
+    FontFace face = FontFace::Regular;
+    Color color{};
+    bool underline = false;
+    double lineHeight = 1.2; // line distance as a multiple of the size
+
+    TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
+    TextStyle bold() const { auto t = *this; t.face = FontFace::Bold; return t; }
+    TextStyle italic() const { auto t = *this; t.face = FontFace::Italic; return t; }
+    TextStyle underlined() const { auto t = *this; t.underline = true; return t; }
+    TextStyle withColor(Color c) const { auto t = *this; t.color = c; return t; }
+};
+
+// A run of text in one style. U+000A starts a new line; U+00A0 never breaks.
+struct Span {
+    QString text{};
+    TextStyle style{};
+};
+using RichText = QList<Span>;
+
+struct Insets {
+    double left = 0, top = 0, right = 0, bottom = 0;
+
+    static Insets all(double v) { return {v, v, v, v}; }
+    static Insets symmetric(double horizontal, double vertical)
+    {
+        return {horizontal, vertical, horizontal, vertical};
+    }
+    double horizontal() const { return left + right; }
+    double vertical() const { return top + bottom; }
+};
+
+struct PageFormat {
+    double width = 595.28;
+    double height = 841.89;
+    Insets margins = Insets::all(40);
+
+    static PageFormat a4Portrait(Insets margins = Insets::all(40)) { return {595.28, 841.89, margins}; }
+    static PageFormat a4Landscape(Insets margins = Insets::all(40)) { return {841.89, 595.28, margins}; }
+    double contentWidth() const { return width - margins.horizontal(); }
+    double contentHeight() const { return height - margins.vertical(); }
+};
+
+// The faces a document is set in: TrueType files embedded as subsets. A face without a file
+// (or whose file fails to load) is set in the matching Helvetica; characters a face lacks are
+// drawn in Helvetica too.
+struct PdfTheme {
+    QString regularFontFile{};
+    QString boldFontFile{};
+    QString italicFontFile{};
+};
+
+} // namespace velun::pdf

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "formats/pdf/pdf_blocks.h"
+
+#include <vector>
+
+namespace velun::pdf {
+
+// How wide a column is: fixed points, a share of the room the other columns leave, or as wide
+// as its widest unbreakable cell content (at most `value` points when given).
+struct ColumnWidth {
+    enum class Kind { Fixed, Flex, Intrinsic };
+    Kind kind = Kind::Flex;
+    double value = 1;
+
+    static ColumnWidth fixed(double points) { return {Kind::Fixed, points}; }
+    static ColumnWidth flex(double ratio = 1) { return {Kind::Flex, ratio}; }
+    static ColumnWidth intrinsic(double maxPoints = 0) { return {Kind::Intrinsic, maxPoints}; }
+};
+
+struct TableCell {
+    Blocks content{}; // stacked top to bottom
+    std::optional<Color> background{};
+    VAlign valign = VAlign::Top;
+    std::optional<Insets> padding{}; // else the table's
+
+    static TableCell of(BlockPtr block)
+    {
+        TableCell c;
+        c.content.append(std::move(block));
+        return c;
+    }
+    static TableCell text(const QString& text, const TextStyle& style = {}, Align align = Align::Left)
+    {
+        return of(pdf::text(text, style, align));
+    }
+    static TableCell rich(const RichText& spans, Align align = Align::Left) { return of(paragraph(spans, align)); }
+    TableCell& withBackground(Color c) { background = c; return *this; }
+    TableCell& middle() { valign = VAlign::Middle; return *this; }
+};
+
+struct TableStyle {
+    double borderWidth = 0.5; // 0: no borders
+    Color borderColor = Color::gray(0.6);
+    Insets cellPadding = Insets::all(3);
+};
+
+// A table with all borders. Header rows are repeated at the top of every page the table
+// flows onto; a row is never split across pages.
+class PdfTable : public Block {
+public:
+    explicit PdfTable(QList<ColumnWidth> columns, TableStyle style = {});
+
+    // Rows shorter than the column count are filled with empty cells.
+    void addHeaderRow(QList<TableCell> cells, std::optional<Color> background = std::nullopt);
+    void addRow(QList<TableCell> cells, std::optional<Color> background = std::nullopt);
+    int rowCount() const { return int(rows_.size()); }
+
+    double measure(LayoutContext& ctx, double width) const override;
+    double intrinsicWidth(LayoutContext& ctx) const override;
+    void paint(LayoutContext& ctx, double x, double top, double width) const override;
+    void flow(LayoutContext& ctx, Flow& flow) const override;
+
+private:
+    struct Row {
+        QList<TableCell> cells;
+        std::optional<Color> background;
+    };
+    std::vector<double> columnWidths(LayoutContext& ctx, double width) const;
+    double rowHeight(LayoutContext& ctx, const Row& row, const std::vector<double>& widths) const;
+    void paintRow(LayoutContext& ctx, const Row& row, const std::vector<double>& widths, double x, double top,
+                  double height) const;
+    Insets padding(const TableCell& cell) const { return cell.padding.value_or(style_.cellPadding); }
+
+    QList<ColumnWidth> columns_;
+    TableStyle style_;
+    std::vector<Row> headers_;
+    std::vector<Row> rows_;
+};
+
+// Blocks side by side, each in a column of the given width: a table without borders or padding.
+struct RowItem {
+    ColumnWidth width;
+    BlockPtr block;
+};
+BlockPtr row(const QList<RowItem>& items, double gap = 0);
+
+} // namespace velun::pdf

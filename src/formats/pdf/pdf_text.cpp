@@ -1,0 +1,279 @@
+#include "formats/pdf/pdf_layout.h"
+
+#include <algorithm>
+
+namespace velun::pdf {
+namespace {
+
+struct Unit {
+    char32_t cp;
+    int span;
+    FontSlot slot;
+    double width;
+};
+
+constexpr double ascentShare = 0.8; // of the font size, from the line's top to its baseline
+
+void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& units)
+{
+    units.clear();
+    for (int s = 0; s < spans.size(); ++s) {
+        const Span& span = spans.at(s);
+        const QString& t = span.text;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            char32_t cp = t.at(i).unicode();
+            if (QChar::isHighSurrogate(cp) && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+                cp = QChar::surrogateToUcs4(t.at(i), t.at(i + 1));
+                ++i;
+            }
+            if (cp == '\t')
+                cp = ' ';
+            else if (cp == '\r' || (cp < 0x20 && cp != '\n'))
+                continue;
+            if (cp == '\n') {
+                units.push_back({cp, s, FontSlot::Regular, 0});
+                continue;
+            }
+            const FontSlot slot = ctx.slotFor(span.style.face, cp);
+            units.push_back({cp, s, slot, ctx.advance(slot, cp) * span.style.size});
+        }
+    }
+}
+
+void appendCodePoint(QString& out, char32_t cp)
+{
+    if (cp > 0xFFFF) {
+        out.append(QChar::highSurrogate(cp));
+        out.append(QChar::lowSurrogate(cp));
+    } else {
+        out.append(QChar(char16_t(cp)));
+    }
+}
+
+TextLine makeLine(const RichText& spans, const std::vector<Unit>& units, std::size_t begin, std::size_t end,
+                  int fallbackSpan)
+{
+    while (end > begin && units[end - 1].cp == ' ')
+        --end;
+    TextLine line;
+    double x = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const Unit& u = units[i];
+        const TextStyle* style = &spans.at(u.span).style;
+        if (line.fragments.empty() || line.fragments.back().style != style || line.fragments.back().font != u.slot)
+            line.fragments.push_back({u.slot, style, x, 0, {}});
+        auto& f = line.fragments.back();
+        appendCodePoint(f.text, u.cp);
+        f.width += u.width;
+        x += u.width;
+        line.size = std::max(line.size, style->size);
+        line.height = std::max(line.height, style->size * style->lineHeight);
+    }
+    line.width = x;
+    if (line.fragments.empty() && fallbackSpan >= 0 && fallbackSpan < spans.size()) {
+        const TextStyle& style = spans.at(fallbackSpan).style;
+        line.size = style.size;
+        line.height = style.size * style.lineHeight;
+    }
+    return line;
+}
+
+} // namespace
+
+std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, double width)
+{
+    thread_local std::vector<Unit> units;
+    collectUnits(ctx, spans, units);
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
+    std::size_t lastBreak = 0; // index after the last blank of the line; 0: none
+    bool hasBreak = false;
+    double lineWidth = 0;
+    const double limit = width + 1e-6;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const Unit& u = units[i];
+        if (u.cp == '\n') {
+            lines.push_back(makeLine(spans, units, start, i, u.span));
+            start = i + 1;
+            hasBreak = false;
+            lineWidth = 0;
+            continue;
+        }
+        if (u.cp == ' ') {
+            lineWidth += u.width;
+            lastBreak = i + 1;
+            hasBreak = true;
+            continue;
+        }
+        if (lineWidth + u.width > limit && i > start) {
+            if (hasBreak && lastBreak > start) {
+                lines.push_back(makeLine(spans, units, start, lastBreak, u.span));
+                start = lastBreak;
+                lineWidth = 0;
+                for (std::size_t k = start; k < i; ++k)
+                    lineWidth += units[k].width;
+            } else {
+                lines.push_back(makeLine(spans, units, start, i, u.span));
+                start = i;
+                lineWidth = 0;
+            }
+            hasBreak = false;
+        }
+        lineWidth += u.width;
+    }
+    const int lastSpan = units.empty() ? int(spans.size()) - 1 : units.back().span;
+    lines.push_back(makeLine(spans, units, start, units.size(), lastSpan));
+    return lines;
+}
+
+double naturalWidth(LayoutContext& ctx, const RichText& spans)
+{
+    thread_local std::vector<Unit> units;
+    collectUnits(ctx, spans, units);
+    double widest = 0, line = 0, trailing = 0;
+    for (const Unit& u : units) {
+        if (u.cp == '\n') {
+            widest = std::max(widest, line - trailing);
+            line = trailing = 0;
+            continue;
+        }
+        line += u.width;
+        trailing = u.cp == ' ' ? trailing + u.width : 0;
+    }
+    return std::max(widest, line - trailing);
+}
+
+void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align)
+{
+    double left = x;
+    if (align == Align::Center)
+        left += (width - line.width) / 2;
+    else if (align == Align::Right)
+        left += width - line.width;
+    const double baseline = top + (line.height - line.size) / 2 + ascentShare * line.size;
+    for (const auto& f : line.fragments) {
+        const TextStyle& s = *f.style;
+        ctx.text(left + f.x, baseline, f.font, s.size, s.color, f.text);
+        if (s.underline)
+            ctx.line(left + f.x, baseline + s.size * 0.12, left + f.x + f.width, baseline + s.size * 0.12,
+                     std::max(0.4, s.size * 0.06), s.color);
+    }
+}
+
+namespace {
+
+// A paragraph keeps the lines of its last layout: a table measures a cell, then paints it.
+class Paragraph : public Block {
+public:
+    Paragraph(RichText spans, Align align, double indent = 0, QString marker = {})
+        : spans_(std::move(spans)), align_(align), indent_(indent), marker_(std::move(marker))
+    {
+    }
+
+    double measure(LayoutContext& ctx, double width) const override
+    {
+        double h = 0;
+        for (const auto& l : lines(ctx, width))
+            h += l.height;
+        return h;
+    }
+
+    double intrinsicWidth(LayoutContext& ctx) const override { return naturalWidth(ctx, spans_) + indent_; }
+
+    void paint(LayoutContext& ctx, double x, double top, double width) const override
+    {
+        const auto& ls = lines(ctx, width);
+        if (!marker_.isEmpty() && !ls.empty()) {
+            const TextStyle& style = spans_.isEmpty() ? TextStyle{} : spans_.first().style;
+            RichText m{{marker_, style}};
+            auto markerLines = layoutText(ctx, m, indent_);
+            TextLine ml = markerLines.front();
+            ml.height = ls.front().height;
+            ml.size = ls.front().size;
+            paintLine(ctx, ml, x, top, indent_, Align::Left);
+        }
+        double y = top;
+        for (const auto& l : ls) {
+            paintLine(ctx, l, x + indent_, y, width - indent_, align_);
+            y += l.height;
+        }
+    }
+
+    void flow(LayoutContext& ctx, Flow& flow) const override
+    {
+        const auto ls = lines(ctx, flow.width()); // copied: painting may lay out again
+        const Paragraph* self = this;
+        for (std::size_t i = 0; i < ls.size(); ++i) {
+            if (ls[i].height > flow.available() + 1e-6 && !flow.atPageStart())
+                flow.newPage();
+            LinePiece piece(self, ls[i], i == 0);
+            flow.place(piece, ls[i].height);
+        }
+    }
+
+private:
+    // One line of a paragraph placed on its own (a paragraph flows line by line).
+    class LinePiece : public Block {
+    public:
+        LinePiece(const Paragraph* p, const TextLine& line, bool first) : p_(p), line_(line), first_(first) {}
+        double measure(LayoutContext&, double) const override { return line_.height; }
+        void paint(LayoutContext& ctx, double x, double top, double width) const override
+        {
+            if (first_ && !p_->marker_.isEmpty()) {
+                const TextStyle& style = p_->spans_.isEmpty() ? TextStyle{} : p_->spans_.first().style;
+                auto ml = layoutText(ctx, RichText{{p_->marker_, style}}, p_->indent_).front();
+                ml.height = line_.height;
+                ml.size = line_.size;
+                paintLine(ctx, ml, x, top, p_->indent_, Align::Left);
+            }
+            paintLine(ctx, line_, x + p_->indent_, top, width - p_->indent_, p_->align_);
+        }
+
+    private:
+        const Paragraph* p_;
+        const TextLine& line_;
+        bool first_;
+    };
+
+    const std::vector<TextLine>& lines(LayoutContext& ctx, double width) const
+    {
+        if (cacheCtx_ != &ctx || cacheWidth_ != width) {
+            cache_ = layoutText(ctx, spans_, std::max(1.0, width - indent_));
+            cacheCtx_ = &ctx;
+            cacheWidth_ = width;
+        }
+        return cache_;
+    }
+
+    RichText spans_;
+    Align align_;
+    double indent_;
+    QString marker_;
+    mutable std::vector<TextLine> cache_;
+    mutable const LayoutContext* cacheCtx_ = nullptr;
+    mutable double cacheWidth_ = -1;
+};
+
+} // namespace
+
+BlockPtr text(const QString& text, const TextStyle& style, Align align)
+{
+    return std::make_shared<Paragraph>(RichText{{text, style}}, align);
+}
+
+BlockPtr paragraph(const RichText& spans, Align align)
+{
+    return std::make_shared<Paragraph>(spans, align);
+}
+
+BlockPtr bullet(const RichText& spans, double indent)
+{
+    return std::make_shared<Paragraph>(spans, Align::Left, indent, QStringLiteral("\u2022"));
+}
+
+BlockPtr bullet(const QString& text, const TextStyle& style, double indent)
+{
+    return bullet(RichText{{text, style}}, indent);
+}
+
+} // namespace velun::pdf

@@ -1,0 +1,43 @@
+#include "domain/services/export/pdf_field_format.h"
+#include "qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+using namespace velun;
+using namespace velun::pdf_field_format;
+using namespace Qt::StringLiterals;
+
+TEST(PdfFieldFormat, StackedNameAndAddress)
+{
+    EXPECT_EQ(pdfStackedName(u" Anna "_s, u" Muster"_s), u"Anna\nMuster"_s);
+    EXPECT_EQ(pdfStackedName(u"  Anna "_s, u""_s), u"Anna"_s);
+    EXPECT_EQ(pdfStackedName(u" "_s, u"Muster"_s), u"Muster"_s);
+    EXPECT_EQ(pdfStackedName(u""_s, u""_s), u""_s);
+
+    EXPECT_EQ(pdfAddress(u" Weg 1 "_s, u"12345"_s, u"Köln "_s), u"Weg 1\n12345 Köln"_s);
+    EXPECT_EQ(pdfAddress(u"Weg 1"_s, std::nullopt, std::nullopt), u"Weg 1"_s);
+    EXPECT_EQ(pdfAddress(std::nullopt, u"12345"_s, u"Köln"_s), u"12345 Köln"_s);
+    EXPECT_EQ(pdfAddress(u""_s, std::nullopt, u"Köln"_s), u"Köln"_s);
+    EXPECT_EQ(pdfAddress(std::nullopt, std::nullopt, std::nullopt), u""_s);
+}
+
+TEST(PdfFieldFormat, PhoneEmailDateDashes)
+{
+    EXPECT_EQ(pdfPhone(u" 0171 123 4567 "_s), u"0171\u00a0123\u00a04567"_s);
+    EXPECT_EQ(pdfPhone(u"   "_s), u""_s);
+    EXPECT_EQ(pdfPhone(std::nullopt), u""_s);
+    EXPECT_EQ(pdfPhone(u"0171\t123"_s), u"0171\t123"_s);
+
+    EXPECT_EQ(pdfEmail(u"  anna@example.org "_s), u"anna\n@example.org"_s);
+    EXPECT_EQ(pdfEmail(u" @example.org"_s), u"@example.org"_s);
+    EXPECT_EQ(pdfEmail(u"keine-adresse"_s), u"keine-adresse"_s);
+    EXPECT_EQ(pdfEmail(u"a@b@c"_s), u"a\n@b@c"_s);
+    EXPECT_EQ(pdfEmail(std::nullopt), u""_s);
+
+    EXPECT_EQ(pdfDateYearStacked(QDate(2024, 3, 5)), u"05.03.\n2024"_s);
+    EXPECT_EQ(pdfDateYearStacked(QDate(987, 12, 31)), u"31.12.\n987"_s);
+
+    EXPECT_EQ(normalizeDashes(u"Köln – Bonn"_s), u"Köln - Bonn"_s);
+    EXPECT_EQ(normalizeDashes(u"\u2010\u2011\u2012\u2013\u2014\u2015\u2212\u2016"_s), u"-------\u2016"_s);
+    EXPECT_EQ(normalizeDashes(u"ohne"_s), u"ohne"_s);
+}

@@ -1,0 +1,243 @@
+#include "core/errors/app_exception.h"
+#include "formats/pdf/pdf_document.h"
+#include "python_tools.h"
+#include "qstring_printer.h"
+#include "test_support.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace velun;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+pdf::PdfTheme roboto()
+{
+    const QString dir = QStringLiteral(VELUN_ASSETS_DIR "/fonts/");
+    return {dir + u"Roboto-Regular.ttf"_s, dir + u"Roboto-Bold.ttf"_s, dir + u"Roboto-Italic.ttf"_s};
+}
+
+struct Tool {
+    int exitCode = -1;
+    QString out;
+};
+
+// Runs one of poppler's or qpdf's programs on the bytes written to a file.
+Tool run(const QString& program, QStringList args, const QByteArray& pdf)
+{
+    static int n = 0;
+    const QString path = test::freshDir(u"pdf_%1"_s.arg(++n)) + u"/doc.pdf"_s;
+    test::writeFile(path, pdf);
+    args.append(path);
+    if (program == u"pdftotext"_s)
+        args.append(u"-"_s);
+    QProcess p;
+    p.start(program, args);
+    Tool t;
+    if (!p.waitForFinished(60000))
+        return t;
+    t.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    t.out = QString::fromUtf8(p.readAllStandardOutput());
+    return t;
+}
+
+QString text(const QByteArray& pdf, QStringList args = {})
+{
+    return run(u"pdftotext"_s, args, pdf).out;
+}
+
+// A 2 x 1 pixel RGBA PNG, made once with Python's zlib and written out here.
+const QByteArray tinyPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8AAQg0AD3oDfnfpf5cAAAAASUVORK5CYII=");
+
+} // namespace
+
+// The independent readers see what a list needs: a clean file, the text in reading order with
+// umlauts, bullets, dashes, German quotes and the euro sign, and the faces embedded as subsets.
+TEST(PdfDocument, IndependentReadersSeeTextAndEmbeddedSubsets)
+{
+    pdf::PdfDocument doc(roboto());
+    doc.beginSection(pdf::PageFormat::a4Portrait());
+    doc.add(pdf::text(u"Größe – „Übung“ kostet 5 €"_s, {.size = 14, .face = pdf::FontFace::Bold}));
+    doc.add(pdf::bullet(u"Erster Punkt"_s));
+    doc.add(pdf::paragraph({{u"Kursiv "_s, pdf::TextStyle{}.italic()}, {u"unterstrichen"_s, pdf::TextStyle{}.underlined()}}));
+    const QByteArray bytes = doc.toBytes();
+
+    const Tool check = run(u"qpdf"_s, {u"--check"_s}, bytes);
+    ASSERT_NE(check.exitCode, -1) << "qpdf missing";
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+
+    const QString t = text(bytes);
+    EXPECT_TRUE(t.contains(u"Größe – „Übung“ kostet 5 €"_s)) << t.toStdString();
+    EXPECT_LT(t.indexOf(u"Größe"_s), t.indexOf(u"• Erster Punkt"_s)) << t.toStdString();
+    EXPECT_LT(t.indexOf(u"Erster Punkt"_s), t.indexOf(u"Kursiv unterstrichen"_s)) << t.toStdString();
+
+    const QString fonts = run(u"pdffonts"_s, {}, bytes).out;
+    for (const char* face : {"Roboto-Regular", "Roboto-Bold", "Roboto-Italic"}) {
+        static const QRegularExpression subset(u"^[A-Z]{6}\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes"_s.arg(QLatin1String(face)),
+                                               QRegularExpression::MultilineOption);
+        EXPECT_TRUE(QRegularExpression(subset.pattern(), QRegularExpression::MultilineOption).match(fonts).hasMatch())
+            << face << "\n" << fonts.toStdString();
+    }
+}
+
+// Without faces (missing, or a file that only looks like TrueType) every text is set in
+// Helvetica and still reads back; a character no face has is no error.
+TEST(PdfDocument, MissingOrBrokenFacesFallBackToHelvetica)
+{
+    const QString broken = test::freshDir(u"broken_font"_s) + u"/broken.ttf"_s;
+    test::writeFile(broken, QByteArray("\x00\x01\x00\x00", 4) + QByteArray(200, 'x'));
+    const pdf::PdfTheme themes[] = {{}, {u"/nonexistent/Roboto.ttf"_s, {}, {}}, {broken, broken, broken}};
+    for (const auto& theme : themes) {
+        pdf::PdfDocument doc(theme);
+        doc.add(pdf::text(u"Straße – „Maß“ • 10 € 中"_s));
+        doc.add(pdf::text(u"fett"_s, pdf::TextStyle{}.bold()));
+        const QByteArray bytes = doc.toBytes();
+        EXPECT_TRUE(text(bytes).contains(u"Straße – „Maß“ • 10 €"_s)) << theme.regularFontFile.toStdString();
+        const QString fonts = run(u"pdffonts"_s, {}, bytes).out;
+        EXPECT_TRUE(fonts.contains(u"Helvetica "_s)) << fonts.toStdString();
+        EXPECT_TRUE(fonts.contains(u"Helvetica-Bold"_s)) << fonts.toStdString();
+        EXPECT_FALSE(fonts.contains(u"Roboto"_s)) << fonts.toStdString();
+    }
+}
+
+// A long table flows over pages with its header row on each of them; rows keep their order
+// and landscape pages have the A4 landscape size.
+TEST(PdfDocument, TableRepeatsHeaderOnEveryPage)
+{
+    pdf::PdfDocument doc(roboto());
+    doc.beginSection(pdf::PageFormat::a4Landscape(pdf::Insets::all(28)));
+    doc.setFooter([](int page, int pages) {
+        return pdf::Blocks{pdf::text(u"Seite %1 von %2"_s.arg(page).arg(pages), {.size = 8}, pdf::Align::Right)};
+    });
+    auto table = std::make_shared<pdf::PdfTable>(
+        QList{pdf::ColumnWidth::intrinsic(), pdf::ColumnWidth::flex(2), pdf::ColumnWidth::flex(1)});
+    table->addHeaderRow({pdf::TableCell::text(u"Nr."_s), pdf::TableCell::text(u"Nachname"_s),
+                         pdf::TableCell::text(u"Ort"_s)},
+                        pdf::Color::hex(u"#E0E0E0"));
+    for (int i = 1; i <= 120; ++i)
+        table->addRow({pdf::TableCell::text(u"R%1"_s.arg(i)), pdf::TableCell::text(u"Name\n%1"_s.arg(i)),
+                       pdf::TableCell::text(u"Köln"_s)});
+    doc.add(table);
+    const QByteArray bytes = doc.toBytes();
+    ASSERT_GT(doc.pageCount(), 2);
+
+    const QString info = run(u"pdfinfo"_s, {}, bytes).out;
+    EXPECT_TRUE(QRegularExpression(u"Page size:\\s+841.89 x 595.28 pts"_s).match(info).hasMatch()) << info.toStdString();
+    int previous = 0;
+    for (int page = 1; page <= doc.pageCount(); ++page) {
+        const QString t = text(bytes, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page)});
+        EXPECT_EQ(t.count(u"Nachname"_s), 1) << "page " << page;
+        EXPECT_TRUE(t.contains(u"Seite %1 von %2"_s.arg(page).arg(doc.pageCount()))) << t.toStdString();
+        static const QRegularExpression rowNumber(u"\\bR(\\d+)\\b"_s);
+        for (auto it = rowNumber.globalMatch(t); it.hasNext();) {
+            const int n = it.next().captured(1).toInt();
+            EXPECT_EQ(n, previous + 1) << "page " << page;
+            previous = n;
+        }
+    }
+    EXPECT_EQ(previous, 120);
+}
+
+// Wrapping: a line feed always breaks, a no-break space never does, and a word wider than the
+// column is cut rather than overflowing.
+TEST(PdfDocument, WrapsAtBlanksButNeverAtNoBreakSpaces)
+{
+    pdf::PdfDocument doc(roboto());
+    auto table = std::make_shared<pdf::PdfTable>(QList{pdf::ColumnWidth::fixed(95), pdf::ColumnWidth::flex()});
+    table->addRow({pdf::TableCell::text(u"0171\u00a0123\u00a04567"_s), pdf::TableCell::text(u"a"_s)});
+    table->addRow({pdf::TableCell::text(u"eins zwei drei vier fünf"_s), pdf::TableCell::text(u"b"_s)});
+    table->addRow({pdf::TableCell::text(u"oben\nunten"_s), pdf::TableCell::text(u"c"_s)});
+    doc.add(table);
+    const QString t = text(doc.toBytes(), {u"-layout"_s});
+    EXPECT_TRUE(t.contains(u"0171 123 4567"_s)) << t.toStdString();
+    EXPECT_FALSE(t.contains(u"eins zwei drei vier fünf"_s)) << t.toStdString();
+    EXPECT_TRUE(QRegularExpression(u"oben[^\\n]*\\n\\s*unten"_s).match(t).hasMatch()) << t.toStdString();
+}
+
+// Fields: each has a name, value, maximum length and its own appearance stream, the form has
+// /DR with /Helv and /ZaDb, and /NeedAppearances when asked for.
+TEST(PdfDocument, FormFieldsReadBackInPypdf)
+{
+    pdf::PdfDocument doc(roboto());
+    doc.add(pdf::textField({.name = u"ortsgruppe"_s, .value = u"OG Köln-Süd"_s, .width = 200, .maxLength = 40}));
+    doc.add(pdf::row({{pdf::ColumnWidth::fixed(12), pdf::checkBox({.name = u"fahrt"_s, .checked = true})},
+                      {pdf::ColumnWidth::flex(), pdf::text(u"Fahrtkosten"_s)}},
+                     4));
+    doc.add(pdf::checkBox({.name = u"leer"_s}));
+    doc.setNeedAppearances(true);
+    const QByteArray bytes = doc.toBytes();
+
+    const QString path = test::freshDir(u"pdf_fields"_s) + u"/form.pdf"_s;
+    test::writeFile(path, bytes);
+    const QString script = uR"(
+import sys
+from pypdf import PdfReader
+r = PdfReader(sys.argv[1])
+form = r.trailer['/Root']['/AcroForm']
+print('need', form.get('/NeedAppearances'))
+print('dr', sorted(form['/DR']['/Font'].keys()))
+for a in r.pages[0]['/Annots']:
+    f = a.get_object()
+    print(f['/T'], f.get('/V'), f.get('/MaxLen'), '/N' in f['/AP'], f.get('/DA'))
+)"_s;
+    const test::PythonRun py = test::runPython({u"-c"_s, script, path});
+    if (py.exitCode == -1)
+        GTEST_SKIP() << "no /usr/bin/python3";
+    ASSERT_EQ(py.exitCode, 0) << py.err.constData();
+    EXPECT_EQ(QString::fromUtf8(py.out), u"need True\n"
+                                         "dr ['/Helv', '/ZaDb']\n"
+                                         "ortsgruppe OG Köln-Süd 40 True /Helv 10 Tf 0 g\n"
+                                         "fahrt /Yes None True /ZaDb 0 Tf 0 g\n"
+                                         "leer /Off None True /ZaDb 0 Tf 0 g\n"_s);
+    EXPECT_EQ(run(u"qpdf"_s, {u"--check"_s}, bytes).exitCode, 0);
+}
+
+// A PNG is drawn once however often it is placed, scaled into its box; one that does not
+// decode is an error only where the document needs it.
+TEST(PdfDocument, ImagesScaleIntoTheirBoxAndBadPngsFollowTheirRule)
+{
+    int w = 0, h = 0;
+    ASSERT_TRUE(pdf::pngSize(tinyPng, w, h));
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 1);
+
+    pdf::PdfDocument doc(roboto());
+    doc.add(pdf::image({.png = tinyPng, .maxWidth = 100, .maxHeight = 20}));
+    doc.add(pdf::image({.png = tinyPng, .maxWidth = 100, .maxHeight = 20, .align = pdf::Align::Right}));
+    doc.add(pdf::image({.png = "kein Bild", .maxWidth = 100, .required = false}));
+    const QByteArray bytes = doc.toBytes();
+    const QString list = run(u"pdfimages"_s, {u"-list"_s}, bytes).out;
+    // One image object (with its soft mask for the alpha channel), drawn twice.
+    static const QRegularExpression drawn(u"^\\s+1\\s+\\d+\\s+image\\s+2\\s+1\\s.*?\\s(\\d+)\\s+0\\s"_s, QRegularExpression::MultilineOption);
+    QStringList objects;
+    for (auto it = drawn.globalMatch(list); it.hasNext();)
+        objects.append(it.next().captured(1));
+    EXPECT_EQ(objects.size(), 2) << list.toStdString();
+    EXPECT_EQ(objects.value(0), objects.value(1)) << list.toStdString();
+    EXPECT_EQ(list.count(u" smask "_s), 2) << list.toStdString();
+
+    pdf::PdfDocument bad(roboto());
+    bad.add(pdf::image({.png = tinyPng.left(40), .maxWidth = 100}));
+    EXPECT_THROW(bad.toBytes(), ExportException);
+}
+
+// fillSpacer puts what follows at the page's bottom; the page stays one page.
+TEST(PdfDocument, FillSpacerPushesTheRestDown)
+{
+    pdf::PdfDocument doc(roboto());
+    doc.beginSection(pdf::PageFormat::a4Portrait(pdf::Insets::all(40)));
+    doc.add(pdf::text(u"Oben"_s));
+    doc.add(pdf::fillSpacer());
+    doc.add(pdf::text(u"Unterschrift"_s));
+    const QByteArray bytes = doc.toBytes();
+    EXPECT_EQ(doc.pageCount(), 1);
+    const QString bbox = text(bytes, {u"-bbox"_s});
+    const QRegularExpression word(u"yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">Unterschrift<"_s);
+    const auto m = word.match(bbox);
+    ASSERT_TRUE(m.hasMatch()) << bbox.toStdString();
+    EXPECT_NEAR(m.captured(2).toDouble(), 841.89 - 40, 4);
+}
