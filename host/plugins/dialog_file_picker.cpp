@@ -1,7 +1,9 @@
 #include "dialog_file_picker.h"
 
 #include "core/errors/app_exception.h"
+#include "core/platform/directories.h"
 #include "core/platform/plugin_registry.h"
+#include "core/utils/chosen_file.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,24 +38,27 @@ void DialogFilePicker::registerWith(PluginRegistrar& registrar)
 QFuture<std::optional<PickedFile>> DialogFilePicker::pickFile(const PickFileOptions& options)
 {
     const QString filter = filterFor(options.type, options.type == PickFileType::Custom ? options.allowedExtensions : QStringList{});
-    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), options.dialogTitle, {}, filter);
+    const QString path = QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), options.dialogTitle, Directories::documents(), filter);
     if (path.isEmpty())
         return QtFuture::makeReadyFuture(std::optional<PickedFile>{});
     PickedFile picked{QFileInfo(path).fileName(), path, std::nullopt};
-    if (options.withData) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return QtFuture::makeExceptionalFuture<std::optional<PickedFile>>(
-                std::make_exception_ptr(AppException(QStringLiteral("Datei konnte nicht gelesen werden"))));
-        picked.bytes = f.readAll();
-    }
-    return QtFuture::makeReadyFuture(std::optional<PickedFile>(picked));
+    if (!options.withData)
+        return QtFuture::makeReadyFuture(std::optional<PickedFile>(picked));
+    return ChosenFile::read(path).then([picked](const QByteArray& bytes) mutable {
+        picked.bytes = bytes;
+        return std::optional<PickedFile>(std::move(picked));
+    });
 }
 
 QFuture<std::optional<QString>> DialogFilePicker::saveFile(const SaveFileOptions& options)
 {
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), options.dialogTitle,
-                                                      options.fileName, filterFor(PickFileType::Custom, options.allowedExtensions));
+    const QString documents = Directories::documents();
+    const QString proposed = documents.isEmpty() || options.fileName.contains(u'/')
+        ? options.fileName
+        : documents + u'/' + options.fileName;
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), options.dialogTitle, proposed,
+                                                      filterFor(PickFileType::Custom, options.allowedExtensions));
     if (path.isEmpty())
         return QtFuture::makeReadyFuture(std::optional<QString>{});
     return QtFuture::makeReadyFuture(std::optional<QString>(path));

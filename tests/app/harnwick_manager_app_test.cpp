@@ -14,6 +14,8 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -85,6 +87,10 @@ TEST(Startup, NewDocumentsFolderGetsTheDatabaseAndTheTitledRoot)
     EXPECT_TRUE(QFile::exists(dbFile));
     EXPECT_EQ(notifications->initializeCalls, 1);
     EXPECT_EQ(QLocale().name(), "en_US");
+    // The toolkit's own buttons and dialogs speak German.
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), "Speichern");
 
     // Set up once per process, whatever else starts.
     QWidget second;

@@ -14,6 +14,7 @@
 #include "core/errors/app_exception.h"
 
 #include <QFuture>
+#include <QPromise>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -270,6 +271,11 @@ class FutureCell : public CellBase {
 public:
     FutureCell(const ProviderBase* p, ProviderContainer& container, std::function<QFuture<T>(Ref&)> compute)
         : CellBase(p), container_(container), compute_(std::move(compute)) {}
+    ~FutureCell() override
+    {
+        // Waiters of a computation that never ends hear of it instead of waiting for ever.
+        failWaiters(std::make_exception_ptr(AppException(QStringLiteral("Vorgang abgebrochen"))));
+    }
 
     bool compute(Ref& ref) override
     {
@@ -281,42 +287,51 @@ public:
         try {
             source = compute_(ref);
         } catch (...) {
-            future_ = QFuture<T>();
+            pending_ = false;
             value_ = AsyncValue<T>::error(errorText(std::current_exception()), std::current_exception(), previous);
+            settleWaiters();
             return true;
         }
         value_ = AsyncValue<T>::loading(previous);
+        pending_ = true;
         std::weak_ptr<int> alive = alive_;
         computing_ = true;
-        // A QFuture holds one continuation: the cell keeps the source's for itself and hands
-        // out the continuation's future, so callers chaining on future() replace nothing.
-        future_ = source.then(&container_, [this, alive, generation](QFuture<T> f) -> T {
-            if (!alive.expired()) {
-                if (computing_) {
-                    // A future that was ready at once: its listeners would read this cell while
-                    // it is still computing, so it settles from the event loop instead.
-                    QMetaObject::invokeMethod(
-                        &container_,
-                        [this, alive, generation, f]() mutable {
-                            if (!alive.expired())
-                                settle(generation, f);
-                        },
-                        Qt::QueuedConnection);
-                } else {
-                    settle(generation, f);
-                }
+        // The cell alone continues the source (a QFuture carries only one continuation);
+        // readers get futures of their own from future().
+        source.then(&container_, [this, alive, generation](QFuture<T> f) {
+            if (alive.expired())
+                return;
+            if (computing_) {
+                // A future that was ready at once: its listeners would read this cell while
+                // it is still computing, so it settles from the event loop instead.
+                QMetaObject::invokeMethod(
+                    &container_,
+                    [this, alive, generation, f]() mutable {
+                        if (!alive.expired())
+                            settle(generation, f);
+                    },
+                    Qt::QueuedConnection);
+            } else {
+                settle(generation, f);
             }
-            f.waitForFinished();
-            if (f.resultCount() == 0)
-                throw AppException(QStringLiteral("Vorgang abgebrochen"));
-            return f.result();
         });
         computing_ = false;
         return true;
     }
 
     const AsyncValue<T>& value() const { return value_; }
-    QFuture<T> future() const { return future_; }
+
+    // A future of the caller's own for the value this cell settles to next (at once when it
+    // has settled). Any number of callers may continue theirs.
+    QFuture<T> future()
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        promise->start();
+        waiters_.push_back(promise);
+        if (!pending_)
+            settleWaiters();
+        return promise->future();
+    }
 
 private:
     void settle(int generation, QFuture<T>& f)
@@ -334,15 +349,42 @@ private:
         } catch (...) {
             value_ = AsyncValue<T>::error(errorText(std::current_exception()), std::current_exception(), previous);
         }
+        pending_ = false;
+        settleWaiters();
         container_.valueChanged(*this);
+    }
+
+    void settleWaiters()
+    {
+        if (value_.hasData()) {
+            auto waiters = std::move(waiters_);
+            waiters_.clear();
+            for (auto& w : waiters) {
+                w->addResult(value_.value());
+                w->finish();
+            }
+        } else if (value_.hasError()) {
+            failWaiters(value_.exception());
+        }
+    }
+
+    void failWaiters(std::exception_ptr e)
+    {
+        auto waiters = std::move(waiters_);
+        waiters_.clear();
+        for (auto& w : waiters) {
+            w->setException(e);
+            w->finish();
+        }
     }
 
     ProviderContainer& container_;
     std::function<QFuture<T>(Ref&)> compute_;
     AsyncValue<T> value_;
-    QFuture<T> future_;
+    std::vector<std::shared_ptr<QPromise<T>>> waiters_;
     int generation_ = 0;
     bool computing_ = false;
+    bool pending_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // continuations outlive a disposed cell
 };
 

@@ -23,6 +23,7 @@ AppBar::AppBar(const QString& title, QWidget* parent) : QFrame(parent)
     back_->setIcon(symbolIcon(Symbol::Back, AppTheme::current().appBarForeground));
     back_->setIconSize(QSize(24, 24));
     back_->setToolTip(QStringLiteral("Zurück"));
+    back_->setAccessibleName(QStringLiteral("Zurück"));
     back_->setAutoRaise(true);
     back_->hide();
     connect(back_, &QToolButton::clicked, this, [this] {

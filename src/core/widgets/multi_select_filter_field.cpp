@@ -168,7 +168,9 @@ void MultiSelectFilterField::refresh()
     value_->setToolTip(displayText());
 
     endButton_->setIcon(symbolIcon(empty ? Symbol::ExpandMore : Symbol::Close, QColor(0x75, 0x75, 0x75)));
-    endButton_->setToolTip(empty ? QString() : QStringLiteral("Auswahl löschen"));
+    const QString endName = empty ? QStringLiteral("Auswahl öffnen") : QStringLiteral("Auswahl löschen");
+    endButton_->setToolTip(endName);
+    endButton_->setAccessibleName(endName);
 
 }
 

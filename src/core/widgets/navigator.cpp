@@ -17,6 +17,10 @@ Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent)
     auto* back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
     connect(back, &QShortcut::activated, this, [this] { pop(); });
+    // Escape leaves a pushed screen like the back arrow; open dialogs and popups take it first.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { pop(); });
 }
 
 Navigator::~Navigator()

@@ -31,6 +31,7 @@ SnackBarHost::SnackBarHost(QWidget* parent) : QFrame(parent)
     closeButton_ = new QToolButton(this);
     closeButton_->setAutoRaise(true);
     closeButton_->setToolTip(QStringLiteral("Schließen"));
+    closeButton_->setAccessibleName(QStringLiteral("Schließen"));
     closeButton_->hide();
     row->addWidget(closeButton_);
 

@@ -1,5 +1,6 @@
 #include "data/database/app_database.h"
 
+#include "core/errors/app_exception.h"
 #include "core/platform/directories.h"
 #include "data/database/change_log_queries.h"
 #include "data/database/database_worker.h"
@@ -25,6 +26,13 @@ AppDatabase::AppDatabase(QString path)
 AppDatabase::~AppDatabase()
 {
     close();
+}
+
+void AppDatabase::refuseLeftTransaction(Connection& c)
+{
+    if (c.rollBackOpenTransaction())
+        throw AppException(QStringLiteral("Ein Datenbankauftrag hat eine Transaktion offen gelassen; "
+                                          "seine Änderungen wurden zurückgenommen."));
 }
 
 void AppDatabase::post(std::unique_ptr<DatabaseJob> job)

@@ -81,11 +81,17 @@ private:
             try {
                 if (openError)
                     std::rethrow_exception(openError);
-                if constexpr (std::is_void_v<R>)
+                if constexpr (std::is_void_v<R>) {
                     f(*c);
-                else
-                    promise.addResult(f(*c));
+                    refuseLeftTransaction(*c);
+                } else {
+                    R result = f(*c);
+                    refuseLeftTransaction(*c);
+                    promise.addResult(std::move(result));
+                }
             } catch (...) {
+                if (c)
+                    c->rollBackOpenTransaction();
                 promise.setException(std::current_exception());
             }
             promise.finish();
@@ -94,6 +100,9 @@ private:
         QPromise<R> promise;
     };
 
+    // A job that left a transaction open has its work rolled back and fails, so nothing of it
+    // is carried into the next job unnoticed.
+    static void refuseLeftTransaction(Connection& c);
     void post(std::unique_ptr<DatabaseJob> job);
 
     QString path_;

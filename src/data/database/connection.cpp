@@ -36,9 +36,69 @@ bool isBlank(const char* tail)
 } // namespace
 
 SqliteException::SqliteException(const QString& sqliteMessage, int code)
-    : AppException(QStringLiteral("%1 (Code %2)").arg(sqliteMessage).arg(code))
+    : AppException(QStringLiteral("%1 (%2, Code %3).").arg(describe(code), sqliteMessage).arg(code))
     , code_(code)
 {
+}
+
+SqliteException::SqliteException(int code, const QString& message)
+    : AppException(message)
+    , code_(code)
+{
+}
+
+SqliteException SqliteException::withText(const QString& message, int code)
+{
+    return SqliteException(code, message);
+}
+
+bool SqliteException::isUniqueViolation() const
+{
+    return code_ == SQLITE_CONSTRAINT_UNIQUE || code_ == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
+bool SqliteException::isBusy() const
+{
+    return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED;
+}
+
+QString SqliteException::describe(int code)
+{
+    switch (code) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return QStringLiteral("Ein Eintrag mit denselben Schlüsselwerten ist bereits gespeichert");
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return QStringLiteral("Ein Pflichtwert fehlt");
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("Ein Wert verstößt gegen eine Regel der Datenbank");
+    case SQLITE_FULL:
+        return QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei");
+    case SQLITE_READONLY:
+        return QStringLiteral("Die Datenbankdatei ist schreibgeschützt");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Die Datenbank ist gerade von einem anderen Programm gesperrt");
+    case SQLITE_NOTADB:
+        return QStringLiteral("Die Datenbankdatei ist keine gültige Datenbank");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Die Datenbankdatei ist beschädigt");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Die Datenbankdatei kann nicht geöffnet werden");
+    case SQLITE_IOERR:
+        return QStringLiteral("Die Datenbankdatei kann nicht gelesen oder geschrieben werden");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("Der Zugriff auf die Datenbankdatei wurde verweigert");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus");
+    default:
+        return QStringLiteral("Die Datenbank hat die Anweisung abgelehnt");
+    }
 }
 
 Connection::Connection(sqlite3* db)
@@ -50,8 +110,8 @@ Connection::Connection(sqlite3* db)
 
 Connection::~Connection()
 {
-    for (sqlite3_stmt* s : std::as_const(statements_))
-        sqlite3_finalize(s);
+    for (const CachedStatement& s : std::as_const(statements_))
+        sqlite3_finalize(s.stmt);
     sqlite3_close(db_);
 }
 
@@ -75,14 +135,12 @@ void Connection::executeScript(const QString& sql)
 
 sqlite3_stmt* Connection::prepareCached(const QString& sql)
 {
-    if (sqlite3_stmt* s = statements_.value(sql))
-        return s;
-    if (statements_.size() >= maxCachedStatements) {
-        for (sqlite3_stmt* s : std::as_const(statements_))
-            sqlite3_finalize(s);
-        statements_.clear();
-        inserts_.clear();
+    if (auto it = statements_.find(sql); it != statements_.end()) {
+        it->lastUse = ++useCounter_;
+        return it->stmt;
     }
+    if (statements_.size() >= maxCachedStatements)
+        evictOne();
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -93,12 +151,35 @@ sqlite3_stmt* Connection::prepareCached(const QString& sql)
         return nullptr;
     if (!isBlank(tail)) {
         sqlite3_finalize(stmt);
-        throw SqliteException(
-            QStringLiteral("Eine Anweisung mit Parametern oder eine Abfrage darf nur eine Anweisung enthalten"),
+        throw SqliteException::withText(
+            QStringLiteral("Eine Anweisung mit Parametern oder eine Abfrage darf nur eine Anweisung enthalten."),
             SQLITE_MISUSE);
     }
-    statements_.insert(sql, stmt);
+    statements_.insert(sql, { stmt, ++useCounter_ });
     return stmt;
+}
+
+void Connection::evictOne()
+{
+    auto oldest = statements_.end();
+    for (auto it = statements_.begin(); it != statements_.end(); ++it) {
+        if (sqlite3_stmt_busy(it->stmt))
+            continue;
+        if (oldest == statements_.end() || it->lastUse < oldest->lastUse)
+            oldest = it;
+    }
+    // Every cached statement running at once: the cache grows past its size for a while.
+    if (oldest == statements_.end())
+        return;
+    sqlite3_stmt* stmt = oldest->stmt;
+    statements_.erase(oldest);
+    for (auto it = inserts_.begin(); it != inserts_.end();) {
+        if (it->second == stmt)
+            it = inserts_.erase(it);
+        else
+            ++it;
+    }
+    sqlite3_finalize(stmt);
 }
 
 qint64 Connection::runChanges(sqlite3_stmt* stmt, const QVariantList& params, int firstParam)
@@ -228,6 +309,18 @@ bool Connection::inTransaction() const
     return sqlite3_get_autocommit(db_) == 0;
 }
 
+bool Connection::rollBackOpenTransaction() noexcept
+{
+    if (!inTransaction())
+        return false;
+    // Statements of the job still stepping would keep the rollback from ending their reads.
+    for (const CachedStatement& s : std::as_const(statements_))
+        sqlite3_reset(s.stmt);
+    sqlite3_exec(db_, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+    savepointDepth_ = 0;
+    return true;
+}
+
 int Connection::userVersion()
 {
     const SqlRows rows = query(QStringLiteral("PRAGMA user_version;"));
@@ -299,7 +392,7 @@ SqlRows Connection::runReturning(sqlite3_stmt* stmt)
     if (rc != SQLITE_DONE)
         fail(rc);
     if (out.isEmpty())
-        throw SqliteException(QStringLiteral("Die Einfügung lieferte keine Zeile zurück"), SQLITE_ERROR);
+        throw SqliteException::withText(QStringLiteral("Die Einfügung lieferte keine Zeile zurück."), SQLITE_ERROR);
     return out;
 }
 

@@ -55,6 +55,8 @@ public:
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+    // After a job: rolls back a transaction the job left open; true when there was one.
+    bool rollBackOpenTransaction() noexcept;
     int userVersion();
     void setUserVersion(int version);
 
@@ -177,8 +179,17 @@ private:
         std::size_t operator()(const InsertKey& k) const noexcept;
     };
 
+    struct CachedStatement {
+        sqlite3_stmt* stmt;
+        quint64 lastUse;
+    };
+    // Makes room for one more statement: finalizes the least recently used one that is not
+    // running (a statement an outer read is still stepping must live on).
+    void evictOne();
+
     sqlite3* db_;
-    QHash<QString, sqlite3_stmt*> statements_;
+    QHash<QString, CachedStatement> statements_;
+    quint64 useCounter_ = 0;
     std::unordered_map<InsertKey, sqlite3_stmt*, InsertKeyHash> inserts_;
     int savepointDepth_ = 0;
     std::unique_ptr<TextBuffers> textBuffers_;

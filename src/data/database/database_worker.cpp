@@ -4,6 +4,7 @@
 #include "core/platform/directories.h"
 #include "data/database/connection.h"
 #include "data/database/database_schema.h"
+#include "data/database/import_history.h"
 #include "data/database/schema_upgrade.h"
 #include "data/database/sqlite_exception.h"
 
@@ -26,6 +27,38 @@ void setSqliteTempDirectory()
     });
 }
 
+// Another program (a second instance, the sqlite3 shell) may hold the file for a moment.
+constexpr int busyTimeoutMs = 5000;
+
+// A run that ended abnormally leaves its import record "in_progress"; no import runs while
+// the store opens, so every such record belongs to a run that is over.
+void closeAbandonedImports(Connection& c)
+{
+    const QString stale = QStringLiteral("\"status\" = ?");
+    const qint64 count = c.query(QStringLiteral("SELECT count(*) FROM \"import_records\" WHERE ") + stale,
+                             { ImportRecordStatus::inProgress })
+                             .rows.value(0)
+                             .value(0)
+                             .toLongLong();
+    if (count == 0)
+        return; // nothing to write, so a write-protected file opens too
+    ImportRecordsCompanion values;
+    values.status = ImportRecordStatus::error;
+    values.errorMessage = QStringLiteral("Import abgebrochen");
+    c.update<ImportRecordsTable>(values, stale, { ImportRecordStatus::inProgress });
+}
+
+bool isBusyFailure(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const SqliteException& s) {
+        return s.isBusy();
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 DatabaseWorker::DatabaseWorker(QString path)
@@ -43,8 +76,10 @@ void DatabaseWorker::post(std::unique_ptr<DatabaseJob> job)
     {
         std::lock_guard lock(mutex_);
         if (!stopping_ && !stopped_) {
-            if (!thread_.joinable())
+            if (!thread_.joinable()) {
                 thread_ = std::thread([this] { loop(); });
+                workerId_ = thread_.get_id();
+            }
             queue_.push_back(std::move(job));
             wake_.notify_one();
             return;
@@ -55,16 +90,21 @@ void DatabaseWorker::post(std::unique_ptr<DatabaseJob> job)
 
 void DatabaseWorker::stop()
 {
+    std::thread::id worker;
     {
         std::lock_guard lock(mutex_);
         if (stopped_)
             return;
         stopping_ = true;
         wake_.notify_one();
+        worker = workerId_;
     }
     // A job that closes the store cannot wait for itself; the loop ends after it.
-    if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id())
+    if (worker == std::this_thread::get_id())
         return;
+    // Two threads closing at once: the second waits for the first one's join. Once stopping,
+    // post() no longer touches thread_, so it is only used under this lock.
+    std::lock_guard joinLock(joinMutex_);
     if (thread_.joinable())
         thread_.join();
     std::lock_guard lock(mutex_);
@@ -89,10 +129,21 @@ void DatabaseWorker::loop()
                 open();
             } catch (...) {
                 connection_.reset();
-                openError_ = std::current_exception();
+                const std::exception_ptr error = std::current_exception();
+                // A lock held by another program fails this job only; the next one opens anew.
+                if (isBusyFailure(error)) {
+                    opened_ = false;
+                    job->run(nullptr, error);
+                    continue;
+                }
+                openError_ = error;
             }
         }
         job->run(connection_.get(), openError_);
+        // Jobs roll back what they leave open themselves; this is the last guard, so that no
+        // transaction reaches into the next job.
+        if (connection_)
+            connection_->rollBackOpenTransaction();
     }
     connection_.reset();
 }
@@ -115,14 +166,23 @@ void DatabaseWorker::open()
         sqlite3_close(db);
         throw SqliteException(msg, code);
     }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     auto connection = std::make_unique<Connection>(db);
     const int version = connection->userVersion();
+    if (version > DatabaseSchema::version) {
+        // Writing into it could break what the newer program keeps there.
+        throw AppException(QStringLiteral("Die Datenbankdatei stammt von einer neueren Programmversion "
+                                          "(Schema %1 statt %2) und wird nicht geöffnet; sie bleibt unverändert.")
+                               .arg(version)
+                               .arg(DatabaseSchema::version));
+    }
     if (version == 0) {
         DatabaseSchema::create(*connection);
     } else if (version != DatabaseSchema::version) {
         upgradeSchema(*connection, version);
         connection->setUserVersion(DatabaseSchema::version);
     }
+    closeAbandonedImports(*connection);
     connection_ = std::move(connection);
 }
 

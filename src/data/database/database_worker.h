@@ -15,7 +15,8 @@ class Connection;
 
 // The thread that owns the one SQLite connection. Jobs run one at a time in the order
 // posted. The file is opened (and created or upgraded) before the first job runs; a failed
-// opening is kept and fails every later job.
+// opening is kept and fails every later job, unless the file was only locked by another
+// program: then the next job tries again.
 class DatabaseWorker {
 public:
     explicit DatabaseWorker(QString path);
@@ -31,11 +32,13 @@ private:
 
     const QString path_;
     std::mutex mutex_;
+    std::mutex joinMutex_;
     std::condition_variable wake_;
     std::deque<std::unique_ptr<DatabaseJob>> queue_;
     bool stopping_ = false;
     bool stopped_ = false;
     std::thread thread_;
+    std::thread::id workerId_; // set with thread_, under mutex_
     // Touched only on the worker thread.
     std::unique_ptr<Connection> connection_;
     std::exception_ptr openError_;

@@ -4,13 +4,25 @@
 
 namespace velun {
 
-// A statement that SQLite refused; the text is SQLite's message with its (extended) code.
+// A statement that SQLite refused. The message is a German sentence of ours for the kind of
+// failure, with SQLite's own text and (extended) code in parentheses.
 class SqliteException : public AppException {
 public:
     SqliteException(const QString& sqliteMessage, int code);
+    // A refusal of our own, already in German, with the code SQLite would give it.
+    static SqliteException withText(const QString& message, int code);
+
     int code() const { return code_; }
+    // A UNIQUE or PRIMARY KEY clause kept a row out.
+    bool isUniqueViolation() const;
+    // Another connection holds a lock: worth trying again later, not a broken file.
+    bool isBusy() const;
+
+    // The German sentence for a SQLite result code.
+    static QString describe(int code);
 
 private:
+    SqliteException(int code, const QString& message);
     int code_;
 };
 

@@ -86,6 +86,44 @@ QFuture<bool> ImportNotifier::hasRoleSheets(const QByteArray& bytes, const std::
     return container_.read(xlsxImportServiceProvider)->hasRoleSheets(bytes, password);
 }
 
+QFuture<OpenedWorkbook> ImportNotifier::openWorkbook(const QByteArray& bytes, const std::optional<QString>& password)
+{
+    return XlsxImportService::open(bytes, password);
+}
+
+QFuture<ColumnCheck> ImportNotifier::checkXlsxColumns(const OpenedWorkbook& workbook, const QString& dataMode)
+{
+    const auto kind = dataMode == u"lf" ? ColumnMappingService::Kind::Lf : ColumnMappingService::Kind::Xlsx;
+    QStringList headers;
+    try {
+        headers = XlsxImportService::extractHeaders(*workbook);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<ColumnCheck>(std::current_exception());
+    }
+    return checkHeaders(container_, context_.get(), headers, kind);
+}
+
+bool ImportNotifier::hasRoleSheets(const XlsxWorkbook& workbook)
+{
+    return XlsxImportService::hasRoleSheets(workbook);
+}
+
+QFuture<void> ImportNotifier::importXlsxWithMapping(const OpenedWorkbook& workbook, const QString& fileName,
+    const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
+    const ColumnMapping& mapping)
+{
+    ProviderContainer& container = container_;
+    const bool lf = dataMode == u"lf";
+    return runImport(
+        lf ? QStringLiteral("Importiere Wahlbetrieb-Daten...") : QStringLiteral("Importiere XLSX-Daten..."),
+        [&container, workbook, fileName, ogName, date, dataMode, importRoles, mapping] {
+            return container.read(xlsxImportServiceProvider)
+                ->importXlsxWithMapping(workbook, fileName, ogName, date, dataMode, importRoles, mapping)
+                .then([](const XlsxImportResult& r) { return asImportResult(r); });
+        },
+        {}, lf ? ImportRefresh::List::LfWorkbookImport : ImportRefresh::List::OgWorkbookImport, true);
+}
+
 QFuture<void> ImportNotifier::importStammdatenWithMapping(const QByteArray& bytes, const QString& fileName,
     const QDateTime& date, const QString& ogName, const ColumnMapping& mapping)
 {
@@ -159,7 +197,12 @@ QFuture<void> ImportNotifier::runImport(const QString& progress, std::function<Q
                     keepsGroupName ? r.ogName : std::nullopt, r.recordCount,
                     keepsGroupName ? r.sbvConflicts : SbvConflicts {} });
                 QFuture<void> write = afterSuccess ? afterSuccess() : QtFuture::makeReadyFuture();
-                return write.then(context, [this, refresh] { ImportRefresh::refresh(container_, refresh); });
+                // The members are in whether or not the follow-up write went through: the cells
+                // are refreshed either way, and a failed write still fails the returned future.
+                return write.then(context, [this, refresh](QFuture<void> done) {
+                    ImportRefresh::refresh(container_, refresh);
+                    done.waitForFinished();
+                });
             })
         .unwrap();
 }

@@ -6,6 +6,7 @@
 #include "domain/models/ordered_text_map.h"
 #include "domain/providers/import_refresh.h"
 #include "domain/providers/import_state.h"
+#include "domain/services/xlsx_import_service.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -39,6 +40,15 @@ public:
         const QByteArray& bytes, const QString& dataMode, const std::optional<QString>& password);
     // Whether the workbook has role sheets; false on any failure.
     QFuture<bool> hasRoleSheets(const QByteArray& bytes, const std::optional<QString>& password);
+
+    // A workbook flow opens its file once and hands the opened workbook on to the check, the
+    // role-sheet question and the import. The opening fails with its message.
+    QFuture<OpenedWorkbook> openWorkbook(const QByteArray& bytes, const std::optional<QString>& password);
+    QFuture<ColumnCheck> checkXlsxColumns(const OpenedWorkbook& workbook, const QString& dataMode);
+    static bool hasRoleSheets(const XlsxWorkbook& workbook);
+    QFuture<void> importXlsxWithMapping(const OpenedWorkbook& workbook, const QString& fileName,
+        const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
+        const ColumnMapping& mapping);
 
     // Master data always goes into the mode "og". Success writes the import mode "csv",
     // then refreshes; the future fails when that write fails (the success state stays).

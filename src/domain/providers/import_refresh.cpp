@@ -3,8 +3,11 @@
 #include "core/state/providers.h"
 #include "domain/providers/auditor_providers.h"
 #include "domain/providers/board_providers.h"
+#include "domain/providers/changes_providers.h"
+#include "domain/providers/communication_providers.h"
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/home_count_providers.h"
+#include "domain/providers/member_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/providers/strike_leader_providers.h"
 
@@ -63,6 +66,12 @@ QHash<QString, const ProviderBase*>& registry()
         { newEntriesCountProvider.name(), &newEntriesCountProvider },
         { ogChangeCountProvider.name(), &ogChangeCountProvider },
         { exitsCountProvider.name(), &exitsCountProvider },
+        { allMembersProvider.name(), &allMembersProvider },
+        { sbvCountProvider.name(), &sbvCountProvider },
+        { memberChangesProvider.name(), &memberChangesProvider },
+        { allOutdatedMembersProvider.name(), &allOutdatedMembersProvider },
+        { membersWithoutFamRsProvider.name(), &membersWithoutFamRsProvider },
+        { membersWithoutFamRsCountProvider.name(), &membersWithoutFamRsCountProvider },
         { activeBoardMembersProvider.name(), &activeBoardMembersProvider },
         { activeAuditorsProvider.name(), &activeAuditorsProvider },
         { activeStrikeLeadersProvider.name(), &activeStrikeLeadersProvider },

@@ -263,15 +263,17 @@ ImportResult CsvImportService::runStammdaten(Connection& c, const QByteArray& by
         plan.mapRow = [&](qsizetype i, qint64 recordId, const QDateTime& importedAt) {
             return mapRow(dataRows.at(i), recordId, importedAt);
         };
+        // The first successful import names the group; later ones leave the name alone. Inside
+        // the transaction, so a failing write takes the members back with it.
+        plan.beforeSuccess = [&](Connection& t, qint64) {
+            const SettingsData settings = SettingsAccess::getSettings(t);
+            if (!settings.ogName || settings.ogName->isEmpty()) {
+                SettingsCompanion name;
+                name.ogName = ogName;
+                SettingsAccess::updateSettings(t, name);
+            }
+        };
         const MemberImportOutcome outcome = MemberImportRun::run(c, plan);
-
-        // The first successful import names the group; later ones leave the name alone.
-        const SettingsData settings = SettingsAccess::getSettings(c);
-        if (!settings.ogName || settings.ogName->isEmpty()) {
-            SettingsCompanion name;
-            name.ogName = ogName;
-            SettingsAccess::updateSettings(c, name);
-        }
         return ImportResult::ok(ogName, dataRows.size(), outcome.sbvConflicts);
     } catch (...) {
         return ImportResult::error(failureText());

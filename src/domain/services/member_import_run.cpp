@@ -5,9 +5,12 @@
 #include "data/database/app_database.h"
 #include "data/database/deferred_indexes.h"
 #include "data/database/import_history.h"
+#include "data/database/sqlite_exception.h"
 #include "data/database/tables/import_records_table.h"
 
-#include <QPromise>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace velun {
 
@@ -60,6 +63,21 @@ SbvConflicts MemberImportRun::reconcileSbv(Connection& c, const QString& dataMod
 
 namespace {
 
+// One member's row; a member number that came before in the same delivery is named.
+void insertMember(Connection& c, const MembersCompanion& m)
+{
+    try {
+        c.insert<MembersTable>(m);
+    } catch (const SqliteException& e) {
+        if (!e.isUniqueViolation() || !m.memberId.hasValue())
+            throw;
+        if (m.memberId.value().isEmpty())
+            throw ImportException(QStringLiteral("Mehrere Mitglieder in der Datei haben keine Mitgliedsnummer."));
+        throw ImportException(
+            QStringLiteral("Die Mitgliedsnummer %1 kommt in der Datei mehrfach vor.").arg(m.memberId.value()));
+    }
+}
+
 // `ofMode`: the members of the plan's mode now, as the field snapshot counted them.
 bool replacesMostOfTable(Connection& c, const MemberImportPlan& plan, qint64 ofMode)
 {
@@ -97,12 +115,14 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
             t.remove<MembersTable>(QStringLiteral("\"data_mode\" = ?"), { plan.dataMode });
             if (plan.afterMembersDeleted)
                 plan.afterMembersDeleted(t);
-            if (plan.mappedBatches) {
-                for (const QList<MembersCompanion>& batch : plan.mappedBatches())
-                    t.batchInsert<MembersTable>(batch);
+            if (plan.nextBatch) {
+                while (const std::optional<QList<MembersCompanion>> batch = plan.nextBatch()) {
+                    for (const MembersCompanion& m : *batch)
+                        insertMember(t, m);
+                }
             } else {
                 QDateTime importedAt;
-                insertInBatches<MembersTable>(t, plan.rowCount, [&](qsizetype i) {
+                for (qsizetype i = 0; i < plan.rowCount; ++i) {
                     // Stored in whole seconds: one reading per batch is as good as one per row.
                     if (i % batchSize == 0)
                         importedAt = QDateTime::currentDateTimeUtc();
@@ -111,14 +131,16 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
                     // time twice for every row.
                     m.createdAt = importedAt;
                     m.updatedAt = importedAt;
-                    return m;
-                });
+                    insertMember(t, m);
+                }
             }
             if (deferred)
                 deferred->rebuild();
             ImportSupport::cleanupOrphanedCustomFieldValues(t, plan.dataMode);
             SbvConflicts conflicts = reconcileSbv(t, plan.dataMode, sbv);
             ImportSupport::writeCategorySnapshots(t, recordId, plan.dataDate, plan.dataMode);
+            if (plan.beforeChangeLog)
+                plan.beforeChangeLog(t, recordId);
             ImportSupport::recordMemberChanges(t, recordId, plan.dataDate, plan.dataMode, fields);
             if (plan.beforeSuccess)
                 plan.beforeSuccess(t, recordId);
@@ -131,26 +153,102 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
     }
 }
 
-MemberImportOutcome MemberImportRun::runMappedAlongside(
-    AppDatabase& db, MemberImportPlan plan, const std::function<QList<QList<MembersCompanion>>(qint64)>& mapAll)
+namespace {
+
+// Batches from the mapping thread to the transaction. Only a few wait at a time, so a large
+// file is never held as insert sets all at once.
+class BatchChannel {
+public:
+    static constexpr std::size_t capacity = 4;
+
+    // Blocks while the channel is full; false once the transaction no longer takes batches.
+    bool push(QList<MembersCompanion>&& batch)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return batches_.size() < capacity || closed_; });
+        if (closed_)
+            return false;
+        batches_.push_back(std::move(batch));
+        changed_.notify_all();
+        return true;
+    }
+    // The mapping ended, with the failure that ended it, if any.
+    void finish(std::exception_ptr error)
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        error_ = std::move(error);
+        changed_.notify_all();
+    }
+    // The next batch; no value after the last; the mapping's failure is rethrown.
+    std::optional<QList<MembersCompanion>> pop()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !batches_.empty() || finished_; });
+        if (!batches_.empty()) {
+            QList<MembersCompanion> batch = std::move(batches_.front());
+            batches_.pop_front();
+            changed_.notify_all();
+            return batch;
+        }
+        if (error_)
+            std::rethrow_exception(error_);
+        return std::nullopt;
+    }
+    // The transaction has ended (or never ran): the mapping stops at its next batch.
+    void close()
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        batches_.clear();
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<QList<MembersCompanion>> batches_;
+    bool finished_ = false;
+    bool closed_ = false;
+    std::exception_ptr error_;
+};
+
+// Closes the channel when the job that holds it is done with, whether it ran or was refused.
+struct CloseOnRelease {
+    explicit CloseOnRelease(std::shared_ptr<BatchChannel> c)
+        : channel(std::move(c))
+    {
+    }
+    CloseOnRelease(const CloseOnRelease&) = delete;
+    CloseOnRelease& operator=(const CloseOnRelease&) = delete;
+    ~CloseOnRelease() { channel->close(); }
+    std::shared_ptr<BatchChannel> channel;
+};
+
+} // namespace
+
+MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberImportPlan plan,
+    const std::function<void(qint64 importRecordId, const BatchSink& hand)>& mapAll)
 {
     MemberImportOutcome outcome;
     outcome.importRecordId = db.run([&plan](Connection& c) {
                                    return insertImportRecord(c, plan.importType, plan.fileName, plan.ogName,
                                        plan.dataDate, plan.recordCount, plan.dataMode);
                                }).result();
-    QPromise<QList<QList<MembersCompanion>>> handoff;
-    QFuture<QList<QList<MembersCompanion>>> mapped = handoff.future();
-    handoff.start();
-    plan.mappedBatches = [mapped] { return mapped.result(); };
+    auto channel = std::make_shared<BatchChannel>();
+    plan.nextBatch = [channel] { return channel->pop(); };
     const qint64 recordId = outcome.importRecordId;
-    QFuture<SbvConflicts> run = db.run([&plan, recordId](Connection& c) { return replaceMembers(c, plan, recordId); });
+    auto release = std::make_shared<CloseOnRelease>(channel);
+    QFuture<SbvConflicts> run = db.run([&plan, recordId, release = std::move(release)](Connection& c) {
+        const CloseOnRelease done(release->channel);
+        return replaceMembers(c, plan, recordId);
+    });
     try {
-        handoff.addResult(mapAll(recordId));
+        mapAll(recordId, [&channel](QList<MembersCompanion>&& batch) { return channel->push(std::move(batch)); });
+        channel->finish(nullptr);
     } catch (...) {
-        handoff.setException(std::current_exception());
+        channel->finish(std::current_exception());
     }
-    handoff.finish();
     outcome.sbvConflicts = run.result();
     return outcome;
 }

@@ -27,11 +27,14 @@ struct MemberImportPlan {
     // memory)...
     qsizetype rowCount = 0;
     std::function<MembersCompanion(qsizetype row, qint64 importRecordId, const QDateTime& importedAt)> mapRow;
-    // ...or mapped by the caller, in batches of at most batchSize, while the transaction takes
-    // its snapshots and deletes (see runMappedAlongside); waited for when the inserts start.
-    std::function<QList<QList<MembersCompanion>>()> mappedBatches;
+    // ...or mapped by the caller while the transaction runs (see runMappedAlongside) and taken
+    // one batch at a time; no value ends the rows.
+    std::function<std::optional<QList<MembersCompanion>>()> nextBatch;
     // Inside the transaction, right after the mode's members were deleted.
     std::function<void(Connection&)> afterMembersDeleted;
+    // Inside the transaction, after the members and snapshots, before the change log (members
+    // added here are in the log's comparison).
+    std::function<void(Connection&, qint64 importRecordId)> beforeChangeLog;
     // Inside the transaction, after the change log, before the record reads "success".
     std::function<void(Connection&, qint64 importRecordId)> beforeSuccess;
 };
@@ -55,11 +58,15 @@ public:
     // The transaction alone, for a record inserted before; on failure the record is set to
     // "error" and the failure rethrown.
     static SbvConflicts replaceMembers(Connection& c, const MemberImportPlan& plan, qint64 importRecordId);
+    // Hands one mapped batch to the running transaction; false when the run has ended (failed)
+    // and takes no more.
+    using BatchSink = std::function<bool(QList<MembersCompanion>&& batch)>;
     // From a thread other than the database worker: inserts the record, starts the
     // transaction and maps the rows on the calling thread meanwhile (`mapAll` gets the new
-    // record's id), so mapping and the database work overlap. Blocks until the run ends.
-    static MemberImportOutcome runMappedAlongside(
-        AppDatabase& db, MemberImportPlan plan, const std::function<QList<QList<MembersCompanion>>(qint64)>& mapAll);
+    // record's id and hands over batches of at most batchSize), so mapping and the database
+    // work overlap and only a few batches are held at a time. Blocks until the run ends.
+    static MemberImportOutcome runMappedAlongside(AppDatabase& db, MemberImportPlan plan,
+        const std::function<void(qint64 importRecordId, const BatchSink& hand)>& mapAll);
 
     // Inserts `count` rows in batches of `batchSize`, mapping each batch just before it goes
     // in (so a large file is never held as insert sets all at once).

@@ -219,8 +219,9 @@ QStringList XlsxImportService::rowTexts(const XlsxRow& row)
 QStringList XlsxImportService::headerRow(const XlsxSheet& sheet)
 {
     QStringList headers = rowTexts(sheet.row(0));
+    // The same rule as the text file's headers: "Nachname" after a byte-order mark is found.
     for (QString& h : headers)
-        h = h.trimmed();
+        h = trimWhiteSpace(h).toString();
     return headers;
 }
 
@@ -234,31 +235,43 @@ bool XlsxImportService::validateHeaders(const QStringList& headers, const Column
     return true;
 }
 
+QFuture<OpenedWorkbook> XlsxImportService::open(const QByteArray& bytes, const std::optional<QString>& password)
+{
+    return offThread([bytes, password] { return OpenedWorkbook(std::make_shared<XlsxWorkbook>(openWorkbook(bytes, password))); });
+}
+
+QStringList XlsxImportService::extractHeaders(const XlsxWorkbook& workbook)
+{
+    if (workbook.sheets().empty())
+        throw ImportException(noSheetsMessage);
+    const XlsxSheet& sheet = workbook.sheets().front();
+    if (sheet.rowCount() < 1)
+        throw ImportException(noDataMessage);
+    return headerRow(sheet);
+}
+
 QFuture<QStringList> XlsxImportService::extractHeaders(const QByteArray& bytes, const std::optional<QString>& password)
 {
-    return offThread([bytes, password] {
-        const XlsxWorkbook workbook = openWorkbook(bytes, password);
-        if (workbook.sheets().empty())
-            throw ImportException(noSheetsMessage);
-        const XlsxSheet& sheet = workbook.sheets().front();
-        if (sheet.rowCount() < 1)
-            throw ImportException(noDataMessage);
-        return headerRow(sheet);
-    });
+    return offThread([bytes, password] { return extractHeaders(openWorkbook(bytes, password)); });
+}
+
+bool XlsxImportService::hasRoleSheets(const XlsxWorkbook& workbook)
+{
+    for (const QString& name : { boardSheet, factionSheet, auditorSheet, strikeLeaderSheet }) {
+        if (workbook.sheet(name))
+            return true;
+    }
+    return false;
 }
 
 QFuture<bool> XlsxImportService::hasRoleSheets(const QByteArray& bytes, const std::optional<QString>& password)
 {
     return offThread([bytes, password] {
         try {
-            const XlsxWorkbook workbook = openWorkbook(bytes, password);
-            for (const QString& name : { boardSheet, factionSheet, auditorSheet, strikeLeaderSheet }) {
-                if (workbook.sheet(name))
-                    return true;
-            }
+            return hasRoleSheets(openWorkbook(bytes, password));
         } catch (...) {
+            return false;
         }
-        return false;
     });
 }
 
@@ -318,6 +331,7 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
     const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
     const ColumnMapping& mapping, const std::optional<QString>& password, bool statsOnly)
 {
+    std::optional<XlsxWorkbook> parsed;
     {
         QByteArray plain;
         try {
@@ -325,13 +339,20 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
         } catch (const std::exception& e) {
             return XlsxImportResult::error(importFailedPrefix + errorText(e));
         }
-        std::optional<XlsxWorkbook> parsed;
         try {
             parsed.emplace(parseExcel(plain, password));
         } catch (const std::exception& e) {
             return XlsxImportResult::error(errorText(e));
         }
-        const XlsxWorkbook& workbook = *parsed;
+    } // the file's bytes are no longer needed
+    return runImport(db, *parsed, fileName, ogName, date, dataMode, importRoles, mapping, statsOnly);
+}
+
+XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const XlsxWorkbook& workbook, const QString& fileName,
+    const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
+    const ColumnMapping& mapping, bool statsOnly)
+{
+    {
         if (workbook.sheets().empty())
             return XlsxImportResult::error(noSheetsMessage);
         const XlsxSheet& sheet = workbook.sheets().front();
@@ -348,27 +369,30 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
             if (!isBlankRow(sheet.row(i)))
                 dataRows.push_back(i);
         }
-        // Insert sets in batches of 100; one clock reading per batch, since reading the
-        // local time per row costs a time-zone file check each.
-        auto mapRows = [&](qint64 recordId) {
-            QList<QList<MembersCompanion>> batches;
-            QDateTime now;
-            for (std::size_t i = 0; i < dataRows.size(); ++i) {
-                if (i % batchSize == 0) {
-                    batches.append(QList<MembersCompanion>());
-                    batches.last().reserve(batchSize);
-                    now = QDateTime::currentDateTime();
-                }
-                batches.last().append(mapper.map(rowTexts(sheet.row(dataRows[i])), recordId, now));
+        // Insert sets in batches of 100, each handed on as soon as it is mapped; one clock
+        // reading per batch, since reading the local time per row costs a time-zone file
+        // check each.
+        auto mapRows = [&](qint64 recordId, const MemberImportRun::BatchSink& hand) {
+            for (std::size_t start = 0; start < dataRows.size(); start += batchSize) {
+                const std::size_t end = std::min(dataRows.size(), start + batchSize);
+                QList<MembersCompanion> batch;
+                batch.reserve(qsizetype(end - start));
+                const QDateTime now = QDateTime::currentDateTime();
+                for (std::size_t i = start; i < end; ++i)
+                    batch.append(mapper.map(rowTexts(sheet.row(dataRows[i])), recordId, now));
+                if (!hand(std::move(batch)))
+                    return; // the run failed; its failure is what counts
             }
-            return batches;
         };
 
         try {
             if (statsOnly) {
                 QList<MembersCompanion> companions;
-                for (const QList<MembersCompanion>& batch : mapRows(0))
-                    companions.append(batch);
+                companions.reserve(qsizetype(dataRows.size()));
+                mapRows(0, [&companions](QList<MembersCompanion>&& batch) {
+                    companions.append(std::move(batch));
+                    return true;
+                });
                 db->writeBackfillFromCompanions(date, dataMode, companions).waitForFinished();
                 return XlsxImportResult::ok(ogName, companions.size());
             }
@@ -384,9 +408,14 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
                 c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
             };
             qint64 memberCount = 0;
-            plan.beforeSuccess = [&](Connection& c, qint64 recordId) {
-                if (importRoles)
+            // Before the change log, so a member found only on a role sheet is not logged as
+            // removed.
+            if (importRoles) {
+                plan.beforeChangeLog = [&](Connection& c, qint64 recordId) {
                     RoleSheetReader(c, mapping, dataMode, recordId).importAll(workbook);
+                };
+            }
+            plan.beforeSuccess = [&](Connection& c, qint64) {
                 // Settings and exit movements commit with the members, so a failure leaves
                 // neither half done.
                 SettingsCompanion settings;
@@ -413,6 +442,16 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const QByteArray&
             return XlsxImportResult::error(importFailedPrefix + QStringLiteral("Unbekannter Fehler"));
         }
     }
+}
+
+QFuture<XlsxImportResult> XlsxImportService::importXlsxWithMapping(const OpenedWorkbook& workbook,
+    const QString& fileName, const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
+    const ColumnMapping& mapping)
+{
+    std::shared_ptr<AppDatabase> db = db_;
+    return offThread([=] {
+        return runImport(db.get(), *workbook, fileName, ogName, date, dataMode, importRoles, mapping, false);
+    });
 }
 
 QFuture<XlsxImportResult> XlsxImportService::importXlsxWithMapping(const QByteArray& bytes, const QString& fileName,

@@ -20,6 +20,9 @@ class XlsxRow;
 class XlsxSheet;
 class XlsxWorkbook;
 
+// A workbook decrypted and read once, handed from the column check to the import.
+using OpenedWorkbook = std::shared_ptr<const XlsxWorkbook>;
+
 // Imports the member sheet (the first sheet) of a workbook into one data mode: decrypts
 // Office-encrypted files and password ZIP containers, replaces the mode's members and
 // movements in one transaction, can enter office holders from role sheets, and records the
@@ -33,15 +36,24 @@ public:
     QFuture<XlsxImportResult> importXlsxWithMapping(const QByteArray& bytes, const QString& fileName,
         const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
         const ColumnMapping& mapping, const std::optional<QString>& password, bool statsOnly = false);
+    // The same on a workbook opened before (see open()).
+    QFuture<XlsxImportResult> importXlsxWithMapping(const OpenedWorkbook& workbook, const QString& fileName,
+        const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
+        const ColumnMapping& mapping);
     // The statistics back-fill: built-in "lf" default or the stored workbook mapping, no
     // password, no role sheets, nothing but statistics rows written.
     QFuture<XlsxImportResult> importXlsx(const QByteArray& bytes, const QString& fileName, const QString& ogName,
         const QDateTime& date, const QString& dataMode);
 
+    // Decrypts and reads the workbook on a pool thread, once for a whole import flow (the key
+    // derivation alone can take seconds); fails with the message of the opening.
+    static QFuture<OpenedWorkbook> open(const QByteArray& bytes, const std::optional<QString>& password);
     // Row 1 of the first sheet, each cell trimmed; fails with an ImportException.
     QFuture<QStringList> extractHeaders(const QByteArray& bytes, const std::optional<QString>& password);
+    static QStringList extractHeaders(const XlsxWorkbook& workbook);
     // Whether the workbook has a role sheet; false on any failure.
     QFuture<bool> hasRoleSheets(const QByteArray& bytes, const std::optional<QString>& password);
+    static bool hasRoleSheets(const XlsxWorkbook& workbook);
     // One exit movement per member of the mode with an exit date; yields their number.
     QFuture<qint64> createExitMovementsFromMembers(const QString& dataMode);
     static qint64 createExitMovementsFromMembers(Connection& c, const QString& dataMode);
@@ -58,6 +70,9 @@ private:
     static XlsxImportResult runImport(AppDatabase* db, const QByteArray& bytes, const QString& fileName,
         const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
         const ColumnMapping& mapping, const std::optional<QString>& password, bool statsOnly);
+    static XlsxImportResult runImport(AppDatabase* db, const XlsxWorkbook& workbook, const QString& fileName,
+        const QString& ogName, const QDateTime& date, const QString& dataMode, bool importRoles,
+        const ColumnMapping& mapping, bool statsOnly);
 
     std::shared_ptr<AppDatabase> db_;
     ColumnMappingService mappings_;

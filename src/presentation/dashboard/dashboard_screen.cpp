@@ -21,6 +21,7 @@
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
+#include "presentation/member/member_list_screen.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -155,8 +156,7 @@ void DashboardScreen::buildAppBar()
         flag.set(!flag.state());
     });
     search_ = tool(QStringLiteral("Mitglieder suchen"));
-    // The member list joins here once it is part of the application.
-    connect(search_, &QToolButton::clicked, this, [this] { open({}); });
+    connect(search_, &QToolButton::clicked, this, [this] { open([this] { return new MemberListScreen(container_, true); }); });
 }
 
 QString DashboardScreen::stateName() const

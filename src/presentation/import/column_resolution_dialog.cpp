@@ -49,7 +49,10 @@ ColumnResolutionDialog::ColumnResolutionDialog(const ColumnMatchResult& check, c
     auto* rowsColumn = new QVBoxLayout(list);
     rowsColumn->setContentsMargins(0, 0, 8, 0);
     rowsColumn->setSpacing(12);
-    for (const auto& [field, expected] : ordered) {
+    for (const auto& entry : ordered) {
+        // A named copy: lambdas cannot capture a structured binding before C++20 in every compiler.
+        const QString field = entry.first;
+        const auto& expected = entry.second;
         auto* row = new FieldRow(field, labels.value(field, field), expected, isRequired(field),
                                  [this, field](const std::optional<QString>& header) { select(field, header); }, list);
         rows_.append(row);

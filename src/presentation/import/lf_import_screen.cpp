@@ -1,5 +1,6 @@
 #include "presentation/import/lf_import_screen.h"
 
+#include "core/utils/white_space_trim.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/symbol_icon.h"
 #include "core/widgets/text_form_field.h"
@@ -48,7 +49,7 @@ LfImportScreen::LfImportScreen(ProviderContainer& container, QWidget* parent) : 
     worksUnit_->setHint(QStringLiteral("z.B. R.9.3"));
     worksUnit_->setAccentColor(kTeal);
     worksUnit_->setValidator([](const QString& value) -> std::optional<QString> {
-        if (value.trimmed().isEmpty())
+        if (trimWhiteSpace(value).isEmpty())
             return QStringLiteral("Bitte Wahlbetrieb eingeben");
         return std::nullopt;
     });
@@ -99,7 +100,7 @@ void LfImportScreen::importFile(const PickedFile& file)
     request.bytes = *file.bytes;
     request.fileName = file.name;
     // The file name plays no part here: the works unit and the date come from the form.
-    request.ogName = worksUnit_->text().trimmed();
+    request.ogName = trimWhiteSpace(worksUnit_->text()).toString();
     request.date = date_->dateTime();
     request.dataMode = QStringLiteral("lf");
     // Taken from the field for this run only; never part of a message.

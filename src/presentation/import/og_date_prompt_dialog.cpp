@@ -1,6 +1,7 @@
 #include "presentation/import/og_date_prompt_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/white_space_trim.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
@@ -30,7 +31,7 @@ OgDatePromptDialog::OgDatePromptDialog(QWidget* parent) : QDialog(parent)
     ogName_ = new TextFormField(QStringLiteral("OG-Name *"), symbolIcon(Symbol::People, iconColour), this);
     ogName_->setHint(QStringLiteral("z.B. Düsseldorf"));
     ogName_->setValidator([](const QString& value) -> std::optional<QString> {
-        if (value.trimmed().isEmpty())
+        if (trimWhiteSpace(value).isEmpty())
             return QStringLiteral("Bitte OG-Namen eingeben");
         return std::nullopt;
     });
@@ -61,7 +62,7 @@ void OgDatePromptDialog::submit()
 {
     if (!ogName_->validate())
         return;
-    result_ = OgDatePromptResult{date_->dateTime(), ogName_->text().trimmed()};
+    result_ = OgDatePromptResult{date_->dateTime(), trimWhiteSpace(ogName_->text()).toString()};
     accept();
 }
 

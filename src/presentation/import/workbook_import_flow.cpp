@@ -25,6 +25,7 @@ struct Flow {
     std::function<void(const QString&)> onError;
     ColumnMapping mapping;
     bool importRoles = false;
+    OpenedWorkbook workbook; // opened once, at the start
 };
 
 using FlowPtr = std::shared_ptr<Flow>;
@@ -34,8 +35,8 @@ void importNow(const FlowPtr& flow)
     const WorkbookImportRequest& r = flow->request;
     ImportNotifier& notifier = flow->container.notifier(importNotifierProvider);
     whenDone(
-        notifier.importXlsxWithMapping(r.bytes, r.fileName, r.ogName, r.date, r.dataMode, flow->importRoles,
-                                       flow->mapping, r.password),
+        notifier.importXlsxWithMapping(flow->workbook, r.fileName, r.ogName, r.date, r.dataMode, flow->importRoles,
+                                       flow->mapping),
         flow->screen,
         [flow] {
             const ImportState state = flow->container.read(importNotifierProvider);
@@ -53,42 +54,30 @@ void importNow(const FlowPtr& flow)
 
 void askForRoles(const FlowPtr& flow)
 {
+    if (!ImportNotifier::hasRoleSheets(*flow->workbook)) {
+        importNow(flow);
+        return;
+    }
+    if (!import_screen::isMounted(flow->screen)) {
+        flow->onEnd();
+        return;
+    }
     const WorkbookImportRequest& r = flow->request;
-    ImportNotifier& notifier = flow->container.notifier(importNotifierProvider);
     whenDone(
-        notifier.hasRoleSheets(r.bytes, r.password), flow->screen,
-        [flow](bool hasRoles) {
-            if (!hasRoles) {
-                importNow(flow);
-                return;
-            }
-            if (!import_screen::isMounted(flow->screen)) {
-                flow->onEnd();
-                return;
-            }
-            const WorkbookImportRequest& r = flow->request;
-            whenDone(
-                ConfirmDialog::ask(flow->screen, r.rolesTitle, r.rolesText, QStringLiteral("Nur Mitglieder"), r.rolesYes),
-                flow->screen,
-                [flow](bool yes) {
-                    flow->importRoles = yes;
-                    importNow(flow);
-                },
-                flow->onError);
+        ConfirmDialog::ask(flow->screen, r.rolesTitle, r.rolesText, QStringLiteral("Nur Mitglieder"), r.rolesYes),
+        flow->screen,
+        [flow](bool yes) {
+            flow->importRoles = yes;
+            importNow(flow);
         },
         flow->onError);
 }
 
-} // namespace
-
-void runWorkbookImport(QWidget* screen, ProviderContainer& container, WorkbookImportRequest request,
-                       std::function<void()> onEnd, std::function<void(const QString&)> onError)
+void checkColumns(const FlowPtr& flow)
 {
-    auto flow = std::make_shared<Flow>(Flow{screen, container, std::move(request), std::move(onEnd), std::move(onError)});
-    const WorkbookImportRequest& r = flow->request;
-    ImportNotifier& notifier = container.notifier(importNotifierProvider);
+    ImportNotifier& notifier = flow->container.notifier(importNotifierProvider);
     whenDone(
-        notifier.checkXlsxColumns(r.bytes, r.dataMode, r.password), screen,
+        notifier.checkXlsxColumns(flow->workbook, flow->request.dataMode), flow->screen,
         [flow](const auto& checked) {
             const ColumnMatchResult& result = checked.first;
             if (!import_screen::hasHeaderText(result.fileHeaders)) {
@@ -116,6 +105,24 @@ void runWorkbookImport(QWidget* screen, ProviderContainer& container, WorkbookIm
                     askForRoles(flow);
                 },
                 flow->onError);
+        },
+        flow->onError);
+}
+
+} // namespace
+
+void runWorkbookImport(QWidget* screen, ProviderContainer& container, WorkbookImportRequest request,
+                       std::function<void()> onEnd, std::function<void(const QString&)> onError)
+{
+    auto flow = std::make_shared<Flow>(Flow{screen, container, std::move(request), std::move(onEnd), std::move(onError)});
+    ImportNotifier& notifier = container.notifier(importNotifierProvider);
+    whenDone(
+        notifier.openWorkbook(flow->request.bytes, flow->request.password), screen,
+        [flow](const OpenedWorkbook& workbook) {
+            flow->workbook = workbook;
+            flow->request.bytes.clear(); // the opened workbook is all the flow needs from here
+            flow->request.password.reset();
+            checkColumns(flow);
         },
         flow->onError);
 }

@@ -1,5 +1,6 @@
 #include "presentation/settings/column_mapping_screen.h"
 
+#include "core/errors/app_exception.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
@@ -103,7 +104,8 @@ ColumnMappingScreen::ColumnMappingScreen(ProviderContainer& container, const QSt
     try {
         service_ = container_.read(columnMappingServiceProvider);
     } catch (...) {
-        return; // without a store the progress indicator stays, as for a failed read
+        showLoadError(errorText(std::current_exception()));
+        return;
     }
     load();
 }
@@ -121,8 +123,8 @@ ColumnMappingScreen::Section* ColumnMappingScreen::find(const QString& key) cons
 
 void ColumnMappingScreen::load()
 {
-    // The four mappings, then the four header rows, one after the other. A failure leaves
-    // the progress indicator on screen.
+    // The four mappings, then the four header rows, one after the other. A failure ends the
+    // loading with its message.
     struct Loader : std::enable_shared_from_this<Loader> {
         ColumnMappingScreen* screen;
         int step = 0;
@@ -139,7 +141,7 @@ void ColumnMappingScreen::load()
                         ++self->step;
                         self->next();
                     },
-                    [](const QString&) {});
+                    [screen = screen](const QString& error) { screen->showLoadError(error); });
             } else if (step < 8) {
                 Section& s = *sections[step - 4];
                 whenDone(
@@ -149,7 +151,7 @@ void ColumnMappingScreen::load()
                         ++self->step;
                         self->next();
                     },
-                    [](const QString&) {});
+                    [screen = screen](const QString& error) { screen->showLoadError(error); });
             } else {
                 screen->showLoaded();
             }
@@ -158,6 +160,17 @@ void ColumnMappingScreen::load()
     auto loader = std::make_shared<Loader>();
     loader->screen = this;
     loader->next();
+}
+
+void ColumnMappingScreen::showLoadError(const QString& error)
+{
+    loadError_ = new QLabel(QStringLiteral("Fehler: ") + error, pages_);
+    loadError_->setTextFormat(Qt::PlainText);
+    loadError_->setWordWrap(true);
+    loadError_->setAlignment(Qt::AlignCenter);
+    loadError_->setContentsMargins(24, 24, 24, 24);
+    pages_->addWidget(loadError_);
+    pages_->setCurrentWidget(loadError_);
 }
 
 void ColumnMappingScreen::showLoaded()

@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QStackedWidget;
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -42,6 +43,8 @@ public:
     QAction* pickerAction(const QString& key, const QString& fieldKey) const;
     QWidget* resetButton(const QString& key) const;
     QToolButton* saveButton() const { return save_; }
+    // The text shown when loading failed; null while loading or loaded.
+    QLabel* loadErrorLabel() const { return loadError_; }
 
     void save();
     void resetSection(const QString& key);
@@ -51,6 +54,7 @@ private:
 
     void load();
     void showLoaded();
+    void showLoadError(const QString& error);
     void buildRows(Section& section);
     void applyEdit(Section& section, const QString& fieldKey, const QString& text);
     void openPicker(Section& section, const QString& fieldKey);
@@ -66,6 +70,7 @@ private:
     QToolButton* save_;
     QStackedWidget* pages_;
     QVBoxLayout* list_ = nullptr;
+    QLabel* loadError_ = nullptr;
 };
 
 } // namespace velun

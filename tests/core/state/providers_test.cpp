@@ -215,3 +215,19 @@ TEST_F(CellsTest, ChainingOnACellsFutureLeavesTheCellSettling)
     ASSERT_TRUE(c.read(asyncProvider).hasData());
     EXPECT_EQ(c.read(asyncProvider).value(), 3);
 }
+
+TEST_F(CellsTest, EveryWaiterOfACellHearsOfItsValue)
+{
+    // A QFuture carries one continuation; the cell hands each caller a future of its own.
+    ProviderContainer c;
+    QPromise<int> p;
+    pending = &p;
+    int first = 0, second = 0;
+    c.future(asyncProvider).then(&c, [&](int v) { first = v; });
+    c.future(asyncProvider).then(&c, [&](int v) { second = v; });
+    p.addResult(4);
+    p.finish();
+    EXPECT_TRUE(test::processEventsUntil([&] { return first == 4 && second == 4; }));
+    // Once settled, a new waiter is served at once.
+    EXPECT_EQ(test::await(c.future(asyncProvider)), 4);
+}

@@ -3,7 +3,10 @@
 
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,5 +84,30 @@ TEST(Navigator, ReachableFromADialogAndBackButtonOnlyAboveHome)
 
     bar->backButton()->click();
     EXPECT_EQ(nav.top(), home);
+    EXPECT_EQ(nav.depth(), 1);
+}
+
+TEST(Navigator, EscapeLeavesAPushedScreenAndTheBackArrowIsNamed)
+{
+    auto* home = screenWithBar("Start");
+    Navigator nav(home);
+    nav.show();
+    QApplication::setActiveWindow(&nav);
+
+    auto* screen = screenWithBar("Liste");
+    auto* field = new QLineEdit(screen);
+    screen->layout()->addWidget(field);
+    auto result = nav.push(screen);
+    QToolButton* back = screen->findChild<AppBar*>()->backButton();
+    EXPECT_EQ(back->accessibleName(), u"Zurück");
+    EXPECT_EQ(back->toolTip(), u"Zurück");
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(nav.top(), home);
+    ASSERT_TRUE(result.isFinished());
+    EXPECT_FALSE(result.result().isValid()) << "left like with the back arrow";
+
+    QTest::keyClick(home, Qt::Key_Escape); // the home screen stays
     EXPECT_EQ(nav.depth(), 1);
 }

@@ -1,14 +1,18 @@
 #include "data/database/app_database.h"
 #include "data/database/settings_access.h"
+#include "data/database/tables/import_records_table.h"
 #include "database_test_helpers.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace velun;
 using velun::test::await;
 using velun::test::errorOf;
+using velun::test::RawSqlite;
 
 namespace {
 
@@ -213,4 +217,119 @@ TEST(AppDatabaseTest, ClosingWaitsForIssuedJobsThenRefusesNewOnes)
     EXPECT_TRUE(slow.isFinished());
     EXPECT_EQ(slow.result(), 1);
     EXPECT_EQ(errorOf(db.getSettings()), u"Die Datenbank ist geschlossen.");
+}
+
+TEST(AppDatabaseTest, NestedQueriesOfManyDistinctTextsLeaveTheOuterReadRunning)
+{
+    AppDatabase db(dbPath(QStringLiteral("nested_queries")));
+    const int seen = await(db.run([](Connection& c) {
+        c.executeScript(QStringLiteral("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1), (2), (3);"));
+        int rows = 0;
+        c.queryEach(QStringLiteral("SELECT n FROM t ORDER BY n"), {}, [&](const QVariantList& row) {
+            EXPECT_EQ(row.value(0).toInt(), ++rows);
+            // More texts than the cache keeps: the outer statement must not be finalized.
+            for (int i = 0; i < 300; ++i)
+                EXPECT_EQ(c.query(QStringLiteral("SELECT %1 AS v").arg(i * 10 + rows)).value(0, u"v").toInt(),
+                    i * 10 + rows);
+        });
+        return rows;
+    }));
+    EXPECT_EQ(seen, 3);
+}
+
+TEST(AppDatabaseTest, ALockHeldBrieflyByAnotherProgramIsWaitedFor)
+{
+    const QString path = dbPath(QStringLiteral("locked_briefly"));
+    {
+        AppDatabase first(path);
+        await(first.getSettings());
+    }
+    RawSqlite other(path);
+    ASSERT_EQ(other.exec(QStringLiteral("BEGIN EXCLUSIVE; UPDATE settings SET og_name = 'anderes Programm';")), u"");
+    std::thread release([&] {
+        QThread::msleep(1000);
+        other.exec(QStringLiteral("COMMIT;"));
+    });
+    AppDatabase db(path);
+    const QString error = errorOf(db.getSettings());
+    release.join();
+    EXPECT_EQ(error, u"");
+    EXPECT_EQ(await(db.getSettings()).ogName, QStringLiteral("anderes Programm"));
+}
+
+TEST(AppDatabaseTest, ALockOutlastingTheWaitFailsThatJobOnlyAndInGerman)
+{
+    const QString path = dbPath(QStringLiteral("locked_long"));
+    {
+        AppDatabase first(path);
+        await(first.getSettings());
+    }
+    RawSqlite other(path);
+    ASSERT_EQ(other.exec(QStringLiteral("BEGIN EXCLUSIVE;")), u"");
+    AppDatabase db(path);
+    QElapsedTimer waited;
+    waited.start();
+    const QString error = errorOf(db.getSettings());
+    EXPECT_GE(waited.elapsed(), 4500);
+    EXPECT_EQ(error, u"Die Datenbank ist gerade von einem anderen Programm gesperrt (database is locked, Code 5).");
+    other.exec(QStringLiteral("COMMIT;"));
+    EXPECT_EQ(await(db.getSettings()).id, 1) << "a locked file is no failed opening";
+}
+
+TEST(AppDatabaseTest, ATransactionLeftOpenByAJobIsRolledBackAndReported)
+{
+    AppDatabase db(dbPath(QStringLiteral("left_open")));
+    await(db.getSettings());
+    const QString error = errorOf(db.run([](Connection& c) {
+        c.execute(QStringLiteral("BEGIN"));
+        c.execute(QStringLiteral("UPDATE settings SET og_name = 'halb'"));
+        return 1;
+    }));
+    EXPECT_EQ(error,
+        u"Ein Datenbankauftrag hat eine Transaktion offen gelassen; seine Änderungen wurden zurückgenommen.");
+    const auto next = await(db.run([](Connection& c) {
+        return std::make_pair(c.inTransaction(), SettingsAccess::getSettings(c).ogName);
+    }));
+    EXPECT_FALSE(next.first);
+    EXPECT_FALSE(next.second.has_value());
+}
+
+TEST(AppDatabaseTest, TwoThreadsClosingAtOnceEndTheWorkerOnce)
+{
+    for (int round = 0; round < 20; ++round) {
+        AppDatabase db(dbPath(QStringLiteral("close_twice")));
+        auto slow = db.run([](Connection&) { QThread::msleep(20); });
+        std::thread a([&] { db.close(); });
+        std::thread b([&] { db.close(); });
+        a.join();
+        b.join();
+        EXPECT_TRUE(slow.isFinished());
+        EXPECT_EQ(errorOf(db.getSettings()), u"Die Datenbank ist geschlossen.");
+    }
+}
+
+TEST(AppDatabaseTest, ImportsLeftInProgressByAnEndedRunAreMarkedAsAborted)
+{
+    const QString path = dbPath(QStringLiteral("stale_import"));
+    {
+        AppDatabase first(path);
+        await(first.getSettings());
+    }
+    {
+        RawSqlite raw(path);
+        ASSERT_EQ(raw.exec(QStringLiteral(
+                      "INSERT INTO import_records (import_type, file_name, import_date, record_count, status, data_mode)"
+                      " VALUES ('stammdaten', 'a.csv', 0, 3, 'in_progress', 'og'),"
+                      " ('stammdaten', 'b.csv', 0, 3, 'success', 'og');")),
+            u"");
+    }
+    AppDatabase db(path);
+    const auto rows = await(db.run([](Connection& c) {
+        return c.select<ImportRecordsTable>({ .orderBy = QStringLiteral("id") });
+    }));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].status, u"error");
+    EXPECT_EQ(rows[0].errorMessage, QStringLiteral("Import abgebrochen"));
+    EXPECT_EQ(rows[1].status, u"success");
+    EXPECT_FALSE(rows[1].errorMessage.has_value());
 }

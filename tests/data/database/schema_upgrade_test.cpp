@@ -200,7 +200,15 @@ TEST(SchemaUpgrade, VersionOneFileEndsLikeANewFileColumnForColumnWithEveryRowKep
             "idx_member_stat_snapshots_mode_dim", "idx_position_history_member_id", "idx_position_history_type",
             "idx_strike_leaders_member_id" }));
 
-    // Every row with every value of version 1.
+    // Every row with every value of version 1, but for the import left "in_progress", which
+    // the opening marks as aborted.
+    auto& records = before[QStringLiteral("import_records")];
+    for (QVariantList& r : records) {
+        if (r.contains(QVariant(QStringLiteral("in_progress")))) {
+            r.replace(r.indexOf(QVariant(QStringLiteral("in_progress"))), QStringLiteral("error"));
+            r.replace(r.indexOf(QVariant(QStringLiteral("Abbruch"))), QStringLiteral("Import abgebrochen"));
+        }
+    }
     for (auto it = before.begin(); it != before.end(); ++it) {
         EXPECT_EQ(test::str(upgraded.rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY id")
                                               .arg(test::versionOneColumns().value(it.key()), it.key()))),
@@ -319,7 +327,7 @@ TEST(SchemaUpgrade, Version48RunsOnlyTheLastStep)
     EXPECT_EQ(raw.value(QStringLiteral("SELECT og_name FROM settings")).toString(), u"OG Nord");
 }
 
-TEST(SchemaUpgrade, NewerFilePassesUnchangedAndIsMarked49)
+TEST(SchemaUpgrade, NewerFileIsNotOpenedAndStaysUnchanged)
 {
     const QString path = dbPath(QStringLiteral("v50"));
     {
@@ -328,9 +336,15 @@ TEST(SchemaUpgrade, NewerFilePassesUnchangedAndIsMarked49)
         c->executeScript(test::versionOneRows());
         c->setUserVersion(50);
     }
-    const QString before = test::dumpOf(path);
-    EXPECT_EQ(openAndReadVersion(path), 49);
-    EXPECT_EQ(test::dumpOf(path).toStdString(), before.toStdString());
+    const QByteArray before = test::fileBytes(path);
+    AppDatabase db(path);
+    const QString error = errorOf(db.getSettings());
+    EXPECT_EQ(error,
+        u"Die Datenbankdatei stammt von einer neueren Programmversion (Schema 50 statt 49) und wird nicht "
+        u"geöffnet; sie bleibt unverändert.");
+    EXPECT_EQ(errorOf(db.run([](Connection&) {})), error) << "the refusal is kept for the run";
+    db.close();
+    EXPECT_EQ(test::fileBytes(path), before);
 }
 
 TEST(SchemaUpgrade, MembersCopyLetsOneMemberNumberStandInBothModes)
@@ -630,7 +644,8 @@ TEST(SafeAddColumn, AddsOnlyAMissingColumnAndRefusesOtherStatements)
             { "id INTEGER", "name TEXT", "a TEXT", "b INTEGER" } },
         { "DROP TABLE t", "Kein ADD-COLUMN-Statement: DROP TABLE t",
             { "id INTEGER", "name TEXT", "a TEXT", "b INTEGER" } },
-        { "ALTER TABLE missing ADD COLUMN c TEXT", "no such table: missing",
+        { "ALTER TABLE missing ADD COLUMN c TEXT",
+            "Die Datenbank hat die Anweisung abgelehnt (no such table: missing, Code 1).",
             { "id INTEGER", "name TEXT", "a TEXT", "b INTEGER" } },
     };
     for (const Case& k : cases) {

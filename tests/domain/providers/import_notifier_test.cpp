@@ -181,6 +181,27 @@ TEST(ImportNotifier, FailedImportRefreshesNothing)
     EXPECT_EQ(cells.column("import_mode"), u"xlsx");
 }
 
+TEST(ImportNotifier, AFailedImportModeWriteStillRefreshesTheCells)
+{
+    Cells cells("notifier_mode_write_fails");
+    EXPECT_EQ(cells.settled(allMembersProvider), 0);
+    await(cells.db()->run([](Connection& c) {
+        c.executeScript(QStringLiteral("CREATE TRIGGER no_mode BEFORE UPDATE OF import_mode ON settings "
+                                       "BEGIN SELECT RAISE(ABORT, 'mode refused'); END;"));
+    }));
+    ImportNotifier& n = cells.notifier();
+    QString error;
+    try {
+        await(n.importStammdatenWithMapping(test::stammdaten({ person("1", "A", "B") }), "a.csv", day(2024, 1, 1),
+            "OG", ColumnMappingService::defaultStammdatenMapping()));
+    } catch (const std::exception& e) {
+        error = errorText(e);
+    }
+    EXPECT_TRUE(error.contains(u"mode refused")) << error.toStdString();
+    EXPECT_EQ(n.state().status, ImportStatus::Success) << "the members are in";
+    EXPECT_EQ(cells.settled(allMembersProvider), 1);
+}
+
 TEST(ImportNotifier, MovementImportKeepsTheImportMode)
 {
     Cells cells("notifier_movements");

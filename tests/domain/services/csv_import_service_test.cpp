@@ -356,8 +356,7 @@ TEST(StammdatenImport, FailedRunLeavesMembersAndMarksItsRecord)
         "c.csv", day(2024, 3, 1), "OG");
     EXPECT_FALSE(r.success);
     ASSERT_TRUE(r.errorMessage);
-    EXPECT_TRUE(r.errorMessage->startsWith("Fehler beim Importieren: ")) << r.errorMessage->toStdString();
-    EXPECT_TRUE(r.errorMessage->contains("UNIQUE")) << r.errorMessage->toStdString();
+    EXPECT_EQ(*r.errorMessage, u"Fehler beim Importieren: Die Mitgliedsnummer 5 kommt in der Datei mehrfach vor.");
     EXPECT_EQ(r.recordCount, 0);
 
     EXPECT_EQ(s.members(), membersBefore);
@@ -366,14 +365,36 @@ TEST(StammdatenImport, FailedRunLeavesMembersAndMarksItsRecord)
     const ImportRecordData failed = s.rows<ImportRecordsTable>().last();
     EXPECT_EQ(failed.fileName, u"c.csv");
     EXPECT_EQ(failed.status, u"error");
-    ASSERT_TRUE(failed.errorMessage);
-    EXPECT_TRUE(failed.errorMessage->contains("UNIQUE"));
+    EXPECT_EQ(failed.errorMessage, QStringLiteral("Die Mitgliedsnummer 5 kommt in der Datei mehrfach vor."));
     EXPECT_EQ(failed.recordCount, 3);
     // The current data date is still that of the last good delivery.
     const auto current = await(
         s.db->run([](Connection& c) { return ImportHistory::latestSuccessfulMemberImport(c, QStringLiteral("og")); }));
     ASSERT_TRUE(current);
     EXPECT_EQ(current->fileName, u"b.csv");
+}
+
+TEST(StammdatenImport, AFailingGroupNameWriteKeepsTheOldMembers)
+{
+    Store s("group_name_fails");
+    ASSERT_TRUE(s.importStammdaten(test::stammdaten({ person("1", "Anna", "Alt") }), "a.csv", day(2024, 1, 1), "OG")
+                    .success);
+    const auto before = s.members();
+    // The name is written by the first import only: clear it, and make its write fail.
+    await(s.db->run([](Connection& c) {
+        c.executeScript(QStringLiteral("UPDATE settings SET og_name = NULL;"
+                                       "CREATE TRIGGER no_name BEFORE UPDATE OF og_name ON settings "
+                                       "BEGIN SELECT RAISE(ABORT, 'name refused'); END;"));
+    }));
+    const ImportResult r = s.importStammdaten(
+        test::stammdaten({ person("2", "Bert", "Berg"), person("3", "Cora", "Chen") }), "b.csv", day(2024, 2, 1), "OG Neu");
+    EXPECT_FALSE(r.success);
+    ASSERT_TRUE(r.errorMessage);
+    EXPECT_TRUE(r.errorMessage->startsWith(u"Fehler beim Importieren: ")) << r.errorMessage->toStdString();
+    EXPECT_EQ(s.members(), before);
+    const ImportRecordData record = s.rows<ImportRecordsTable>().last();
+    EXPECT_EQ(record.fileName, u"b.csv");
+    EXPECT_EQ(record.status, u"error");
 }
 
 // Malformed files: each ends with its message (or, where the rules accept the file, with
@@ -400,9 +421,9 @@ TEST(StammdatenImport, MalformedFiles)
         { "binary bytes", binary, badHeaders },
         { "blank first row", "\n" + header, badHeaders },
         { "duplicate member numbers", test::stammdaten({ person("7", "A", "B"), person("7", "C", "D") }),
-            "Fehler beim Importieren: " },
+            "Fehler beim Importieren: Die Mitgliedsnummer 7 kommt in der Datei mehrfach vor." },
         { "two rows without a member number", test::stammdaten({ person("", "A", "B"), person("", "C", "D") }),
-            "Fehler beim Importieren: " },
+            "Fehler beim Importieren: Mehrere Mitglieder in der Datei haben keine Mitgliedsnummer." },
     };
     for (const auto& c : cases) {
         Store s(QStringLiteral("malformed_") + QString::number(qHash(QLatin1String(c.why))));

@@ -178,6 +178,17 @@ TEST(ColumnMappingScreen, SaveFailureKeepsTheChangesMarked)
     EXPECT_TRUE(screen->saveButton()->isVisible());
 }
 
+TEST(ColumnMappingScreen, ALoadFailureIsShownInsteadOfLoadingForEver)
+{
+    ScreenHarness h("mapping-load-fails");
+    h.database()->close();
+    auto* screen = h.push(new ColumnMappingScreen(h.container(), "xlsx"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->loadErrorLabel() != nullptr; }));
+    EXPECT_EQ(screen->loadErrorLabel()->text(), u"Fehler: Die Datenbank ist geschlossen.");
+    EXPECT_TRUE(screen->loadErrorLabel()->isVisible());
+    EXPECT_FALSE(screen->saveButton()->isVisible());
+}
+
 TEST(ColumnMappingScreen, ResetAsksThenRestoresTheDefaultAtOnce)
 {
     ScreenHarness h("mapping-reset");

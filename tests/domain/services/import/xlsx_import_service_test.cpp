@@ -109,6 +109,15 @@ QByteArray roleWorkbook(const QString& boardPosition)
     });
 }
 
+// `rows` members numbered from 1000, the second repeating the first.
+QByteArray manyRowsRepeatingTheFirst(int rows)
+{
+    QList<QList<XlsxValue>> sheet { memberHeader, member("1000", "Erst") };
+    for (int i = 1; i < rows; ++i)
+        sheet.append(member(QString::number(1000 + i - 1), QStringLiteral("Name")));
+    return workbook({ { "M", sheet } });
+}
+
 } // namespace
 
 TEST(XlsxImportService, RoleSheetsImportMembersAndOfficesAndReimportRotatesThem)
@@ -158,6 +167,8 @@ TEST(XlsxImportService, RoleSheetsImportMembersAndOfficesAndReimportRotatesThem)
     EXPECT_EQ(s.one("SELECT auditor_id FROM audit_records").toLongLong(), auditors[1][0].toLongLong())
         << "audit records move to the new auditor row";
     EXPECT_EQ(s.one("SELECT COUNT(*) FROM strike_leaders WHERE end_date IS NULL").toInt(), 1);
+    // Members found only on role sheets (3 and 4) were there before and are there again.
+    EXPECT_EQ(s.rows("SELECT member_id, change_type FROM member_changes"), QList<QVariantList>());
 
     // An lf workbook entering the same number as faction member leaves the og board alone.
     const XlsxImportResult lfRun = s.import(workbook({ { "Mitglieder", { memberHeader, member("1", "Acker") } },
@@ -279,7 +290,10 @@ TEST(XlsxImportService, FailuresGiveTheirMessagesAndChangeNothing)
         { "required column missing", workbook({ { "M", { { "iD", "Nachname" }, { "5", "X" } } } }), std::nullopt,
             QStringLiteral("Fehlende Pflichtfelder: iD, Nachname, Vorname") },
         { "same member number twice", workbook({ { "M", { memberHeader, member("5", "A"), member("5", "B") } } }),
-            std::nullopt, {} },
+            std::nullopt, prefix + QStringLiteral("Die Mitgliedsnummer 5 kommt in der Datei mehrfach vor.") },
+        // Fails in its first batch while the mapping still has many to hand on: nothing waits for ever.
+        { "a repeated number before many more rows", manyRowsRepeatingTheFirst(2000), std::nullopt,
+            prefix + QStringLiteral("Die Mitgliedsnummer 1000 kommt in der Datei mehrfach vor.") },
     };
     for (const Case& c : cases) {
         const XlsxImportResult r = s.import(c.bytes, og, false, c.password);
@@ -292,7 +306,7 @@ TEST(XlsxImportService, FailuresGiveTheirMessagesAndChangeNothing)
     }
     // The failed transaction's record is marked with its message; the first import stays.
     const auto records = s.rows("SELECT status, error_message FROM import_records ORDER BY id");
-    ASSERT_EQ(records.size(), 2);
+    ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[0][0].toString(), QStringLiteral("success"));
     EXPECT_EQ(records[1][0].toString(), QStringLiteral("error"));
     EXPECT_FALSE(records[1][1].toString().isEmpty());
@@ -340,9 +354,12 @@ TEST(XlsxImportService, HeaderExtractionAcceptsAHeaderOnlySheet)
 {
     Store s(QStringLiteral("xlsx_headers"));
     const QStringList headers = await(s.service.extractHeaders(
-        workbook({ { "M", { { QStringLiteral(" iD "), {}, QStringLiteral("Vorname") } } }, { "Vorstand", {} } }),
+        workbook({ { "M", { { QStringLiteral(" iD "), {}, QStringLiteral("Vorname"), QStringLiteral("\uFEFFNachname\uFEFF"),
+                                QStringLiteral("\u00A0Ort\u3000") } } },
+            { "Vorstand", {} } }),
         std::nullopt));
-    EXPECT_EQ(headers, QStringList({ "iD", "", "Vorname" }));
+    // Trimmed like the text file's headers, byte-order mark and Unicode blanks included.
+    EXPECT_EQ(headers, QStringList({ "iD", "", "Vorname", "Nachname", "Ort" }));
     try {
         await(s.service.extractHeaders(workbook({ { "Leer", {} } }), std::nullopt));
         ADD_FAILURE() << "an empty sheet has no headers";

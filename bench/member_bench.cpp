@@ -1,0 +1,135 @@
+// Loads 20,000 members into a fresh store, then times the member list cells as the member
+// list uses them: the first read of allMembersProvider, then filteredMembersProvider for a
+// series of typed searches (each a new cell over the loaded list).
+
+#include "core/state/providers.h"
+#include "data/database/app_database.h"
+#include "data/database/tables/members_table.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/database_provider.h"
+#include "domain/providers/member_providers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace velun;
+
+namespace {
+
+constexpr int memberCount = 20000;
+
+const char* const lastNames[] = { "Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
+    "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf", "Schröder", "Neumann", "Schwarz",
+    "Zimmermann", "Braun", "Krüger", "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner", "Schmitz", "Krause",
+    "Meier", "Lehmann", "Schmid", "Schulze", "Maier", "Köhler", "Herrmann", "König", "Walter", "Mayer", "Huber",
+    "Kaiser", "Fuchs", "Peters", "Lang", "Scholz", "Möller", "Weiß", "Jung", "Hahn", "Schubert", "Müllner" };
+const char* const firstNames[] = { "Anna", "Jörg", "Jürgen", "Marie", "Sophie", "Lukas", "Max", "Özlem", "Thomas",
+    "Sabine", "Michael", "Stefan", "Andrea", "Petra", "Klaus", "Monika", "Uwe", "Birgit", "Frank", "Gülsen" };
+const char* const companies[] = { "Deutsche Bahn AG", "DB Cargo AG", "DB Regio AG", "S-Bahn München GmbH",
+    "Transdev GmbH", "Netinera", "DB InfraGO AG", "Eisenbahn-Werkstatt Nord" };
+const char* const activities[] = { "Lokführer", "Zugbegleiter", "Fahrdienstleiter", "Mechaniker", "Verwaltung",
+    "Bordgastronomie" };
+const char* const groups[] = { "Vollzahler", "Beamte", "Rentner", "Auszubildende", "Senioren-Beitrag" };
+
+QString pick(const char* const* list, int size, int i)
+{
+    return QString::fromUtf8(list[i % size]);
+}
+
+MembersCompanion member(int i)
+{
+    MembersCompanion c;
+    c.memberId = QString::number(1000000 + i);
+    c.lastName = pick(lastNames, std::size(lastNames), i * 7 + i / 13);
+    c.firstName = pick(firstNames, std::size(firstNames), i * 3 + i / 17);
+    c.street = QStringLiteral("Hauptstraße ") + QString::number(i % 200);
+    c.postalCode = QString::number(10000 + i % 89999);
+    c.city = QStringLiteral("Berlin");
+    c.birthDate = QDateTime(QDate(1950 + i % 55, 1 + i % 12, 1 + i % 28), QTime(0, 0));
+    c.gender = i % 2 ? QStringLiteral("weiblich") : QStringLiteral("männlich");
+    c.famRs = i % 5 ? QStringLiteral("Ja") : QStringLiteral("Nein");
+    if (i % 50 == 0)
+        c.sbv = QStringLiteral("1");
+    c.emailPrivate = QStringLiteral("person%1@example.org").arg(i);
+    c.phonePrivate = QStringLiteral("030 %1").arg(1000000 + i);
+    c.mobilePrivate = QStringLiteral("0170 %1").arg(2000000 + i);
+    c.company1 = pick(companies, std::size(companies), i);
+    c.location1 = QStringLiteral("Werk ") + QString::number(i % 40);
+    c.preferredLocation = QStringLiteral("Standort ") + QString::number(i % 30);
+    c.workLocation = QStringLiteral("Leipzig");
+    c.activity = pick(activities, std::size(activities), i / 3);
+    c.contributionGroup = pick(groups, std::size(groups), i / 7);
+    c.entryDate = QDateTime(QDate(1980 + i % 44, 1 + i % 12, 1), QTime(0, 0));
+    c.mteSince = QDateTime(QDate(2020 + i % 5, 1 + i % 12, 1), QTime(0, 0));
+    c.ogName = QStringLiteral("OG ") + QString::number(i % 12);
+    c.dataMode = QStringLiteral("og");
+    c.importedAt = QDateTime::currentDateTime();
+    return c;
+}
+
+template <class T> double settle(ProviderContainer& container, const FutureProvider<T>& p, qsizetype* size = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    while (container.read(p).isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (size && container.read(p).hasData()) {
+        if constexpr (requires(const T& v) { v.size(); })
+            *size = container.read(p).value().size();
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("harnwick_manager.sqlite"));
+    {
+        AppDatabase db(path);
+        QList<MembersCompanion> rows;
+        for (int i = 0; i < memberCount; ++i)
+            rows << member(i);
+        db.transaction([rows](Connection& c) { c.batchInsert<MembersTable>(rows); }).waitForFinished();
+        db.close();
+    }
+
+    ProviderContainer container;
+    container.overrideWith(databaseProvider, [path](Ref& ref) {
+        auto db = std::make_shared<AppDatabase>(path);
+        ref.onDispose([db] { db->close(); });
+        return db;
+    });
+    // Opening the file and reading the stored mode come first, as at start-up.
+    auto& view = container.notifier(activeViewProvider);
+    QFuture<void> loaded = view.loaded();
+    while (!loaded.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+
+    qsizetype count = 0;
+    const double first = settle(container, allMembersProvider, &count);
+    std::printf("allMembersProvider first read: %.1f ms (%lld members)\n", first, qlonglong(count));
+
+    const char* searches[] = { "m", "mü", "müll", "müller", "1004711", "example.org", "bahn", "j", "jö", "jör" };
+    for (const char* s : searches) {
+        const double ms = settle(container, filteredMembersProvider(QString::fromUtf8(s)), &count);
+        std::printf("filteredMembersProvider(\"%s\"): %.2f ms (%lld matches)\n", s, ms, qlonglong(count));
+    }
+    // Again, each search as a fresh cell after a refresh (the list stays loaded).
+    for (const char* s : searches) {
+        container.invalidate(filteredMembersProvider(QString::fromUtf8(s)));
+        const double ms = settle(container, filteredMembersProvider(QString::fromUtf8(s)), &count);
+        std::printf("refreshed filteredMembersProvider(\"%s\"): %.2f ms\n", s, ms);
+    }
+    container.invalidate(allMembersProvider);
+    std::printf("allMembersProvider re-read: %.1f ms\n", settle(container, allMembersProvider, &count));
+    container.dispose();
+    return 0;
+}

@@ -1,0 +1,176 @@
+#include "domain/providers/changes_providers.h"
+
+#include "core/state/cell_value.h"
+#include "core/utils/member_number_order.h"
+#include "data/database/app_database.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/database_provider.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace velun {
+
+namespace {
+
+bool nonEmpty(const std::optional<QString>& s)
+{
+    return s && !s->isEmpty();
+}
+
+int smallestRank(const MemberChangeGroup& g)
+{
+    int rank = INT_MAX;
+    for (const auto& c : g.changes)
+        rank = std::min(rank, changeTypeRank(c.changeType));
+    return rank;
+}
+
+} // namespace
+
+QSet<QString> MemberChangeGroup::types() const
+{
+    QSet<QString> out;
+    for (const auto& c : changes)
+        out.insert(c.changeType);
+    return out;
+}
+
+QDateTime MemberChangeGroup::latestDate() const
+{
+    QDateTime latest;
+    for (const auto& c : changes) {
+        if (!latest.isValid() || c.importDate > latest)
+            latest = c.importDate;
+    }
+    return latest;
+}
+
+QString MemberChangeGroup::displayName() const
+{
+    const QString name = (firstName.value_or(QString()) + u' ' + lastName.value_or(QString())).trimmed();
+    return name.isEmpty() ? QStringLiteral("Mitglied ") + memberId : name;
+}
+
+QString MemberChangeGroup::nameKey() const
+{
+    return (lastName.value_or(QString()).toLower() + u' ' + firstName.value_or(QString()).toLower()).trimmed();
+}
+
+QString changesSortLabel(ChangesSort sort)
+{
+    switch (sort) {
+    case ChangesSort::name:
+        return QStringLiteral("Name (A–Z)");
+    case ChangesSort::type:
+        return QStringLiteral("Änderungstyp");
+    case ChangesSort::date:
+        return QStringLiteral("Datum (neueste zuerst)");
+    case ChangesSort::memberId:
+        return QStringLiteral("Mitgliedsnummer");
+    }
+    return {};
+}
+
+int changeTypeRank(const QString& changeType)
+{
+    if (changeType == u"removed")
+        return 0;
+    if (changeType == u"new")
+        return 1;
+    if (changeType == u"modified")
+        return 2;
+    return 99;
+}
+
+QList<MemberChangeGroup> buildChangeGroups(
+    const QList<MemberChangeData>& changes, const QHash<QString, MemberData>& membersById)
+{
+    QList<MemberChangeGroup> groups;
+    QHash<QString, qsizetype> indexById;
+    for (const auto& c : changes) {
+        auto it = indexById.find(c.memberId);
+        if (it == indexById.end()) {
+            it = indexById.insert(c.memberId, groups.size());
+            groups.append(MemberChangeGroup { c.memberId, std::nullopt, std::nullopt, {} });
+        }
+        groups[*it].changes.append(c);
+    }
+    for (auto& g : groups) {
+        const auto named = std::find_if(g.changes.cbegin(), g.changes.cend(),
+            [](const MemberChangeData& c) { return nonEmpty(c.firstName) || nonEmpty(c.lastName); });
+        if (named != g.changes.cend()) {
+            g.firstName = named->firstName;
+            g.lastName = named->lastName;
+        } else if (auto m = membersById.constFind(g.memberId); m != membersById.cend()) {
+            g.firstName = m->firstName;
+            g.lastName = m->lastName;
+        }
+    }
+    return groups;
+}
+
+QList<MemberChangeGroup> filterGroupsByType(const QList<MemberChangeGroup>& groups, const QSet<QString>& types)
+{
+    if (types.isEmpty())
+        return groups;
+    QList<MemberChangeGroup> out;
+    for (const auto& g : groups) {
+        if (g.types().intersects(types))
+            out.append(g);
+    }
+    return out;
+}
+
+QList<MemberChangeGroup> sortGroups(const QList<MemberChangeGroup>& groups, ChangesSort sort)
+{
+    QList<MemberChangeGroup> out = groups;
+    switch (sort) {
+    case ChangesSort::name:
+        std::stable_sort(out.begin(), out.end(),
+            [](const MemberChangeGroup& a, const MemberChangeGroup& b) { return a.nameKey() < b.nameKey(); });
+        break;
+    case ChangesSort::type:
+        std::stable_sort(out.begin(), out.end(), [](const MemberChangeGroup& a, const MemberChangeGroup& b) {
+            const int ra = smallestRank(a), rb = smallestRank(b);
+            return ra != rb ? ra < rb : a.nameKey() < b.nameKey();
+        });
+        break;
+    case ChangesSort::date:
+        std::stable_sort(out.begin(), out.end(), [](const MemberChangeGroup& a, const MemberChangeGroup& b) {
+            const QDateTime da = a.latestDate(), db = b.latestDate();
+            return da != db ? da > db : a.nameKey() < b.nameKey();
+        });
+        break;
+    case ChangesSort::memberId:
+        std::stable_sort(out.begin(), out.end(), [](const MemberChangeGroup& a, const MemberChangeGroup& b) {
+            return compareMemberNumbers(a.memberId, b.memberId) < 0;
+        });
+        break;
+    }
+    return out;
+}
+
+QFuture<QList<MemberChangeData>> loadMemberChanges(Ref& ref)
+{
+    const auto db = ref.watch(databaseProvider);
+    const QString mode = ref.watch(activeViewProvider);
+    return db->unacknowledgedChanges(mode);
+}
+
+QFuture<QSet<QString>> computeChangedMemberIds(Ref& ref)
+{
+    return watchValue(ref, memberChangesProvider).then([](const QList<MemberChangeData>& rows) {
+        QSet<QString> ids;
+        for (const auto& r : rows)
+            ids.insert(r.memberId);
+        return ids;
+    });
+}
+
+QFuture<int> computeChangedMemberCount(Ref& ref)
+{
+    return watchValue(ref, changedMemberIdsProvider).then([](const QSet<QString>& ids) { return int(ids.size()); });
+}
+
+} // namespace velun

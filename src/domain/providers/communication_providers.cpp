@@ -1,0 +1,33 @@
+#include "domain/providers/communication_providers.h"
+
+#include "core/state/cell_value.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/database_provider.h"
+
+namespace velun {
+
+std::shared_ptr<DataValidationService> createDataValidationService(Ref& ref)
+{
+    return std::make_shared<DataValidationService>(ref.watch(databaseProvider));
+}
+
+QFuture<QList<MemberData>> loadAllOutdatedMembers(Ref& ref)
+{
+    const auto service = ref.watch(dataValidationServiceProvider);
+    return service->getOutdatedMembers(ref.watch(activeViewProvider), {});
+}
+
+QFuture<QList<MemberData>> loadMembersWithoutFamRs(Ref& ref)
+{
+    const auto service = ref.watch(dataValidationServiceProvider);
+    return service->getMembersWithoutFamRs(ref.watch(activeViewProvider));
+}
+
+QFuture<int> computeMembersWithoutFamRsCount(Ref& ref)
+{
+    return watchValue(ref, membersWithoutFamRsProvider).then([](const QList<MemberData>& members) {
+        return int(members.size());
+    });
+}
+
+} // namespace velun

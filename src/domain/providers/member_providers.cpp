@@ -1,0 +1,126 @@
+#include "domain/providers/member_providers.h"
+
+#include "core/state/cell_value.h"
+#include "core/utils/white_space_trim.h"
+#include "data/database/app_database.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/database_provider.h"
+#include "domain/services/member_category_service.h"
+
+namespace velun {
+
+namespace {
+
+const std::optional<QString> MemberData::*const searchedFields[] = {
+    &MemberData::company1,
+    &MemberData::location1,
+    &MemberData::preferredLocation,
+    &MemberData::workLocation,
+    &MemberData::contributionGroup,
+    &MemberData::activity,
+};
+
+QString joinedName(const MemberData& m)
+{
+    return m.firstName + u' ' + m.lastName;
+}
+
+} // namespace
+
+QFuture<QList<MemberData>> loadActiveMembers(AppDatabase& db, const QString& dataMode)
+{
+    return db.run([dataMode](Connection& c) {
+        QList<MemberData> rows = c.select<MembersTable>({
+            .where = QStringLiteral("is_active = 1 AND is_in_exit_process = 0 AND data_mode = ?"),
+            .params = { dataMode },
+            .orderBy = QStringLiteral("last_name ASC"),
+        });
+        rows.removeIf([](const MemberData& m) {
+            return trimWhiteSpace(m.firstName).isEmpty() && trimWhiteSpace(m.lastName).isEmpty();
+        });
+        return rows;
+    });
+}
+
+bool memberMatchesSearch(const MemberData& member, const QString& searchText)
+{
+    const QString needle = searchText.toLower();
+    if (joinedName(member).toLower().contains(needle))
+        return true;
+    for (auto field : searchedFields) {
+        const auto& value = member.*field;
+        if (value && value->toLower().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+MemberSearchIndex::MemberSearchIndex(QList<MemberData> members)
+    : members_(std::move(members))
+{
+    texts_.reserve(members_.size() * fieldCount);
+    for (const MemberData& m : members_) {
+        texts_.append(joinedName(m).toLower());
+        for (auto field : searchedFields) {
+            const auto& value = m.*field;
+            texts_.append(value ? value->toLower() : QString());
+        }
+    }
+}
+
+QList<MemberData> MemberSearchIndex::filter(const QString& searchText) const
+{
+    if (searchText.isEmpty())
+        return members_;
+    const QString needle = searchText.toLower();
+    QList<MemberData> out;
+    for (qsizetype i = 0; i < members_.size(); ++i) {
+        const QString* texts = texts_.constData() + i * fieldCount;
+        for (int f = 0; f < fieldCount; ++f) {
+            if (!texts[f].isNull() && texts[f].contains(needle)) {
+                out.append(members_.at(i));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QFuture<QList<MemberData>> computeAllMembers(Ref& ref)
+{
+    const auto db = ref.watch(databaseProvider);
+    const QString mode = ref.watch(activeViewProvider);
+    return loadActiveMembers(*db, mode);
+}
+
+QFuture<std::shared_ptr<const MemberSearchIndex>> computeMemberSearchIndex(Ref& ref)
+{
+    return watchValue(ref, allMembersProvider).then([](const QList<MemberData>& members) {
+        return std::shared_ptr<const MemberSearchIndex>(std::make_shared<MemberSearchIndex>(members));
+    });
+}
+
+QFuture<QList<MemberData>> computeFilteredMembers(Ref& ref, const QString& searchText)
+{
+    if (searchText.isEmpty())
+        return watchValue(ref, allMembersProvider);
+    return watchValue(ref, memberSearchIndexProvider)
+        .then([searchText](const std::shared_ptr<const MemberSearchIndex>& index) { return index->filter(searchText); });
+}
+
+QFuture<QList<MemberData>> computeSbvMembers(Ref& ref)
+{
+    return watchValue(ref, allMembersProvider).then([](QList<MemberData> members) {
+        members.removeIf([](const MemberData& m) { return !MemberCategoryService::isSbv(m); });
+        return members;
+    });
+}
+
+QFuture<int> computeSbvCount(Ref& ref)
+{
+    return watchValue(ref, sbvMembersProvider).then([](const QList<MemberData>& members) {
+        return int(members.size());
+    });
+}
+
+} // namespace velun

@@ -1,0 +1,741 @@
+#include "presentation/member/member_list_screen.h"
+
+#include "core/errors/app_exception.h"
+#include "core/state/cell_value.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/url_launcher_utils.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/bulk_email_sender.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/error_view.h"
+#include "core/widgets/labeled_checkbox.h"
+#include "core/widgets/loading_indicator.h"
+#include "core/widgets/multi_select_filter_field.h"
+#include "core/widgets/phone_action_utils.h"
+#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/symbol_icon.h"
+#include "data/database/app_database.h"
+#include "domain/models/email_subjects.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/changes_providers.h"
+#include "domain/providers/database_provider.h"
+#include "domain/providers/member_providers.h"
+#include "domain/providers/settings_provider.h"
+#include "domain/services/member_category_service.h"
+#include "domain/services/template_service.h"
+#include "presentation/common/missing_contact_filter.h"
+#include "presentation/member/member_card_route.h"
+#include "presentation/member/widgets/add_sbv_sheet.h"
+#include "presentation/member/widgets/member_list_item.h"
+#include "presentation/member/widgets/member_symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velun {
+
+namespace {
+
+const QColor green(0x01, 0x81, 0x33);
+const QColor teal(0x00, 0x79, 0x6B);
+const QColor indigo(0x39, 0x49, 0xAB);
+
+const QString groupLabel = QStringLiteral("Gruppe");
+const QString activityLabel = QStringLiteral("Berufsgruppe");
+const QString companyLabel = QStringLiteral("Unternehmen");
+const QString genderLabel = QStringLiteral("Geschlecht");
+const QString contributionLabel = QStringLiteral("Beitragsgruppe");
+const QString missingLabel = QStringLiteral("Fehlende Daten");
+
+// Completed years at `date`; the birthday itself counts as completed.
+int ageAt(const QDate& birth, const QDate& date)
+{
+    int years = date.year() - birth.year();
+    if (date.month() < birth.month() || (date.month() == birth.month() && date.day() < birth.day()))
+        --years;
+    return years;
+}
+
+// The distinct non-empty texts of one field, in the order of first occurrence.
+QStringList distinctValues(const QList<MemberData>& members, std::optional<QString> MemberData::*field)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const MemberData& m : members) {
+        const auto& v = m.*field;
+        if (v && !v->isEmpty() && !seen.contains(*v)) {
+            seen.insert(*v);
+            out << *v;
+        }
+    }
+    return out;
+}
+
+bool valueIn(const std::optional<QString>& v, const QStringList& chosen)
+{
+    return chosen.isEmpty() || (v && chosen.contains(*v));
+}
+
+QToolButton* barButton(const QIcon& icon, const QString& tooltip, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(icon);
+    b->setIconSize(QSize(22, 22));
+    b->setAutoRaise(true);
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    return b;
+}
+
+} // namespace
+
+MemberListScreen::MemberListScreen(ProviderContainer& container, bool focusSearch, bool sbvMode, QWidget* parent)
+    : QWidget(parent)
+    , container_(container)
+    , sbvMode_(sbvMode)
+    , focusSearch_(focusSearch)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    bar_ = new AppBar(QString(), this);
+    column->addWidget(bar_);
+
+    const QColor onBar = AppTheme::current().appBarForeground;
+    if (!sbvMode_) {
+        filterButton_ = barButton(QIcon(), QStringLiteral("Filter"), bar_);
+        connect(filterButton_, &QToolButton::clicked, this, [this] { toggleFilterArea(); });
+        bar_->addActionWidget(filterButton_);
+    }
+    countButton_ = barButton(memberSymbolIcon(MemberSymbol::Count, onBar), QStringLiteral("Anzahl anzeigen"), bar_);
+    connect(countButton_, &QToolButton::clicked, this, [this] { showCount(); });
+    bar_->addActionWidget(countButton_);
+    if (sbvMode_) {
+        emailButton_ = barButton(memberSymbolIcon(MemberSymbol::Mail, Qt::white), QStringLiteral("Email an alle"), bar_);
+        connect(emailButton_, &QToolButton::clicked, this, [this] { sendSbvEmail(); });
+        bar_->addActionWidget(emailButton_);
+    }
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 12, 12, 0);
+    body->setSpacing(8);
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText(QStringLiteral("Suche nach Name, Betrieb, Beitragsgruppe, Beruf..."));
+    search_->setAccessibleName(QStringLiteral("Suche"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setSearchText(text); });
+    body->addWidget(search_);
+
+    if (!sbvMode_) {
+        filterArea_ = new QWidget(this);
+        filterColumn_ = new QVBoxLayout(filterArea_);
+        filterColumn_->setContentsMargins(0, 0, 0, 0);
+        filterColumn_->setSpacing(6);
+        filterArea_->setVisible(false);
+        body->addWidget(filterArea_);
+    }
+
+    sortBar_ = new MemberSortBar(
+        sortField_, sortOrder_, [this](MemberSortField f) { tapSort(f); }, false, false, std::nullopt, this);
+    body->addWidget(sortBar_);
+    column->addLayout(body);
+
+    pages_ = new QStackedWidget(this);
+    loading_ = new LoadingIndicator(QStringLiteral("Lade Mitglieder..."), pages_);
+    pages_->addWidget(loading_);
+    list_ = new QListView(pages_);
+    list_->setUniformItemSizes(true);
+    list_->setMouseTracking(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setAccessibleName(QStringLiteral("Mitgliederliste"));
+    model_ = new MemberListModel(this);
+    list_->setModel(model_);
+    delegate_ = new MemberListItem(
+        model_, sbvMode_, [this](MemberListItem::Action a, const MemberData& m) { onAction(int(a), m); },
+        [this](const MemberData& m) { openMemberCard(this, container_, m); }, this);
+    list_->setItemDelegate(delegate_);
+    pages_->addWidget(list_);
+    column->addWidget(pages_, 1);
+
+    if (sbvMode_) {
+        addButton_ = new QPushButton(memberSymbolIcon(MemberSymbol::PersonAdd, Qt::white),
+            QStringLiteral("Mitglied hinzufügen"), this);
+        addButton_->setProperty("variant", QStringLiteral("fab"));
+        addButton_->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 16px; padding: 12px 18px; }")
+                .arg(indigo.name()));
+        connect(addButton_, &QPushButton::clicked, this, [this] { showAddSbvSheet(); });
+        addButton_->raise();
+    }
+
+    container_.listen(allMembersProvider, this, [this] { rebuild(); });
+    container_.listen(activeViewProvider, this, [this] { rebuild(); });
+    container_.listen(changedMemberIdsProvider, this, [this] { rebuild(); });
+    listenToSearch();
+    rebuild();
+}
+
+MemberListScreen::~MemberListScreen()
+{
+    searchSubscription_.close();
+}
+
+QString MemberListScreen::categoryLabel(Category c)
+{
+    switch (c) {
+    case Category::jugend:
+        return QStringLiteral("Jugend");
+    case Category::senioren:
+        return QStringLiteral("Senioren");
+    case Category::beamte:
+        return QStringLiteral("Beamte");
+    case Category::frauenvertretung:
+        return QStringLiteral("Frauenvertretung");
+    }
+    return {};
+}
+
+QString MemberListScreen::mode() const
+{
+    return container_.read(activeViewProvider);
+}
+
+const QList<MemberData>& MemberListScreen::shownMembers() const
+{
+    return model_->members();
+}
+
+QString MemberListScreen::stateName() const
+{
+    if (pages_->currentWidget() == loading_)
+        return QStringLiteral("loading");
+    if (error_ && pages_->currentWidget() == error_)
+        return QStringLiteral("error");
+    if (empty_ && pages_->currentWidget() == empty_)
+        return QStringLiteral("empty");
+    return QStringLiteral("list");
+}
+
+MultiSelectFilterField* MemberListScreen::filterField(const QString& label) const
+{
+    for (const auto& [l, f] : fields_) {
+        if (l == label)
+            return f;
+    }
+    return nullptr;
+}
+
+QList<MemberListScreen::Category> MemberListScreen::applicableCategories() const
+{
+    const bool lf = mode() == u"lf";
+    QList<Category> out { Category::jugend };
+    if (!lf)
+        out << Category::senioren << Category::beamte;
+    out << Category::frauenvertretung;
+    return out;
+}
+
+bool MemberListScreen::hasFieldFilters() const
+{
+    return !selectedCategories_.isEmpty() || !selectedActivities_.isEmpty() || !selectedCompanies_.isEmpty()
+        || !selectedGenders_.isEmpty() || !selectedContributionGroups_.isEmpty() || !selectedMissing_.isEmpty()
+        || onlyChanged_;
+}
+
+void MemberListScreen::listenToSearch()
+{
+    searchSubscription_.close();
+    searchSubscription_ = container_.listen(filteredMembersProvider(searchText_), this, [this] { rebuild(); });
+}
+
+void MemberListScreen::setSearchText(const QString& text)
+{
+    if (search_->text() != text) {
+        search_->setText(text); // comes back through textChanged
+        return;
+    }
+    if (text == searchText_)
+        return;
+    searchText_ = text;
+    listenToSearch();
+    rebuild();
+}
+
+void MemberListScreen::tapSort(MemberSortField field)
+{
+    if (field == sortField_) {
+        sortOrder_ = sortOrder_ == MemberSortOrder::asc ? MemberSortOrder::desc : MemberSortOrder::asc;
+    } else {
+        sortField_ = field;
+        sortOrder_ = MemberSortOrder::asc;
+    }
+    rebuild();
+}
+
+void MemberListScreen::setCategories(const QStringList& labels)
+{
+    selectedCategories_.clear();
+    for (Category c : applicableCategories()) {
+        if (labels.contains(categoryLabel(c)))
+            selectedCategories_.insert(c);
+    }
+    if (!selectedCategories_.contains(Category::frauenvertretung))
+        includeDivers_ = false;
+    rebuild();
+}
+
+void MemberListScreen::setIncludeDivers(bool on)
+{
+    includeDivers_ = on;
+    rebuild();
+}
+
+void MemberListScreen::setFieldFilter(const QString& label, const QStringList& values)
+{
+    if (label == groupLabel) {
+        setCategories(values);
+        return;
+    }
+    if (label == activityLabel)
+        selectedActivities_ = values;
+    else if (label == companyLabel)
+        selectedCompanies_ = values;
+    else if (label == genderLabel)
+        selectedGenders_ = values;
+    else if (label == contributionLabel)
+        selectedContributionGroups_ = values;
+    else if (label == missingLabel)
+        selectedMissing_ = values;
+    rebuild();
+}
+
+void MemberListScreen::setOnlyChanged(bool on)
+{
+    onlyChanged_ = on;
+    rebuild();
+}
+
+void MemberListScreen::resetFilters()
+{
+    selectedCategories_.clear();
+    selectedActivities_.clear();
+    selectedCompanies_.clear();
+    selectedGenders_.clear();
+    selectedContributionGroups_.clear();
+    selectedMissing_.clear();
+    includeDivers_ = false;
+    onlyChanged_ = false;
+    rebuild();
+}
+
+void MemberListScreen::toggleFilterArea()
+{
+    if (sbvMode_)
+        return;
+    showFilters_ = !showFilters_;
+    rebuild();
+}
+
+void MemberListScreen::refreshSorted(const QList<MemberData>& all)
+{
+    const QString m = mode();
+    if (sortedFrom_ == all.constData() && sortedField_ == sortField_ && sortedOrder_ == sortOrder_
+        && sortedMode_ == m && sortedAll_.size() == all.size())
+        return;
+    sortedAll_ = MemberSortBar::sortMembers(all, sortField_, sortOrder_);
+    sortedFrom_ = all.constData();
+    sortedField_ = sortField_;
+    sortedOrder_ = sortOrder_;
+    sortedMode_ = m;
+}
+
+QList<MemberData> MemberListScreen::scoped(const QList<MemberData>& found) const
+{
+    // The search result in the order of the sorted mode.
+    QList<MemberData> base;
+    if (searchText_.isEmpty()) {
+        base = sortedAll_;
+    } else {
+        QSet<QString> ids;
+        ids.reserve(found.size());
+        for (const MemberData& m : found)
+            ids.insert(m.memberId);
+        for (const MemberData& m : sortedAll_) {
+            if (ids.contains(m.memberId))
+                base.append(m);
+        }
+    }
+    if (sbvMode_) {
+        base.removeIf([](const MemberData& m) { return !MemberCategoryService::isSbv(m); });
+        return base;
+    }
+
+    QList<Category> categories;
+    for (Category c : applicableCategories()) {
+        if (selectedCategories_.contains(c))
+            categories << c;
+    }
+    const QDate today = QDate::currentDate();
+    const int youthLimit = mode() == u"lf" ? 25 : 30;
+    QSet<QString> changed;
+    if (onlyChanged_) {
+        const AsyncValue<QSet<QString>> ids = container_.read(changedMemberIdsProvider);
+        if (ids.hasData())
+            changed = ids.value();
+    }
+    base.removeIf([&](const MemberData& m) {
+        if (!categories.isEmpty()) {
+            bool any = false;
+            for (Category c : categories) {
+                switch (c) {
+                case Category::jugend:
+                    any = m.birthDate && ageAt(m.birthDate->date(), today) < youthLimit;
+                    break;
+                case Category::senioren:
+                    any = MemberCategoryService::isSenior(m);
+                    break;
+                case Category::beamte:
+                    any = MemberCategoryService::isBeamter(m);
+                    break;
+                case Category::frauenvertretung:
+                    any = MemberCategoryService::isFrauenvertretung(m, includeDivers_);
+                    break;
+                }
+                if (any)
+                    break;
+            }
+            if (!any)
+                return true;
+        }
+        if (!valueIn(m.activity, selectedActivities_) || !valueIn(m.company1, selectedCompanies_)
+            || !valueIn(m.gender, selectedGenders_) || !valueIn(m.contributionGroup, selectedContributionGroups_))
+            return true;
+        if (!matchesMissingFilter(m, selectedMissing_))
+            return true;
+        if (onlyChanged_ && !changed.contains(m.memberId))
+            return true;
+        return false;
+    });
+    return base;
+}
+
+void MemberListScreen::updateChrome()
+{
+    const bool lf = mode() == u"lf";
+    bar_->setTitle((lf ? QStringLiteral("WB ") : QString()) + (sbvMode_ ? QStringLiteral("SBV") : QStringLiteral("Mitglieder")));
+    const QColor barColor = sbvMode_ ? indigo : (lf ? teal : QColor());
+    bar_->setBackgroundColor(barColor);
+    bar_->titleLabel()->setStyleSheet(barColor.isValid() ? QStringLiteral("color: white;") : QString());
+    const QColor accent = sbvMode_ ? indigo : (lf ? teal : green);
+    search_->setStyleSheet(QStringLiteral("QLineEdit:focus { border: 2px solid %1; }").arg(accent.name()));
+    sortBar_->setShowOgOption(lf);
+    sortBar_->setLfAccent(lf);
+    sortBar_->setAccentColor(accent);
+    sortBar_->setSort(sortField_, sortOrder_);
+    delegate_->setLf(lf);
+    const QColor iconColor = barColor.isValid() ? QColor(Qt::white) : AppTheme::current().appBarForeground;
+    countButton_->setIcon(memberSymbolIcon(MemberSymbol::Count, iconColor));
+    if (filterButton_) {
+        const bool filled = showFilters_ || hasFieldFilters();
+        filterButton_->setIcon(
+            memberSymbolIcon(filled ? MemberSymbol::Filter : MemberSymbol::FilterOutlined, iconColor));
+        filterButton_->setProperty("filled", filled);
+    }
+}
+
+void MemberListScreen::rebuildFilterArea()
+{
+    if (!filterArea_)
+        return;
+    filterArea_->setVisible(showFilters_);
+    if (!showFilters_) {
+        filterOptionsKey_.clear();
+        return;
+    }
+    const bool lf = mode() == u"lf";
+    const QColor accent = lf ? teal : green;
+    const AsyncValue<QList<MemberData>> all = container_.read(allMembersProvider);
+    const QList<MemberData> members = all.hasValue() ? all.value() : QList<MemberData>();
+    // Typing in the search changes nothing here: the options come from the whole mode.
+    QStringList key { QString::number(quintptr(members.constData())), QString::number(members.size()), mode(),
+        QString::number(includeDivers_), QString::number(onlyChanged_), selectedActivities_.join(u'\x1f'),
+        selectedCompanies_.join(u'\x1f'), selectedGenders_.join(u'\x1f'),
+        selectedContributionGroups_.join(u'\x1f'), selectedMissing_.join(u'\x1f') };
+    for (Category c : applicableCategories())
+        key << QString::number(selectedCategories_.contains(c));
+    if (key == filterOptionsKey_)
+        return;
+    filterOptionsKey_ = key;
+    QStringList groupOptions;
+    for (Category c : applicableCategories())
+        groupOptions << categoryLabel(c);
+    QStringList chosenGroups;
+    for (Category c : applicableCategories()) {
+        if (selectedCategories_.contains(c))
+            chosenGroups << categoryLabel(c);
+    }
+    const QList<QPair<QString, QStringList>> options {
+        { activityLabel, distinctValues(members, &MemberData::activity) },
+        { companyLabel, distinctValues(members, &MemberData::company1) },
+        { genderLabel, distinctValues(members, &MemberData::gender) },
+        { contributionLabel, distinctValues(members, &MemberData::contributionGroup) },
+    };
+    const QList<QPair<QString, QStringList>> chosen {
+        { activityLabel, selectedActivities_ },
+        { companyLabel, selectedCompanies_ },
+        { genderLabel, selectedGenders_ },
+        { contributionLabel, selectedContributionGroups_ },
+    };
+
+    // Rebuilt from scratch: a handful of fields, and only while the area is open.
+    while (QLayoutItem* item = filterColumn_->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    fields_.clear();
+    divers_ = nullptr;
+    auto addField = [&](const QString& label, const QStringList& values, const QStringList& selected) {
+        auto* field = new MultiSelectFilterField(
+            label, values, selected, accent, [this, label](const QStringList& s) { setFieldFilter(label, s); },
+            filterArea_);
+        filterColumn_->addWidget(field);
+        fields_.append({ label, field });
+    };
+    addField(groupLabel, groupOptions, chosenGroups);
+    if (selectedCategories_.contains(Category::frauenvertretung)) {
+        divers_ = new LabeledCheckbox(QStringLiteral("Frauenvertretung inkl. divers"), includeDivers_,
+            [this](bool on) { QTimer::singleShot(0, this, [this, on] { setIncludeDivers(on); }); }, true, false,
+            filterArea_);
+        filterColumn_->addWidget(divers_);
+    }
+    for (int i = 0; i < options.size(); ++i) {
+        if (!options.at(i).second.isEmpty())
+            addField(options.at(i).first, options.at(i).second, chosen.at(i).second);
+    }
+    addField(missingLabel, { "Telefonnummer", "Handy", "E-Mail" }, selectedMissing_);
+    onlyChangedBox_ = new LabeledCheckbox(QStringLiteral("Nur geänderte Daten"), onlyChanged_,
+        [this](bool on) { QTimer::singleShot(0, this, [this, on] { setOnlyChanged(on); }); }, true, false,
+        filterArea_);
+    filterColumn_->addWidget(onlyChangedBox_);
+    reset_ = nullptr;
+    if (hasFieldFilters()) {
+        reset_ = new QPushButton(QStringLiteral("Filter zurücksetzen"), filterArea_);
+        reset_->setProperty("variant", QStringLiteral("text"));
+        connect(reset_, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { resetFilters(); }); });
+        filterColumn_->addWidget(reset_, 0, Qt::AlignLeft);
+    }
+}
+
+void MemberListScreen::rebuild()
+{
+    updateChrome();
+    rebuildFilterArea();
+
+    const AsyncValue<QList<MemberData>> found = container_.read(filteredMembersProvider(searchText_));
+    const bool ready = found.hasData();
+    countButton_->setEnabled(ready);
+    if (emailButton_)
+        emailButton_->setEnabled(true);
+    if (found.hasError()) {
+        if (error_)
+            error_->deleteLater();
+        error_ = new ErrorView(QStringLiteral("Fehler beim Laden der Mitglieder"),
+            [this] { container_.invalidate(filteredMembersProvider(searchText_)); rebuild(); }, pages_);
+        pages_->addWidget(error_);
+        pages_->setCurrentWidget(error_);
+        return;
+    }
+    if (!ready) {
+        // A new search settles within the same moment: the list stays until it has.
+        if (pages_->currentWidget() != list_ || model_->members().isEmpty())
+            pages_->setCurrentWidget(loading_);
+        return;
+    }
+
+    const AsyncValue<QList<MemberData>> all = container_.read(allMembersProvider);
+    refreshSorted(all.hasValue() ? all.value() : found.value());
+    const AsyncValue<QSet<QString>> changed = container_.read(changedMemberIdsProvider);
+    model_->setChangedIds(changed.hasData() ? changed.value() : QSet<QString>());
+    QList<MemberData> shown = scoped(found.value());
+    if (shown.isEmpty()) {
+        if (empty_)
+            empty_->deleteLater();
+        const QIcon symbol = symbolIcon(Symbol::People, Qt::gray);
+        if (!searchText_.isEmpty())
+            empty_ = new EmptyState(symbol, QStringLiteral("Keine Ergebnisse"),
+                QStringLiteral("Versuchen Sie einen anderen Suchbegriff."), pages_);
+        else if (sbvMode_)
+            empty_ = new EmptyState(symbol, QStringLiteral("Keine SBV-Mitglieder"),
+                QStringLiteral("Über „Mitglied hinzufügen\" Personen als SBV markieren."), pages_);
+        else
+            empty_ = new EmptyState(symbol, QStringLiteral("Keine Mitglieder"),
+                QStringLiteral("Importieren Sie CSV-Dateien, um Mitglieder anzuzeigen."), pages_);
+        pages_->addWidget(empty_);
+        model_->setMembers({});
+        pages_->setCurrentWidget(empty_);
+        return;
+    }
+    model_->setMembers(std::move(shown));
+    pages_->setCurrentWidget(list_);
+}
+
+void MemberListScreen::showCount()
+{
+    const AsyncValue<QList<MemberData>> found = container_.read(filteredMembersProvider(searchText_));
+    if (!found.hasData())
+        return;
+    const QString text = QString::number(model_->rowCount())
+        + (sbvMode_ ? QStringLiteral(" SBV-Mitglieder") : QStringLiteral(" Mitglieder"));
+    if (SnackBarHost* host = SnackBarHost::forContext(this)) {
+        SnackBarRequest request;
+        request.text = text;
+        request.durationMs = 2000;
+        host->enqueue(request);
+    }
+}
+
+void MemberListScreen::sendSbvEmail()
+{
+    QPointer<MemberListScreen> self(this);
+    auto fail = [self](const std::exception& e) {
+        if (self)
+            SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
+    };
+    cellValue(container_, allMembersProvider)
+        .then(this,
+            [self, fail](const QList<MemberData>& members) {
+                if (!self)
+                    return;
+                QStringList addresses;
+                for (const MemberData& m : members) {
+                    if (!MemberCategoryService::isSbv(m))
+                        continue;
+                    const std::optional<QString>& a = m.emailAih ? m.emailAih : m.emailPrivate;
+                    if (a && !a->isEmpty())
+                        addresses << *a;
+                }
+                cellValue(self->container_, settingsProvider)
+                    .then(self,
+                        [self, addresses](const SettingsData& settings) {
+                            if (!self || !self->isVisible())
+                                return;
+                            const QString subject = TemplateService::fillSubject(
+                                EmailSubjects::fromJson(settings.emailSubjects).resolve(QStringLiteral("sbv")),
+                                &settings);
+                            sendBulkEmail(self, addresses, subject);
+                        })
+                    .onFailed(self, fail);
+            })
+        .onFailed(this, fail);
+}
+
+void MemberListScreen::showAddSbvSheet()
+{
+    QPointer<MemberListScreen> self(this);
+    const QString dataMode = mode();
+    cellValue(container_, allMembersProvider)
+        .then(this,
+            [self, dataMode](QList<MemberData> members) {
+                if (!self || !self->isVisible())
+                    return;
+                members.removeIf([](const MemberData& m) { return MemberCategoryService::isSbv(m); });
+                auto* sheet = new AddSbvSheet(self->container_, members, dataMode, self->searchText_, self);
+                sheet->setAttribute(Qt::WA_DeleteOnClose);
+                sheet->open();
+            })
+        .onFailed(this, [self](const std::exception& e) {
+            if (self)
+                SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
+        });
+}
+
+void MemberListScreen::onAction(int action, const MemberData& m)
+{
+    QPointer<MemberListScreen> self(this);
+    switch (MemberListItem::Action(action)) {
+    case MemberListItem::Action::Call:
+        PhoneActionUtils::call(this, { m.mobilePrivate, m.mobilePrivate2, m.phonePrivate });
+        break;
+    case MemberListItem::Action::Message:
+        cellValue(container_, settingsProvider)
+            .then(this,
+                [self, m](const SettingsData& s) {
+                    if (self && self->isVisible())
+                        PhoneActionUtils::message(self, { m.mobilePrivate, m.mobilePrivate2 }, s.defaultMessenger);
+                })
+            .onFailed(this, [self](const std::exception& e) {
+                if (self)
+                    SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
+            });
+        break;
+    case MemberListItem::Action::Email:
+        UrlLauncherUtils::sendEmail(m.emailPrivate ? *m.emailPrivate : m.emailAih.value_or(QString()))
+            .onFailed(this, [self](const std::exception& e) {
+                if (self)
+                    SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
+                return false;
+            });
+        break;
+    case MemberListItem::Action::RemoveSbv:
+        container_.read(databaseProvider)
+            ->updateMemberSbv(m.memberId, mode(), QStringLiteral("0"))
+            .then(this,
+                [self] {
+                    if (!self)
+                        return;
+                    self->container_.invalidate(allMembersProvider);
+                    self->container_.invalidate(sbvCountProvider);
+                })
+            .onFailed(this, [self](const std::exception& e) {
+                if (self)
+                    SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
+            });
+        break;
+    }
+}
+
+void MemberListScreen::placeAddButton()
+{
+    if (!addButton_)
+        return;
+    addButton_->adjustSize();
+    addButton_->move(width() - addButton_->width() - 16, height() - addButton_->height() - 16);
+    addButton_->raise();
+}
+
+void MemberListScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void MemberListScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeAddButton();
+    if (focusSearch_) {
+        focusSearch_ = false;
+        QPointer<QLineEdit> field = search_;
+        QTimer::singleShot(0, this, [field] {
+            if (field)
+                field->setFocus();
+        });
+    }
+}
+
+} // namespace velun

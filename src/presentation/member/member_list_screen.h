@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/state/providers.h"
+#include "data/database/tables/members_table.h"
+#include "presentation/common/member_sort_bar.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace velun {
+
+class AppBar;
+class EmptyState;
+class ErrorView;
+class LabeledCheckbox;
+class LoadingIndicator;
+class MemberListItem;
+class MemberListModel;
+class MultiSelectFilterField;
+
+// The members of the active data mode: search, groups and field filters, sort, one card per
+// member. In the SBV mode the SBV members, with adding, removing and an e-mail to all.
+class MemberListScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Category { jugend, senioren, beamte, frauenvertretung };
+
+    MemberListScreen(ProviderContainer& container, bool focusSearch = false, bool sbvMode = false,
+        QWidget* parent = nullptr);
+    ~MemberListScreen() override;
+
+    // The members shown now, in order.
+    const QList<MemberData>& shownMembers() const;
+    // "loading", "error", "empty" or "list".
+    QString stateName() const;
+
+    AppBar* appBar() const { return bar_; }
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* filterButton() const { return filterButton_; }
+    QToolButton* countButton() const { return countButton_; }
+    QToolButton* emailButton() const { return emailButton_; }
+    QPushButton* addButton() const { return addButton_; }
+    QWidget* filterArea() const { return filterArea_; }
+    QListView* listView() const { return list_; }
+    MemberListItem* itemDelegate() const { return delegate_; }
+    MemberSortBar* sortBar() const { return sortBar_; }
+    EmptyState* emptyState() const { return empty_; }
+    ErrorView* errorView() const { return error_; }
+    MultiSelectFilterField* filterField(const QString& label) const;
+    LabeledCheckbox* diversBox() const { return divers_; }
+    LabeledCheckbox* onlyChangedBox() const { return onlyChangedBox_; }
+    QPushButton* resetButton() const { return reset_; }
+
+    // What the controls do, also for tests and the benchmark.
+    void setSearchText(const QString& text);
+    void tapSort(MemberSortField field);
+    void setCategories(const QStringList& labels);
+    void setIncludeDivers(bool on);
+    void setFieldFilter(const QString& label, const QStringList& values);
+    void setOnlyChanged(bool on);
+    void resetFilters();
+    void toggleFilterArea();
+    void showCount();
+    void sendSbvEmail();
+    void showAddSbvSheet();
+
+    static QString categoryLabel(Category c);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString mode() const;
+    bool hasFieldFilters() const;
+    QList<Category> applicableCategories() const;
+    void listenToSearch();
+    void rebuild();
+    void rebuildFilterArea();
+    void updateChrome();
+    void placeAddButton();
+    QList<MemberData> scoped(const QList<MemberData>& found) const;
+    void refreshSorted(const QList<MemberData>& all);
+    void onAction(int action, const MemberData& member);
+
+    ProviderContainer& container_;
+    const bool sbvMode_;
+    bool focusSearch_;
+
+    QString searchText_;
+    MemberSortField sortField_ = MemberSortField::name;
+    MemberSortOrder sortOrder_ = MemberSortOrder::asc;
+    QSet<Category> selectedCategories_;
+    bool includeDivers_ = false;
+    QStringList selectedActivities_, selectedCompanies_, selectedGenders_, selectedContributionGroups_,
+        selectedMissing_;
+    bool onlyChanged_ = false;
+    bool showFilters_ = false;
+
+    // The whole mode sorted by the current key; the search keeps this order.
+    QList<MemberData> sortedAll_;
+    const void* sortedFrom_ = nullptr;
+    MemberSortField sortedField_ = MemberSortField::name;
+    MemberSortOrder sortedOrder_ = MemberSortOrder::asc;
+    QString sortedMode_;
+
+    ProviderSubscription searchSubscription_;
+
+    AppBar* bar_;
+    QToolButton* filterButton_ = nullptr;
+    QToolButton* countButton_;
+    QToolButton* emailButton_ = nullptr;
+    QLineEdit* search_;
+    QWidget* filterArea_ = nullptr;
+    QVBoxLayout* filterColumn_ = nullptr;
+    QList<QPair<QString, MultiSelectFilterField*>> fields_;
+    LabeledCheckbox* divers_ = nullptr;
+    LabeledCheckbox* onlyChangedBox_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    MemberSortBar* sortBar_;
+    QStackedWidget* pages_;
+    LoadingIndicator* loading_;
+    ErrorView* error_ = nullptr;
+    EmptyState* empty_ = nullptr;
+    QListView* list_;
+    MemberListModel* model_;
+    MemberListItem* delegate_;
+    QPushButton* addButton_ = nullptr;
+    QStringList filterOptionsKey_;
+};
+
+inline size_t qHash(MemberListScreen::Category c, size_t seed = 0)
+{
+    return ::qHash(int(c), seed);
+}
+
+} // namespace velun

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/widgets/bottom_sheet.h"
+#include "data/database/tables/members_table.h"
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStandardItemModel;
+
+namespace velun {
+
+class ProviderContainer;
+
+// The sheet in which members are marked as SBV members: a search over the candidates (name or
+// member number) and one row per candidate; a tap marks the member, and it leaves the list.
+class AddSbvSheet : public BottomSheet {
+    Q_OBJECT
+public:
+    AddSbvSheet(ProviderContainer& container, QList<MemberData> candidates, QString dataMode,
+        QString listSearchText, QWidget* parent);
+
+    QLineEdit* searchField() const { return search_; }
+    QListView* list() const { return list_; }
+    QLabel* emptyLabel() const { return empty_; }
+    // The candidates shown now, in order.
+    const QList<MemberData>& shown() const { return shown_; }
+    // What a tap on a row does.
+    void addMember(const MemberData& member);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+
+    ProviderContainer& container_;
+    QList<MemberData> candidates_;
+    QList<MemberData> shown_;
+    QString dataMode_;
+    QString listSearchText_;
+    QLineEdit* search_;
+    QListView* list_;
+    QStandardItemModel* model_;
+    QLabel* empty_;
+};
+
+} // namespace velun

@@ -1,0 +1,47 @@
+#include "core/utils/chosen_file.h"
+
+#include "core/errors/app_exception.h"
+
+#include "test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace velun;
+
+namespace {
+
+QString errorReading(const QString& path, qint64 limit = ChosenFile::maxSize)
+{
+    try {
+        ChosenFile::readNow(path, limit);
+    } catch (const std::exception& e) {
+        return errorText(e);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ChosenFile, ReadsRegularFilesWithinTheBoundOnly)
+{
+    const QString dir = test::freshDir(QStringLiteral("chosen_file"));
+    const QString plain = dir + QStringLiteral("/mitglieder.csv");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("iD;Nachname\n1;Alt\n");
+    }
+    EXPECT_EQ(ChosenFile::read(plain).result(), QByteArray("iD;Nachname\n1;Alt\n"));
+    EXPECT_EQ(errorReading(plain, 10), u"Die Datei ist zu groß (mehr als 0 MB).");
+
+    // A FIFO without a writer would block a plain read for ever.
+    const QString fifo = dir + QStringLiteral("/fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(errorReading(fifo), u"Die gewählte Datei ist keine gewöhnliche Datei und kann nicht gelesen werden.");
+    EXPECT_EQ(errorReading(QStringLiteral("/dev/zero")),
+        u"Die gewählte Datei ist keine gewöhnliche Datei und kann nicht gelesen werden.");
+    EXPECT_EQ(errorReading(dir), u"Die gewählte Datei ist keine gewöhnliche Datei und kann nicht gelesen werden.");
+    EXPECT_EQ(errorReading(dir + QStringLiteral("/fehlt.csv")), u"Datei konnte nicht gelesen werden");
+}

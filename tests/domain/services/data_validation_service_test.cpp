@@ -1,0 +1,106 @@
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/communication_providers.h"
+#include "domain/services/data_validation_service.h"
+
+#include "member_fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace velun;
+using test::memberRow;
+
+namespace {
+
+QStringList ids(const QList<MemberData>& members)
+{
+    QStringList out;
+    for (const auto& m : members)
+        out << m.memberId;
+    return out;
+}
+
+QDateTime daysAgo(int days)
+{
+    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - qint64(days) * 86400);
+}
+
+} // namespace
+
+TEST(DataValidationService, OutdatedAtItsLimits)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    MemberData m;
+    EXPECT_TRUE(DataValidationService::isOutdated(m, now)); // never confirmed
+    struct Case {
+        qint64 secondsAgo;
+        bool outdated;
+    };
+    const Case cases[] = {
+        { 364LL * 86400, false },
+        { 365LL * 86400 - 1, false },
+        { 365LL * 86400, false }, // exactly on the limit
+        { 365LL * 86400 + 1, true },
+        { 366LL * 86400, true },
+        { -86400, false }, // in the future
+    };
+    for (const auto& c : cases) {
+        m.mteSince = now.addSecs(-c.secondsAgo);
+        EXPECT_EQ(DataValidationService::isOutdated(m, now), c.outdated) << c.secondsAgo;
+    }
+}
+
+TEST(DataValidationService, FamRsRule)
+{
+    for (const char* without : { "Nein", "0", "", "  ", " nein " }) {
+        MemberData m;
+        m.famRs = QString::fromUtf8(without);
+        EXPECT_TRUE(DataValidationService::lacksFamRs(m)) << without;
+    }
+    for (const char* with : { "Ja", "1", "x" }) {
+        MemberData m;
+        m.famRs = QString::fromUtf8(with);
+        EXPECT_FALSE(DataValidationService::lacksFamRs(m)) << with;
+    }
+    EXPECT_TRUE(DataValidationService::lacksFamRs(MemberData {}));
+}
+
+TEST(CommunicationCells, OutdatedAndFamRsListsFollowModeAndExclusions)
+{
+    test::CellsFixture cells("communication_cells");
+    auto at = [](int days) { return [days](MembersCompanion& m) { m.mteSince = daysAgo(days); }; };
+    test::insertMembers(*cells.db(),
+        {
+            memberRow("1", "A", "A", at(400)),
+            memberRow("2", "B", "B"), // no date
+            memberRow("3", "C", "C", at(800)),
+            memberRow("4", "D", "D", at(10)),
+            memberRow("5", "E", "E", [](auto& m) {
+                m.mteSince = daysAgo(900);
+                m.contributionGroup = QStringLiteral("Rentner Ost");
+                m.famRs = QStringLiteral("Ja");
+            }),
+            memberRow("6", "", "", [](auto& m) { m.famRs = QStringLiteral("0"); }), // nameless rows count here
+            memberRow("7", "G", "G", [](auto& m) { m.isInExitProcess = true; }),
+            memberRow("8", "H", "H", [](auto& m) { m.isActive = false; }),
+            memberRow("9", "I", "I", [](auto& m) {
+                m.dataMode = QStringLiteral("lf");
+                m.famRs = QStringLiteral("nein");
+            }),
+            memberRow("10", "J", "J", [](auto& m) { m.famRs = QStringLiteral("1"); }),
+        });
+    // The undated first (among themselves in no set order), then the oldest date first.
+    const QStringList outdated = ids(cells.settled(allOutdatedMembersProvider));
+    ASSERT_EQ(outdated.size(), 6);
+    EXPECT_EQ(QSet<QString>(outdated.begin(), outdated.begin() + 3), (QSet<QString> { "2", "6", "10" }));
+    EXPECT_EQ(outdated.mid(3), (QStringList { "5", "3", "1" }));
+    auto service = cells.container.read(dataValidationServiceProvider);
+    const QStringList kept = ids(test::await(service->getOutdatedMembers("og", { "rentner", "Elternzeit" })));
+    EXPECT_EQ(kept.mid(3), (QStringList { "3", "1" })); // "Rentner Ost" goes, the undated without group stay
+    EXPECT_EQ(kept.size(), 5);
+    EXPECT_EQ(ids(cells.settled(membersWithoutFamRsProvider)), (QStringList { "1", "2", "3", "4", "6" }));
+    EXPECT_EQ(cells.settled(membersWithoutFamRsCountProvider), 5);
+
+    test::await(cells.container.notifier(activeViewProvider).setActiveView("lf"));
+    EXPECT_EQ(ids(cells.settled(allOutdatedMembersProvider)), (QStringList { "9" }));
+    EXPECT_EQ(cells.settled(membersWithoutFamRsCountProvider), 1);
+}

@@ -1,0 +1,347 @@
+#include "core/widgets/app_bar.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/labeled_checkbox.h"
+#include "core/widgets/multi_select_filter_field.h"
+#include "data/database/app_database.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/member_providers.h"
+#include "presentation/dashboard/widgets/group_filter_button.h"
+#include "presentation/member/member_card_route.h"
+#include "presentation/member/member_list_screen.h"
+#include "presentation/member/widgets/add_sbv_sheet.h"
+#include "presentation/member/widgets/contact_button.h"
+#include "presentation/member/widgets/member_list_item.h"
+
+#include "fake_platform.h"
+#include "member_fixtures.h"
+#include "screen_harness.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using test::memberRow;
+using test::ScreenHarness;
+
+namespace {
+
+QStringList ids(const QList<MemberData>& members)
+{
+    QStringList out;
+    for (const auto& m : members)
+        out << m.memberId;
+    return out;
+}
+
+QDateTime yearsAgo(int years)
+{
+    return QDateTime(QDate::currentDate().addYears(-years).addDays(10), QTime(0, 0));
+}
+
+void insertTeam(ScreenHarness& h)
+{
+    test::insertMembers(*h.database(),
+        {
+            memberRow("1", "Anna", "Berg", [](auto& m) {
+                m.gender = QStringLiteral("w");
+                m.company1 = QStringLiteral("Bahn");
+                m.birthDate = yearsAgo(50);
+                m.emailPrivate = QStringLiteral("anna@privat.example");
+                m.emailAih = QStringLiteral("anna@aih.example");
+                m.mobilePrivate = QStringLiteral("0170 1");
+            }),
+            memberRow("2", "Bert", "Adler", [](auto& m) {
+                m.gender = QStringLiteral("m");
+                m.contributionGroup = QStringLiteral("Beamte");
+                m.company1 = QStringLiteral("X");
+                m.birthDate = yearsAgo(40);
+                m.ogName = QStringLiteral("OG Süd");
+                m.sbv = QStringLiteral("1");
+            }),
+            memberRow("3", "Chris", "Zander", [](auto& m) {
+                m.gender = QStringLiteral("divers");
+                m.company1 = QStringLiteral("X");
+                m.birthDate = yearsAgo(20);
+                m.ogName = QStringLiteral("OG Nord");
+                m.phonePrivate = QStringLiteral("030 1");
+            }),
+            memberRow("4", "Dora", "Mai", [](auto& m) {
+                m.gender = QStringLiteral("W ");
+                m.company1 = QStringLiteral("Bahn");
+                m.birthDate = yearsAgo(70);
+                m.contributionGroup = QStringLiteral("Rentner");
+                m.sbv = QStringLiteral("1");
+                m.emailAih = QStringLiteral("dora@aih.example");
+            }),
+        });
+}
+
+MemberListScreen* open(ScreenHarness& h, bool sbv = false)
+{
+    auto* s = h.push(new MemberListScreen(h.container(), false, sbv));
+    test::processEventsUntil([&] { return s->stateName() != u"loading"; });
+    return s;
+}
+
+void settleList(MemberListScreen* s)
+{
+    test::processEventsUntil([&] { return s->stateName() != u"loading"; });
+    ScreenHarness::settle(30);
+}
+
+// Clicks the button with this tooltip on the card of the member.
+bool clickButton(MemberListScreen* s, const QString& memberId, const QString& tooltip)
+{
+    const auto& members = s->shownMembers();
+    for (int row = 0; row < members.size(); ++row) {
+        if (members.at(row).memberId != memberId)
+            continue;
+        const QRect item = s->listView()->visualRect(s->listView()->model()->index(row, 0));
+        const auto buttons = MemberListItem::buttonsFor(members.at(row), true);
+        const auto shownButtons = MemberListItem::buttonsFor(members.at(row), s->appBar()->title().contains("SBV"));
+        const auto rects = MemberListItem::buttonRects(item.adjusted(12, 4, -12, -4), int(shownButtons.size()));
+        for (int i = 0; i < shownButtons.size(); ++i) {
+            if (shownButtons.at(i).tooltip == tooltip) {
+                QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, {}, rects.at(i).center());
+                return true;
+            }
+        }
+        (void)buttons;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(MemberListScreen, SearchSortAndCount)
+{
+    ScreenHarness h("member_list_search");
+    insertTeam(h);
+    auto* s = open(h);
+    EXPECT_EQ(s->appBar()->title(), "Mitglieder");
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "1", "4", "3" }));
+
+    QTest::keyClicks(s->searchField(), "x");
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "3" }));
+    s->tapSort(MemberSortField::name); // the active key again: descending
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "3", "2" }));
+    s->showCount();
+    EXPECT_TRUE(h.waitForMessage("2 Mitglieder"));
+
+    QTest::keyClicks(s->searchField(), "yz");
+    settleList(s);
+    EXPECT_EQ(s->stateName(), "empty");
+    EXPECT_EQ(s->emptyState()->titleLabel()->text(), "Keine Ergebnisse");
+    s->showCount();
+    EXPECT_TRUE(h.waitForMessage("0 Mitglieder"));
+    s->searchField()->clear();
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "3", "4", "1", "2" }));
+
+    // In the WB data the local group is offered as a sort key.
+    test::insertMembers(*h.database(),
+        { memberRow("7", "Lea", "Ost", [](auto& m) { m.dataMode = QStringLiteral("lf"); }),
+            memberRow("8", "Kai", "West", [](auto& m) {
+                m.dataMode = QStringLiteral("lf");
+                m.ogName = QStringLiteral("A-Gruppe");
+            }) });
+    test::await(h.container().notifier(activeViewProvider).setActiveView("lf"));
+    settleList(s);
+    EXPECT_EQ(s->appBar()->title(), "WB Mitglieder");
+    s->tapSort(MemberSortField::ogName);
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "7", "8" })); // absent group first
+    s->tapSort(MemberSortField::ogName);
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "8", "7" }));
+}
+
+TEST(MemberListScreen, GroupAndFieldFiltersCombine)
+{
+    ScreenHarness h("member_list_filters");
+    insertTeam(h);
+    auto* s = open(h);
+    s->toggleFilterArea();
+    settleList(s);
+    ASSERT_TRUE(s->filterField("Gruppe"));
+    EXPECT_EQ(s->filterField("Gruppe")->sortedOptions(),
+        (QStringList { "Beamte", "Frauenvertretung", "Jugend", "Senioren" }));
+    EXPECT_TRUE(s->filterField("Unternehmen"));
+    EXPECT_FALSE(s->filterField("Berufsgruppe")); // no option: not shown
+
+    s->setFieldFilter("Gruppe", { "Jugend", "Beamte" });
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "3" }));
+    s->setFieldFilter("Unternehmen", { "X" });
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "3" }));
+    s->setFieldFilter("Gruppe", { "Frauenvertretung" });
+    settleList(s);
+    EXPECT_TRUE(s->shownMembers().isEmpty()); // company X has no woman
+    EXPECT_EQ(s->emptyState()->titleLabel()->text(), "Keine Mitglieder"); // no search text
+    ASSERT_TRUE(s->diversBox());
+    s->setIncludeDivers(true);
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "3" }));
+
+    // De-selecting the women's group switches the divers option off.
+    s->setFieldFilter("Gruppe", {});
+    settleList(s);
+    EXPECT_FALSE(s->diversBox());
+    s->setFieldFilter("Gruppe", { "Frauenvertretung" });
+    settleList(s);
+    ASSERT_TRUE(s->diversBox());
+    EXPECT_FALSE(s->diversBox()->value());
+
+    // Gender values compare exactly: "W " is not "W"... though the group counts her.
+    s->setFieldFilter("Unternehmen", {});
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1", "4" }));
+    s->setFieldFilter("Geschlecht", { "w" });
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1" }));
+
+    s->setFieldFilter("Fehlende Daten", { "E-Mail" });
+    settleList(s);
+    EXPECT_TRUE(s->shownMembers().isEmpty());
+
+    // Reset keeps search, sort and the open area.
+    QTest::keyClicks(s->searchField(), "a");
+    settleList(s);
+    ASSERT_TRUE(s->resetButton());
+    s->resetFilters();
+    settleList(s);
+    EXPECT_EQ(s->searchField()->text(), "a");
+    EXPECT_TRUE(s->filterArea()->isVisible());
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "1", "4", "3" }));
+
+    // In the WB data a choice of seniors alone filters nothing.
+    s->setFieldFilter("Gruppe", { "Senioren" });
+    test::await(h.container().notifier(activeViewProvider).setActiveView("lf"));
+    settleList(s);
+    EXPECT_TRUE(s->shownMembers().isEmpty()); // the WB data has no members yet
+}
+
+TEST(MemberListScreen, SbvModeAddsRemovesAndMailsAll)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("member_list_sbv");
+    insertTeam(h);
+    auto* s = open(h, true);
+    EXPECT_EQ(s->appBar()->title(), "SBV");
+    EXPECT_FALSE(s->filterButton());
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "4" }));
+
+    // One BCC draft: the office address first, members without address dropped.
+    s->sendSbvEmail();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !platform.urlLauncher->launched.isEmpty(); }));
+    const QString link = QUrl::fromPercentEncoding(platform.urlLauncher->launched.first().toEncoded());
+    EXPECT_TRUE(link.startsWith("mailto:")) << link.toStdString();
+    EXPECT_TRUE(link.contains("dora@aih.example")) << link.toStdString();
+    EXPECT_TRUE(link.contains("bcc=dora@aih.example")) << link.toStdString(); // one address: Bert has none
+
+    s->showAddSbvSheet();
+    auto* sheet = ScreenHarness::waitForDialog<AddSbvSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(ids(sheet->shown()), (QStringList { "1", "3" }));
+    QTest::keyClicks(sheet->searchField(), " 3 ");
+    EXPECT_EQ(ids(sheet->shown()), (QStringList { "3" }));
+    sheet->searchField()->clear();
+    sheet->addMember(sheet->shown().first());
+    ASSERT_TRUE(test::processEventsUntil([&] { return sheet->shown().size() == 1; }));
+    sheet->addMember(sheet->shown().first());
+    ASSERT_TRUE(test::processEventsUntil([&] { return sheet->shown().isEmpty(); }));
+    EXPECT_TRUE(sheet->emptyLabel()->isVisible());
+    sheet->close();
+    settleList(s);
+    test::processEventsUntil([&] { return s->shownMembers().size() == 4; });
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "1", "4", "3" }));
+
+    ASSERT_TRUE(clickButton(s, "2", "Aus SBV entfernen"));
+    test::processEventsUntil([&] { return s->shownMembers().size() == 3; });
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1", "4", "3" }));
+    const auto flag = test::await(h.database()->run([](Connection& c) {
+        return c.query("SELECT sbv FROM members WHERE member_id = '2'").rows.at(0).at(0).toString();
+    }));
+    EXPECT_EQ(flag, "0");
+}
+
+TEST(MemberListScreen, CardButtonsOpenTheRightLinks)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("member_list_contacts");
+    insertTeam(h);
+    auto* s = open(h);
+    // Only the buttons whose data is there.
+    MemberData onlySecondMobile;
+    onlySecondMobile.mobilePrivate2 = QStringLiteral("0171");
+    EXPECT_TRUE(MemberListItem::buttonsFor(onlySecondMobile, false).isEmpty());
+    MemberData phoneOnly;
+    phoneOnly.phonePrivate = QStringLiteral("030");
+    ASSERT_EQ(MemberListItem::buttonsFor(phoneOnly, false).size(), 1);
+    EXPECT_EQ(MemberListItem::buttonsFor(phoneOnly, false).first().tooltip, "Anrufen");
+    MemberData company;
+    company.company1 = QStringLiteral("DB");
+    EXPECT_EQ(MemberListItem::companyLine(company), "DB");
+    company.workLocation = QStringLiteral("Leipzig");
+    EXPECT_EQ(MemberListItem::companyLine(company), "DB • Leipzig");
+
+    ASSERT_TRUE(clickButton(s, "1", "E-Mail")); // both addresses: the private one
+    ASSERT_TRUE(test::processEventsUntil([&] { return !platform.urlLauncher->launched.isEmpty(); }));
+    EXPECT_EQ(platform.urlLauncher->launched.last().toString(), "mailto:anna@privat.example");
+    ASSERT_TRUE(clickButton(s, "4", "E-Mail"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return platform.urlLauncher->launched.size() == 2; }));
+    EXPECT_EQ(platform.urlLauncher->launched.last().toString(), "mailto:dora@aih.example");
+    ASSERT_TRUE(clickButton(s, "3", "Anrufen"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return platform.urlLauncher->launched.size() == 3; }));
+    EXPECT_EQ(platform.urlLauncher->launched.last().scheme(), "tel");
+
+    // A tap beside the buttons opens the member's card.
+    QStringList opened;
+    setMemberCardBuilder([&](ProviderContainer&, const MemberData& m) {
+        opened << m.memberId;
+        return new QWidget;
+    });
+    const QRect first = s->listView()->visualRect(s->listView()->model()->index(0, 0));
+    QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, {}, first.topLeft() + QPoint(40, 20));
+    setMemberCardBuilder({});
+    EXPECT_EQ(opened, (QStringList { "2" }));
+
+    // The contact button: white is dark on a light theme.
+    ContactButton white(QIcon(), "Test", [] {}, QColor(Qt::white));
+    EXPECT_EQ(white.iconColor().alpha(), qRound(0.87 * 255));
+    EXPECT_EQ(white.iconColor().rgb() & 0xFFFFFF, 0u);
+    ContactButton off(QIcon(), "Aus", {});
+    EXPECT_FALSE(off.isEnabled());
+}
+
+TEST(GroupFilterButton, LabelsModesAndMenu)
+{
+    EXPECT_EQ(groupFilterLabel("sbv"), "SBV");
+    for (const char* k : { "alle", "", "Jugend" })
+        EXPECT_EQ(groupFilterLabel(k), "Alle Mitglieder") << k;
+    EXPECT_EQ(coerceGroupFilterForMode("beamte", true), "alle");
+    EXPECT_EQ(coerceGroupFilterForMode("beamte", false), "beamte");
+    EXPECT_EQ(coerceGroupFilterForMode("jugend", true), "jugend");
+
+    QStringList chosen;
+    GroupFilterButton lf("senioren", true, QColor(0x00, 0x79, 0x6B), [&](const QString& k) { chosen << k; });
+    EXPECT_EQ(lf.toolTip(), "Gruppe: Alle Mitglieder");
+    QMenu* menu = lf.buildMenu();
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_TRUE(menu->actions().first()->isChecked());
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(chosen, (QStringList { "jugend" }));
+
+    GroupFilterButton og("unbekannt", false, QColor(0x01, 0x81, 0x33), {});
+    QMenu* ogMenu = og.buildMenu();
+    EXPECT_EQ(ogMenu->actions().size(), 6);
+    for (QAction* a : ogMenu->actions())
+        EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+}
