@@ -6,6 +6,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPromise>
 
 namespace velun {
 
@@ -57,8 +60,20 @@ QFuture<void> DesktopNotifications::show(int id, const QString& title, const QSt
         hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(2));
     QDBusMessage msg = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     msg << QStringLiteral("Velun Manager") << uint(0) << QString() << title << body << QStringList() << hints << int(-1);
-    QDBusConnection::sessionBus().call(msg, QDBus::NoBlock);
-    return QtFuture::makeReadyFuture();
+    // Done once the notification server has taken the notification; its refusal fails the
+    // future, so nobody reports a notification that was never shown.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(msg), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [promise](QDBusPendingCallWatcher* w) {
+        const QDBusPendingReply<uint> reply = *w;
+        if (reply.isError())
+            promise->setException(std::make_exception_ptr(
+                AppException(QStringLiteral("Benachrichtigung wurde nicht angezeigt: ") + reply.error().message())));
+        promise->finish();
+        w->deleteLater();
+    });
+    return promise->future();
 }
 
 QFuture<void> DesktopNotifications::zonedSchedule(int id, const QString& title, const QString& body,

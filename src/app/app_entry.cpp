@@ -1,10 +1,10 @@
 #include "app/app_entry.h"
 
 #include "app/harnwick_manager_app.h"
-#include "core/platform/notifications.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/providers.h"
 #include "core/utils/time_zone_lookup.h"
+#include "domain/services/notification_service.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -15,23 +15,6 @@
 namespace velun {
 
 namespace {
-
-// The notification facility is set up once per process; without the plug-in there is
-// nothing to set up and the application runs on.
-void initializeNotificationsOnce(PluginRegistry& registry)
-{
-    static bool initialized = false;
-    if (initialized)
-        return;
-    auto notifications = registry.get<Notifications>();
-    if (!notifications)
-        return;
-    initialized = true;
-    try {
-        notifications->initialize().onFailed([](const std::exception&) { return false; });
-    } catch (...) {
-    }
-}
 
 // The toolkit's own dialogs (file dialog, standard buttons) speak German like the rest; without
 // Qt's translation files they stay English and the program runs on.
@@ -61,7 +44,7 @@ QWidget* createApplicationView(PluginRegistry& registry, QWidget* parent)
 
     auto* root = new HarnwickManagerApp(std::make_unique<ProviderContainer>(), parent);
     // The host registers the plug-ins after this returns: the set-up runs from the event loop.
-    QMetaObject::invokeMethod(root, [&registry] { initializeNotificationsOnce(registry); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(root, [&registry] { NotificationService::initialize(registry); }, Qt::QueuedConnection);
     return root;
 }
 

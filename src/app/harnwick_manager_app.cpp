@@ -1,12 +1,14 @@
 #include "app/harnwick_manager_app.h"
 
-#include "app/start_page.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "domain/providers/dashboard_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/services/notification_service.h"
+#include "presentation/dashboard/dashboard_screen.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -23,7 +25,7 @@ HarnwickManagerApp::HarnwickManagerApp(std::unique_ptr<ProviderContainer> contai
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    navigator_ = new Navigator(new StartPage(*container_), this);
+    navigator_ = new Navigator(new DashboardScreen(*container_), this);
     column->addWidget(navigator_);
     snackBars_ = new SnackBarHost(this);
 
@@ -92,8 +94,11 @@ void HarnwickManagerApp::afterFirstFrame()
 
 void HarnwickManagerApp::scheduleBirthdayNotifications()
 {
-    // The reminders are rescheduled here once the notification service is part of the
-    // application; until then there is nothing to schedule.
+    // Nothing is shown when this fails: the application goes on without reminders.
+    try {
+        container_->read(notificationServiceProvider)->scheduleBirthdayNotifications().onFailed([] {});
+    } catch (...) {
+    }
 }
 
 void HarnwickManagerApp::initHomeWidget()

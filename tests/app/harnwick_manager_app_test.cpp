@@ -1,6 +1,5 @@
 #include "app/app_entry.h"
 #include "app/harnwick_manager_app.h"
-#include "app/start_page.h"
 #include "core/platform/notifications.h"
 #include "core/platform/plugin_registry.h"
 #include "core/theme/app_theme.h"
@@ -10,6 +9,7 @@
 #include "data/database/app_database.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "presentation/dashboard/dashboard_screen.h"
 
 #include "test_support.h"
 
@@ -79,12 +79,12 @@ TEST(Startup, NewDocumentsFolderGetsTheDatabaseAndTheTitledRoot)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(window.windowTitle(), "Velun Manager");
     EXPECT_EQ(root->windowTitle(), "Velun Manager");
-    auto* start = qobject_cast<StartPage*>(root->navigator()->home());
-    ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->findChild<AppBar*>()->title(), "Velun Manager");
-    EXPECT_TRUE(test::processEventsUntil([&] { return start->stateName() == "ready"; }));
+    auto* home = qobject_cast<DashboardScreen*>(root->navigator()->home());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->appBar()->title(), "Velun Manager");
+    // A new store has no members: the home screen welcomes.
+    EXPECT_TRUE(test::processEventsUntil([&] { return home->stateName() == "welcome"; }));
     EXPECT_TRUE(QFile::exists(dbFile));
-    EXPECT_EQ(start->modeLabel()->text(), "Datenmodus: OG");
     EXPECT_EQ(notifications->initializeCalls, 1);
     EXPECT_EQ(QLocale().name(), "en_US");
     // The toolkit's own buttons and dialogs speak German.

@@ -26,7 +26,9 @@ void ActiveViewNotifier::loadActiveView()
                   .then(context_.get(),
                         [this](const SettingsData& row) {
                             // A switch made while the row was being read is the newer choice.
-                            if (!switched_)
+                            // An unchanged mode is not published: the cells built on the mode
+                            // (layouts, lists) would be made anew for nothing.
+                            if (!switched_ && row.activeView != state())
                                 setState(row.activeView);
                         })
                   .onFailed(context_.get(), [] {

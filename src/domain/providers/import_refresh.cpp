@@ -5,6 +5,8 @@
 #include "domain/providers/board_providers.h"
 #include "domain/providers/changes_providers.h"
 #include "domain/providers/communication_providers.h"
+#include "domain/providers/dashboard_providers.h"
+#include "domain/providers/home_count_providers.h"
 #include "domain/providers/member_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/providers/strike_leader_providers.h"
@@ -53,6 +55,17 @@ QHash<QString, const ProviderBase*>& registry()
     // The cells of the domain layer that exist are known here; others register themselves.
     static QHash<QString, const ProviderBase*> cells {
         { settingsProvider.name(), &settingsProvider },
+        { todayBirthdaysProvider.name(), &todayBirthdaysProvider },
+        { birthdaysInRangeProvider.name(), &birthdaysInRangeProvider },
+        { currentMonthJubileesProvider.name(), &currentMonthJubileesProvider },
+        { yearlyJubileesProvider.name(), &yearlyJubileesProvider },
+        { memberCountProvider.name(), &memberCountProvider },
+        { boardMembersCountProvider.name(), &boardMembersCountProvider },
+        { outdatedDataCountProvider.name(), &outdatedDataCountProvider },
+        { latestImportRecordsProvider.name(), &latestImportRecordsProvider },
+        { newEntriesCountProvider.name(), &newEntriesCountProvider },
+        { ogChangeCountProvider.name(), &ogChangeCountProvider },
+        { exitsCountProvider.name(), &exitsCountProvider },
         { allMembersProvider.name(), &allMembersProvider },
         { sbvCountProvider.name(), &sbvCountProvider },
         { memberChangesProvider.name(), &memberChangesProvider },
@@ -80,7 +93,19 @@ const QStringList& ImportRefresh::names(List list)
     // Settling SBV conflicts changes only flags of members.
     static const QStringList sbvConflictResolution { QStringLiteral("allMembersProvider"),
         QStringLiteral("sbvCountProvider") };
+    // Deleting a mode's data: members, counts, birthdays and jubilees, imports, movements and
+    // the communication groups.
+    static const QStringList modeDataDeletion = QStringList { QStringLiteral("allMembersProvider"),
+        QStringLiteral("memberCountProvider"), QStringLiteral("boardMembersCountProvider"),
+        QStringLiteral("outdatedDataCountProvider"), QStringLiteral("todayBirthdaysProvider"),
+        QStringLiteral("birthdaysInRangeProvider"), QStringLiteral("currentMonthJubileesProvider"),
+        QStringLiteral("yearlyJubileesProvider"), QStringLiteral("latestImportRecordsProvider") }
+        + movementCells
+        + QStringList { QStringLiteral("allOutdatedMembersProvider"), QStringLiteral("membersWithoutFamRsProvider"),
+            QStringLiteral("membersWithoutFamRsCountProvider") };
     switch (list) {
+    case List::ModeDataDeletion:
+        return modeDataDeletion;
     case List::MemberImport:
         return memberImportCells;
     case List::MovementImport:

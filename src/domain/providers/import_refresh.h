@@ -14,7 +14,8 @@ class ProviderContainer;
 // providers/ folder call registerCell when their feature starts.
 class ImportRefresh {
 public:
-    enum class List { MemberImport, MovementImport, OgWorkbookImport, LfWorkbookImport, SbvConflictResolution };
+    enum class List { MemberImport, MovementImport, OgWorkbookImport, LfWorkbookImport, SbvConflictResolution,
+        ModeDataDeletion };
 
     static const QStringList& names(List list);
     static void registerCell(const ProviderBase& cell);

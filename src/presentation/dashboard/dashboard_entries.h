@@ -1,0 +1,39 @@
+#pragma once
+
+#include "presentation/dashboard/widgets/dashboard_icons.h"
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+namespace velun {
+
+struct SettingsData;
+template <class T> class FutureProvider;
+
+inline const QColor ogAccent { 0x01, 0x81, 0x33 };
+inline const QColor lfAccent { 0x00, 0x79, 0x6B };
+inline QColor modeAccent(const QString& mode)
+{
+    return mode == u"lf" ? lfAccent : ogAccent;
+}
+
+// What the home screen shows for a tile and the side menu for an item.
+struct EntryLook {
+    QString label;
+    DashboardIcon icon = DashboardIcon::Chevron;
+    QColor color; // invalid: the mode's accent
+};
+
+EntryLook tileLook(const QString& tileId, const QString& mode);
+EntryLook drawerLook(const QString& itemId, const QString& mode);
+QString sectionTitle(const QString& sectionId, const QString& mode);
+
+// Whether the mode offers the tile or item; the settings count as absent while they load.
+bool isTileAvailable(const QString& tileId, const QString& mode, const SettingsData* settings);
+bool isDrawerItemAvailable(const QString& itemId, const QString& mode, const SettingsData* settings);
+
+// The count cell a tile shows, or none.
+const FutureProvider<int>* tileCountCell(const QString& tileId);
+
+} // namespace velun

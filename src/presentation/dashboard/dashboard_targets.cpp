@@ -1,0 +1,71 @@
+#include "presentation/dashboard/dashboard_targets.h"
+
+#include "presentation/communication/phone_list_screen.h"
+#include "presentation/dashboard/data_management_screen.h"
+#include "presentation/ehrenamt/ehrenamt_list_screen.h"
+#include "presentation/ehrenamt/ehrenamt_received_screen.h"
+#include "presentation/member/member_list_screen.h"
+#include "presentation/offices/auditor_screen.h"
+#include "presentation/offices/board_screen.h"
+#include "presentation/offices/strike_leader_screen.h"
+#include "presentation/settings/settings_screen.h"
+#include "presentation/settings/user_manual_screen.h"
+
+namespace velun {
+
+ScreenFactory tileTarget(const QString& tileId, ProviderContainer& container)
+{
+    // The screens of the other tiles join here as they become part of the application.
+    if (tileId == u"members")
+        return [&container] { return new MemberListScreen(container); };
+    if (tileId == u"sbv")
+        return [&container] { return new MemberListScreen(container, false, true); };
+    if (tileId == u"board")
+        return [&container] { return new BoardScreen(container); };
+    if (tileId == u"auditors")
+        return [&container] { return new AuditorScreen(container); };
+    if (tileId == u"strike_leaders")
+        return [&container] { return new StrikeLeaderScreen(container); };
+    if (tileId == u"phone_list")
+        return [&container] { return new PhoneListScreen(container); };
+    if (tileId == u"ehrenamt_monate")
+        return [&container] { return new EhrenamtListScreen(container); };
+    if (tileId == u"ehrenamt_pruefen")
+        return [&container] { return new EhrenamtReceivedScreen(container); };
+    return {};
+}
+
+ScreenFactory drawerTarget(const QString& itemId, ProviderContainer& container, const QString&)
+{
+    if (itemId == u"drawer_data")
+        return [&container] { return new DataManagementScreen(container); };
+    if (itemId == u"drawer_members")
+        return [&container] { return new MemberListScreen(container); };
+    if (itemId == u"drawer_sbv")
+        return [&container] { return new MemberListScreen(container, false, true); };
+    if (itemId == u"drawer_board")
+        return [&container] { return new BoardScreen(container); };
+    if (itemId == u"drawer_auditors")
+        return [&container] { return new AuditorScreen(container); };
+    if (itemId == u"drawer_strike_leaders")
+        return [&container] { return new StrikeLeaderScreen(container); };
+    if (itemId == u"drawer_phone_list")
+        return [&container] { return new PhoneListScreen(container); };
+    if (itemId == u"drawer_ehrenamt")
+        return [&container] { return new EhrenamtListScreen(container); };
+    if (itemId == u"drawer_ehrenamt_pruefen")
+        return [&container] { return new EhrenamtReceivedScreen(container); };
+    return {};
+}
+
+ScreenFactory settingsTarget(ProviderContainer& container)
+{
+    return [&container] { return new SettingsScreen(container); };
+}
+
+ScreenFactory manualTarget(ProviderContainer& container)
+{
+    return [&container] { return new UserManualScreen(container); };
+}
+
+} // namespace velun

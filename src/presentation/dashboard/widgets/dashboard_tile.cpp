@@ -1,0 +1,107 @@
+#include "presentation/dashboard/widgets/dashboard_tile.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace velun {
+
+DashboardTile::DashboardTile(
+    const QString& id, const QString& label, DashboardIcon icon, const QColor& accent, QWidget* parent)
+    : QFrame(parent)
+    , id_(id)
+{
+    setObjectName(QStringLiteral("dashboardTile"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QFrame#dashboardTile { background: palette(base); border: 1px solid "
+                                 "palette(midlight); border-radius: 12px; }"));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(56);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(12);
+
+    auto* box = new QLabel(this);
+    box->setFixedSize(40, 40);
+    QColor tint = accent;
+    tint.setAlphaF(0.12);
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint.name(QColor::HexArgb)));
+    box->setPixmap(dashboardIcon(icon, accent).pixmap(24, 24));
+    box->setAlignment(Qt::AlignCenter);
+    row->addWidget(box);
+
+    label_ = new QLabel(label, this);
+    label_->setTextFormat(Qt::PlainText);
+    QFont f = label_->font();
+    f.setPointSizeF(f.pointSizeF() * 1.1);
+    f.setWeight(QFont::Medium);
+    label_->setFont(f);
+    row->addWidget(label_, 1);
+
+    warning_ = new QLabel(this);
+    warning_->setPixmap(dashboardIcon(DashboardIcon::Warning, QColor(0xFF9800)).pixmap(20, 20));
+    warning_->hide();
+    row->addWidget(warning_);
+
+    pill_ = new QLabel(this);
+    pill_->setTextFormat(Qt::PlainText);
+    pill_->setAlignment(Qt::AlignCenter);
+    pill_->setMinimumWidth(32);
+    pill_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px; "
+                                        "font-weight: bold;")
+                             .arg(tint.name(QColor::HexArgb), accent.name()));
+    pill_->hide();
+    row->addWidget(pill_);
+
+    auto* chevron = new QLabel(this);
+    chevron->setPixmap(dashboardIcon(DashboardIcon::Chevron, palette().color(QPalette::Mid)).pixmap(20, 20));
+    row->addWidget(chevron);
+}
+
+QString DashboardTile::label() const
+{
+    return label_->text();
+}
+
+void DashboardTile::setCount(std::optional<int> count)
+{
+    pill_->setVisible(count.has_value());
+    pill_->setText(count ? QString::number(*count) : QString());
+}
+
+QString DashboardTile::countText() const
+{
+    return pill_->isVisibleTo(this) ? pill_->text() : QString();
+}
+
+void DashboardTile::setWarning(bool on)
+{
+    warning_->setVisible(on);
+}
+
+bool DashboardTile::hasWarning() const
+{
+    return warning_->isVisibleTo(this);
+}
+
+void DashboardTile::setDimmed(bool on)
+{
+    dimmed_ = on;
+    if (on) {
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(0.4);
+        setGraphicsEffect(effect);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+void DashboardTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (interactive_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+} // namespace velun

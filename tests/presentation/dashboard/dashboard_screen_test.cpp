@@ -1,0 +1,295 @@
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "data/database/tables/import_records_table.h"
+#include "data/database/tables/movements_table.h"
+#include "domain/providers/active_view_provider.h"
+#include "domain/providers/home_count_providers.h"
+#include "domain/providers/layout_providers.h"
+#include "domain/providers/settings_provider.h"
+#include "presentation/dashboard/dashboard_screen.h"
+#include "presentation/dashboard/data_management_screen.h"
+#include "presentation/dashboard/widgets/dashboard_tile.h"
+#include "presentation/dashboard/widgets/pride_logo_tapper.h"
+#include "presentation/dashboard/widgets/reorder_column.h"
+#include "presentation/dashboard/widgets/side_menu.h"
+
+#include "qstring_printer.h"
+#include "screen_harness.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using test::ScreenHarness;
+
+namespace {
+
+void fill(ScreenHarness& h, bool withLf = true, const QString& importMode = QStringLiteral("csv"))
+{
+    test::await(h.database()->run([withLf](Connection& c) {
+        auto member = [&](const QString& id, const QString& mode) {
+            MembersCompanion m;
+            m.memberId = id;
+            m.firstName = QStringLiteral("Vor") + id;
+            m.lastName = QStringLiteral("Nach") + id;
+            m.dataMode = mode;
+            m.importedAt = QDateTime::currentDateTime();
+            c.insert<MembersTable>(m);
+        };
+        auto movement = [&](const QString& mode, const QString& type) {
+            MovementsCompanion m;
+            m.memberId = QStringLiteral("1");
+            m.firstName = QStringLiteral("A");
+            m.lastName = QStringLiteral("B");
+            m.movementType = type;
+            m.dataMode = mode;
+            c.insert<MovementsTable>(m);
+        };
+        auto record = [&](const QString& mode, const QString& type, const QString& name) {
+            ImportRecordsCompanion r;
+            r.importType = type;
+            r.fileName = QStringLiteral("x");
+            r.ogName = name;
+            r.importDate = QDateTime(QDate(2026, 2, 1), QTime(12, 0));
+            r.recordCount = 1;
+            r.status = QStringLiteral("success");
+            r.dataMode = mode;
+            c.insert<ImportRecordsTable>(r);
+        };
+        member("1", "og");
+        member("2", "og");
+        movement("og", "exit");
+        movement("og", "og_change");
+        movement("og", "og_change");
+        record("og", "stammdaten", "OG Nord/Süd/West");
+        if (withLf) {
+            member("9", "lf");
+            movement("lf", "exit");
+            movement("lf", "exit");
+            movement("lf", "exit");
+            record("lf", "lf_xlsx", "Werk Ost");
+        }
+    }));
+    SettingsCompanion s;
+    s.importMode = importMode;
+    s.ogName = QStringLiteral("OG Nord");
+    test::await(h.database()->updateSettings(s));
+}
+
+DashboardScreen* open(ScreenHarness& h)
+{
+    auto* screen = h.push(new DashboardScreen(h.container()));
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "content" || screen->stateName() == "welcome"; }));
+    ScreenHarness::settle(150);
+    return screen;
+}
+
+QString count(DashboardScreen* s, const QString& tile)
+{
+    return s->tile(tile) ? s->tile(tile)->countText() : QStringLiteral("-");
+}
+
+} // namespace
+
+TEST(DashboardScreen, TilesAndCountsPerModeAndTheSwitch)
+{
+    ScreenHarness h("dash-modes");
+    fill(h);
+    DashboardScreen* screen = open(h);
+    EXPECT_EQ(screen->appBar()->title(), "OG Nord");
+    EXPECT_EQ(screen->blockIds(), (QStringList { "card_birthdays", "card_jubilees", "section_ehrenamt", "section_vorstand",
+                                      "section_mitglieder", "section_statistik", "section_kommunikation",
+                                      "section_bewegungen" }));
+    EXPECT_EQ(screen->tileIds("section_mitglieder"),
+        (QStringList { "members", "youth", "sbv", "senioren", "beamte", "frauenvertretung" }));
+    EXPECT_EQ(screen->tileIds("section_bewegungen"), (QStringList { "new_entries", "og_changes", "exits" }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return count(screen, "og_changes") == "2"; }));
+    EXPECT_EQ(count(screen, "exits"), "1");
+    EXPECT_EQ(count(screen, "new_entries"), "0");
+    EXPECT_EQ(count(screen, "board"), "0");
+    EXPECT_EQ(count(screen, "members"), ""); // the member tiles never count
+    EXPECT_EQ(screen->tile("board")->label(), "Vorstand");
+
+    // The side menu switches to WB: every count, title and tile follows.
+    screen->openMenu();
+    SideMenu* menu = screen->sideMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !menu->dataInfo().isEmpty(); }));
+    EXPECT_EQ(menu->headerTitle(), "Harnwick Manager");
+    EXPECT_EQ(menu->dataInfo(), (QStringList { "OG Nord/Süd/West", "Stand: 02/26" }));
+    EXPECT_TRUE(menu->itemIds().contains("drawer_auditors"));
+    menu->wbSegment()->click();
+    EXPECT_EQ(screen->sideMenu(), nullptr); // the switch closes the menu
+    EXPECT_TRUE(test::processEventsUntil([&] { return count(screen, "exits") == "3"; }));
+    EXPECT_EQ(screen->appBar()->title(), "Tolvar Manager");
+    EXPECT_FALSE(screen->blockIds().contains("section_ehrenamt"));
+    EXPECT_EQ(screen->tileIds("section_bewegungen"), QStringList { "exits" });
+    EXPECT_EQ(screen->tileIds("section_vorstand"), QStringList { "board" });
+    EXPECT_EQ(screen->tile("board")->label(), "Fraktion");
+    EXPECT_EQ(screen->tileIds("section_mitglieder"), (QStringList { "members", "youth", "sbv", "frauenvertretung" }));
+
+    screen->openMenu();
+    menu = screen->sideMenu();
+    EXPECT_TRUE(test::processEventsUntil([&] { return menu->dataInfo() == QStringList { "Werk Ost", "Stand: 02/26" }; }));
+    EXPECT_EQ(menu->headerTitle(), "Tolvar Manager");
+    EXPECT_FALSE(menu->itemIds().contains("drawer_auditors"));
+    EXPECT_FALSE(menu->itemIds().contains("drawer_senioren"));
+    EXPECT_TRUE(menu->itemIds().contains("drawer_movements"));
+    screen->closeMenu();
+}
+
+TEST(DashboardScreen, WorkbookImportHidesMovementsAndAnEmptyModeWelcomes)
+{
+    ScreenHarness h("dash-xlsx");
+    fill(h, false, QStringLiteral("xlsx"));
+    DashboardScreen* screen = open(h);
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "content"; }));
+    EXPECT_FALSE(screen->blockIds().contains("section_bewegungen"));
+    screen->openMenu();
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->sideMenu()->itemIds().contains("drawer_data"); }));
+    EXPECT_FALSE(screen->sideMenu()->itemIds().contains("drawer_movements"));
+    screen->closeMenu();
+
+    test::await(h.container().notifier(activeViewProvider).setActiveView("lf"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "welcome"; }));
+    EXPECT_NE(screen->welcomePage()->findChild<QPushButton*>("WB Daten importieren"), nullptr);
+    // Edit mode keeps the welcome page; only the toggle's look changes.
+    screen->editButton()->click();
+    ScreenHarness::settle();
+    EXPECT_EQ(screen->stateName(), "welcome");
+    EXPECT_EQ(screen->editButton()->toolTip(), "Fertig");
+}
+
+TEST(DashboardScreen, EditModeHidesShowsReordersAndResetsPerMode)
+{
+    ScreenHarness h("dash-edit");
+    fill(h);
+    DashboardScreen* screen = open(h);
+    screen->editButton()->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->blockColumn() != nullptr; }));
+    EXPECT_TRUE(screen->resetButton()->isVisible());
+    // The board-jubilee card is listed for arranging; hidden tiles stay listed.
+    EXPECT_TRUE(screen->blockIds().contains("card_board_jubilees"));
+
+    qobject_cast<QToolButton*>(screen->visibilityToggle("exits"))->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->tile("exits") && screen->tile("exits")->isDimmed(); }));
+    EXPECT_EQ(screen->visibilityToggle("exits")->toolTip(), "Einblenden");
+    screen->tileColumn("section_bewegungen")->drop(0, 3); // "new_entries" to the end
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return screen->tileIds("section_bewegungen") == QStringList { "og_changes", "exits", "new_entries" };
+    }));
+    screen->blockColumn()->drop(1, 0); // jubilees above birthdays
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->blockIds().value(0) == "card_jubilees"; }));
+
+    screen->editButton()->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->blockColumn() == nullptr; }));
+    EXPECT_EQ(screen->tileIds("section_bewegungen"), (QStringList { "og_changes", "new_entries" }));
+    test::await(h.container().notifier(dashboardLayoutProvider).lastWrite());
+    const SettingsData stored = test::await(h.database()->getSettings());
+    const auto og = DashboardLayout::parseForMode(stored.dashboardLayout, "og");
+    ASSERT_TRUE(og);
+    EXPECT_TRUE(og->isHidden("exits"));
+    EXPECT_EQ(og->blocks.first(), "card_jubilees");
+    EXPECT_FALSE(DashboardLayout::parseForMode(stored.dashboardLayout, "lf"));
+
+    // WB has its own arrangement.
+    test::await(h.container().notifier(activeViewProvider).setActiveView("lf"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->tileIds("section_bewegungen") == QStringList { "exits" }; }));
+    test::await(h.container().notifier(activeViewProvider).setActiveView("og"));
+
+    // Reset asks first, then restores the default of this mode only.
+    screen->editButton()->click();
+    ScreenHarness::settle();
+    screen->resetButton()->click();
+    auto* dialog = ScreenHarness::waitForDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Dashboard zurücksetzen?");
+    dialog->yesButton()->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->blockIds().value(0) == "card_birthdays"; }));
+    test::await(h.container().notifier(dashboardLayoutProvider).lastWrite());
+    EXPECT_EQ(test::await(h.database()->getSettings()).dashboardLayout, std::nullopt);
+}
+
+TEST(SideMenu, EditModeAndPrideLogo)
+{
+    ScreenHarness h("menu-edit");
+    fill(h);
+    DashboardScreen* screen = open(h);
+    screen->openMenu();
+    SideMenu* menu = screen->sideMenu();
+    EXPECT_EQ(menu->itemIds().first(), "drawer_data");
+    menu->editToggle()->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return menu->reorderColumn() != nullptr; }));
+    EXPECT_EQ(menu->editToggle()->text(), "Sidebar – fertig");
+    qobject_cast<QToolButton*>(menu->visibilityToggle("drawer_sbv"))->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return menu->visibilityToggle("drawer_sbv")
+                                                   && menu->visibilityToggle("drawer_sbv")->toolTip() == "Einblenden"; }));
+    menu->reorderColumn()->drop(0, 2);
+    EXPECT_TRUE(test::processEventsUntil([&] { return menu->itemIds().value(1) == "drawer_data"; }));
+    menu->editToggle()->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return menu->reorderColumn() == nullptr; }));
+    EXPECT_FALSE(menu->itemIds().contains("drawer_sbv"));
+
+    // Six taps switch the logo; five, a pause and one more do not.
+    PrideLogoTapper* logo = menu->logo();
+    for (int i = 0; i < 6; ++i)
+        logo->tap();
+    EXPECT_TRUE(h.waitForMessage("\U0001F3F3\uFE0F\u200D\U0001F308 Pride-Logo aktiviert"));
+    EXPECT_TRUE(h.container().read(prideLogoProvider));
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->sideMenu()->logo() != logo; }));
+    logo = screen->sideMenu()->logo();
+    for (int i = 0; i < 5; ++i)
+        logo->tap();
+    ScreenHarness::settle(2200);
+    logo->tap();
+    EXPECT_EQ(logo->tapCount(), 1);
+    EXPECT_TRUE(h.container().read(prideLogoProvider));
+
+    // The data management item opens its screen and closes the menu.
+    screen->sideMenu()->activate("drawer_data");
+    EXPECT_EQ(screen->sideMenu(), nullptr);
+    EXPECT_TRUE(test::processEventsUntil([&] { return qobject_cast<DataManagementScreen*>(h.navigator()->top()); }));
+}
+
+TEST(DataManagementScreen, DeletingAModeAsksAndRefreshesTheCounts)
+{
+    ScreenHarness h("data-delete");
+    fill(h);
+    DashboardScreen* screen = open(h);
+    EXPECT_TRUE(test::processEventsUntil([&] { return count(screen, "og_changes") == "2"; }));
+    auto* data = h.push(new DataManagementScreen(h.container()));
+    EXPECT_EQ(data->cardTitles(), (QStringList { "CSV Import — Stammdaten", "CSV Import — Bewegungen", "XLSX Import",
+                                      "Nur Telefonliste importieren", "Ehrenamtspauschale", "Anträge prüfen" }));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        auto* members = data->statusCard()->findChild<QWidget*>("Mitglieder");
+        return members && members->findChild<QLabel*>("value")->text() == "2";
+    }));
+
+    // "Abbrechen" keeps everything.
+    data->deleteButton()->click();
+    auto* dialog = ScreenHarness::waitForDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Ortsgruppe-Daten löschen");
+    dialog->noButton()->click();
+    ScreenHarness::settle();
+
+    data->deleteButton()->click();
+    dialog = ScreenHarness::waitForDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->yesButton()->click();
+    EXPECT_TRUE(h.waitForMessage("Ortsgruppe-Daten wurden erfolgreich gelöscht"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return data->statusCard()->findChild<QLabel*>("noData") != nullptr; }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "welcome"; }));
+    const auto left = test::await(h.database()->run([](Connection& c) {
+        return c.query("SELECT (SELECT COUNT(*) FROM members), (SELECT COUNT(*) FROM movements), "
+                       "(SELECT COUNT(*) FROM import_records)")
+            .rows.value(0);
+    }));
+    EXPECT_EQ(left, (QVariantList { 1, 3, 1 })); // the WB data stays
+
+    test::await(h.container().notifier(activeViewProvider).setActiveView("lf"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return data->appBar()->title() == "WB Datenverwaltung"; }));
+    EXPECT_EQ(data->cardTitles(), (QStringList { "WB Daten importieren", "Nur Telefonliste importieren" }));
+}
