@@ -249,8 +249,10 @@ TEST(MemberListScreen, SbvModeAddsRemovesAndMailsAll)
     s->showAddSbvSheet();
     auto* sheet = ScreenHarness::waitForDialog<AddSbvSheet>();
     ASSERT_TRUE(sheet);
+    test::processEventsUntil([&] { return sheet->shown().size() == 2; });
     EXPECT_EQ(ids(sheet->shown()), (QStringList { "1", "3" }));
     QTest::keyClicks(sheet->searchField(), " 3 ");
+    test::processEventsUntil([&] { return sheet->shown().size() == 1; });
     EXPECT_EQ(ids(sheet->shown()), (QStringList { "3" }));
     sheet->searchField()->clear();
     sheet->addMember(sheet->shown().first());
