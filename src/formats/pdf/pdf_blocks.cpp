@@ -144,21 +144,21 @@ private:
 
 class Image : public Block {
 public:
-    explicit Image(ImageSpec spec) : spec_(std::move(spec)) { pngSize(spec_.png, pw_, ph_); }
+    explicit Image(ImageOptions options) : options_(std::move(options)) { pngSize(options_.png, pw_, ph_); }
 
     double measure(LayoutContext& ctx, double width) const override { return size(ctx, width).second; }
     double intrinsicWidth(LayoutContext& ctx) const override
     {
-        return size(ctx, spec_.maxWidth > 0 ? spec_.maxWidth : 1e9).first;
+        return size(ctx, options_.maxWidth > 0 ? options_.maxWidth : 1e9).first;
     }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {
         const auto [w, h] = size(ctx, width);
         if (w <= 0 || h <= 0)
             return;
-        if (spec_.align == Align::Center)
+        if (options_.align == Align::Center)
             x += (width - w) / 2;
-        else if (spec_.align == Align::Right)
+        else if (options_.align == Align::Right)
             x += width - w;
         ctx.image(index(ctx), x, top, w, h);
     }
@@ -166,8 +166,8 @@ public:
 private:
     int index(LayoutContext& ctx) const
     {
-        const int i = ctx.addImage(spec_.png);
-        if (i < 0 && spec_.required)
+        const int i = ctx.addImage(options_.png);
+        if (i < 0 && options_.required)
             throw ExportException(QStringLiteral("Das Bild konnte nicht gelesen werden."));
         return i;
     }
@@ -175,48 +175,48 @@ private:
     {
         if (index(ctx) < 0 || pw_ <= 0 || ph_ <= 0)
             return {0, 0};
-        const double maxW = spec_.maxWidth > 0 ? std::min(spec_.maxWidth, width) : width;
-        double scale = std::min(maxW / pw_, spec_.maxScale);
-        if (spec_.maxHeight > 0)
-            scale = std::min(scale, spec_.maxHeight / ph_);
+        const double maxW = options_.maxWidth > 0 ? std::min(options_.maxWidth, width) : width;
+        double scale = std::min(maxW / pw_, options_.maxScale);
+        if (options_.maxHeight > 0)
+            scale = std::min(scale, options_.maxHeight / ph_);
         return {pw_ * scale, ph_ * scale};
     }
 
-    ImageSpec spec_;
+    ImageOptions options_;
     int pw_ = 0, ph_ = 0;
 };
 
 class TextField : public Block {
 public:
-    explicit TextField(TextFieldSpec spec) : spec_(std::move(spec)) {}
-    double measure(LayoutContext&, double) const override { return spec_.height; }
-    double intrinsicWidth(LayoutContext&) const override { return spec_.width; }
+    explicit TextField(TextFieldOptions options) : options_(std::move(options)) {}
+    double measure(LayoutContext&, double) const override { return options_.height; }
+    double intrinsicWidth(LayoutContext&) const override { return options_.width; }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {
-        const double w = spec_.width > 0 ? std::min(spec_.width, width) : width;
-        if (spec_.border)
-            ctx.rect(x, top, w, spec_.height, std::nullopt, Color::gray(0.5), 0.5);
-        ctx.field(Op::Kind::TextField, ctx.addTextField(spec_), x, top, w, spec_.height);
+        const double w = options_.width > 0 ? std::min(options_.width, width) : width;
+        if (options_.border)
+            ctx.rect(x, top, w, options_.height, std::nullopt, Color::gray(0.5), 0.5);
+        ctx.field(Op::Kind::TextField, ctx.addTextField(options_), x, top, w, options_.height);
     }
 
 private:
-    TextFieldSpec spec_;
+    TextFieldOptions options_;
 };
 
 class CheckBox : public Block {
 public:
-    explicit CheckBox(CheckBoxSpec spec) : spec_(std::move(spec)) {}
-    double measure(LayoutContext&, double) const override { return spec_.size; }
-    double intrinsicWidth(LayoutContext&) const override { return spec_.size; }
+    explicit CheckBox(CheckBoxOptions options) : options_(std::move(options)) {}
+    double measure(LayoutContext&, double) const override { return options_.size; }
+    double intrinsicWidth(LayoutContext&) const override { return options_.size; }
     void paint(LayoutContext& ctx, double x, double top, double) const override
     {
-        if (spec_.border)
-            ctx.rect(x, top, spec_.size, spec_.size, std::nullopt, Color::gray(0.3), 0.6);
-        ctx.field(Op::Kind::CheckBox, ctx.addCheckBox(spec_), x, top, spec_.size, spec_.size);
+        if (options_.border)
+            ctx.rect(x, top, options_.size, options_.size, std::nullopt, Color::gray(0.3), 0.6);
+        ctx.field(Op::Kind::CheckBox, ctx.addCheckBox(options_), x, top, options_.size, options_.size);
     }
 
 private:
-    CheckBoxSpec spec_;
+    CheckBoxOptions options_;
 };
 
 } // namespace
@@ -263,9 +263,9 @@ BlockPtr pageBreak()
     return std::make_shared<PageBreak>();
 }
 
-BlockPtr image(ImageSpec spec)
+BlockPtr image(ImageOptions options)
 {
-    return std::make_shared<Image>(std::move(spec));
+    return std::make_shared<Image>(std::move(options));
 }
 
 BlockPtr box(const Blocks& children, const BoxStyle& style)
@@ -278,14 +278,14 @@ BlockPtr column(const Blocks& children, double gap)
     return std::make_shared<Column>(children, gap);
 }
 
-BlockPtr textField(TextFieldSpec spec)
+BlockPtr textField(TextFieldOptions options)
 {
-    return std::make_shared<TextField>(std::move(spec));
+    return std::make_shared<TextField>(std::move(options));
 }
 
-BlockPtr checkBox(CheckBoxSpec spec)
+BlockPtr checkBox(CheckBoxOptions options)
 {
-    return std::make_shared<CheckBox>(std::move(spec));
+    return std::make_shared<CheckBox>(std::move(options));
 }
 
 } // namespace velun::pdf

@@ -50,7 +50,7 @@ BlockPtr pageBreak();
 // A PNG image scaled into maxWidth x maxHeight keeping its proportions (never enlarged above
 // `maxScale` times its pixel size in points). A PNG that does not decode throws
 // ExportException when `required`, and otherwise takes no room and draws nothing.
-struct ImageSpec {
+struct ImageOptions {
     QByteArray png{};
     double maxWidth = 0;  // 0: the available width
     double maxHeight = 0; // 0: no bound
@@ -58,7 +58,7 @@ struct ImageSpec {
     bool required = true;
     double maxScale = 1e9;
 };
-BlockPtr image(ImageSpec spec);
+BlockPtr image(ImageOptions options);
 // The pixel size of a PNG from its header; false when the bytes are no PNG.
 bool pngSize(const QByteArray& png, int& width, int& height);
 
@@ -78,7 +78,7 @@ BlockPtr column(const Blocks& children, double gap = 0);
 
 // A fill-in text field. The value is drawn in Helvetica in its own appearance stream, so
 // every viewer shows it; `/DA` and the form's `/DR` let viewers that redraw do the same.
-struct TextFieldSpec {
+struct TextFieldOptions {
     QString name{};
     QString value{};
     double width = 0; // 0: the available width
@@ -88,15 +88,15 @@ struct TextFieldSpec {
     bool multiline = false;
     bool border = true;
 };
-BlockPtr textField(TextFieldSpec spec);
+BlockPtr textField(TextFieldOptions options);
 
 // A check box field with the states /Yes and /Off, each with its appearance.
-struct CheckBoxSpec {
+struct CheckBoxOptions {
     QString name{};
     bool checked = false;
     double size = 10;
     bool border = true;
 };
-BlockPtr checkBox(CheckBoxSpec spec);
+BlockPtr checkBox(CheckBoxOptions options);
 
 } // namespace velun::pdf

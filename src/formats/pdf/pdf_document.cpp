@@ -207,8 +207,8 @@ struct PdfDocument::Private {
     PdfMemDocument doc;
     std::array<PdfFont*, 6> fonts{};
     PdfFont* zapf = nullptr;
-    std::vector<TextFieldSpec> textFields;
-    std::vector<CheckBoxSpec> checkBoxes;
+    std::vector<TextFieldOptions> textFields;
+    std::vector<CheckBoxOptions> checkBoxes;
     std::vector<std::unique_ptr<PdfImage>> images;
     QHash<QByteArray, int> imageIndex;
 
@@ -223,8 +223,8 @@ struct PdfDocument::Private {
     int addImage(const QByteArray& png);
     std::deque<PageOps> layout(LayoutContext& ctx);
     void paint(const std::deque<PageOps>& pages);
-    void paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldSpec& spec);
-    void paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxSpec& spec);
+    void paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldOptions& options);
+    void paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxOptions& options);
     PdfAcroForm* acroForm();
 };
 
@@ -335,17 +335,17 @@ PdfAcroForm* PdfDocument::Private::acroForm()
     return form;
 }
 
-void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldSpec& spec)
+void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldOptions& options)
 {
     acroForm();
     PdfTextField field(page, rect, &doc);
-    field.SetFieldName(pdfText(spec.name));
-    if (spec.maxLength > 0)
-        field.SetMaxLen(spec.maxLength);
-    field.SetMultiLine(spec.multiline);
-    field.SetText(pdfText(spec.value));
+    field.SetFieldName(pdfText(options.name));
+    if (options.maxLength > 0)
+        field.SetMaxLen(options.maxLength);
+    field.SetMultiLine(options.multiline);
+    field.SetText(pdfText(options.value));
     field.GetFieldObject()->GetDictionary().AddKey(
-        "DA", PdfString(QStringLiteral("/Helv %1 Tf 0 g").arg(spec.fontSize).toLatin1().constData()));
+        "DA", PdfString(QStringLiteral("/Helv %1 Tf 0 g").arg(options.fontSize).toLatin1().constData()));
 
     PdfXObject appearance(PdfRect(0, 0, rect.GetWidth(), rect.GetHeight()), &doc);
     PdfPainter p;
@@ -354,25 +354,25 @@ void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, co
     p.SetClipRect(0, 0, rect.GetWidth(), rect.GetHeight());
     PdfFont* helv = fonts[3];
     p.SetFont(helv);
-    helv->SetFontSize(float(spec.fontSize));
+    helv->SetFontSize(float(options.fontSize));
     p.SetColor(0, 0, 0);
-    const QStringList lines = spec.multiline ? spec.value.split(QLatin1Char('\n')) : QStringList{spec.value};
-    double y = spec.multiline ? rect.GetHeight() - 2 - spec.fontSize : (rect.GetHeight() - spec.fontSize) / 2 + 0.22 * spec.fontSize;
+    const QStringList lines = options.multiline ? options.value.split(QLatin1Char('\n')) : QStringList{options.value};
+    double y = options.multiline ? rect.GetHeight() - 2 - options.fontSize : (rect.GetHeight() - options.fontSize) / 2 + 0.22 * options.fontSize;
     for (const QString& l : lines) {
         if (!l.isEmpty())
-            p.DrawText(2, y, pdfText(spec.multiline ? l : QString(l).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-        y -= spec.fontSize * 1.15;
+            p.DrawText(2, y, pdfText(options.multiline ? l : QString(l).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        y -= options.fontSize * 1.15;
     }
     p.Restore();
     p.FinishPage();
     field.GetWidgetAnnotation()->SetAppearanceStream(&appearance);
 }
 
-void PdfDocument::Private::paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxSpec& spec)
+void PdfDocument::Private::paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxOptions& options)
 {
     acroForm();
     PdfCheckBox box(page, rect, &doc);
-    box.SetFieldName(pdfText(spec.name));
+    box.SetFieldName(pdfText(options.name));
     box.GetFieldObject()->GetDictionary().AddKey("DA", PdfString("/ZaDb 0 Tf 0 g"));
     const double s = rect.GetWidth();
     PdfXObject on(PdfRect(0, 0, s, s), &doc);
@@ -394,7 +394,7 @@ void PdfDocument::Private::paintCheckBox(PdfPage* page, const PdfRect& rect, con
     }
     box.SetAppearanceChecked(on);
     box.SetAppearanceUnchecked(off);
-    box.SetChecked(spec.checked);
+    box.SetChecked(options.checked);
 }
 
 void PdfDocument::Private::paint(const std::deque<PageOps>& pages)
@@ -529,11 +529,11 @@ QByteArray PdfDocument::toBytes()
     try {
         d->createFonts();
         LayoutContext ctx(d->fonts);
-        ctx.addTextField = [this](const TextFieldSpec& s) {
+        ctx.addTextField = [this](const TextFieldOptions& s) {
             d->textFields.push_back(s);
             return int(d->textFields.size()) - 1;
         };
-        ctx.addCheckBox = [this](const CheckBoxSpec& s) {
+        ctx.addCheckBox = [this](const CheckBoxOptions& s) {
             d->checkBoxes.push_back(s);
             return int(d->checkBoxes.size()) - 1;
         };

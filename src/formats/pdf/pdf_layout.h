@@ -18,8 +18,8 @@ class PdfFont;
 
 namespace velun::pdf {
 
-struct TextFieldSpec;
-struct CheckBoxSpec;
+struct TextFieldOptions;
+struct CheckBoxOptions;
 
 // The faces a document measures and draws with: the theme's three TrueType faces (where they
 // loaded) and the Helvetica family as fallback.
@@ -70,8 +70,8 @@ public:
     void field(Op::Kind kind, int index, double x, double y, double w, double h);
 
     // Form fields and images live in the document; blocks register theirs here.
-    std::function<int(const TextFieldSpec&)> addTextField;
-    std::function<int(const CheckBoxSpec&)> addCheckBox;
+    std::function<int(const TextFieldOptions&)> addTextField;
+    std::function<int(const CheckBoxOptions&)> addCheckBox;
     // Index of a decodable image, or -1 when the PNG does not decode.
     std::function<int(const QByteArray&)> addImage;
 

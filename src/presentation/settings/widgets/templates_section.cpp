@@ -20,7 +20,7 @@ namespace {
 
 const QColor kGrey(0x75, 0x75, 0x75);
 
-struct BlockSpec {
+struct BlockOptions {
     const char* title;
     const char* lfTitle; // nullptr: the same in both modes
     const char* helpTooltip;
@@ -32,7 +32,7 @@ struct BlockSpec {
     bool signature;
 };
 
-const BlockSpec kBlocks[] = {
+const BlockOptions kBlocks[] = {
     {"Signatur", nullptr, "Signatur-Hilfe", &showSignatureHelp,
      "Wird automatisch eingefügt wenn Sie {{signature}} verwenden.", "email_signature", nullptr, nullptr, true},
     {"WhatsApp Geburtstagsgruß", "WhatsApp Geburtstagsgruß (WB)", "WhatsApp-Hilfe", &showWhatsAppHelp,
@@ -159,30 +159,30 @@ TemplatesSection::TemplatesSection(const QColor& accent, bool lf, const Texts& t
     rows->addWidget(salutationsBlock_);
 
     // The eleven template blocks.
-    for (const BlockSpec& spec : kBlocks) {
-        const QString column = QString::fromUtf8(lf && spec.lfColumn ? spec.lfColumn : spec.column);
-        auto* block = addBlock(body, QString::fromUtf8(lf && spec.lfTitle ? spec.lfTitle : spec.title));
+    for (const BlockOptions& options : kBlocks) {
+        const QString column = QString::fromUtf8(lf && options.lfColumn ? options.lfColumn : options.column);
+        auto* block = addBlock(body, QString::fromUtf8(lf && options.lfTitle ? options.lfTitle : options.title));
         block->setObjectName(column);
         QWidget* blockBody = block->body();
         auto* descriptionRow = new QHBoxLayout;
-        descriptionRow->addWidget(smallGreyText(QString::fromUtf8(spec.description), blockBody), 1);
+        descriptionRow->addWidget(smallGreyText(QString::fromUtf8(options.description), blockBody), 1);
         auto* help = new QToolButton(blockBody);
         help->setIcon(symbolIcon(Symbol::Info, accent));
         help->setIconSize(QSize(20, 20));
         help->setAutoRaise(true);
-        help->setToolTip(QString::fromUtf8(spec.helpTooltip));
-        help->setAccessibleName(QString::fromUtf8(spec.helpTooltip));
-        connect(help, &QToolButton::clicked, this, [this, show = spec.help] { show(this); });
+        help->setToolTip(QString::fromUtf8(options.helpTooltip));
+        help->setAccessibleName(QString::fromUtf8(options.helpTooltip));
+        connect(help, &QToolButton::clicked, this, [this, show = options.help] { show(this); });
         helpButtons_.insert(column, help);
         descriptionRow->addWidget(help, 0, Qt::AlignTop);
         block->bodyLayout()->addLayout(descriptionRow);
-        if (spec.subjectKey)
+        if (options.subjectKey)
             block->bodyLayout()->addWidget(subjectField(blockBody, QStringLiteral("Betreff"),
-                                                        QString::fromUtf8(spec.subjectKey), subjects,
+                                                        QString::fromUtf8(options.subjectKey), subjects,
                                                         templateSubjectVariables()));
         auto* editor = new TemplateEditor(
             texts.value(column), [this, column](const QString& text) { Q_EMIT templateChanged(column, text); },
-            spec.signature ? signatureTemplateVariables(lf) : memberTemplateVariables(lf), accent, 8, {}, blockBody);
+            options.signature ? signatureTemplateVariables(lf) : memberTemplateVariables(lf), accent, 8, {}, blockBody);
         templateEditors_.insert(column, editor);
         blocks_.insert(column, block);
         block->bodyLayout()->addWidget(editor);
@@ -247,8 +247,8 @@ void TemplatesSection::setValues(const Texts& texts, const TextEntries& subjects
 QStringList TemplatesSection::blockColumns(bool lf)
 {
     QStringList columns;
-    for (const BlockSpec& spec : kBlocks)
-        columns.append(QString::fromUtf8(lf && spec.lfColumn ? spec.lfColumn : spec.column));
+    for (const BlockOptions& options : kBlocks)
+        columns.append(QString::fromUtf8(lf && options.lfColumn ? options.lfColumn : options.column));
     return columns;
 }
 
