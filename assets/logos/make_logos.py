@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the two side-menu logos (a white one and its rainbow variant) as 96x96 PNG files."""
+"""Draws the union logo as 96x96 PNG files: white and rainbow for the side menu, green for forms."""
 import math
 import struct
 import zlib
@@ -30,7 +30,10 @@ def dist_to_segment(px, py, ax, ay, bx, by):
 RAINBOW = [(228, 3, 3), (255, 140, 0), (255, 237, 0), (0, 128, 38), (0, 77, 255), (117, 7, 135)]
 
 
-def draw(pride):
+GREEN = (1, 129, 51)
+
+
+def draw(pride, colour=False):
     c = SIZE / 2
     rows = []
     for y in range(SIZE):
@@ -43,7 +46,9 @@ def draw(pride):
             in_v = v < 6.5
             in_ring = 40 < r < 46
             in_disc = r < 46
-            if pride:
+            if colour:
+                row.append((255, 255, 255, 255) if in_v else GREEN + (255,) if in_disc else (0, 0, 0, 0))
+            elif pride:
                 if in_v:
                     row.append((255, 255, 255, 255))
                 elif in_disc:
@@ -60,3 +65,4 @@ def draw(pride):
 if __name__ == "__main__":
     png("velun_weiss.png", draw(False))
     png("velun_pride.png", draw(True))
+    png("velun_logo.png", draw(False, colour=True))

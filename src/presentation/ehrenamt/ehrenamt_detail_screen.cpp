@@ -16,7 +16,9 @@
 #include "core/utils/file_share_utils.h"
 #include "data/database/app_database.h"
 #include "domain/providers/database_provider.h"
+#include "domain/providers/export_service_provider.h"
 #include "domain/services/ehrenamt_review_service.h"
+#include "domain/services/export/export_service.h"
 #include "domain/services/ehrenamt_service.h"
 #include "domain/services/export/ehrenamt_filename.h"
 #include "presentation/ehrenamt/ehrenamt_format.h"
@@ -234,6 +236,10 @@ void EhrenamtDetailScreen::rebuild()
     list->addWidget(buildTotalsCard(content));
     list->addWidget(buildDaysCard(content));
     list->addWidget(buildSignatureCard(content));
+    auto* pdfButton = new QPushButton(symbolIcon(Symbol::Pdf, Qt::white), QStringLiteral("PDF erzeugen & teilen"), content);
+    pdfButton->setObjectName(QStringLiteral("pdfButton"));
+    connect(pdfButton, &QPushButton::clicked, this, &EhrenamtDetailScreen::chooseFormatAndExport);
+    list->addWidget(pdfButton);
     list->addStretch(1);
     const int scrolled = content_ ? scroll_->verticalScrollBar()->value() : 0;
     scroll_->setWidget(content);
@@ -595,7 +601,7 @@ bool EhrenamtDetailScreen::validateComplete()
 }
 
 namespace {
-enum ExportChoice { ReviewFile = 3 };
+enum ExportChoice { FilledPdf = 1, EditablePdf = 2, ReviewFile = 3 };
 } // namespace
 
 void EhrenamtDetailScreen::chooseFormatAndExport()
@@ -603,12 +609,17 @@ void EhrenamtDetailScreen::chooseFormatAndExport()
     if (!record_)
         return;
     const QList<ChoiceSheet::Choice> choices {
+        {FilledPdf, Symbol::Pdf, QStringLiteral("Fertig ausgefülltes PDF"), QStringLiteral("Mit allen Daten, nicht bearbeitbar")},
+        {EditablePdf, Symbol::Document, QStringLiteral("Ausfüllbares PDF (Vorlage)"),
+            QStringLiteral("Mit Formularfeldern zum Bearbeiten in einer PDF-App")},
         {ReviewFile, Symbol::Share, QStringLiteral("Zur Prüfung senden (App-Datei)"),
             QStringLiteral("An OG-Vorsitzenden – importierbar zum Prüfen & Gegenzeichnen")},
     };
     ChoiceSheet::choose(this, QStringLiteral("Format wählen"), choices).then(this, [this](std::optional<int> choice) {
         if (choice == ReviewFile)
             sendForReview();
+        else if (choice == FilledPdf || choice == EditablePdf)
+            generatePdf(choice == EditablePdf);
     });
 }
 
@@ -675,6 +686,56 @@ void EhrenamtDetailScreen::sendForReview()
                             const QString name = buildEhrenamtReviewFilename(
                                 firstName_, lastName_, int(record->month), int(record->year));
                             FileShareUtils::saveOrShare(this, bytes, name);
+                        } catch (const std::exception& e) {
+                            fail(errorText(e));
+                        }
+                    },
+                    fail);
+            } catch (const std::exception& e) {
+                fail(errorText(e));
+            }
+        });
+    });
+}
+
+void EhrenamtDetailScreen::generatePdf(bool editable)
+{
+    if (!record_ || !validateComplete())
+        return;
+    ensureName([this, editable] {
+        if (!reisekostenDate_)
+            reisekostenDate_ = QDate::currentDate();
+        completed_ = true;
+        rebuild();
+        // The month is stored as finished with its date whatever happens to the file.
+        persist().then(this, [this, editable] {
+            const auto fail = [this](const QString& message) {
+                SnackBarUtils::showErrorSnackBar(this, QStringLiteral("PDF-Fehler: ") + message);
+            };
+            try {
+                whenDone(
+                    container_.read(ehrenamtServiceProvider)->getDocumentById(id_), this,
+                    [this, editable, fail](const std::optional<EhrenamtDocumentData>& record) {
+                        if (!record)
+                            return;
+                        try {
+                            const AsyncValue<SettingsData> settings = container_.read(settingsProvider);
+                            const QString office = settings.hasValue() ? settings.value().ogPosition.value_or(QString())
+                                                                       : office_;
+                            const std::optional<QDate> date = record->reisekostenDate
+                                ? std::optional<QDate>(record->reisekostenDate->date())
+                                : std::optional<QDate>(QDate::currentDate());
+                            auto service = container_.read(exportServiceProvider);
+                            const QString name
+                                = buildEhrenamtFilename(firstName_, lastName_, int(record->month), int(record->year));
+                            whenDone(
+                                service->exportEhrenamtPdf(office, *record, firstName_, lastName_, groupName_, date,
+                                    effectiveSignature(), std::nullopt, std::nullopt, editable),
+                                this,
+                                [this, service, name](const QByteArray& bytes) {
+                                    whenDone(service->savePdfFile(this, bytes, name), this, [](bool) {}, [](const QString&) {});
+                                },
+                                fail);
                         } catch (const std::exception& e) {
                             fail(errorText(e));
                         }

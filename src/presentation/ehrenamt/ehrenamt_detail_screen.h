@@ -59,6 +59,8 @@ public:
     // The format sheet: how the month leaves the application.
     void chooseFormatAndExport();
     void sendForReview();
+    // "Formblatt 13": finishes the month first, then writes the form filled in or fillable.
+    void generatePdf(bool editable);
     // Writes the held state; the future ends when the cells were refreshed (or it failed).
     QFuture<void> persist();
 

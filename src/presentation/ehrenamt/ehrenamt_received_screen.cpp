@@ -17,7 +17,9 @@
 #include "domain/models/ehrenamt_day.h"
 #include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/providers/export_service_provider.h"
 #include "domain/services/ehrenamt_review_service.h"
+#include "domain/services/export/export_service.h"
 #include "domain/services/export/ehrenamt_filename.h"
 #include "presentation/ehrenamt/ehrenamt_format.h"
 #include "presentation/ehrenamt/widgets/choice_sheet.h"
@@ -547,7 +549,12 @@ EhrenamtDocumentData ReceivedDetailScreen::asDocument() const
 }
 
 namespace {
-enum ForwardChoice { ForwardJson = 2 };
+enum ForwardChoice { ForwardPdf = 1, ForwardJson = 2, ForwardBoth = 3 };
+
+std::optional<QDate> dateOf(const std::optional<QDateTime>& t)
+{
+    return t ? std::optional<QDate>(t->date()) : std::nullopt;
+}
 } // namespace
 
 void ReceivedDetailScreen::forward()
@@ -555,20 +562,54 @@ void ReceivedDetailScreen::forward()
     if (!row_)
         return;
     const QList<ChoiceSheet::Choice> choices {
+        {ForwardPdf, Symbol::Pdf, QStringLiteral("Geprüftes PDF"), QString()},
         {ForwardJson, Symbol::Table, QStringLiteral("App-Datei (JSON)"), QString()},
+        {ForwardBoth, Symbol::CheckCircle, QStringLiteral("Beides"), QString()},
     };
     ChoiceSheet::choose(this, QStringLiteral("Weiterleiten"), choices).then(this, [this](std::optional<int> choice) {
-        if (choice != ForwardJson || !row_)
+        if (!choice || !row_)
             return;
+        const EhrenamtReceivedData r = *row_;
+        const auto fail = [this](const QString& message) {
+            SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Weiterleiten fehlgeschlagen: ") + message);
+        };
+        const auto sendJson = [this, r, fail] {
+            try {
+                const QByteArray bytes = container_.read(ehrenamtReviewServiceProvider)
+                                             ->buildReviewJsonBytes(asDocument(), r.artDesEhrenamts, r.ogName, r.firstName,
+                                                 r.lastName, r.ogName, r.applicantSignature, r.checkedSignature, r.checkedDate);
+                FileShareUtils::saveOrShare(
+                    this, bytes, buildEhrenamtReviewFilename(r.firstName, r.lastName, int(r.month), int(r.year)));
+            } catch (const std::exception& e) {
+                fail(errorText(e));
+            }
+        };
+        if (*choice == ForwardJson) {
+            sendJson();
+            return;
+        }
         try {
-            const EhrenamtReceivedData& r = *row_;
-            const QByteArray bytes = container_.read(ehrenamtReviewServiceProvider)
-                                         ->buildReviewJsonBytes(asDocument(), r.artDesEhrenamts, r.ogName, r.firstName,
-                                             r.lastName, r.ogName, r.applicantSignature, r.checkedSignature, r.checkedDate);
-            FileShareUtils::saveOrShare(
-                this, bytes, buildEhrenamtReviewFilename(r.firstName, r.lastName, int(r.month), int(r.year)));
+            auto service = container_.read(exportServiceProvider);
+            const QString name = buildEhrenamtFilename(r.firstName, r.lastName, int(r.month), int(r.year));
+            const bool both = *choice == ForwardBoth;
+            whenDone(
+                service->exportEhrenamtPdf(r.artDesEhrenamts.value_or(QString()), asDocument(), r.firstName, r.lastName,
+                    r.ogName.value_or(QString()), dateOf(r.reisekostenDate), r.applicantSignature,
+                    dateOf(r.checkedDate), r.checkedSignature, false),
+                this,
+                [this, service, name, both, sendJson](const QByteArray& bytes) {
+                    // Confirmed or cancelled, the review file follows the form.
+                    whenDone(
+                        service->savePdfFile(this, bytes, name), this,
+                        [both, sendJson](bool) {
+                            if (both)
+                                sendJson();
+                        },
+                        [](const QString&) {});
+                },
+                fail);
         } catch (const std::exception& e) {
-            SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Weiterleiten fehlgeschlagen: ") + errorText(e));
+            fail(errorText(e));
         }
     });
 }

@@ -164,5 +164,20 @@ TEST(EhrenamtReceivedScreen, CounterSignAndForward)
     EXPECT_EQ(forwarded->applicantSignature, QStringLiteral("c2ln"));
     EXPECT_EQ(forwarded->exportedBy, QStringLiteral("OG Nord"));
     EXPECT_EQ(forwarded->daysJson, row.daysJson);
+
+    // "Beides": the counter-signed form first, then the review file.
+    const QString pdfTarget = test::freshDir("received-forward-both") + "/out.pdf";
+    const QString jsonTarget = test::freshDir("received-forward-both-json") + "/out.ehrenamt.json";
+    picker->saveAnswers = {pdfTarget, jsonTarget};
+    QTest::mouseClick(detail->forwardAction(), Qt::LeftButton);
+    sheet = ScreenHarness::waitForDialog<ChoiceSheet>();
+    ASSERT_NE(sheet, nullptr);
+    static_cast<ClickableFrame*>(sheet->row(3))->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return QFile::exists(jsonTarget); }, 30000));
+    ASSERT_EQ(picker->saveRequests.size(), 3);
+    EXPECT_EQ(picker->saveRequests[1].fileName, "Radozo_Vada_Maerz_2025.pdf");
+    QFile pdf(pdfTarget);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
     PluginRegistry::instance().clear();
 }

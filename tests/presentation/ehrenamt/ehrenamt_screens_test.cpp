@@ -643,3 +643,44 @@ TEST(EhrenamtScreens, ReviewFileAsksForTheNameFirst)
     EXPECT_EQ(stored.reisekostenDate, std::nullopt);
     PluginRegistry::instance().clear();
 }
+
+TEST(EhrenamtScreens, FilledPdfFinishesTheMonthFirst)
+{
+    ScreenHarness h("ehrenamt-pdf");
+    auto picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry::instance().set<FilePicker>(picker);
+    SettingsCompanion names;
+    names.ogPersonFirstName = QStringLiteral("Vada");
+    names.ogPersonLastName = QStringLiteral("Radozo");
+    test::await(h.database()->updateSettings(names));
+    const auto row = addMonth(h, 2025, 3, {{2, Cat::bisVier, "Sitzung", false}});
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    ASSERT_NE(detail->content()->findChild<QPushButton*>("pdfButton"), nullptr);
+
+    // A cancelled save keeps the month finished with today's travel-cost date.
+    picker->saveAnswers = {std::nullopt};
+    QTest::mouseClick(detail->content()->findChild<QPushButton*>("pdfButton"), Qt::LeftButton);
+    auto* sheet = ScreenHarness::waitForDialog<ChoiceSheet>();
+    ASSERT_NE(sheet, nullptr);
+    static_cast<ClickableFrame*>(sheet->row(1))->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !picker->saveRequests.isEmpty(); }, 30000));
+    ASSERT_EQ(picker->saveRequests.size(), 1);
+    EXPECT_EQ(picker->saveRequests.first().fileName, "Radozo_Vada_Maerz_2025.pdf");
+    const auto stored = *test::await(service(h)->getDocumentById(row.id));
+    EXPECT_TRUE(stored.completed);
+    ASSERT_TRUE(stored.reisekostenDate.has_value());
+    EXPECT_EQ(stored.reisekostenDate->date(), QDate::currentDate());
+
+    const QString target = test::freshDir("ehrenamt-pdf-out") + "/m.pdf";
+    picker->saveAnswers = {target};
+    QTest::mouseClick(detail->exportAction(), Qt::LeftButton);
+    sheet = ScreenHarness::waitForDialog<ChoiceSheet>();
+    ASSERT_NE(sheet, nullptr);
+    static_cast<ClickableFrame*>(sheet->row(2))->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return QFile::exists(target); }, 30000));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("/AcroForm"));
+    PluginRegistry::instance().clear();
+}

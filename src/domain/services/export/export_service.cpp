@@ -64,6 +64,15 @@ QFuture<QByteArray> ExportService::exportStrikeLeadersToExcel() const
     return committee_->exportStrikeLeadersToExcel();
 }
 
+QFuture<QByteArray> ExportService::exportEhrenamtPdf(const QString& artDesEhrenamts, const EhrenamtDocumentData& record,
+    const QString& firstName, const QString& lastName, const QString& ogName, const std::optional<QDate>& reisekostenDate,
+    const std::optional<QString>& signatureBase64, const std::optional<QDate>& checkedDate,
+    const std::optional<QString>& checkedSignatureBase64, bool editable) const
+{
+    return EhrenamtExporter::exportEhrenamtPdf(artDesEhrenamts, record, firstName, lastName, ogName, reisekostenDate,
+        signatureBase64, checkedDate, checkedSignatureBase64, editable);
+}
+
 void ExportService::setPasswordPrompt(PasswordPrompt prompt)
 {
     passwordPrompt() = std::move(prompt);

@@ -2,6 +2,7 @@
 
 #include "domain/services/export/board_exporter.h"
 #include "domain/services/export/committee_exporter.h"
+#include "domain/services/export/ehrenamt_exporter.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -44,6 +45,12 @@ public:
     QFuture<QByteArray> exportAuditorsToExcel() const;
     QFuture<QByteArray> exportStrikeLeadersToPdf() const;
     QFuture<QByteArray> exportStrikeLeadersToExcel() const;
+    // "Formblatt 13" of one month; see EhrenamtExporter.
+    QFuture<QByteArray> exportEhrenamtPdf(const QString& artDesEhrenamts, const EhrenamtDocumentData& record,
+        const QString& firstName, const QString& lastName, const QString& ogName,
+        const std::optional<QDate>& reisekostenDate, const std::optional<QString>& signatureBase64,
+        const std::optional<QDate>& checkedDate = std::nullopt,
+        const std::optional<QString>& checkedSignatureBase64 = std::nullopt, bool editable = false) const;
 
     // True when the file was written; false when the user cancelled, the screen closed or the
     // saver's fallback failed. Never fails.
