@@ -3,6 +3,7 @@
 // series of typed searches (each a new cell over the loaded list).
 
 #include "core/state/providers.h"
+#include "core/utils/time_zone_lookup.h"
 #include "data/database/app_database.h"
 #include "data/database/tables/members_table.h"
 #include "domain/providers/active_view_provider.h"
@@ -88,6 +89,7 @@ template <class T> double settle(ProviderContainer& container, const FutureProvi
 
 int main(int argc, char** argv)
 {
+    pinLocalTimeZoneLookup(); // as the application's entry does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("harnwick_manager.sqlite"));

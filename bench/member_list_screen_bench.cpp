@@ -3,6 +3,7 @@
 // With "--shot DIR" it also saves pictures of the screen at 1280x800 and 900x600.
 
 #include "core/state/providers.h"
+#include "core/utils/time_zone_lookup.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/navigator.h"
 #include "data/database/app_database.h"
@@ -78,6 +79,7 @@ template <class F> double timed(F f)
 
 int main(int argc, char** argv)
 {
+    pinLocalTimeZoneLookup(); // as the application's entry does
     QApplication app(argc, argv);
     AppTheme::apply(AppTheme::lightTheme());
     QString shotDir;

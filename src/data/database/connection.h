@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <deque>
 #include <unordered_map>
 
 struct sqlite3;
@@ -128,8 +129,14 @@ public:
         // values twice; the columns are found once.
         const QString sql = selectSql(TableOps<T>::schema(), q);
         const QList<int> columnIndexes = TableOps<T>::columnIndexes(resultColumns(sql));
+        // Collected in a deque first: growing a list would move every row, field by field, at
+        // each doubling; this way each row moves once.
+        std::deque<typename T::Data> rows;
+        queryEachView(sql, q.params, [&](const SqlRowView& row) { rows.push_back(TableOps<T>::mapView(row, columnIndexes)); });
         QList<typename T::Data> out;
-        queryEach(sql, q.params, [&](const QVariantList& row) { out << TableOps<T>::mapValues(row, columnIndexes); });
+        out.reserve(qsizetype(rows.size()));
+        for (auto& r : rows)
+            out.push_back(std::move(r));
         return out;
     }
 

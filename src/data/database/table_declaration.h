@@ -20,6 +20,7 @@ struct sqlite3_stmt;
 namespace velun {
 
 struct SqlRows;
+class SqlRowView;
 class TextBuffers;
 struct TableSchema;
 
@@ -142,6 +143,8 @@ template <class T> struct TableOps {
     static Data mapRow(const SqlRows& rows, qsizetype row, QStringView prefix = {});
     // One row's values, each column at its position from columnIndexes.
     static Data mapValues(const QVariantList& values, const QList<int>& columnIndexes);
+    // The same, read in place from a row SQLite holds: texts without a QVariant each.
+    static Data mapView(const SqlRowView& row, const QList<int>& columnIndexes);
     // Position of each column in a result, -1 where it is missing.
     static QList<int> columnIndexes(const QStringList& resultColumns, QStringView prefix = {});
     static QString text(const Data& d);

@@ -123,6 +123,32 @@ template <class T> auto TableOps<T>::mapValues(const QVariantList& values, const
     return d;
 }
 
+template <class T> auto TableOps<T>::mapView(const SqlRowView& row, const QList<int>& idx) -> Data
+{
+    Data d;
+    T::visit(d, [&](int i, auto& field) {
+        const ColumnInfo& col = T::columns[i];
+        const int at = idx[i];
+        const bool null = at < 0 || row.isNull(at);
+        using F = std::remove_cvref_t<decltype(field)>;
+        using V = typename std::conditional_t<detail::IsOptional<F>::value, F, std::optional<F>>::value_type;
+        if (null) {
+            if constexpr (detail::IsOptional<F>::value)
+                field.reset();
+            else
+                throwNullInNotNull(schema(), col);
+            return;
+        }
+        V x {};
+        if constexpr (std::is_same_v<V, QString>)
+            x = row.text(at);
+        else
+            readStored(row.value(at), x, schema(), col);
+        field = std::move(x);
+    });
+    return d;
+}
+
 template <class T> auto TableOps<T>::mapRows(const SqlRows& rows, QStringView prefix) -> QList<Data>
 {
     QList<Data> out;
