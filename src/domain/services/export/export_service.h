@@ -1,20 +1,33 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QFuture>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velun {
+
+class JubileeExporter;
+class JubileeService;
 
 // The one entry point of the list and form documents for the screens. The document writers
 // join it as they are built; the two save operations hand finished files to the saver.
 class ExportService {
 public:
     ExportService() = default;
+    explicit ExportService(std::shared_ptr<JubileeService> jubilees);
+
+    // The og jubilees of a whole year as a PDF list or a workbook.
+    QFuture<QByteArray> exportJubileesToPdf(int year) const;
+    QFuture<QByteArray> exportJubileesToExcel(int year) const;
+    // "Formblatt 21": the standard jubilees of the period, both days included.
+    QFuture<QByteArray> exportFormblatt21Pdf(const QString& ortsgruppe, const QString& bezirk, QDate from,
+                                             QDate to) const;
 
     // True when the file was written; false when the user cancelled, the screen closed or the
     // saver's fallback failed. Never fails.
@@ -30,6 +43,9 @@ public:
     // empty text ("Ohne Passwort") or the password.
     using PasswordPrompt = std::function<QFuture<std::optional<QString>>(QObject* context)>;
     static void setPasswordPrompt(PasswordPrompt prompt);
+
+private:
+    std::shared_ptr<JubileeExporter> jubilees_;
 };
 
 } // namespace velun
