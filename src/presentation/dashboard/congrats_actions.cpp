@@ -15,6 +15,7 @@
 #include "domain/providers/settings_provider.h"
 #include "domain/services/export/export_service.h"
 #include "domain/services/template_service.h"
+#include "presentation/common/export_flow.h"
 #include "presentation/common/formblatt21_dialog.h"
 #include "presentation/dashboard/widgets/birthday_overview_dialog.h"
 #include "presentation/dashboard/widgets/group_filter_button.h"
@@ -189,56 +190,35 @@ void exportJubilees(QWidget* context, ProviderContainer& container)
         .then(context, [screen, cells](std::optional<ExportFormat> format) {
             if (!format || !screen)
                 return;
+            // The lists cover the current calendar year, whatever period the list showed.
             const QDate today = Clock::today();
             const QString year = QString::number(today.year());
             const std::shared_ptr<ExportService> service = cells->read(exportServiceProvider);
-            const auto report = [screen](QFuture<bool> saved) {
-                saved
-                    .then(screen.data(),
-                          [screen](bool ok) {
-                              if (ok)
-                                  SnackBarUtils::showSuccessSnackBar(screen, QStringLiteral("Export erfolgreich"));
-                              else
-                                  SnackBarUtils::showWarningSnackBar(screen, QStringLiteral("Export abgebrochen"));
-                          })
-                    .onFailed(screen.data(), [screen](const std::exception& e) {
-                        SnackBarUtils::showErrorSnackBar(screen, QStringLiteral("Fehler beim Export: ") + errorText(e));
-                    });
-            };
-            const auto save = [screen, service](bool pdf, const QString& name) {
-                return [screen, service, pdf, name](const QByteArray& bytes) {
-                    if (!screen)
-                        return QtFuture::makeReadyFuture(false);
-                    return pdf ? service->savePdfFile(screen, bytes, name) : service->saveExcelFile(screen, bytes, name);
-                };
+            const auto name = [&](const QString& extension, const QString& label) {
+                return buildExportFilename(extension, label, {year}, {}, today);
             };
             switch (*format) {
             case ExportFormat::excel:
-                report(service->exportJubileesToExcel(today.year())
-                           .then(screen.data(), save(false, buildExportFilename(QStringLiteral("xlsx"),
-                                                                             QStringLiteral("jubilare"), {year}, {}, today)))
-                           .unwrap());
+                saveExportAndReport(screen, service, service->exportJubileesToExcel(today.year()), SaveAs::excel,
+                                    name(QStringLiteral("xlsx"), QStringLiteral("jubilare")));
                 break;
             case ExportFormat::pdf:
-                report(service->exportJubileesToPdf(today.year())
-                           .then(screen.data(), save(true, buildExportFilename(QStringLiteral("pdf"),
-                                                                            QStringLiteral("jubilare"), {year}, {}, today)))
-                           .unwrap());
+                saveExportAndReport(screen, service, service->exportJubileesToPdf(today.year()), SaveAs::pdf,
+                                    name(QStringLiteral("pdf"), QStringLiteral("jubilare")));
                 break;
             case ExportFormat::formblatt: {
                 const JubileeDateRange range = cells->read(jubileeDateRangeProvider);
                 const AsyncValue<SettingsData> settings = cells->read(settingsProvider);
                 const std::optional<QString> group
                     = settings.hasData() ? settings.value().ogName : std::optional<QString>();
-                const QString name = buildExportFilename(QStringLiteral("pdf"), QStringLiteral("formblatt21_ehrennadeln"),
-                                                         {year}, {}, today);
+                const QString file = name(QStringLiteral("pdf"), QStringLiteral("formblatt21_ehrennadeln"));
                 showFormblatt21Dialog(screen, range.from.date(), group, range.to.date())
-                    .then(screen.data(), [screen, service, report, save, name](std::optional<Formblatt21ExportResult> r) {
+                    .then(screen.data(), [screen, service, file](std::optional<Formblatt21ExportResult> r) {
                         if (!r || !screen)
                             return;
-                        report(service->exportFormblatt21Pdf(r->ortsgruppe, r->bezirk, r->from, r->to)
-                                   .then(screen.data(), save(true, name))
-                                   .unwrap());
+                        saveExportAndReport(screen, service,
+                                            service->exportFormblatt21Pdf(r->ortsgruppe, r->bezirk, r->from, r->to),
+                                            SaveAs::pdf, file);
                     });
                 break;
             }

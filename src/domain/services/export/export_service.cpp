@@ -24,14 +24,17 @@ ExportService::PasswordPrompt& passwordPrompt()
 
 } // namespace
 
-ExportService::ExportService(std::shared_ptr<JubileeService> jubilees)
-    : jubilees_(std::make_shared<JubileeExporter>(std::move(jubilees)))
+ExportService::ExportService(ExportServices services)
+    : services_(std::move(services))
+    , board_(std::make_shared<BoardExporter>(services_.boards, services_.history))
+    , committee_(std::make_shared<CommitteeExporter>(services_.auditors, services_.strikeLeaders))
+    , jubilees_(services_.jubilees ? std::make_shared<JubileeExporter>(services_.jubilees) : nullptr)
 {
 }
 
 namespace {
 
-// A service made without the jubilee writer (tests of the save operations) has no such list.
+// A service made without the jubilee service (tests of the save operations) has no such list.
 QFuture<QByteArray> unavailable()
 {
     return QtFuture::makeExceptionalFuture<QByteArray>(
@@ -54,6 +57,41 @@ QFuture<QByteArray> ExportService::exportFormblatt21Pdf(const QString& ortsgrupp
                                                         QDate to) const
 {
     return jubilees_ ? jubilees_->exportFormblatt21Pdf(ortsgruppe, bezirk, from, to) : unavailable();
+}
+
+QFuture<QByteArray> ExportService::exportBoardToPdf(const BoardExporter::ListOptions& options) const
+{
+    return board_->exportBoardToPdf(options);
+}
+
+QFuture<QByteArray> ExportService::exportBoardToExcel(const BoardExporter::ListOptions& options) const
+{
+    return board_->exportBoardToExcel(options);
+}
+
+QFuture<QByteArray> ExportService::exportBoardFormblattPdf(const BoardExporter::FormblattArgs& args) const
+{
+    return board_->exportBoardFormblattPdf(args);
+}
+
+QFuture<QByteArray> ExportService::exportAuditorsToPdf() const
+{
+    return committee_->exportAuditorsToPdf();
+}
+
+QFuture<QByteArray> ExportService::exportAuditorsToExcel() const
+{
+    return committee_->exportAuditorsToExcel();
+}
+
+QFuture<QByteArray> ExportService::exportStrikeLeadersToPdf() const
+{
+    return committee_->exportStrikeLeadersToPdf();
+}
+
+QFuture<QByteArray> ExportService::exportStrikeLeadersToExcel() const
+{
+    return committee_->exportStrikeLeadersToExcel();
 }
 
 void ExportService::setPasswordPrompt(PasswordPrompt prompt)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "domain/services/export/board_exporter.h"
+#include "domain/services/export/committee_exporter.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QFuture>
@@ -12,16 +15,37 @@
 
 namespace velun {
 
+class AuditorService;
 class JubileeExporter;
+class BoardService;
 class JubileeService;
+class PositionHistoryService;
+class StrikeLeaderService;
+
+// What the writers read from.
+struct ExportServices {
+    std::shared_ptr<AuditorService> auditors;
+    std::shared_ptr<BoardService> boards;
+    std::shared_ptr<JubileeService> jubilees;
+    std::shared_ptr<PositionHistoryService> history;
+    std::shared_ptr<StrikeLeaderService> strikeLeaders;
+};
 
 // The one entry point of the list and form documents for the screens. The document writers
 // join it as they are built; the two save operations hand finished files to the saver.
 class ExportService {
 public:
+    // Without services only the save operations can be used.
     ExportService() = default;
-    explicit ExportService(std::shared_ptr<JubileeService> jubilees);
+    explicit ExportService(ExportServices services);
 
+    QFuture<QByteArray> exportBoardToPdf(const BoardExporter::ListOptions& options) const;
+    QFuture<QByteArray> exportBoardToExcel(const BoardExporter::ListOptions& options) const;
+    QFuture<QByteArray> exportBoardFormblattPdf(const BoardExporter::FormblattArgs& args) const;
+    QFuture<QByteArray> exportAuditorsToPdf() const;
+    QFuture<QByteArray> exportAuditorsToExcel() const;
+    QFuture<QByteArray> exportStrikeLeadersToPdf() const;
+    QFuture<QByteArray> exportStrikeLeadersToExcel() const;
     // The og jubilees of a whole year as a PDF list or a workbook.
     QFuture<QByteArray> exportJubileesToPdf(int year) const;
     QFuture<QByteArray> exportJubileesToExcel(int year) const;
@@ -45,6 +69,9 @@ public:
     static void setPasswordPrompt(PasswordPrompt prompt);
 
 private:
+    ExportServices services_;
+    std::shared_ptr<BoardExporter> board_;
+    std::shared_ptr<CommitteeExporter> committee_;
     std::shared_ptr<JubileeExporter> jubilees_;
 };
 

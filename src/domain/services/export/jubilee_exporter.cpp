@@ -33,11 +33,6 @@ std::optional<QString> listPhone(const MemberData& m)
     return present(m.phonePrivate);
 }
 
-pdf::BlockPtr rule()
-{
-    return pdf::box({pdf::spacer(0.75)}, {.background = pdf::Color::gray(0.55)});
-}
-
 const pdf::TextStyle bold7{.size = 7, .face = pdf::FontFace::Bold};
 
 // Field names of the box header: the label in lower case without points, hyphens, line
@@ -293,7 +288,7 @@ QByteArray JubileeExporter::buildJubileesPdf(const QList<JubileeMember>& rows, i
         pdf::text(u"Jubilare "_s + yearText, {.size = 24, .face = pdf::FontFace::Bold}),
         pdf::spacer(4),
         pdf::text(u"Erstellt am: "_s + ExporterBase::formatDate(today), {.size = 10, .color = pdf::Color::hex(u"#616161")}),
-        rule(),
+        pdf::divider(),
         pdf::spacer(8),
     });
     if (rows.isEmpty()) {
@@ -332,7 +327,7 @@ QByteArray JubileeExporter::buildJubileesPdf(const QList<JubileeMember>& rows, i
         doc.add(table);
     }
     doc.add(pdf::spacer(24));
-    doc.add(rule());
+    doc.add(pdf::divider());
     doc.add(pdf::spacer(8));
     doc.add(pdf::text(u"Zusammenfassung: "_s + QString::number(rows.size()) + u" Jubilare in "_s + yearText, bold));
     return doc.toBytes();

@@ -308,7 +308,7 @@ TEST(JubileeExports, ReadTheOgStore)
         s.jubileeCustomYear = 30;
         SettingsAccess::updateSettings(c, s);
     }));
-    ExportService service(std::make_shared<JubileeService>(db));
+    ExportService service(ExportServices{.jubilees = std::make_shared<JubileeService>(db)});
     ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
 
     const QStringList book = python(workbookScript, service.exportJubileesToExcel(2025).result(), u"xlsx"_s);
