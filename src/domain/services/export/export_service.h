@@ -5,6 +5,7 @@
 #include "domain/services/export/ehrenamt_exporter.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -16,6 +17,7 @@
 namespace velun {
 
 class AuditorService;
+class JubileeExporter;
 class BoardService;
 class JubileeService;
 class PositionHistoryService;
@@ -51,6 +53,12 @@ public:
         const std::optional<QDate>& reisekostenDate, const std::optional<QString>& signatureBase64,
         const std::optional<QDate>& checkedDate = std::nullopt,
         const std::optional<QString>& checkedSignatureBase64 = std::nullopt, bool editable = false) const;
+    // The og jubilees of a whole year as a PDF list or a workbook.
+    QFuture<QByteArray> exportJubileesToPdf(int year) const;
+    QFuture<QByteArray> exportJubileesToExcel(int year) const;
+    // "Formblatt 21": the standard jubilees of the period, both days included.
+    QFuture<QByteArray> exportFormblatt21Pdf(const QString& ortsgruppe, const QString& bezirk, QDate from,
+                                             QDate to) const;
 
     // True when the file was written; false when the user cancelled, the screen closed or the
     // saver's fallback failed. Never fails.
@@ -71,6 +79,7 @@ private:
     ExportServices services_;
     std::shared_ptr<BoardExporter> board_;
     std::shared_ptr<CommitteeExporter> committee_;
+    std::shared_ptr<JubileeExporter> jubilees_;
 };
 
 } // namespace velun
