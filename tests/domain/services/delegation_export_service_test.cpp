@@ -402,7 +402,10 @@ TEST(DelegationExportPdf, BlocksOfThirtyWithTheHeaderOnEveryPage)
     ASSERT_EQ(pages.size(), 3);
     for (const QString& page : pages) {
         EXPECT_TRUE(page.contains(u"Anrufliste für: Vada Radozo"_s)) << page.toStdString();
-        EXPECT_TRUE(page.contains(u"Erstellt von: Velun Manager  |  Datum: 07.03.2025  |  31 Mitglieder"_s))
+        // pdftotext closes up the blanks around the bars.
+        EXPECT_TRUE(QRegularExpression(u"Erstellt von: Velun Manager +\\| +Datum: 07\\.03\\.2025 +\\| +31 Mitglieder"_s)
+                        .match(page)
+                        .hasMatch())
             << page.toStdString();
         // The columns in declaration order: name, OG, notes.
         EXPECT_TRUE(QRegularExpression(u"Name +OG +Notizen"_s).match(page).hasMatch()) << page.toStdString();

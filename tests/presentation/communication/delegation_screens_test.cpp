@@ -10,13 +10,16 @@
 #include "member_fixtures.h"
 #include "presentation/communication/delegation_export_screen.h"
 #include "presentation/communication/delegation_import_screen.h"
+#include "presentation/communication/phone_list_screen.h"
 #include "presentation/communication/widgets/delegation_transfer_dialogs.h"
 #include "presentation/communication/widgets/imported_member_model.h"
 #include "presentation/communication/widgets/imported_member_sheet.h"
 #include "python_tools.h"
 #include "screen_harness.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -371,4 +374,24 @@ TEST(DelegationImportScreen, ListWithoutMemberNumbersIsNotTransferred)
     await(s->transferToMainList());
     EXPECT_EQ(h.messages().last(), u"Keine Einträge zum Übernehmen."_s);
     EXPECT_TRUE(ScreenHarness::noDialog<TransferConfirmDialog>());
+}
+
+TEST(DelegationScreens, ThePhoneListMenuOpensThem)
+{
+    ScreenHarness h("delegation-menu");
+    auto* list = h.push(new PhoneListScreen(h.container()));
+    for (const char* name : {"delegationExport", "delegationImport"}) {
+        QAction* action = list->menu()->findChild<QAction*>(QString::fromUtf8(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        QApplication::processEvents();
+        QWidget* top = h.navigator()->top();
+        if (QByteArray(name) == "delegationExport")
+            EXPECT_NE(qobject_cast<DelegationExportScreen*>(top), nullptr);
+        else
+            EXPECT_NE(qobject_cast<DelegationImportScreen*>(top), nullptr);
+        h.navigator()->pop();
+        QApplication::processEvents();
+    }
 }
