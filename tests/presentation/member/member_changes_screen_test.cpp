@@ -259,3 +259,26 @@ TEST(ChangeLine, LabelsOfUnknownAndAbsentFields)
     EXPECT_EQ(changeFieldLabel(QStringLiteral("birthDate")), u"birthDate");
     EXPECT_EQ(changeFieldLabel(std::nullopt), u"");
 }
+
+TEST(MemberChangesScreen, AFailedAcknowledgementKeepsTheRowsAndSaysWhy)
+{
+    ScreenHarness h("changes_failed");
+    importTwice(h);
+    auto* s = openScreen(h);
+    ASSERT_EQ(s->shownGroups().size(), 3);
+    // A trigger that refuses every write of the log stands in for a failing store.
+    test::await(h.database()->run([](Connection& c) {
+        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON member_changes "
+                                 "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+    }));
+    clickAcknowledge(s, "1");
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        for (const QString& m : h.messages()) {
+            if (m.startsWith(u"Fehler: "))
+                return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(ids(s->shownGroups()), (QStringList { "1", "2", "4" }));
+    EXPECT_EQ(changedCount(h), 3);
+}
