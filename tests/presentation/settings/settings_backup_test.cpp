@@ -1,11 +1,14 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/dialog_section.h"
 #include "core/widgets/labeled_checkbox.h"
 #include "core/widgets/switch_tile.h"
+#include "core/widgets/text_form_field.h"
 #include "data/database/tables/auditors_table.h"
 #include "data/database/tables/board_members_table.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/dashboard_providers.h"
+#include "domain/services/notification_service.h"
 #include "fake_platform.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/widgets/birthday_notification_section.h"
@@ -175,7 +178,9 @@ TEST(SettingsBackup, ExportWritesTheChosenSectionsToTheSavedFile)
     auto* dialog = ScreenHarness::waitForDialog<ConfigExportDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->confirmButton()->isEnabled());
-    dialog->checkbox(ConfigOption::personalInfo)->checkBox()->click();
+    for (auto* section : dialog->findChildren<DialogSection*>())
+        section->setExpanded(true);
+    QTest::mouseClick(dialog->checkbox(ConfigOption::personalInfo)->label(), Qt::LeftButton);
     ASSERT_TRUE(dialog->confirmButton()->isEnabled());
     dialog->confirmButton()->click();
     ASSERT_TRUE(h.waitForMessage("Konfiguration erfolgreich exportiert"));
@@ -314,23 +319,35 @@ TEST(SettingsFactoryReset, DeletesMembersBoardAndSettingsButKeepsTheRest)
     EXPECT_EQ(h.navigator()->depth(), 1);
 }
 
-TEST(SettingsJubilees, SavingAndResettingRefreshTheJubileeCells)
+TEST(SettingsJubilees, SavingAndResettingUpdateTheJubileeCells)
 {
     test::FakePlatform platform;
     ScreenHarness h("settings-jubilee-cells");
+    // Ten years a member this month: a jubilee only with 10 as the additional year.
+    const QDate today = QDate::currentDate();
+    test::await(h.database()->run([today](Connection& c) {
+        MembersCompanion m;
+        m.memberId = "1";
+        m.lastName = "Berg";
+        m.firstName = "Tom";
+        m.importedAt = QDateTime(today, QTime());
+        m.entryDate = QDateTime(today.addYears(-10), QTime());
+        c.insert<MembersTable>(m);
+    }));
     auto* screen = openLoaded(h);
-    int changes = 0;
-    QObject context;
-    (void)h.container().future(yearlyJubileesProvider);
-    ASSERT_TRUE(test::processEventsUntil([&] { return h.container().read(yearlyJubileesProvider).hasValue(); }));
-    h.container().listen(yearlyJubileesProvider, &context, [&] { ++changes; });
+    const auto jubilees = [&h] {
+        (void)h.container().future(currentMonthJubileesProvider);
+        test::processEventsUntil([&] { return !h.container().read(currentMonthJubileesProvider).isLoading(); });
+        return h.container().read(currentMonthJubileesProvider).value().size();
+    };
+    EXPECT_EQ(jubilees(), 0);
 
+    screen->textField("ogName")->lineEdit()->setText("OG Nord");
     screen->jubileeCustomYearEdit()->setText("10");
     screen->saveSettings();
     ASSERT_TRUE(h.waitForMessage("Einstellungen gespeichert"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return changes > 0; }));
-    const int afterSave = changes;
+    EXPECT_EQ(jubilees(), 1);
     screen->resetJubileeSettingsToDefault();
     ASSERT_TRUE(h.waitForMessage("Jubilare-Einstellungen auf Standard zurückgesetzt"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return changes > afterSave; }));
+    EXPECT_EQ(jubilees(), 0);
 }

@@ -1,6 +1,7 @@
 #include "config_test_store.h"
 #include "data/database/settings_access.h"
 #include "domain/services/data_management_service.h"
+#include "python_tools.h"
 #include "qstring_printer.h"
 
 #include <QFile>
@@ -198,6 +199,17 @@ TEST(ConfigExport, WritesTheExpectedFileByteForByte)
     seed(s);
     const QString text = await(s.service.exportConfig(allExportOptions()));
     EXPECT_EQ(text, expectedFile());
+
+    // Python's own encoder, given what its decoder read, writes the very same bytes: two-space
+    // indent, keys in our order, nothing outside ASCII escaped.
+    const QString path = freshDir("export_exact_python") + "/backup.json";
+    writeFile(path, text.toUtf8());
+    const PythonRun run = runPython({ "-c",
+        "import json,sys; t=open(sys.argv[1],encoding='utf-8').read(); "
+        "sys.stdout.write(str(json.dumps(json.loads(t), indent=2, ensure_ascii=False) == t))",
+        path });
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.out, "True");
 }
 
 TEST(ConfigExport, OfficeOptionsAloneWriteOnlyOfficesAndTheirHistory)
@@ -218,6 +230,7 @@ TEST(ConfigExport, OfficeOptionsAloneWriteOnlyOfficesAndTheirHistory)
 TEST(ConfigExport, WithoutSettingsRowWritesNullAndCreatesNone)
 {
     ConfigStore s("export_no_row");
+    s.run([](Connection& c) { c.remove<SettingsTable>(); });
     ConfigExportOptions o;
     o.personalInfo = true;
     const Json j = Json::parse(await(s.service.exportConfig(o)).toStdString());

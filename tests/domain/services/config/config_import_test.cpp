@@ -26,7 +26,7 @@ Json baseFile()
                 "auditRecords": [{"auditDate": "2024-03-15T18:00:00.000", "notes": null}]}],
   "strikeLeaders": [{"memberId": "500", "notes": "Halle 3", "sortOrder": 0}],
   "phoneList": [{"memberId": "600", "dataMode": "lf", "hasDocuments": true, "delegateId": 7,
-                 "callRecords": [{"callDate": "2024-06-01T10:00:00.000", "reached": false, "notes": null}]}],
+                 "callRecords": [{"callDate": "2024-06-01T10:00:00.000123", "reached": false, "notes": null}]}],
   "delegates": [{"id": 7, "name": "Björn", "notes": null, "color": 4280391411, "dataMode": "lf"}],
   "customFields": [{"fieldName": "Schlüssel", "fieldType": "boolean", "mode": "og", "sortOrder": 1,
                     "isVisible": false, "importColumnName": null}],

@@ -47,6 +47,7 @@ struct ConfigStore {
             m.lastName = last;
             m.firstName = first;
             m.dataMode = mode;
+            m.importedAt = local(2024, 1, 1);
             c.insert<MembersTable>(m);
         });
     }
@@ -114,7 +115,7 @@ struct ConfigStore {
             const SqlRows tables
                 = c.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
             for (int i = 0; i < tables.size(); ++i) {
-                const QString table = tables.value(i, "name").toString();
+                const QString table = tables.value(i, u"name").toString();
                 out += "== " + table + "\n";
                 c.queryEach("SELECT * FROM \"" + table + "\" ORDER BY rowid", {}, [&out](const QVariantList& row) {
                     QStringList cells;
