@@ -214,7 +214,10 @@ void NotificationService::scheduleMode(
         next();
         return;
     }
-    const auto [hour, minute] = parseNotificationTime(time);
+    // Plain locals: lambdas cannot capture structured bindings with every compiler we build with.
+    const std::pair<int, int> parsed = parseNotificationTime(time);
+    const int hour = parsed.first;
+    const int minute = parsed.second;
     QObject* context = context_.get();
     andThen(birthdays_->getTodayBirthdays(mode), context, run,
         [this, run, mode, hour, minute, context, next](const QList<MemberData>& today) {

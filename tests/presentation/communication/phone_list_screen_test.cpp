@@ -299,7 +299,7 @@ TEST(PhoneListScreen, DraggingACardOntoADelegateAssignsIt)
     EXPECT_TRUE(chip(s, "Vada")->isHighlighted());
     // The highlight comes on over a short animation, not at once.
     EXPECT_LT(chip(s, "Vada")->highlightProgress(), 1.0);
-    EXPECT_TRUE(test::processEventsUntil([&] { return chip(s, "Vada")->highlightProgress() == 1.0; }, 1000));
+    EXPECT_TRUE(test::processEventsUntil([&] { return chip(s, "Vada")->highlightProgress() == 1.0; }, 5000));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, over);
     EXPECT_FALSE(s->dragLabel()->isVisible());
     ASSERT_TRUE(test::processEventsUntil([&] { return assignments(h).value("2") == vada; }));

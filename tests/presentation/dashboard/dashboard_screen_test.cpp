@@ -370,6 +370,7 @@ TEST(DashboardScreen, BoardJubileeCardOnlyWithJubileesAhead)
     h.container().overrideWith(upcomingBoardJubileesProvider,
         [jubilees](Ref&) { return QtFuture::makeReadyFuture(*jubilees); });
     DashboardScreen* screen = open(h);
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->block("card_board_jubilees") != nullptr; }));
     auto* card = qobject_cast<BoardJubileeCard*>(screen->block("card_board_jubilees"));
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->entryTexts().value(0).contains(QStringLiteral("🎉 10 Jahre im Vorstand")));
