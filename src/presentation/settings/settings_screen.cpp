@@ -15,6 +15,7 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "presentation/member/member_card_config_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
 #include "presentation/settings/user_manual_screen.h"
 #include "presentation/settings/widgets/settings_help_dialogs.h"
@@ -257,6 +258,7 @@ void SettingsScreen::build()
     add(templates_);
 
     add(buildImportConfiguration(content_));
+    add(buildMemberCardEntry(content_));
     add(buildAppInformation(content_));
     list_->addStretch(1);
     updateSubtitles();
@@ -514,6 +516,23 @@ QWidget* SettingsScreen::buildImportConfiguration(QWidget* parent)
         section->bodyLayout()->addWidget(button);
     }
     return section;
+}
+
+QWidget* SettingsScreen::buildMemberCardEntry(QWidget* parent)
+{
+    const QString title = QStringLiteral("Mitgliederkarte anpassen");
+    auto* entry = new QPushButton(symbolIcon(Symbol::Badge, accent_),
+                                  title + QStringLiteral("\nFelder ein-/ausblenden und eigene Felder definieren"), parent);
+    entry->setObjectName(QStringLiteral("memberCardConfig"));
+    entry->setProperty("variant", QStringLiteral("text"));
+    entry->setIconSize(QSize(24, 24));
+    entry->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 16px;"));
+    connect(entry, &QPushButton::clicked, this, [this] {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new MemberCardConfigScreen(container_));
+    });
+    entries_.insert(title, entry);
+    return entry;
 }
 
 QWidget* SettingsScreen::buildAppInformation(QWidget* parent)

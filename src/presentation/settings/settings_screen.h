@@ -97,6 +97,7 @@ private:
     QWidget* buildCommunication(QWidget* parent);
     QWidget* buildJubilee(QWidget* parent);
     QWidget* buildImportConfiguration(QWidget* parent);
+    QWidget* buildMemberCardEntry(QWidget* parent);
     QWidget* buildAppInformation(QWidget* parent);
     SettingsSection* addSection(QWidget* parent, const QIcon& icon, const QString& title, const QString& subtitle);
 
