@@ -2,7 +2,7 @@
 
 #include "core/state/providers.h"
 #include "data/database/tables/custom_field_definitions_table.h"
-#include "presentation/member/member_card_fields.h"
+#include "domain/models/member_card_fields.h"
 
 #include <QMap>
 #include <QWidget>

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -203,10 +204,18 @@ void MemberCardScreen::rebuild()
     const bool lf = m == u"lf";
     bar_->setTitle(lf ? QStringLiteral("WB Mitgliederkarte") : QStringLiteral("Mitgliederkarte"));
     bar_->setBackgroundColor(lf ? teal : QColor());
+    bar_->titleLabel()->setStyleSheet(lf ? QStringLiteral("color: white;") : QString());
 
     const int scrolled = scroll_->verticalScrollBar()->value();
-    delete top_;
-    delete body_;
+    // Later, not now: a rebuild may come while a row's menu or a button of the old parts is
+    // still on the stack.
+    for (QWidget* old : {top_, body_}) {
+        if (old) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+    }
     warning_ = nullptr;
 
     top_ = new QWidget(content_);
@@ -318,7 +327,8 @@ void MemberCardScreen::rebuild()
 
     // Below the banner, above the stretch.
     column_->insertWidget(column_->indexOf(bannerHolder_) + 1, body_);
-    scroll_->verticalScrollBar()->setValue(scrolled);
+    // Once the new parts are laid out, so the page does not jump back to the top.
+    QTimer::singleShot(0, scroll_, [bar = scroll_->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
 }
 
 QWidget* MemberCardScreen::buildHeader(QWidget* parent) const

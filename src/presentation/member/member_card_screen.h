@@ -4,7 +4,7 @@
 #include "data/database/tables/custom_field_definitions_table.h"
 #include "data/database/tables/members_table.h"
 #include "core/widgets/symbol_icon.h"
-#include "presentation/member/member_card_fields.h"
+#include "domain/models/member_card_fields.h"
 #include "presentation/member/widgets/custom_field_value_dialog.h"
 
 #include <QDateTime>

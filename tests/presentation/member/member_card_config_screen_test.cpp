@@ -6,7 +6,7 @@
 #include "domain/providers/custom_field_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "presentation/member/member_card_config_screen.h"
-#include "presentation/member/member_card_fields.h"
+#include "domain/models/member_card_fields.h"
 #include "presentation/member/widgets/custom_field_dialog.h"
 #include "presentation/member/widgets/custom_field_tile.h"
 

@@ -60,7 +60,8 @@ void MemberCardRow::contextMenuEvent(QContextMenuEvent* event)
         QFrame::contextMenuEvent(event);
         return;
     }
-    QMenu menu(this);
+    // Not a child of the row: the card may rebuild (and drop this row) while the menu is open.
+    QMenu menu;
     menu.addAction(QStringLiteral("Kopieren"), this, [this] { copyValue(); });
     menu.exec(event->globalPos());
 }

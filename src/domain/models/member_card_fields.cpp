@@ -1,4 +1,4 @@
-#include "presentation/member/member_card_fields.h"
+#include "domain/models/member_card_fields.h"
 
 #include <nlohmann/json.hpp>
 
