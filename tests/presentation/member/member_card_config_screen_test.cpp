@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace velun;
@@ -86,7 +87,7 @@ TEST(MemberCardFields, ReadsStoredTexts)
         {QStringLiteral("null"), std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parseVisibleFields(c.text), c.expected) << c.text.value_or(QStringLiteral("null"));
+        EXPECT_EQ(parseVisibleFields(c.text), c.expected) << c.text.value_or(QStringLiteral("null")).toStdString();
 
     EXPECT_EQ(hiddenFieldCount(QStringList {"street", "unknown"}), 20) << "unknown keys count as listed";
     EXPECT_EQ(encodeVisibleFields(QStringList {"street", "state"}), QStringLiteral("[\"street\",\"state\"]"));

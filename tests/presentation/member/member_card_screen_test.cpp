@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrlQuery>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -273,7 +274,7 @@ TEST(MemberCardScreen, FormatsValues)
     };
     for (const auto& t : custom)
         EXPECT_EQ(MemberCardScreen::formatCustomValue(t.value, QString::fromLatin1(t.type)), QString::fromUtf8(t.shown))
-            << t.value.value_or("null") << " " << t.type;
+            << t.value.value_or("null").toStdString() << " " << t.type;
 
     const struct {
         std::optional<QString> value;
@@ -281,7 +282,7 @@ TEST(MemberCardScreen, FormatsValues)
     } yesNo[] = {{QStringLiteral(" JA "), "Ja"}, {QStringLiteral("yes"), "Ja"}, {QStringLiteral("1"), "Ja"},
         {QStringLiteral("nein"), "Nein"}, {QStringLiteral("0"), "Nein"}, {std::nullopt, "Nein"}};
     for (const auto& t : yesNo)
-        EXPECT_EQ(MemberCardScreen::formatYesNo(t.value), QString::fromLatin1(t.shown)) << t.value.value_or("null");
+        EXPECT_EQ(MemberCardScreen::formatYesNo(t.value), QString::fromLatin1(t.shown)) << t.value.value_or("null").toStdString();
 }
 
 TEST(MemberCardScreen, CustomFieldsOfEachTypeAreEditedAndStored)
@@ -293,7 +294,9 @@ TEST(MemberCardScreen, CustomFieldsOfEachTypeAreEditedAndStored)
     const auto flag = c.field(QStringLiteral("Vertrauensperson"), QStringLiteral("boolean"));
     c.field(QStringLiteral("Nur WB"), QStringLiteral("text"), QStringLiteral("lf"));
     const auto hidden = c.field(QStringLiteral("Versteckt"), QStringLiteral("text"));
-    test::await(c.h.container().read(customFieldServiceProvider)->updateFieldDefinition(hidden.id, {.isVisible = false}));
+    CustomFieldDefinitionUpdate hide;
+    hide.isVisible = false;
+    test::await(c.h.container().read(customFieldServiceProvider)->updateFieldDefinition(hidden.id, hide));
     // Values of other members feed the suggestions of the text field.
     auto service = c.h.container().read(customFieldServiceProvider);
     test::await(service->setFieldValue(QStringLiteral("4711"), QStringLiteral("og"), text.id, QStringLiteral("Nord")));
@@ -310,7 +313,7 @@ TEST(MemberCardScreen, CustomFieldsOfEachTypeAreEditedAndStored)
     const auto edit = [&](const QString& name) {
         QTest::mouseClick(card->customEditButton(name), Qt::LeftButton);
         auto* d = ScreenHarness::waitForDialog<CustomFieldValueDialog>();
-        EXPECT_NE(d, nullptr) << name;
+        EXPECT_NE(d, nullptr) << name.toStdString();
         return d;
     };
     const auto save = [&](CustomFieldValueDialog* d) {

@@ -63,7 +63,12 @@ CustomFieldValueDialog::CustomFieldValueDialog(const CustomFieldDefinitionData& 
             chipGrid_->setSpacing(6);
             chips->addLayout(chipGrid_);
             column->addWidget(chipArea_);
-            connect(text_, &QLineEdit::textChanged, this, [this] { updateChips(); });
+            // The stored value filling the field on opening filters nothing: the other values
+            // are offered until the user types.
+            connect(text_, &QLineEdit::textChanged, this, [this](const QString& text) {
+                filter_ = text;
+                updateChips();
+            });
             updateChips();
         } else {
             QTimer::singleShot(0, text_, [t = text_] { t->setFocus(Qt::OtherFocusReason); });
@@ -99,7 +104,7 @@ void CustomFieldValueDialog::chooseSuggestion(const QString& text)
 
 void CustomFieldValueDialog::updateChips()
 {
-    const QString typed = text_->text();
+    const QString& typed = filter_;
     QStringList next;
     for (const QString& s : suggestions_) {
         if (stored_ && s == *stored_)

@@ -49,6 +49,7 @@ private:
     std::optional<QString> stored_;
     QStringList suggestions_;
     QStringList shown_;
+    QString filter_;
     QLineEdit* text_ = nullptr;
     ToggleSwitch* switch_ = nullptr;
     QWidget* chipArea_ = nullptr;
