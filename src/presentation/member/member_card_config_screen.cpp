@@ -142,6 +142,8 @@ void MemberCardConfigScreen::onSettings()
     pages_->setCurrentWidget(tabs_);
 
     add_ = new FloatingActionButton(symbolIcon(Symbol::Add, Qt::white), QString(), this);
+    add_->setFixedSize(56, 56);
+    add_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 28px; padding: 0; }"));
     add_->setToolTip(QStringLiteral("Feld hinzufügen"));
     add_->setAccessibleName(QStringLiteral("Feld hinzufügen"));
     connect(add_, &QPushButton::clicked, this, [this] { showCustomFieldDialog(std::nullopt); });
