@@ -21,6 +21,7 @@
 #include "presentation/member/widgets/contact_button.h"
 #include "presentation/member/widgets/custom_field_value_dialog.h"
 #include "presentation/member/widgets/member_card_row.h"
+#include "presentation/member/widgets/member_change_banner.h"
 #include "presentation/member/widgets/member_symbols.h"
 
 #include <QDialogButtonBox>
@@ -95,6 +96,8 @@ MemberCardScreen::MemberCardScreen(ProviderContainer& container, MemberData memb
     bannerHolder_->setObjectName(QStringLiteral("changeBanner"));
     bannerSlot_ = new QVBoxLayout(bannerHolder_);
     bannerSlot_->setContentsMargins(0, 0, 0, 0);
+    banner_ = new MemberChangeBanner(container_, member_.memberId, bannerHolder_);
+    bannerSlot_->addWidget(banner_);
     column_->addWidget(bannerHolder_);
     column_->addStretch(1);
     scroll_->setWidget(content_);

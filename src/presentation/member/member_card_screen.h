@@ -25,6 +25,7 @@ namespace velun {
 class AppBar;
 class ContactButton;
 class MemberCardRow;
+class MemberChangeBanner;
 
 // One member on one page: name and number, a warning for outdated data, the open changes,
 // the standard fields the mode shows, the custom fields with their editor, contact actions,
@@ -53,8 +54,8 @@ public:
     // What is shown, for tests and a look from outside.
     AppBar* appBar() const { return bar_; }
     QWidget* content() const { return content_; }
-    // Where the member's open changes are shown, between the warning and the sections.
-    QVBoxLayout* changeBannerSlot() const { return bannerSlot_; }
+    // The member's open changes, between the warning and the sections.
+    MemberChangeBanner* changeBanner() const { return banner_; }
     QList<MemberCardRow*> rows() const;
     // (label, value) of every standard row, in order; custom lines not included.
     QList<QPair<QString, QString>> shownRows() const;
@@ -100,6 +101,7 @@ private:
     QWidget* top_ = nullptr;
     QWidget* bannerHolder_;
     QVBoxLayout* bannerSlot_;
+    MemberChangeBanner* banner_;
     QWidget* body_ = nullptr;
     QWidget* warning_ = nullptr;
     QPushButton* verification_ = nullptr;

@@ -10,6 +10,7 @@
 #include "presentation/member/widgets/contact_button.h"
 #include "presentation/member/widgets/custom_field_value_dialog.h"
 #include "presentation/member/widgets/member_card_row.h"
+#include "presentation/member/widgets/member_change_banner.h"
 
 #include "fake_platform.h"
 #include "qstring_printer.h"
@@ -190,6 +191,9 @@ TEST(MemberCardScreen, ShowsEveryRowOfAFullMemberWithItsDerivedValues)
     for (auto* b : card->contactButtons())
         buttons << b->toolTip();
     EXPECT_EQ(buttons, (QStringList {"Festnetz anrufen", "Handy anrufen", "Nachricht", "E-Mail"}));
+
+    ASSERT_NE(card->changeBanner(), nullptr);
+    EXPECT_FALSE(card->changeBanner()->isVisible()) << "no open changes";
 
     // Only the second mobile field holds a number: a row, but nothing to call or message.
     auto* second = c.open(member([](MemberData& m) { m.mobilePrivate2 = QStringLiteral("0172 9"); }));
@@ -485,4 +489,18 @@ TEST(MemberCardScreen, CopiesARowFromItsMenuOrWithTheCopyKeys)
     QTest::keySequence(row, QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("<i>DB</i>"));
     EXPECT_TRUE(c.h.waitForMessage(QStringLiteral("Unternehmen kopiert")));
+}
+
+TEST(MemberCardScreen, ShowsTheMembersOpenChanges)
+{
+    Card c(QStringLiteral("card_changes"));
+    test::await(c.h.database()->run([](Connection& conn) {
+        conn.execute(QStringLiteral("INSERT INTO member_changes (member_id, data_mode, change_type, import_date) "
+                                    "VALUES ('4711', 'og', 'new', 0)"),
+            {});
+    }));
+    auto* card = c.open(member());
+    ASSERT_TRUE(test::processEventsUntil([&] { return card->changeBanner()->isVisible(); }));
+    EXPECT_EQ(card->changeBanner()->memberId(), QStringLiteral("4711"));
+    EXPECT_EQ(card->changeBanner()->title(), QStringLiteral("Seit letztem Import: neu aufgenommen"));
 }
