@@ -221,7 +221,7 @@ TEST(MemberCardScreen, RowsFollowTheStoredFieldsOfTheActiveMode)
     ASSERT_TRUE(test::processEventsUntil([&] { return card->shownRows().isEmpty(); }));
     EXPECT_EQ(card->sectionTitles().size(), 4);
     EXPECT_NE(card->contactButton(QStringLiteral("Handy anrufen")), nullptr);
-    EXPECT_TRUE(card->verificationButton()->isVisible());
+    EXPECT_TRUE(test::processEventsUntil([&] { return card->verificationButton()->isVisible(); }));
     EXPECT_TRUE(card->addressBookButton()->isEnabled());
 }
 
