@@ -9,6 +9,7 @@
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/member_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/providers/statistics_providers.h"
 #include "domain/providers/strike_leader_providers.h"
 
 #include <QHash>
@@ -75,6 +76,8 @@ QHash<QString, const ProviderBase*>& registry()
         { activeBoardMembersProvider.name(), &activeBoardMembersProvider },
         { activeAuditorsProvider.name(), &activeAuditorsProvider },
         { activeStrikeLeadersProvider.name(), &activeStrikeLeadersProvider },
+        { statSeriesProvider.name(), &statSeriesProvider },
+        { statBucketsProvider.name(), &statBucketsProvider },
     };
     return cells;
 }
