@@ -120,13 +120,20 @@ QSize StatisticsChart::sizeHint() const
 void StatisticsChart::updateSize()
 {
     const int w = std::max(availableWidth_ - 48, 48 * int(dates_.size()) + 48);
-    setFixedSize(w, chartHeight + legendGap + legendHeight(w));
+    setFixedSize(w, chartHeight + legendGap + legendHeight(std::min(w, std::max(availableWidth_ - 48, 48))));
+}
+
+int StatisticsChart::leftLabelWidth() const
+{
+    // Forty points hold four digits; larger groups widen the room so no label is cut.
+    const QFontMetrics fm(chartFont(10));
+    return std::max(leftReserve, fm.horizontalAdvance(QString::number(yTop(maxCount_, true))) + 10);
 }
 
 QRectF StatisticsChart::plotRect() const
 {
-    return QRectF(leftReserve, topPadding, width() - leftReserve - rightPadding,
-        chartHeight - topPadding - bottomReserve);
+    const int left = leftLabelWidth();
+    return QRectF(left, topPadding, width() - left - rightPadding, chartHeight - topPadding - bottomReserve);
 }
 
 QPointF StatisticsChart::pointPosition(int x, qint64 count) const
@@ -168,6 +175,12 @@ void StatisticsChart::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+int StatisticsChart::legendWidth() const
+{
+    // A chart wider than the screen scrolls; its legend stays under the part first shown.
+    return std::min(width(), std::max(availableWidth_ - 48, 48));
+}
+
 int StatisticsChart::legendHeight(int width) const
 {
     if (series_.isEmpty())
@@ -198,7 +211,7 @@ void StatisticsChart::paintLegend(QPainter& p) const
     for (int i = 0; i < series_.size(); ++i) {
         const int w = 12 + 6 + fm.horizontalAdvance(series_[i].label);
         int& rw = rowWidths.last();
-        if (rw > 0 && rw + 16 + w > width()) {
+        if (rw > 0 && rw + 16 + w > legendWidth()) {
             rows.append(QList<int> {});
             rowWidths.append(0);
         }
@@ -208,7 +221,7 @@ void StatisticsChart::paintLegend(QPainter& p) const
     p.setFont(f);
     int y = chartHeight + legendGap;
     for (int r = 0; r < rows.size(); ++r) {
-        int x = (width() - rowWidths[r]) / 2;
+        int x = (legendWidth() - rowWidths[r]) / 2;
         for (int i : rows[r]) {
             const QColor c = seriesColor(i);
             p.fillRect(QRect(x, y + (rowHeight - 12) / 2, 12, 12), c);
@@ -236,42 +249,44 @@ void StatisticsChart::paintTooltip(QPainter& p, int index) const
         for (const auto& pt : series_[i].points) {
             if (dates_.indexOf(pt.date) != index)
                 continue;
-            const QPointF pos = pointPosition(index, pt.count);
-            anchorY = std::min(anchorY, pos.y());
-            p.setPen(QPen(QColor(0, 0, 0, 66), 1));
-            p.drawLine(pos, QPointF(pos.x(), plotRect().bottom()));
+            anchorY = std::min(anchorY, pointPosition(index, pt.count).y());
             lines.append({ series_[i].label + QStringLiteral(": ") + QString::number(pt.count), seriesColor(i),
                 chartFont(11, QFont::DemiBold) });
         }
     }
     if (lines.size() == 1)
         return;
+    // The marked points share one vertical line, from the highest down to the axis.
+    p.setPen(QPen(QColor(0, 0, 0, 66), 1));
+    p.drawLine(QPointF(anchorX, anchorY), QPointF(anchorX, plotRect().bottom()));
+
+    // Lines longer than the tooltip's width wrap at blanks rather than lose their number.
     const int padX = 10, padY = 6;
+    const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
     int textWidth = 0;
+    for (const auto& l : lines)
+        textWidth = std::max(textWidth, QFontMetrics(l.font).horizontalAdvance(l.text));
+    textWidth = std::min(textWidth, tooltipMaxWidth);
+    QList<int> heights;
     int textHeight = 0;
     for (const auto& l : lines) {
-        const QFontMetrics fm(l.font);
-        textWidth = std::max(textWidth, fm.horizontalAdvance(l.text));
-        textHeight += fm.height();
+        heights.append(QFontMetrics(l.font).boundingRect(QRect(0, 0, textWidth, 10000), flags, l.text).height());
+        textHeight += heights.last();
     }
-    textWidth = std::min(textWidth, tooltipMaxWidth - 2 * padX);
     const int w = textWidth + 2 * padX;
     const int h = textHeight + 2 * padY;
     // Centred over the highest point, kept inside the chart.
-    double x = std::clamp(anchorX - w / 2.0, 0.0, double(width() - w));
-    double y = std::clamp(anchorY - tooltipDistance - h, 0.0, double(chartHeight - h));
-    const QRectF box(x, y, w, h);
+    const double x = std::clamp(anchorX - w / 2.0, 0.0, std::max(0.0, double(width() - w)));
+    const double y = std::clamp(anchorY - tooltipDistance - h, 0.0, std::max(0.0, double(chartHeight - h)));
     p.setPen(QPen(QColor(0, 0, 0, 40), 1));
     p.setBrush(Qt::white);
-    p.drawRoundedRect(box, 4, 4);
+    p.drawRoundedRect(QRectF(x, y, w, h), 4, 4);
     double ty = y + padY;
-    for (const auto& l : lines) {
-        const QFontMetrics fm(l.font);
-        p.setFont(l.font);
-        p.setPen(l.color);
-        p.drawText(QRectF(x + padX, ty, textWidth, fm.height()), Qt::AlignHCenter | Qt::AlignVCenter,
-            fm.elidedText(l.text, Qt::ElideRight, textWidth));
-        ty += fm.height();
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        p.setFont(lines[k].font);
+        p.setPen(lines[k].color);
+        p.drawText(QRectF(x + padX, ty, textWidth, heights[k]), flags, lines[k].text);
+        ty += heights[k];
     }
 }
 
@@ -297,7 +312,7 @@ void StatisticsChart::paintEvent(QPaintEvent*)
         p.setPen(grid);
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         p.setPen(labelColor);
-        p.drawText(QRectF(0, y - fm.height() / 2.0, leftReserve - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRectF(0, y - fm.height() / 2.0, plot.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
             QString::number(v));
     }
     for (int i = 0; i < n; i += xStep) {

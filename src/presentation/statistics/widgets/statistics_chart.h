@@ -58,6 +58,8 @@ protected:
 
 private:
     QRectF plotRect() const;
+    int leftLabelWidth() const;
+    int legendWidth() const;
     int legendHeight(int width) const;
     void updateSize();
     void paintTooltip(QPainter& p, int index) const;
