@@ -1,19 +1,32 @@
 #pragma once
 
 #include <QFuture>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace velun {
 
+enum class ContactLabel { Mobile, Home, Work };
+
+struct ContactPhone {
+    QString number;
+    ContactLabel label = ContactLabel::Mobile;
+    bool operator==(const ContactPhone&) const = default;
+};
+
+struct ContactEmail {
+    QString address;
+    ContactLabel label = ContactLabel::Home;
+    bool operator==(const ContactEmail&) const = default;
+};
+
+// One new contact; nothing in it is marked primary.
 struct ContactCard {
     QString givenName;
     QString familyName;
-    QStringList phones;
-    QStringList emails;
-    QString street;
-    QString postalCode;
-    QString city;
+    QList<ContactPhone> phones;
+    QList<ContactEmail> emails;
+    QString company;
     QString note;
 };
 

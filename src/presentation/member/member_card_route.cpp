@@ -1,6 +1,7 @@
 #include "presentation/member/member_card_route.h"
 
 #include "core/widgets/navigator.h"
+#include "presentation/member/member_card_screen.h"
 
 namespace velun {
 
@@ -22,9 +23,9 @@ void setMemberCardBuilder(MemberCardBuilder b)
 bool openMemberCard(QWidget* context, ProviderContainer& container, const MemberData& member)
 {
     Navigator* nav = Navigator::of(context);
-    if (!nav || !builder())
+    if (!nav)
         return false;
-    nav->push(builder()(container, member));
+    nav->push(builder() ? builder()(container, member) : new MemberCardScreen(container, member));
     return true;
 }
 

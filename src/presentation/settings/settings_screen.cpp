@@ -28,6 +28,7 @@
 #include "domain/services/config_service.h"
 #include "domain/services/data_management_service.h"
 #include "domain/services/notification_service.h"
+#include "presentation/member/member_card_config_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
 #include "presentation/settings/user_manual_screen.h"
 #include "presentation/settings/widgets/birthday_notification_section.h"
@@ -288,6 +289,7 @@ void SettingsScreen::build()
 
     add(buildBackup(content_));
     add(buildImportConfiguration(content_));
+    add(buildMemberCardEntry(content_));
     add(buildFactoryReset(content_));
     add(buildAppInformation(content_));
     list_->addStretch(1);
@@ -546,6 +548,23 @@ QWidget* SettingsScreen::buildImportConfiguration(QWidget* parent)
         section->bodyLayout()->addWidget(button);
     }
     return section;
+}
+
+QWidget* SettingsScreen::buildMemberCardEntry(QWidget* parent)
+{
+    const QString title = QStringLiteral("Mitgliederkarte anpassen");
+    auto* entry = new QPushButton(symbolIcon(Symbol::Badge, accent_),
+                                  title + QStringLiteral("\nFelder ein-/ausblenden und eigene Felder definieren"), parent);
+    entry->setObjectName(QStringLiteral("memberCardConfig"));
+    entry->setProperty("variant", QStringLiteral("text"));
+    entry->setIconSize(QSize(24, 24));
+    entry->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 16px;"));
+    connect(entry, &QPushButton::clicked, this, [this] {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new MemberCardConfigScreen(container_));
+    });
+    entries_.insert(title, entry);
+    return entry;
 }
 
 QWidget* SettingsScreen::buildAppInformation(QWidget* parent)

@@ -113,6 +113,7 @@ private:
     QWidget* buildCommunication(QWidget* parent);
     QWidget* buildJubilee(QWidget* parent);
     QWidget* buildImportConfiguration(QWidget* parent);
+    QWidget* buildMemberCardEntry(QWidget* parent);
     QWidget* buildAppInformation(QWidget* parent);
     QWidget* buildModes(QWidget* parent);
     QWidget* buildBackup(QWidget* parent);

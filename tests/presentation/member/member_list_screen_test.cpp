@@ -7,6 +7,7 @@
 #include "domain/providers/member_providers.h"
 #include "presentation/dashboard/widgets/group_filter_button.h"
 #include "presentation/member/member_card_route.h"
+#include "presentation/member/member_card_screen.h"
 #include "presentation/member/member_list_screen.h"
 #include "presentation/member/widgets/add_sbv_sheet.h"
 #include "presentation/member/widgets/contact_button.h"
@@ -314,6 +315,11 @@ TEST(MemberListScreen, CardButtonsOpenTheRightLinks)
     QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, {}, first.topLeft() + QPoint(40, 20));
     setMemberCardBuilder({});
     EXPECT_EQ(opened, (QStringList { "2" }));
+    QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, {}, first.topLeft() + QPoint(40, 20));
+    auto* card = qobject_cast<MemberCardScreen*>(h.navigator()->top());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->member().memberId, "2");
+    h.navigator()->pop();
 
     // The contact button: white is dark on a light theme.
     ContactButton white(QIcon(), "Test", [] {}, QColor(Qt::white));

@@ -11,6 +11,7 @@
 #include "domain/services/position_history_service.h"
 #include "domain/services/strike_leader_service.h"
 #include "fake_platform.h"
+#include "presentation/member/member_card_screen.h"
 #include "presentation/offices/add_board_member_screen.h"
 #include "presentation/offices/auditor_screen.h"
 #include "presentation/offices/board_screen.h"
@@ -346,6 +347,46 @@ TEST(BoardScreens, HistoryDialogAddsAndDeletesEntriesAndUndoesTheCurrentOffice)
         return board->cards().size() == 1 && board->cards()[0]->entry().boardMember.position == QStringLiteral("Beisitz");
     }));
     EXPECT_TRUE(o.rows(QStringLiteral("SELECT * FROM position_history")).isEmpty());
+}
+
+TEST(OfficeScreens, TappingAHolderOpensTheMemberCardAndSubjectsFillTheSender)
+{
+    Offices o(QStringLiteral("office_member_card"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"), QStringLiteral("ada@aih.de"));
+    await(o.h.database()->getSettings());
+    SettingsCompanion settings;
+    settings.ogName = QStringLiteral("Nord");
+    settings.emailSubjects = QStringLiteral("{\"board\":\"Vorstand {{ogName}} an {{firstName}}\"}");
+    await(o.h.database()->updateSettings(settings));
+    await(o.h.container().read(boardServiceProvider)->addBoardMember(
+        QStringLiteral("1"), QString(), QDateTime::currentDateTime(), QStringLiteral("og")));
+    await(o.h.container().read(auditorServiceProvider)->addAuditor(QStringLiteral("1"), QDateTime::currentDateTime()));
+    await(o.h.container().read(strikeLeaderServiceProvider)->addStrikeLeader(QStringLiteral("1"), {}));
+
+    const auto opensCard = [&](QWidget* card) {
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(8, 8));
+        auto* top = qobject_cast<MemberCardScreen*>(o.h.navigator()->top());
+        const bool opened = top && top->member().memberId == u"1";
+        if (top)
+            o.h.navigator()->pop();
+        return opened;
+    };
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+    EXPECT_TRUE(opensCard(board->cards()[0]));
+    QTest::mouseClick(board->emailAction(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !o.mails().isEmpty(); }));
+    EXPECT_EQ(o.mails(), QStringList { QStringLiteral("mailto:ada@aih.de?subject=Vorstand Nord an ") });
+    o.h.navigator()->pop();
+
+    auto* auditors = o.h.push(new AuditorScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<AuditorScreen, AuditorCard>(auditors, 1)).size(), 1);
+    EXPECT_TRUE(opensCard(auditors->cards()[0]));
+    o.h.navigator()->pop();
+
+    auto* leaders = o.h.push(new StrikeLeaderScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<StrikeLeaderScreen, StrikeLeaderCard>(leaders, 1)).size(), 1);
+    EXPECT_TRUE(opensCard(leaders->cards()[0]));
 }
 
 TEST(OfficeExports, BoardDialogChoicesAndSavedDocuments)

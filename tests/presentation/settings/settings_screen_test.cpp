@@ -3,6 +3,7 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 #include "fake_platform.h"
+#include "presentation/member/member_card_config_screen.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/widgets/settings_section.h"
 #include "presentation/settings/widgets/template_editor.h"
@@ -276,4 +277,16 @@ TEST(SettingsScreen, WbModeUsesItsTitleColourAndWhatsAppTemplate)
     ASSERT_TRUE(h.waitForMessage("Einstellungen gespeichert"));
     EXPECT_EQ(row(h).whatsappBirthdayTemplate, "OG-Gruß");
     EXPECT_EQ(row(h).whatsappBirthdayTemplateWb, "WB-Gruß{{ogNameMember}}");
+}
+
+TEST(SettingsScreen, MemberCardEntryOpensTheCardConfiguration)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("settings-member-card");
+    auto* screen = openLoaded(h);
+    auto* entry = qobject_cast<QPushButton*>(screen->entry("Mitgliederkarte anpassen"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->text().endsWith("Felder ein-/ausblenden und eigene Felder definieren"));
+    QTest::mouseClick(entry, Qt::LeftButton);
+    EXPECT_NE(qobject_cast<MemberCardConfigScreen*>(h.navigator()->top()), nullptr);
 }

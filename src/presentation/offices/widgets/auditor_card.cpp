@@ -87,8 +87,10 @@ AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry,
         connect(edit_, &QToolButton::clicked, this, &AuditorCard::openEditDialog);
         connect(remove_, &QToolButton::clicked, this, &AuditorCard::confirmRemoval);
     }
-    if (entry_.member)
+    if (entry_.member) {
         office_ui::addContactButtons(right, *entry_.member, container_, this);
+        office_ui::openMemberCardOnTap(this, container_, *entry_.member);
+    }
     upper->addLayout(right);
     column->addLayout(upper);
 

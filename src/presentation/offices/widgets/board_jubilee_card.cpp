@@ -38,8 +38,10 @@ BoardJubileeCard::BoardJubileeCard(
         texts->addWidget(office_ui::greyLabel(on, entry, true));
         texts->addWidget(office_ui::greyLabel(since, entry, true));
         row->addLayout(texts, 1);
-        if (j.boardMember.member)
+        if (j.boardMember.member) {
             office_ui::addContactButtons(row, *j.boardMember.member, container, entry, accent);
+            office_ui::openMemberCardOnTap(entry, container, *j.boardMember.member);
+        }
         column->addWidget(entry);
         texts_ << (QStringList { j.boardMember.displayName(), years, on, since }).join(QLatin1Char('\n'));
     }

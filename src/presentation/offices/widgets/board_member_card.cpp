@@ -81,8 +81,10 @@ BoardMemberCard::BoardMemberCard(
     history_ = office_ui::iconButton(QStringLiteral("↺"), QStringLiteral("Ämter-Historie"), this);
     connect(history_, &QToolButton::clicked, this, &BoardMemberCard::openHistoryDialog);
     always->addWidget(history_);
-    if (entry_.member)
+    if (entry_.member) {
         office_ui::addContactButtons(always, *entry_.member, container_, this);
+        office_ui::openMemberCardOnTap(this, container_, *entry_.member);
+    }
     right->addLayout(always);
     row->addLayout(right);
 

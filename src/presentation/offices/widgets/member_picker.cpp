@@ -3,10 +3,7 @@
 #include "core/state/providers.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/symbol_icon.h"
-#include "core/utils/future_utils.h"
-#include "data/database/app_database.h"
-#include "domain/providers/active_view_provider.h"
-#include "domain/providers/database_provider.h"
+#include "domain/providers/member_providers.h"
 #include "presentation/offices/widgets/office_ui.h"
 
 #include <QHBoxLayout>
@@ -161,23 +158,23 @@ void MemberPicker::rebuild()
 
 void MemberPicker::loadMembers()
 {
-    const QString mode = container_.read(activeViewProvider);
-    auto load = container_.read(databaseProvider)->run([mode](Connection& c) {
-        return c.select<MembersTable>(SelectQuery { QStringLiteral("data_mode = ? AND is_active = 1 AND "
-                                                                   "is_in_exit_process = 0 AND (TRIM(first_name) <> '' "
-                                                                   "OR TRIM(last_name) <> '')"),
-            { mode }, QStringLiteral("last_name, first_name, id") });
-    });
-    whenDone(
-        load, this,
-        [this](const QList<MemberData>& members) {
-            members_ = members;
-            rebuild();
-        },
-        [this](const QString& error) {
-            error_ = error;
-            rebuild();
-        });
+    container_.listen(allMembersProvider, this, [this] { takeMembers(); });
+    takeMembers();
+}
+
+void MemberPicker::takeMembers()
+{
+    const AsyncValue<QList<MemberData>> members = container_.read(allMembersProvider);
+    if (members.hasError()) {
+        error_ = members.errorMessage();
+        members_.reset();
+    } else if (members.hasValue()) {
+        error_.reset();
+        members_ = members.value();
+    } else {
+        members_.reset();
+    }
+    rebuild();
 }
 
 void MemberPicker::placeWithForm(QVBoxLayout* body, QWidget* form)

@@ -56,8 +56,10 @@ protected:
 
 private:
     void rebuild();
-    // The active, not exiting members of the active data mode, by last name.
+    // The active, not exiting members of the active data mode, by last name, as the shared
+    // cell holds them now and after each change.
     void loadMembers();
+    void takeMembers();
     void choose(const MemberData& member);
 
     ProviderContainer& container_;

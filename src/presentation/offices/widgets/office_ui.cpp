@@ -9,6 +9,8 @@
 #include "domain/models/email_subjects.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/services/template_service.h"
+#include "presentation/member/member_card_route.h"
 
 #include "core/widgets/dialog_frame.h"
 
@@ -17,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -187,7 +190,49 @@ void withSettings(ProviderContainer& container, QObject* context, std::function<
 
 QString emailSubject(const SettingsData& settings, const QString& key)
 {
-    return EmailSubjects::fromJson(settings.emailSubjects).resolve(key);
+    // A group e-mail has no single member: member placeholders go, sender ones are filled.
+    return TemplateService::fillSubject(EmailSubjects::fromJson(settings.emailSubjects).resolve(key), &settings);
+}
+
+namespace {
+
+// Opens the member card on a left click that no button inside took.
+class MemberCardOnTap : public QObject {
+public:
+    MemberCardOnTap(QWidget* target, ProviderContainer& container, MemberData member)
+        : QObject(target)
+        , target_(target)
+        , container_(container)
+        , member_(std::move(member))
+    {
+        target->installEventFilter(this);
+        target->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == target_ && event->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton && target_->rect().contains(e->position().toPoint())) {
+                openMemberCard(target_, container_, member_);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* target_;
+    ProviderContainer& container_;
+    MemberData member_;
+};
+
+} // namespace
+
+void openMemberCardOnTap(QWidget* target, ProviderContainer& container, const MemberData& member)
+{
+    new MemberCardOnTap(target, container, member);
 }
 
 void addContactButtons(

@@ -81,13 +81,17 @@ std::optional<QString> contactAddress(const MemberData& member);
 void withSettings(ProviderContainer& container, QObject* context, std::function<void(const SettingsData&)> then,
     std::function<void(const QString&)> onError);
 
-// The subject of a group e-mail of the kind `key`: the stored one, else the built-in one.
+// The subject of a group e-mail of the kind `key`: the stored one, else the built-in one, with
+// the sender placeholders filled.
 QString emailSubject(const SettingsData& settings, const QString& key);
 
 // "Anrufen", "Nachricht" and "Email" as the member's data allows, added to `row`. Their
 // results are not reported.
 void addContactButtons(QBoxLayout* row, const MemberData& member, ProviderContainer& container, QWidget* owner,
     const QColor& messageColor = {});
+
+// A click on `target` outside its buttons opens the member's card.
+void openMemberCardOnTap(QWidget* target, ProviderContainer& container, const MemberData& member);
 
 } // namespace office_ui
 

@@ -77,8 +77,10 @@ StrikeLeaderCard::StrikeLeaderCard(
         connect(edit_, &QToolButton::clicked, this, &StrikeLeaderCard::openEditDialog);
         connect(remove_, &QToolButton::clicked, this, &StrikeLeaderCard::confirmRemoval);
     }
-    if (entry_.member)
+    if (entry_.member) {
         office_ui::addContactButtons(right, *entry_.member, container_, this, office_ui::strikeLeaderColor);
+        office_ui::openMemberCardOnTap(this, container_, *entry_.member);
+    }
     upper->addLayout(right);
     column->addLayout(upper);
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+
+namespace velun {
+
+// A label and value line of the member card. Its value can be copied to the clipboard from
+// the context menu ("Kopieren") or with the copy keys while the line has the focus; the
+// copy is confirmed with "<label> kopiert".
+class MemberCardRow : public QFrame {
+    Q_OBJECT
+public:
+    MemberCardRow(const QString& label, const QString& value, bool copyable, QWidget* parent = nullptr);
+
+    QString label() const { return label_; }
+    QString value() const { return value_; }
+    QLabel* valueLabel() const { return valueLabel_; }
+    // Puts the value on the clipboard and confirms it.
+    void copyValue();
+
+    static constexpr int labelWidth = 120;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QString label_;
+    QString value_;
+    bool copyable_;
+    QLabel* valueLabel_;
+};
+
+} // namespace velun
