@@ -1,6 +1,7 @@
 #include "presentation/dashboard/dashboard_entries.h"
 
 #include "data/database/tables/settings_table.h"
+#include "domain/providers/communication_providers.h"
 #include "domain/providers/home_count_providers.h"
 
 #include <QHash>
@@ -138,14 +139,15 @@ const FutureProvider<int>* tileCountCell(const QString& id)
         return &strikeLeadersCountProvider;
     if (id == u"outdated_data")
         return &outdatedDataCountProvider;
+    if (id == u"familienrs")
+        return &membersWithoutFamRsCountProvider;
     if (id == u"new_entries")
         return &newEntriesCountProvider;
     if (id == u"og_changes")
         return &ogChangeCountProvider;
     if (id == u"exits")
         return &exitsCountProvider;
-    // "stat_changes" and "familienrs" show the counts of the changes and of the family
-    // legal protection once those cells are part of the application.
+    // "stat_changes" shows the count of the changes once that cell is part of the application.
     return nullptr;
 }
 
