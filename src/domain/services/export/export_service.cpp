@@ -22,6 +22,48 @@ ExportService::PasswordPrompt& passwordPrompt()
 
 } // namespace
 
+ExportService::ExportService(ExportServices services)
+    : services_(std::move(services))
+    , board_(std::make_shared<BoardExporter>(services_.boards, services_.history))
+    , committee_(std::make_shared<CommitteeExporter>(services_.auditors, services_.strikeLeaders))
+{
+}
+
+QFuture<QByteArray> ExportService::exportBoardToPdf(const BoardExporter::ListOptions& options) const
+{
+    return board_->exportBoardToPdf(options);
+}
+
+QFuture<QByteArray> ExportService::exportBoardToExcel(const BoardExporter::ListOptions& options) const
+{
+    return board_->exportBoardToExcel(options);
+}
+
+QFuture<QByteArray> ExportService::exportBoardFormblattPdf(const BoardExporter::FormblattArgs& args) const
+{
+    return board_->exportBoardFormblattPdf(args);
+}
+
+QFuture<QByteArray> ExportService::exportAuditorsToPdf() const
+{
+    return committee_->exportAuditorsToPdf();
+}
+
+QFuture<QByteArray> ExportService::exportAuditorsToExcel() const
+{
+    return committee_->exportAuditorsToExcel();
+}
+
+QFuture<QByteArray> ExportService::exportStrikeLeadersToPdf() const
+{
+    return committee_->exportStrikeLeadersToPdf();
+}
+
+QFuture<QByteArray> ExportService::exportStrikeLeadersToExcel() const
+{
+    return committee_->exportStrikeLeadersToExcel();
+}
+
 void ExportService::setPasswordPrompt(PasswordPrompt prompt)
 {
     passwordPrompt() = std::move(prompt);

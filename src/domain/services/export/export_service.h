@@ -1,20 +1,49 @@
 #pragma once
 
+#include "domain/services/export/board_exporter.h"
+#include "domain/services/export/committee_exporter.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velun {
+
+class AuditorService;
+class BoardService;
+class JubileeService;
+class PositionHistoryService;
+class StrikeLeaderService;
+
+// What the writers read from.
+struct ExportServices {
+    std::shared_ptr<AuditorService> auditors;
+    std::shared_ptr<BoardService> boards;
+    std::shared_ptr<JubileeService> jubilees;
+    std::shared_ptr<PositionHistoryService> history;
+    std::shared_ptr<StrikeLeaderService> strikeLeaders;
+};
 
 // The one entry point of the list and form documents for the screens. The document writers
 // join it as they are built; the two save operations hand finished files to the saver.
 class ExportService {
 public:
+    // Without services only the save operations can be used.
     ExportService() = default;
+    explicit ExportService(ExportServices services);
+
+    QFuture<QByteArray> exportBoardToPdf(const BoardExporter::ListOptions& options) const;
+    QFuture<QByteArray> exportBoardToExcel(const BoardExporter::ListOptions& options) const;
+    QFuture<QByteArray> exportBoardFormblattPdf(const BoardExporter::FormblattArgs& args) const;
+    QFuture<QByteArray> exportAuditorsToPdf() const;
+    QFuture<QByteArray> exportAuditorsToExcel() const;
+    QFuture<QByteArray> exportStrikeLeadersToPdf() const;
+    QFuture<QByteArray> exportStrikeLeadersToExcel() const;
 
     // True when the file was written; false when the user cancelled, the screen closed or the
     // saver's fallback failed. Never fails.
@@ -30,6 +59,11 @@ public:
     // empty text ("Ohne Passwort") or the password.
     using PasswordPrompt = std::function<QFuture<std::optional<QString>>(QObject* context)>;
     static void setPasswordPrompt(PasswordPrompt prompt);
+
+private:
+    ExportServices services_;
+    std::shared_ptr<BoardExporter> board_;
+    std::shared_ptr<CommitteeExporter> committee_;
 };
 
 } // namespace velun
