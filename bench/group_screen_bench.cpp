@@ -132,12 +132,12 @@ int main(int argc, char** argv)
 
     // The group e-mail screen: the whole mode is its group.
     GroupEmailScreen* mail = nullptr;
-    std::printf("group e-mail: open (store read, group, first paint): %.1f ms, %lld in the group\n", timed([&] {
+    const double openmail = timed([&] {
         mail = new GroupEmailScreen(container);
         nav->push(mail);
         waitList(*mail);
-    }),
-        qlonglong(mail->filteredMembers().size()));
+    });
+    std::printf("group e-mail: open (store read, group, first paint): %.1f ms, %lld in the group\n", openmail, qlonglong(mail->filteredMembers().size()));
     shot(QStringLiteral("group_email_panel"));
     double worst = 0;
     const QString typed = QStringLiteral("anna mü");
@@ -147,6 +147,8 @@ int main(int argc, char** argv)
             waitList(*mail);
         });
         worst = std::max(worst, ms);
+        std::printf("group e-mail: keystroke \"%s\": %.2f ms (%lld in the group)\n", qPrintable(typed.left(n)), ms,
+            qlonglong(mail->filteredMembers().size()));
     }
     for (int n = typed.size() - 1; n >= 0; --n) {
         worst = std::max(worst, timed([&] {
@@ -174,12 +176,12 @@ int main(int argc, char** argv)
 
     // The youth screen: the group is computed from the age at the reference date.
     JugendScreen* youth = nullptr;
-    std::printf("youth: open: %.1f ms, %lld young\n", timed([&] {
+    const double openyouth = timed([&] {
         youth = new JugendScreen(container);
         nav->push(youth);
         waitList(*youth);
-    }),
-        qlonglong(youth->filteredMembers().size()));
+    });
+    std::printf("youth: open: %.1f ms, %lld young\n", openyouth, qlonglong(youth->filteredMembers().size()));
     shot(QStringLiteral("youth_list"));
     youth->toggle();
     waitList(*youth);
@@ -197,12 +199,12 @@ int main(int argc, char** argv)
     nav->pop();
 
     FamilienrechtsschutzScreen* famRs = nullptr;
-    std::printf("legal protection: open: %.1f ms, %lld listed\n", timed([&] {
+    const double openfamRs = timed([&] {
         famRs = new FamilienrechtsschutzScreen(container);
         nav->push(famRs);
         waitList(*famRs);
-    }),
-        qlonglong(famRs->filteredMembers().size()));
+    });
+    std::printf("legal protection: open: %.1f ms, %lld listed\n", openfamRs, qlonglong(famRs->filteredMembers().size()));
     shot(QStringLiteral("familienrechtsschutz_panel"));
     famRs->toggle();
     waitList(*famRs);
@@ -210,24 +212,24 @@ int main(int argc, char** argv)
     nav->pop();
 
     OutdatedDataScreen* outdated = nullptr;
-    std::printf("outdated data: open: %.1f ms, %lld listed\n", timed([&] {
+    const double openoutdated = timed([&] {
         outdated = new OutdatedDataScreen(container);
         nav->push(outdated);
         waitList(*outdated);
-    }),
-        qlonglong(outdated->filteredMembers().size()));
+    });
+    std::printf("outdated data: open: %.1f ms, %lld listed\n", openoutdated, qlonglong(outdated->filteredMembers().size()));
     outdated->toggle();
     waitList(*outdated);
     shot(QStringLiteral("outdated_list"));
     nav->pop();
 
     MemberCategoryScreen* women = nullptr;
-    std::printf("women's representation: open: %.1f ms, %lld listed\n", timed([&] {
+    const double openwomen = timed([&] {
         women = new MemberCategoryScreen(container, MemberCategory::frauenvertretung);
         nav->push(women);
         waitList(*women);
-    }),
-        qlonglong(women->filteredMembers().size()));
+    });
+    std::printf("women's representation: open: %.1f ms, %lld listed\n", openwomen, qlonglong(women->filteredMembers().size()));
     shot(QStringLiteral("frauenvertretung_list"));
     women->toggle();
     waitList(*women);

@@ -32,6 +32,7 @@ protected:
     void buildPanel(QVBoxLayout* panel) override;
     bool passesScreenFilters(const MemberData& member, const QDateTime& now) const override;
     bool screenFiltersActive() const override { return exclusion_.any(); }
+    bool screenFiltersDrop() const override { return true; } // the exclusion always applies
     void clearScreenFilters() override;
     QList<GroupCardLine> cardLines(const MemberData& member) const override;
     QList<GroupCardButton> cardButtons(const MemberData& member) const override;

@@ -336,6 +336,8 @@ QList<MemberData> GroupScreen::applyFilters(const QList<MemberData>& members) co
         if (!chosen.isEmpty())
             active.append({ c, chosen });
     }
+    if (terms.isEmpty() && excluded_.isEmpty() && active.isEmpty() && !screenFiltersDrop())
+        return members; // nothing to leave out: the list is shared, not copied
     QList<MemberData> out;
     for (const MemberData& m : members) {
         if (!matchesMemberSearchTerms(m, terms) || excluded_.contains(m.memberId) || !passesScreenFilters(m, now))
@@ -481,7 +483,23 @@ void GroupScreen::rebuild()
     if (reset_)
         reset_->setVisible(hasActiveFilters());
 
-    QList<MemberData> shown = MemberSortBar::sortMembers(filtered_, sortField_, sortOrder_);
+    // Rows are sorted and handed to the view only while the list is on screen; typing in the
+    // panel of a large group then costs the filter alone.
+    if (!listPage_->isVisibleTo(this)) {
+        shownFrom_ = nullptr;
+        model_->setMembers({});
+        afterRebuild();
+        return;
+    }
+    if (shownFrom_ != filtered_.constData() || shownCount_ != filtered_.size() || shownField_ != sortField_
+        || shownOrder_ != sortOrder_) {
+        sorted_ = MemberSortBar::sortMembers(filtered_, sortField_, sortOrder_);
+        shownFrom_ = filtered_.constData();
+        shownCount_ = filtered_.size();
+        shownField_ = sortField_;
+        shownOrder_ = sortOrder_;
+    }
+    QList<MemberData> shown = sorted_;
     const QString needle = listSearchText_.toLower().trimmed();
     if (!needle.isEmpty())
         shown.removeIf([&needle](const MemberData& m) { return !matchesListSearch(m, needle); });

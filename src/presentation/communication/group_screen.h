@@ -118,6 +118,8 @@ protected:
     virtual QString groupRuleKey() const { return {}; }
     virtual bool passesScreenFilters(const MemberData&, const QDateTime&) const { return true; }
     virtual bool screenFiltersActive() const { return false; }
+    // Whether the screen's own filters can leave anyone out now (a rule may without being set).
+    virtual bool screenFiltersDrop() const { return screenFiltersActive(); }
     virtual void clearScreenFilters() {}
     virtual QList<GroupCardLine> cardLines(const MemberData& member) const = 0;
     virtual QList<GroupCardButton> cardButtons(const MemberData& member) const = 0;
@@ -179,6 +181,12 @@ private:
     QStringList choicesKey_;
     QList<MemberData> filtered_;
     mutable bool filteringLf_ = false;
+    // The filtered members sorted, kept while neither they nor the sort change.
+    QList<MemberData> sorted_;
+    const MemberData* shownFrom_ = nullptr;
+    qsizetype shownCount_ = 0;
+    MemberSortField shownField_ = MemberSortField::name;
+    MemberSortOrder shownOrder_ = MemberSortOrder::asc;
 
     AppBar* bar_;
     QStackedWidget* pages_;
