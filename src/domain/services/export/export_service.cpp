@@ -1,6 +1,8 @@
 #include "domain/services/export/export_service.h"
 
+#include "core/errors/app_exception.h"
 #include "core/utils/file_share_utils.h"
+#include "domain/services/export/jubilee_exporter.h"
 #include "formats/office_crypto/office_crypto.h"
 
 #include <QCoreApplication>
@@ -26,7 +28,35 @@ ExportService::ExportService(ExportServices services)
     : services_(std::move(services))
     , board_(std::make_shared<BoardExporter>(services_.boards, services_.history))
     , committee_(std::make_shared<CommitteeExporter>(services_.auditors, services_.strikeLeaders))
+    , jubilees_(services_.jubilees ? std::make_shared<JubileeExporter>(services_.jubilees) : nullptr)
 {
+}
+
+namespace {
+
+// A service made without the jubilee service (tests of the save operations) has no such list.
+QFuture<QByteArray> unavailable()
+{
+    return QtFuture::makeExceptionalFuture<QByteArray>(
+        std::make_exception_ptr(ExportException(QStringLiteral("Dieser Export ist nicht verfügbar."))));
+}
+
+} // namespace
+
+QFuture<QByteArray> ExportService::exportJubileesToPdf(int year) const
+{
+    return jubilees_ ? jubilees_->exportJubileesToPdf(year) : unavailable();
+}
+
+QFuture<QByteArray> ExportService::exportJubileesToExcel(int year) const
+{
+    return jubilees_ ? jubilees_->exportJubileesToExcel(year) : unavailable();
+}
+
+QFuture<QByteArray> ExportService::exportFormblatt21Pdf(const QString& ortsgruppe, const QString& bezirk, QDate from,
+                                                        QDate to) const
+{
+    return jubilees_ ? jubilees_->exportFormblatt21Pdf(ortsgruppe, bezirk, from, to) : unavailable();
 }
 
 QFuture<QByteArray> ExportService::exportBoardToPdf(const BoardExporter::ListOptions& options) const

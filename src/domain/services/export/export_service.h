@@ -4,6 +4,7 @@
 #include "domain/services/export/committee_exporter.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -15,6 +16,7 @@
 namespace velun {
 
 class AuditorService;
+class JubileeExporter;
 class BoardService;
 class JubileeService;
 class PositionHistoryService;
@@ -44,6 +46,12 @@ public:
     QFuture<QByteArray> exportAuditorsToExcel() const;
     QFuture<QByteArray> exportStrikeLeadersToPdf() const;
     QFuture<QByteArray> exportStrikeLeadersToExcel() const;
+    // The og jubilees of a whole year as a PDF list or a workbook.
+    QFuture<QByteArray> exportJubileesToPdf(int year) const;
+    QFuture<QByteArray> exportJubileesToExcel(int year) const;
+    // "Formblatt 21": the standard jubilees of the period, both days included.
+    QFuture<QByteArray> exportFormblatt21Pdf(const QString& ortsgruppe, const QString& bezirk, QDate from,
+                                             QDate to) const;
 
     // True when the file was written; false when the user cancelled, the screen closed or the
     // saver's fallback failed. Never fails.
@@ -64,6 +72,7 @@ private:
     ExportServices services_;
     std::shared_ptr<BoardExporter> board_;
     std::shared_ptr<CommitteeExporter> committee_;
+    std::shared_ptr<JubileeExporter> jubilees_;
 };
 
 } // namespace velun
