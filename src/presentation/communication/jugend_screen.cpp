@@ -128,8 +128,9 @@ void JugendScreen::buildPanelTop(QVBoxLayout* panel)
 
     stichtagField_ = new QPushButton(symbolIcon(Symbol::Calendar, pink), formatDate(stichtag_));
     stichtagField_->setAccessibleName(QStringLiteral("Stichtag"));
+    // Looks like the text fields beside it, not like an action button.
     stichtagField_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; border: 1px solid %1;"
-                                                 " border-radius: 4px; }")
+                                                 " border-radius: 4px; background-color: white; color: black; }")
                                       .arg(frame().accentLight.name()));
     connect(stichtagField_, &QPushButton::clicked, this, [this] { pickStichtag(); });
     row->addWidget(captioned(QStringLiteral("Stichtag"), stichtagField_, QString(), host), 1);
