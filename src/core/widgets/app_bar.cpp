@@ -84,6 +84,13 @@ void AppBar::addActionWidget(QWidget* action)
     actions_->addWidget(action);
 }
 
+void AppBar::addLeadingWidget(QWidget* widget)
+{
+    widget->setParent(this);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(row->indexOf(title_), widget);
+}
+
 void AppBar::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);

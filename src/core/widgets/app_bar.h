@@ -21,6 +21,8 @@ public:
     // Overrides the theme's colour (a data mode's accent); an invalid colour restores it.
     void setBackgroundColor(const QColor& color);
     void addActionWidget(QWidget* action);
+    // A button between the back button and the title.
+    void addLeadingWidget(QWidget* widget);
     QToolButton* backButton() const { return back_; }
     QLabel* titleLabel() const { return title_; }
 

@@ -1,5 +1,10 @@
 #include "presentation/dashboard/dashboard_targets.h"
 
+#include "presentation/communication/familienrechtsschutz_screen.h"
+#include "presentation/communication/group_email_screen.h"
+#include "presentation/communication/jugend_screen.h"
+#include "presentation/communication/member_category_screen.h"
+#include "presentation/communication/outdated_data_screen.h"
 #include "presentation/communication/phone_list_screen.h"
 #include "presentation/dashboard/data_management_screen.h"
 #include "presentation/ehrenamt/ehrenamt_list_screen.h"
@@ -16,8 +21,34 @@
 
 namespace velun {
 
+namespace {
+
+// The group screens, under the same ids on the home screen and (with "drawer_") in the menu.
+ScreenFactory groupTarget(const QString& id, ProviderContainer& container)
+{
+    if (id == u"group_email")
+        return [&container] { return new GroupEmailScreen(container); };
+    if (id == u"familienrs")
+        return [&container] { return new FamilienrechtsschutzScreen(container); };
+    if (id == u"outdated_data")
+        return [&container] { return new OutdatedDataScreen(container); };
+    if (id == u"youth")
+        return [&container] { return new JugendScreen(container); };
+    if (id == u"senioren")
+        return [&container] { return new MemberCategoryScreen(container, MemberCategory::senioren); };
+    if (id == u"beamte")
+        return [&container] { return new MemberCategoryScreen(container, MemberCategory::beamte); };
+    if (id == u"frauenvertretung")
+        return [&container] { return new MemberCategoryScreen(container, MemberCategory::frauenvertretung); };
+    return {};
+}
+
+} // namespace
+
 ScreenFactory tileTarget(const QString& tileId, ProviderContainer& container)
 {
+    if (ScreenFactory group = groupTarget(tileId, container))
+        return group;
     // The screens of the other tiles join here as they become part of the application.
     if (tileId == u"members")
         return [&container] { return new MemberListScreen(container); };
@@ -50,6 +81,10 @@ ScreenFactory tileTarget(const QString& tileId, ProviderContainer& container)
 
 ScreenFactory drawerTarget(const QString& itemId, ProviderContainer& container, const QString& mode)
 {
+    if (itemId.startsWith(u"drawer_")) {
+        if (ScreenFactory group = groupTarget(itemId.mid(7), container))
+            return group;
+    }
     if (itemId == u"drawer_data")
         return [&container] { return new DataManagementScreen(container); };
     if (itemId == u"drawer_members")

@@ -1,0 +1,120 @@
+#include "presentation/communication/group_filters.h"
+
+#include "domain/services/data_validation_service.h"
+#include "domain/services/template_service.h"
+#include "presentation/common/missing_contact_filter.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace velun {
+
+QStringList memberSearchTerms(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.toLower().trimmed().split(blanks, Qt::SkipEmptyParts);
+}
+
+bool matchesMemberSearchTerms(const MemberData& m, const QStringList& terms)
+{
+    if (terms.isEmpty())
+        return true;
+    const QString first = m.firstName.toLower();
+    const QString last = m.lastName.toLower();
+    const QString number = m.memberId.toLower();
+    if (terms.size() == 1) {
+        const QString& t = terms.first();
+        return first.contains(t) || last.contains(t) || number.contains(t);
+    }
+    const QString full = first + u' ' + last;
+    return std::all_of(terms.begin(), terms.end(), [&](const QString& t) {
+        return first.contains(t) || last.contains(t) || full.contains(t) || number.contains(t);
+    });
+}
+
+bool matchesMemberSearch(const MemberData& m, const QString& text)
+{
+    return matchesMemberSearchTerms(m, memberSearchTerms(text));
+}
+
+bool matchesListSearch(const MemberData& m, const QString& loweredText)
+{
+    if (loweredText.isEmpty())
+        return true;
+    return (m.firstName + u' ' + m.lastName).toLower().contains(loweredText)
+        || m.memberId.toLower().contains(loweredText);
+}
+
+QStringList offeredValues(const QList<MemberData>& members, std::optional<QString> MemberData::*field)
+{
+    QSet<QString> seen;
+    for (const MemberData& m : members) {
+        const auto& v = m.*field;
+        if (v && !v->isEmpty())
+            seen.insert(*v);
+    }
+    QStringList out(seen.begin(), seen.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool passesChoice(const MemberData& m, const ChoiceControl& control, const QStringList& chosen)
+{
+    if (chosen.isEmpty())
+        return true;
+    if (control.kind == ChoiceKind::missing)
+        return matchesMissingFilter(m, chosen);
+    const auto& v = m.*(control.field);
+    return v && chosen.contains(*v);
+}
+
+QStringList groupEmailAddresses(const QList<MemberData>& members)
+{
+    QStringList out;
+    for (const MemberData& m : members) {
+        const std::optional<QString>& a = m.emailAih ? m.emailAih : m.emailPrivate;
+        if (a && !a->isEmpty())
+            out << *a;
+    }
+    return out;
+}
+
+std::optional<QString> singleEmailRecipient(const MemberData& m)
+{
+    return m.emailAih ? m.emailAih : m.emailPrivate;
+}
+
+QString groupEmailBody(const std::optional<QString>& templateText, const SettingsData& settings)
+{
+    QString body = templateText.value_or(QString());
+    for (const char* p : { "{{firstName}}", "{{lastName}}", "{{memberId}}", "{{company}}", "{{location}}" })
+        body.replace(QLatin1String(p), QString());
+    return body.replace(QStringLiteral("{{signature}}"),
+        TemplateService::fillSignature(TemplateService::signatureText(settings), settings));
+}
+
+bool isOutdatedContribution(const MemberData& m, const QDateTime& now)
+{
+    return m.mteSince && *m.mteSince < now.addSecs(-DataValidationService::outdatedSpanSeconds);
+}
+
+bool passesGroupExclusion(const MemberData& m, const GroupExclusion& boxes)
+{
+    if (!m.contributionGroup)
+        return true;
+    const QString group = m.contributionGroup->toLower();
+    auto hits = [&group](std::initializer_list<const char16_t*> words) {
+        return std::any_of(words.begin(), words.end(), [&](const char16_t* w) { return group.contains(QStringView(w)); });
+    };
+    if (!boxes.seniors && hits({ u"pensionär", u"rentner" }))
+        return false;
+    if (!boxes.widowed && hits({ u"verwitwet", u"witwe", u"witwer", u"hinterbliebene" }))
+        return false;
+    if (!boxes.parental && hits({ u"elternzeit" }))
+        return false;
+    if (!boxes.minimumFee && hits({ u"mindestbeitrag" }))
+        return false;
+    return true;
+}
+
+} // namespace velun

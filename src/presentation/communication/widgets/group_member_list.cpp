@@ -1,0 +1,192 @@
+#include "presentation/communication/widgets/group_member_list.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace velun {
+
+namespace {
+
+QRect cardOf(const QRect& itemRect)
+{
+    return itemRect.adjusted(12, 4, -12, -4);
+}
+
+} // namespace
+
+GroupMemberModel::GroupMemberModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void GroupMemberModel::setMembers(QList<MemberData> members)
+{
+    beginResetModel();
+    members_ = std::move(members);
+    endResetModel();
+}
+
+int GroupMemberModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(members_.size());
+}
+
+QVariant GroupMemberModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= members_.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        const MemberData& m = members_.at(index.row());
+        return m.firstName + u' ' + m.lastName;
+    }
+    return {};
+}
+
+GroupMemberDelegate::GroupMemberDelegate(const GroupMemberModel* model, int rowHeight, LinesFor lines,
+    ButtonsFor buttons, ActionHandler onAction, OpenHandler onOpen, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , model_(model)
+    , rowHeight_(rowHeight)
+    , lines_(std::move(lines))
+    , buttons_(std::move(buttons))
+    , onAction_(std::move(onAction))
+    , onOpen_(std::move(onOpen))
+{
+}
+
+QList<QRect> GroupMemberDelegate::buttonRects(const QRect& itemRect, int count)
+{
+    const QRect card = cardOf(itemRect);
+    QList<QRect> out;
+    int right = card.right() - 8;
+    const int top = card.center().y() - 20;
+    for (int i = 0; i < count; ++i) {
+        out.prepend(QRect(right - 39, top, 40, 40));
+        right -= 42;
+    }
+    return out;
+}
+
+QSize GroupMemberDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(option.rect.width(), rowHeight_);
+}
+
+void GroupMemberDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= model_->rowCount())
+        return;
+    const MemberData& m = model_->memberAt(index.row());
+    const ThemeData& theme = AppTheme::current();
+    const QRect card = cardOf(option.rect);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius, theme.cardRadius);
+    QColor background = theme.surfaceContainer.isValid() ? theme.surfaceContainer : option.palette.base().color();
+    if (option.state & QStyle::State_MouseOver)
+        background = background.darker(104);
+    p->fillPath(shape, background);
+    p->setPen(QPen(theme.outlineVariant.isValid() ? theme.outlineVariant : option.palette.mid().color(), 1));
+    p->drawPath(shape);
+
+    const QList<GroupCardButton> buttons = buttons_ ? buttons_(m) : QList<GroupCardButton>();
+    const QList<QRect> rects = buttonRects(option.rect, int(buttons.size()));
+    const int textRight = rects.isEmpty() ? card.right() - 12 : rects.first().left() - 8;
+    const int left = card.left() + 14;
+    const int width = textRight - left;
+
+    const QList<GroupCardLine> lines = lines_ ? lines_(m) : QList<GroupCardLine>();
+    QFont nameFont = option.font;
+    nameFont.setWeight(QFont::DemiBold);
+    nameFont.setPointSizeF(option.font.pointSizeF() * 1.08);
+    QFont small = option.font;
+    small.setPointSizeF(option.font.pointSizeF() * 0.9);
+    const QColor text = theme.onSurface.isValid() ? theme.onSurface : option.palette.text().color();
+    const QColor grey = theme.onSurfaceVariant.isValid() ? theme.onSurfaceVariant
+                                                         : option.palette.placeholderText().color();
+
+    int totalHeight = 0;
+    for (const GroupCardLine& line : lines)
+        totalHeight += QFontMetrics(line.style == GroupCardLine::Style::name ? nameFont : small).height()
+            + (line.style == GroupCardLine::Style::tinted ? 8 : 3);
+    int y = card.center().y() - totalHeight / 2;
+    for (const GroupCardLine& line : lines) {
+        const QFont& font = line.style == GroupCardLine::Style::name ? nameFont : small;
+        const QFontMetrics metrics(font);
+        p->setFont(font);
+        int x = left;
+        int lineWidth = width;
+        const int h = metrics.height() + (line.style == GroupCardLine::Style::tinted ? 6 : 0);
+        if (line.style == GroupCardLine::Style::tinted) {
+            QPainterPath tintShape;
+            const int tintWidth = qMin(width, metrics.horizontalAdvance(line.text) + (line.icon.isNull() ? 12 : 32));
+            tintShape.addRoundedRect(QRectF(x, y, tintWidth, h), 4, 4);
+            p->fillPath(tintShape, line.tint);
+            x += 6;
+            lineWidth -= 12;
+        }
+        if (!line.icon.isNull()) {
+            const int s = metrics.height() - 2;
+            line.icon.paint(p, QRect(x, y + (h - s) / 2, s, s));
+            x += s + 4;
+            lineWidth -= s + 4;
+        }
+        p->setPen(line.style == GroupCardLine::Style::name ? text : grey);
+        p->drawText(QRect(x, y, lineWidth, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            metrics.elidedText(line.text, Qt::ElideRight, lineWidth));
+        y += h + (line.style == GroupCardLine::Style::tinted ? 2 : 3);
+    }
+
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons.at(i).icon.paint(p, rects.at(i).adjusted(9, 9, -9, -9));
+    p->restore();
+}
+
+bool GroupMemberDelegate::editorEvent(
+    QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !index.isValid() || index.row() >= model_->rowCount())
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !cardOf(option.rect).contains(mouse->position().toPoint()))
+        return false;
+    // A copy: the action may change the list.
+    const MemberData m = model_->memberAt(index.row());
+    const QList<GroupCardButton> buttons = buttons_ ? buttons_(m) : QList<GroupCardButton>();
+    const QList<QRect> rects = buttonRects(option.rect, int(buttons.size()));
+    for (int i = 0; i < rects.size(); ++i) {
+        if (rects.at(i).contains(mouse->position().toPoint())) {
+            if (onAction_)
+                onAction_(buttons.at(i).action, m);
+            return true;
+        }
+    }
+    if (onOpen_)
+        onOpen_(m);
+    return true;
+}
+
+bool GroupMemberDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && index.isValid() && index.row() < model_->rowCount()) {
+        const QList<GroupCardButton> buttons = buttons_ ? buttons_(model_->memberAt(index.row())) : QList<GroupCardButton>();
+        const QList<QRect> rects = buttonRects(option.rect, int(buttons.size()));
+        for (int i = 0; i < rects.size(); ++i) {
+            if (rects.at(i).contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), buttons.at(i).tooltip, view, rects.at(i));
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace velun
