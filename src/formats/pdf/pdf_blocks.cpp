@@ -258,6 +258,11 @@ BlockPtr fillSpacer()
     return std::make_shared<FillSpacer>();
 }
 
+BlockPtr divider(double thickness, Color color)
+{
+    return column({spacer(4), box({spacer(thickness)}, {.background = color}), spacer(4)});
+}
+
 BlockPtr pageBreak()
 {
     return std::make_shared<PageBreak>();

@@ -44,6 +44,8 @@ BlockPtr spacer(double height);
 // Takes all the room left on the page, so the blocks after it stand at the page's bottom
 // (signature lines, a closing note). When those do not fit, it takes no room.
 BlockPtr fillSpacer();
+// A thin horizontal rule with a little space above and below.
+BlockPtr divider(double thickness = 0.5, Color color = Color::gray(0.75));
 // Ends the page; what follows starts on a new one.
 BlockPtr pageBreak();
 

@@ -9,6 +9,7 @@
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
+#include "domain/providers/board_providers.h"
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/layout_providers.h"
@@ -22,6 +23,7 @@
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
 #include "presentation/member/member_list_screen.h"
+#include "presentation/offices/widgets/board_jubilee_card.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -65,24 +67,6 @@ void dim(QWidget* w, qreal opacity)
     w->setGraphicsEffect(effect);
 }
 
-QString groupLabel(const QString& key, bool lf)
-{
-    QString k = key;
-    if (lf && (k == u"senioren" || k == u"beamte"))
-        k = QStringLiteral("alle");
-    if (k == u"jugend")
-        return QStringLiteral("Jugend");
-    if (k == u"senioren")
-        return QStringLiteral("Senioren");
-    if (k == u"beamte")
-        return QStringLiteral("Beamte");
-    if (k == u"frauenvertretung")
-        return QStringLiteral("Frauenvertretung");
-    if (k == u"sbv")
-        return QStringLiteral("SBV");
-    return {};
-}
-
 } // namespace
 
 DashboardScreen::DashboardScreen(ProviderContainer& container, QWidget* parent)
@@ -114,6 +98,8 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, QWidget* parent)
         container_.listen(*cell, this, [this] { updateCounts(); });
     container_.listen(todayBirthdaysProvider, this, [this] { updateCard(QStringLiteral("card_birthdays")); });
     container_.listen(currentMonthJubileesProvider, this, [this] { updateCard(QStringLiteral("card_jubilees")); });
+    // The board-jubilee card shows only with jubilees ahead, so its arrival changes the page.
+    container_.listen(upcomingBoardJubileesProvider, this, [this] { scheduleRebuild(); });
     rebuild();
 }
 
@@ -439,7 +425,6 @@ DashboardTile* DashboardScreen::buildTile(const QString& id, const QString& mode
 
 QWidget* DashboardScreen::buildCard(const QString& id, const QString& mode, bool editing)
 {
-    const bool lf = mode == u"lf";
     const QColor accent = modeAccent(mode);
     if (editing) {
         auto* card = new QFrame;
@@ -472,7 +457,7 @@ QWidget* DashboardScreen::buildCard(const QString& id, const QString& mode, bool
                     [this] { container_.refresh(todayBirthdaysProvider); }));
         if (!today.hasData())
             return stateCard(QStringLiteral("Geburtstage"), new LoadingIndicator(QStringLiteral("Lade Geburtstage...")));
-        return new BirthdayCard(today.value(), accent, groupLabel(container_.read(birthdayFilterProvider), lf));
+        return new BirthdayCard(container_, today.value(), mode);
     }
     const AsyncValue<QList<JubileeMember>> month = container_.read(currentMonthJubileesProvider);
     if (month.hasError())
@@ -481,7 +466,7 @@ QWidget* DashboardScreen::buildCard(const QString& id, const QString& mode, bool
                 [this] { container_.refresh(currentMonthJubileesProvider); }));
     if (!month.hasData())
         return stateCard(QStringLiteral("Jubilare"), new LoadingIndicator(QStringLiteral("Lade Jubiläen...")));
-    return new JubileeCard(month.value(), accent, groupLabel(container_.read(jubileeGroupFilterProvider), lf));
+    return new JubileeCard(container_, month.value(), mode);
 }
 
 QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
@@ -574,13 +559,18 @@ QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
                 blocksColumn->addWidget(panel);
             continue;
         }
-        // Card blocks. The board-jubilee card needs the board's jubilees, which are not part
-        // of the application yet; it is listed for arranging only.
-        if (id == u"card_board_jubilees" && !editing)
-            continue;
         if (!editing && layout.isHidden(id))
             continue;
-        QWidget* card = buildCard(id, mode, editing);
+        QWidget* card = nullptr;
+        if (id == u"card_board_jubilees" && !editing) {
+            // Shown only while board jubilees lie ahead.
+            const AsyncValue<QList<BoardJubilee>> ahead = container_.read(upcomingBoardJubileesProvider);
+            if (!ahead.hasData() || ahead.value().isEmpty())
+                continue;
+            card = new BoardJubileeCard(container_, ahead.value(), mode == u"lf");
+        } else {
+            card = buildCard(id, mode, editing);
+        }
         blocks_.insert(id, card);
         blockIds_ << id;
         if (editing) {

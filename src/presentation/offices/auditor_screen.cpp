@@ -5,6 +5,7 @@
 #include "core/widgets/bulk_email_sender.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "domain/services/export/export_service.h"
 #include "domain/providers/auditor_providers.h"
 #include "domain/services/auditor_service.h"
 #include "presentation/offices/add_auditor_screen.h"
@@ -73,6 +74,12 @@ void AuditorScreen::move(qint64 id, bool up)
     whenDone(
         container_.read(auditorServiceProvider)->reorderAuditor(id, up), this,
         [this] { container_.invalidate(activeAuditorsProvider); }, [](const QString&) {});
+}
+
+void AuditorScreen::exportList()
+{
+    exportDocuments(QStringLiteral("Kassenprüfer exportieren"), QStringLiteral("kassenpruefer"),
+        [](const ExportService& s) { return s.exportAuditorsToExcel(); }, [](const ExportService& s) { return s.exportAuditorsToPdf(); });
 }
 
 void AuditorScreen::emailAll()

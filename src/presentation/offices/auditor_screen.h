@@ -15,6 +15,7 @@ public:
     explicit AuditorScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     QList<AuditorCard*> cards() const;
+    void exportList() override;
     void emailAll() override;
     void openAddScreen() override;
 

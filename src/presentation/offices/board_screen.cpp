@@ -1,6 +1,7 @@
 #include "presentation/offices/board_screen.h"
 
 #include "core/state/providers.h"
+#include "core/utils/export_filename.h"
 #include "core/utils/future_utils.h"
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/app_bar.h"
@@ -10,9 +11,13 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/board_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/providers/export_service_provider.h"
 #include "domain/services/board_service.h"
+#include "domain/services/export/export_service.h"
+#include "presentation/common/export_flow.h"
 #include "presentation/offices/add_board_member_screen.h"
 #include "presentation/offices/widgets/board_jubilee_card.h"
+#include "presentation/offices/widgets/board_export_dialog.h"
 #include "presentation/offices/widgets/board_jubilee_settings_dialog.h"
 #include "presentation/offices/widgets/board_member_card.h"
 #include "presentation/offices/widgets/office_ui.h"
@@ -47,9 +52,9 @@ BoardScreen::BoardScreen(ProviderContainer& container, QWidget* parent)
     bar_->setBackgroundColor(office_ui::modeColor(lf_));
     jubileeAction_ = office_ui::iconButton(QStringLiteral("✪"), QStringLiteral("Vorstandsjubiläen"), bar_);
     editAction_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), bar_);
-    // Exporting comes with the board documents.
+    exportAction_ = office_ui::iconButton(QStringLiteral("⤓"), QStringLiteral("Exportieren"), bar_);
     emailAction_ = office_ui::iconButton(QStringLiteral("✉"), QStringLiteral("Email an alle"), bar_);
-    for (auto* action : { jubileeAction_, editAction_, emailAction_ }) {
+    for (auto* action : { jubileeAction_, editAction_, exportAction_, emailAction_ }) {
         action->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
         bar_->addActionWidget(action);
     }
@@ -72,6 +77,7 @@ BoardScreen::BoardScreen(ProviderContainer& container, QWidget* parent)
 
     connect(jubileeAction_, &QToolButton::clicked, this, [this] { showBoardJubileeSettingsDialog(container_, this); });
     connect(editAction_, &QToolButton::clicked, this, [this] { setEditMode(!editMode_); });
+    connect(exportAction_, &QToolButton::clicked, this, &BoardScreen::exportBoard);
     connect(emailAction_, &QToolButton::clicked, this, &BoardScreen::emailAll);
     connect(add_, &QPushButton::clicked, this, &BoardScreen::openAddScreen);
     container_.listen(activeBoardMembersProvider, this, [this] { rebuild(); });
@@ -155,6 +161,48 @@ void BoardScreen::move(qint64 id, bool up)
     whenDone(
         service->reorderBoardMember(id, up, lf_ ? QStringLiteral("lf") : QStringLiteral("og")), this,
         [this] { refreshBoardCells(container_); }, [](const QString&) {});
+}
+
+void BoardScreen::exportBoard()
+{
+    const bool lf = lf_;
+    office_ui::withSettings(
+        container_, this,
+        [this, lf](const SettingsData& settings) {
+            const std::optional<QString> ogName = lf ? std::nullopt : settings.ogName;
+            whenDone(
+                showBoardExportDialog(this, ogName, !lf), this,
+                [this, lf](const std::optional<BoardExportOptions>& chosen) {
+                    if (!chosen)
+                        return;
+                    auto service = container_.read(exportServiceProvider);
+                    const QString label = lf ? QStringLiteral("fraktionsmitglieder") : QStringLiteral("vorstand");
+                    const BoardExportOptions& o = *chosen;
+                    if (o.format == ExportFormat::formblatt) {
+                        saveExportAndReport(this, service,
+                            service->exportBoardFormblattPdf({ .bezirk = o.bezirk, .datum = o.datum, .ortsgruppe = o.ortsgruppe }),
+                            SaveAs::pdf, buildExportFilename(QStringLiteral("pdf"), QStringLiteral("formblatt20_vorstand")));
+                        return;
+                    }
+                    const BoardExporter::ListOptions list {
+                        .dataMode = lf ? QStringLiteral("lf") : QStringLiteral("og"),
+                        .includeAddress = o.includeAddress,
+                        .includeEmail = o.includeEmail,
+                        .includeHistory = o.includeHistory,
+                        .includePhone = o.includePhone,
+                        .includePosition = o.includePosition,
+                        .includeSince = o.includeSince,
+                    };
+                    if (o.format == ExportFormat::excel)
+                        saveExportAndReport(this, service, service->exportBoardToExcel(list), SaveAs::excel,
+                            buildExportFilename(QStringLiteral("xlsx"), label));
+                    else
+                        saveExportAndReport(this, service, service->exportBoardToPdf(list), SaveAs::pdf,
+                            buildExportFilename(QStringLiteral("pdf"), label));
+                },
+                [](const QString&) {});
+        },
+        [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler beim Export: ") + error); });
 }
 
 void BoardScreen::emailAll()

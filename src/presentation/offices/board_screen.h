@@ -29,6 +29,7 @@ public:
     AppBar* appBar() const { return bar_; }
     QToolButton* jubileeAction() const { return jubileeAction_; }
     QToolButton* editAction() const { return editAction_; }
+    QToolButton* exportAction() const { return exportAction_; }
     QToolButton* emailAction() const { return emailAction_; }
     QPushButton* addButton() const { return add_; }
     QList<BoardMemberCard*> cards() const;
@@ -36,6 +37,7 @@ public:
     // The centred text in place of the list (empty board, error); empty while the list shows.
     QString messageText() const;
 
+    void exportBoard();
     void emailAll();
     void openAddScreen();
 
@@ -52,6 +54,7 @@ private:
     AppBar* bar_;
     QToolButton* jubileeAction_;
     QToolButton* editAction_;
+    QToolButton* exportAction_;
     QToolButton* emailAction_;
     QStackedWidget* pages_;
     QLabel* message_;

@@ -6,6 +6,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "domain/services/export/export_service.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/strike_leader_providers.h"
 #include "domain/services/strike_leader_service.h"
@@ -75,6 +76,12 @@ void StrikeLeaderScreen::move(qint64 id, bool up)
     whenDone(
         container_.read(strikeLeaderServiceProvider)->reorderStrikeLeader(id, up), this,
         [this] { container_.invalidate(activeStrikeLeadersProvider); }, [](const QString&) {});
+}
+
+void StrikeLeaderScreen::exportList()
+{
+    exportDocuments(QStringLiteral("Streikleiter exportieren"), QStringLiteral("streikleiter"),
+        [](const ExportService& s) { return s.exportStrikeLeadersToExcel(); }, [](const ExportService& s) { return s.exportStrikeLeadersToPdf(); });
 }
 
 void StrikeLeaderScreen::emailAll()

@@ -14,6 +14,7 @@ public:
     explicit StrikeLeaderScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     QList<StrikeLeaderCard*> cards() const;
+    void exportList() override;
     void emailAll() override;
     void openAddScreen() override;
 

@@ -3,6 +3,7 @@
 #include "data/database/tables/import_records_table.h"
 #include "data/database/tables/movements_table.h"
 #include "domain/providers/active_view_provider.h"
+#include "domain/providers/board_providers.h"
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/layout_providers.h"
 #include "domain/providers/settings_provider.h"
@@ -12,6 +13,7 @@
 #include "presentation/dashboard/widgets/pride_logo_tapper.h"
 #include "presentation/dashboard/widgets/reorder_column.h"
 #include "presentation/dashboard/widgets/side_menu.h"
+#include "presentation/offices/widgets/board_jubilee_card.h"
 
 #include "qstring_printer.h"
 #include "screen_harness.h"
@@ -292,4 +294,27 @@ TEST(DataManagementScreen, DeletingAModeAsksAndRefreshesTheCounts)
     test::await(h.container().notifier(activeViewProvider).setActiveView("lf"));
     EXPECT_TRUE(test::processEventsUntil([&] { return data->appBar()->title() == "WB Datenverwaltung"; }));
     EXPECT_EQ(data->cardTitles(), (QStringList { "WB Daten importieren", "Nur Telefonliste importieren" }));
+}
+
+// The board-jubilee card stands on the home screen while jubilees lie ahead, and not without.
+TEST(DashboardScreen, BoardJubileeCardOnlyWithJubileesAhead)
+{
+    ScreenHarness h("dash-board-jubilees");
+    fill(h, false);
+    BoardJubilee ahead;
+    ahead.boardMember.boardMember.memberId = QStringLiteral("77");
+    ahead.years = 10;
+    ahead.date = QDate(2026, 12, 20).startOfDay();
+    auto jubilees = std::make_shared<QList<BoardJubilee>>(QList<BoardJubilee> {ahead});
+    h.container().overrideWith(upcomingBoardJubileesProvider,
+        [jubilees](Ref&) { return QtFuture::makeReadyFuture(*jubilees); });
+    DashboardScreen* screen = open(h);
+    auto* card = qobject_cast<BoardJubileeCard*>(screen->block("card_board_jubilees"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->entryTexts().value(0).contains(QStringLiteral("🎉 10 Jahre im Vorstand")));
+
+    jubilees->clear();
+    h.container().invalidate(upcomingBoardJubileesProvider);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !screen->block("card_board_jubilees"); }));
+    EXPECT_FALSE(screen->blockIds().contains("card_board_jubilees"));
 }

@@ -1,4 +1,7 @@
 #include "core/widgets/date_form_field.h"
+#include "core/widgets/export_format_dialog.h"
+#include "core/widgets/labeled_checkbox.h"
+#include "core/widgets/text_form_field.h"
 #include "core/widgets/switch_tile.h"
 #include "domain/providers/auditor_providers.h"
 #include "domain/providers/board_providers.h"
@@ -13,13 +16,16 @@
 #include "presentation/offices/board_screen.h"
 #include "presentation/offices/strike_leader_screen.h"
 #include "presentation/offices/widgets/auditor_card.h"
+#include "presentation/offices/widgets/board_export_dialog.h"
 #include "presentation/offices/widgets/board_jubilee_settings_dialog.h"
 #include "presentation/offices/widgets/board_member_card.h"
 #include "presentation/offices/widgets/board_member_edit_dialog.h"
 #include "presentation/offices/widgets/member_picker.h"
 #include "presentation/offices/widgets/position_history_dialog.h"
 #include "presentation/offices/widgets/position_history_entry_dialog.h"
+#include "python_tools.h"
 #include "qstring_printer.h"
+#include "test_support.h"
 #include "screen_harness.h"
 
 #include <QDialog>
@@ -28,6 +34,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -338,4 +346,78 @@ TEST(BoardScreens, HistoryDialogAddsAndDeletesEntriesAndUndoesTheCurrentOffice)
         return board->cards().size() == 1 && board->cards()[0]->entry().boardMember.position == QStringLiteral("Beisitz");
     }));
     EXPECT_TRUE(o.rows(QStringLiteral("SELECT * FROM position_history")).isEmpty());
+}
+
+TEST(OfficeExports, BoardDialogChoicesAndSavedDocuments)
+{
+    Offices o(QStringLiteral("office_exports_board"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"), QStringLiteral("ada@aih.de"));
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Vorsitz"), QDateTime::currentDateTime(), QStringLiteral("og")));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+
+    // Cancelling the dialog does nothing.
+    QTest::mouseClick(board->exportAction(), Qt::LeftButton);
+    auto* dialog = ScreenHarness::waitForDialog<BoardExportDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ScreenHarness::settle();
+    EXPECT_TRUE(o.platform.filePicker->saveRequests.isEmpty());
+
+    QTest::mouseClick(board->exportAction(), Qt::LeftButton);
+    dialog = ScreenHarness::waitForDialog<BoardExportDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->flag(BoardExportDialog::Name)->isAvailable());
+    EXPECT_FALSE(dialog->flag(BoardExportDialog::History)->value());
+    // Switching to the form hides the columns and keeps their values.
+    QTest::mouseClick(dialog->flag(BoardExportDialog::Phone)->checkBox(), Qt::LeftButton);
+    ASSERT_NE(dialog->formatChoice(ExportFormat::formblatt), nullptr);
+    dialog->formatChoice(ExportFormat::formblatt)->setChecked(true);
+    EXPECT_FALSE(dialog->showsColumns());
+    dialog->formatChoice(ExportFormat::pdf)->setChecked(true);
+    EXPECT_TRUE(dialog->showsColumns());
+    EXPECT_FALSE(dialog->flag(BoardExportDialog::Phone)->value());
+    dialog->bezirkField()->setText(QStringLiteral("  Nord  "));
+    EXPECT_EQ(dialog->options().bezirk, QStringLiteral("Nord"));
+    EXPECT_EQ(dialog->options().datum, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+
+    const QString target = freshDir(QStringLiteral("office-exports-board")) + QStringLiteral("/vorstand.pdf");
+    o.platform.filePicker->saveAnswers = { target };
+    QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Export erfolgreich")));
+    ASSERT_EQ(o.platform.filePicker->saveRequests.size(), 1);
+    EXPECT_EQ(o.platform.filePicker->saveRequests.first().fileName,
+        QStringLiteral("vorstand_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".pdf"));
+    EXPECT_TRUE(readFile(target).startsWith("%PDF"));
+
+    // A cancelled save is a warning, not a success.
+    QTest::mouseClick(board->exportAction(), Qt::LeftButton);
+    dialog = ScreenHarness::waitForDialog<BoardExportDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->formatChoice(ExportFormat::formblatt)->setChecked(true);
+    o.platform.filePicker->saveAnswers = { std::nullopt };
+    QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Export abgebrochen")));
+    EXPECT_TRUE(o.platform.filePicker->saveRequests.last().fileName.startsWith(QStringLiteral("formblatt20_vorstand_")));
+}
+
+TEST(OfficeExports, StrikeLeaderListAsPdf)
+{
+    Offices o(QStringLiteral("office_exports_strike"));
+    o.member(QStringLiteral("1"), QStringLiteral("Eva"), QStringLiteral("Lang"));
+    await(o.h.container().read(strikeLeaderServiceProvider)->addStrikeLeader(QStringLiteral("1"), QStringLiteral("Nord")));
+    auto* screen = o.h.push(new StrikeLeaderScreen(o.h.container()));
+    ScreenHarness::settle();
+
+    QTest::mouseClick(screen->exportAction(), Qt::LeftButton);
+    auto* formats = ScreenHarness::waitForDialog<ExportFormatDialog>();
+    ASSERT_NE(formats, nullptr);
+    EXPECT_EQ(formats->tile(ExportFormat::formblatt), nullptr);
+    const QString target = freshDir(QStringLiteral("office-exports-strike")) + QStringLiteral("/s.pdf");
+    o.platform.filePicker->saveAnswers = { target };
+    QTest::mouseClick(formats->tile(ExportFormat::pdf), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Export erfolgreich")));
+    EXPECT_TRUE(o.platform.filePicker->saveRequests.first().fileName.startsWith(QStringLiteral("streikleiter_")));
+    EXPECT_TRUE(readFile(target).startsWith("%PDF"));
 }

@@ -2,8 +2,12 @@
 
 #include "domain/services/board_service.h"
 #include "domain/services/export/exporter_base.h"
+#include "domain/services/export/pdf_field_format.h"
+#include "domain/services/position_history_service.h"
 #include "formats/pdf/pdf_document.h"
+#include "formats/xlsx/xlsx_writer.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -133,11 +137,194 @@ pdf::Blocks formHeader(const BoardExporter::FormblattArgs& args)
     };
 }
 
+QString phoneOf(const MemberData& m)
+{
+    return m.mobilePrivate ? *m.mobilePrivate : orEmpty(m.phonePrivate);
+}
+
+QString emailOf(const MemberData& m)
+{
+    return m.emailAih ? *m.emailAih : orEmpty(m.emailPrivate);
+}
+
+const QString listGreen = QStringLiteral("#4CAF50");
+constexpr double twoCm = 2 * 72 / 2.54;
+
 } // namespace
 
-BoardExporter::BoardExporter(std::shared_ptr<BoardService> boards)
+BoardExporter::BoardExporter(std::shared_ptr<BoardService> boards, std::shared_ptr<PositionHistoryService> history)
     : boards_(std::move(boards))
+    , history_(std::move(history))
 {
+}
+
+BoardExporter::History BoardExporter::loadBoardHistory(const QList<BoardMemberWithDetails>& board,
+                                                       bool includeHistory) const
+{
+    History history;
+    if (!includeHistory)
+        return history;
+    for (const auto& entry : board) {
+        const QString& id = entry.boardMember.memberId;
+        if (!history.contains(id))
+            history.insert(id, history_->getHistoryByType(id).result());
+    }
+    return history;
+}
+
+QFuture<QByteArray> BoardExporter::exportBoardToPdf(const ListOptions& options) const
+{
+    return boards_->getActiveBoardMembersWithDetails(options.dataMode)
+        .then(QtFuture::Launch::Async, [this, options](const QList<BoardMemberWithDetails>& board) {
+            return buildBoardPdf(board, loadBoardHistory(board, options.includeHistory), options,
+                                 ExporterBase::pdfTheme().result(), QDate::currentDate());
+        });
+}
+
+QFuture<QByteArray> BoardExporter::exportBoardToExcel(const ListOptions& options) const
+{
+    return boards_->getActiveBoardMembersWithDetails(options.dataMode)
+        .then(QtFuture::Launch::Async, [this, options](const QList<BoardMemberWithDetails>& board) {
+            return buildBoardWorkbook(board, loadBoardHistory(board, options.includeHistory), options);
+        });
+}
+
+QByteArray BoardExporter::buildBoardPdf(const QList<BoardMemberWithDetails>& board, const History& history,
+                                        const ListOptions& options, const pdf::PdfTheme& theme, QDate today)
+{
+    using namespace pdf_field_format;
+    pdf::PdfDocument doc(theme);
+    doc.setTitle(u"Vorstandsmitglieder"_s);
+    doc.beginSection(pdf::PageFormat::a4Landscape(pdf::Insets::all(twoCm)));
+    doc.setHeader(ExporterBase::listPageHead(u"Vorstandsmitglieder"_s, today));
+    if (board.isEmpty()) {
+        doc.add(pdf::text(u"Keine Vorstandsmitglieder vorhanden."_s));
+        return doc.toBytes();
+    }
+
+    QStringList headers{u"Name"_s};
+    if (options.includePosition)
+        headers << u"Position"_s;
+    if (options.includeSince)
+        headers << u"Im Amt seit"_s;
+    if (options.includeAddress)
+        headers << u"Adresse"_s;
+    if (options.includePhone)
+        headers << u"Telefon"_s;
+    if (options.includeEmail)
+        headers << u"Email"_s;
+    QList<pdf::ColumnWidth> widths;
+    QList<pdf::TableCell> headerCells;
+    for (const auto& h : headers) {
+        widths.append(pdf::ColumnWidth::flex(1));
+        headerCells.append(pdf::TableCell::text(h, {.face = pdf::FontFace::Bold}));
+    }
+    auto table = std::make_shared<pdf::PdfTable>(widths, pdf::TableStyle{.cellPadding = pdf::Insets::all(6)});
+    table->addHeaderRow(headerCells, pdf::Color::hex(u"#C8E6C9"));
+    for (const auto& entry : board) {
+        const auto& m = entry.member;
+        QList<pdf::TableCell> row;
+        row.append(pdf::TableCell::text(m ? pdfStackedName(m->firstName, m->lastName)
+                                          : entry.boardMember.memberId + u" (Nicht gefunden)"_s));
+        if (options.includePosition)
+            row.append(pdf::TableCell::text(normalizeDashes(entry.boardMember.position)));
+        if (options.includeSince)
+            row.append(pdf::TableCell::text(pdfDateYearStacked(entry.boardSince.date())));
+        if (options.includeAddress)
+            row.append(pdf::TableCell::text(m ? pdfAddress(m->street, m->postalCode, m->city) : QString()));
+        if (options.includePhone)
+            row.append(pdf::TableCell::text(m ? pdfPhone(phoneOf(*m)) : QString()));
+        if (options.includeEmail)
+            row.append(pdf::TableCell::text(m ? pdfEmail(emailOf(*m)) : QString()));
+        table->addRow(row);
+    }
+    doc.add(table);
+    doc.add(pdf::spacer(16));
+    doc.add(pdf::text(u"Gesamt: %1 Vorstandsmitglieder"_s.arg(board.size()), {.face = pdf::FontFace::Bold}));
+
+    if (options.includeHistory) {
+        pdf::Blocks blocks;
+        for (const auto& entry : board) {
+            const auto rows = history.value(entry.boardMember.memberId);
+            if (rows.isEmpty())
+                continue;
+            blocks.append(pdf::spacer(10));
+            blocks.append(pdf::text(entry.displayName(), {.size = 11, .face = pdf::FontFace::Bold}));
+            for (const auto& h : rows) {
+                QString line = h.endDate ? ExporterBase::formatDate(h.startDate.date()) + u" bis "_s
+                                               + ExporterBase::formatDate(h.endDate->date())
+                                         : u"seit "_s + ExporterBase::formatDate(h.startDate.date());
+                line += u": "_s + h.position;
+                if (h.notes && !h.notes->isEmpty())
+                    line += u"  ("_s + *h.notes + u')';
+                blocks.append(pdf::bullet(line, {.size = 9}));
+            }
+        }
+        if (!blocks.isEmpty()) {
+            doc.add(pdf::spacer(20));
+            doc.add(pdf::divider());
+            doc.add(pdf::text(u"Ämter-Historie"_s, {.size = 16, .face = pdf::FontFace::Bold}));
+            doc.add(blocks);
+        }
+    }
+    return doc.toBytes();
+}
+
+QByteArray BoardExporter::buildBoardWorkbook(const QList<BoardMemberWithDetails>& board, const History& history,
+                                             const ListOptions& options)
+{
+    XlsxWriter writer;
+    writer.addSheet(u"Vorstand"_s);
+    QList<XlsxValue> header{u"Vorname"_s, u"Nachname"_s};
+    if (options.includePosition)
+        header << u"Position"_s;
+    if (options.includeSince)
+        header << u"Im Amt seit"_s;
+    if (options.includeAddress)
+        header << u"Strasse"_s << u"PLZ"_s << u"Ort"_s;
+    if (options.includePhone)
+        header << u"Telefon"_s;
+    if (options.includeEmail)
+        header << u"Email"_s;
+    writer.appendStyledRow(header, listGreen);
+    auto firstName = [](const BoardMemberWithDetails& e) { return e.member ? e.member->firstName : QString(); };
+    auto lastName = [](const BoardMemberWithDetails& e) {
+        return e.member ? e.member->lastName : e.boardMember.memberId;
+    };
+    for (const auto& entry : board) {
+        const auto& m = entry.member;
+        QList<XlsxValue> row{firstName(entry), lastName(entry)};
+        if (options.includePosition)
+            row << entry.boardMember.position;
+        if (options.includeSince)
+            row << ExporterBase::formatDate(entry.boardMember.startDate.date());
+        if (options.includeAddress)
+            row << (m ? orEmpty(m->street) : QString()) << (m ? orEmpty(m->postalCode) : QString())
+                << (m ? orEmpty(m->city) : QString());
+        if (options.includePhone)
+            row << (m ? phoneOf(*m) : QString());
+        if (options.includeEmail)
+            row << (m ? emailOf(*m) : QString());
+        writer.appendRow(row);
+    }
+
+    const bool anyHistory = options.includeHistory
+        && std::any_of(board.begin(), board.end(),
+                       [&](const auto& e) { return !history.value(e.boardMember.memberId).isEmpty(); });
+    if (anyHistory) {
+        writer.addSheet(u"Aemter-Historie"_s);
+        writer.appendStyledRow({u"Vorname"_s, u"Nachname"_s, u"Amt/Position"_s, u"Von"_s, u"Bis"_s, u"Notiz"_s},
+                               listGreen);
+        for (const auto& entry : board) {
+            for (const auto& h : history.value(entry.boardMember.memberId)) {
+                writer.appendRow({firstName(entry), lastName(entry), h.position,
+                                  ExporterBase::formatDate(h.startDate.date()),
+                                  h.endDate ? ExporterBase::formatDate(h.endDate->date()) : QString(),
+                                  orEmpty(h.notes)});
+            }
+        }
+    }
+    return writer.toBytes();
 }
 
 QFuture<QByteArray> BoardExporter::exportBoardFormblattPdf(const FormblattArgs& args) const

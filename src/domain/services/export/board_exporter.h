@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/database/tables/position_history_table.h"
 #include "domain/models/board_member_with_details.h"
 #include "formats/pdf/pdf_style.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -14,11 +16,36 @@
 namespace velun {
 
 class BoardService;
+class PositionHistoryService;
 
 // The board's documents.
 class BoardExporter {
 public:
-    explicit BoardExporter(std::shared_ptr<BoardService> boards);
+    BoardExporter(std::shared_ptr<BoardService> boards, std::shared_ptr<PositionHistoryService> history);
+
+    // Which columns the board lists carry ("Name" always) and whether the office history follows.
+    struct ListOptions {
+        QString dataMode = QStringLiteral("og");
+        bool includeAddress = true;
+        bool includeEmail = true;
+        bool includeHistory = false;
+        bool includePhone = true;
+        bool includePosition = true;
+        bool includeSince = true;
+    };
+    // Board offices per member number, newest start first.
+    using History = QHash<QString, QList<PositionHistoryData>>;
+
+    // The mode's board as a landscape PDF table, with the office history when asked.
+    QFuture<QByteArray> exportBoardToPdf(const ListOptions& options) const;
+    // The mode's board as the sheet "Vorstand", with the sheet "Aemter-Historie" when asked
+    // and any holder has history.
+    QFuture<QByteArray> exportBoardToExcel(const ListOptions& options) const;
+
+    static QByteArray buildBoardPdf(const QList<BoardMemberWithDetails>& board, const History& history,
+                                    const ListOptions& options, const pdf::PdfTheme& theme, QDate today);
+    static QByteArray buildBoardWorkbook(const QList<BoardMemberWithDetails>& board, const History& history,
+                                         const ListOptions& options);
 
     struct FormblattArgs {
         QString bezirk;
@@ -35,7 +62,11 @@ public:
                                         const pdf::PdfTheme& theme, QDate today);
 
 private:
+    // Reads each holder's history once, on the calling (worker) thread; empty unless asked.
+    History loadBoardHistory(const QList<BoardMemberWithDetails>& board, bool includeHistory) const;
+
     std::shared_ptr<BoardService> boards_;
+    std::shared_ptr<PositionHistoryService> history_;
 };
 
 } // namespace velun

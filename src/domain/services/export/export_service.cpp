@@ -1,9 +1,11 @@
 #include "domain/services/export/export_service.h"
 
+#include "core/errors/app_exception.h"
 #include "core/utils/file_share_utils.h"
 #include "domain/services/auditor_service.h"
 #include "domain/services/board_service.h"
 #include "domain/services/strike_leader_service.h"
+#include "domain/services/export/jubilee_exporter.h"
 #include "formats/office_crypto/office_crypto.h"
 
 #include <QCoreApplication>
@@ -37,12 +39,74 @@ QFuture<QList<T>> noRows()
 
 } // namespace
 
-ExportService::ExportService(std::shared_ptr<AuditorService> auditors, std::shared_ptr<BoardService> boards,
-                             std::shared_ptr<StrikeLeaderService> strikeLeaders)
-    : auditors_(std::move(auditors))
-    , boards_(std::move(boards))
-    , strikeLeaders_(std::move(strikeLeaders))
+ExportService::ExportService(ExportServices services)
+    : services_(std::move(services))
+    , board_(std::make_shared<BoardExporter>(services_.boards, services_.history))
+    , committee_(std::make_shared<CommitteeExporter>(services_.auditors, services_.strikeLeaders))
+    , jubilees_(services_.jubilees ? std::make_shared<JubileeExporter>(services_.jubilees) : nullptr)
 {
+}
+
+namespace {
+
+// A service made without the jubilee service (tests of the save operations) has no such list.
+QFuture<QByteArray> unavailable()
+{
+    return QtFuture::makeExceptionalFuture<QByteArray>(
+        std::make_exception_ptr(ExportException(QStringLiteral("Dieser Export ist nicht verfügbar."))));
+}
+
+} // namespace
+
+QFuture<QByteArray> ExportService::exportJubileesToPdf(int year) const
+{
+    return jubilees_ ? jubilees_->exportJubileesToPdf(year) : unavailable();
+}
+
+QFuture<QByteArray> ExportService::exportJubileesToExcel(int year) const
+{
+    return jubilees_ ? jubilees_->exportJubileesToExcel(year) : unavailable();
+}
+
+QFuture<QByteArray> ExportService::exportFormblatt21Pdf(const QString& ortsgruppe, const QString& bezirk, QDate from,
+                                                        QDate to) const
+{
+    return jubilees_ ? jubilees_->exportFormblatt21Pdf(ortsgruppe, bezirk, from, to) : unavailable();
+}
+
+QFuture<QByteArray> ExportService::exportBoardToPdf(const BoardExporter::ListOptions& options) const
+{
+    return board_->exportBoardToPdf(options);
+}
+
+QFuture<QByteArray> ExportService::exportBoardToExcel(const BoardExporter::ListOptions& options) const
+{
+    return board_->exportBoardToExcel(options);
+}
+
+QFuture<QByteArray> ExportService::exportBoardFormblattPdf(const BoardExporter::FormblattArgs& args) const
+{
+    return board_->exportBoardFormblattPdf(args);
+}
+
+QFuture<QByteArray> ExportService::exportAuditorsToPdf() const
+{
+    return committee_->exportAuditorsToPdf();
+}
+
+QFuture<QByteArray> ExportService::exportAuditorsToExcel() const
+{
+    return committee_->exportAuditorsToExcel();
+}
+
+QFuture<QByteArray> ExportService::exportStrikeLeadersToPdf() const
+{
+    return committee_->exportStrikeLeadersToPdf();
+}
+
+QFuture<QByteArray> ExportService::exportStrikeLeadersToExcel() const
+{
+    return committee_->exportStrikeLeadersToExcel();
 }
 
 QFuture<QByteArray> ExportService::exportMembersToPdf(const QList<MemberData>& members, const QStringList& keys,
@@ -61,17 +125,17 @@ QFuture<QList<RoleExportSheet>> ExportService::collectRoleSheets(const QString& 
                                                                  bool strikeLeaders) const
 {
     const bool og = dataMode != QStringLiteral("lf");
-    const bool withBoard = board && boards_;
-    const bool withAuditors = og && auditors && auditors_;
-    const bool withStrikeLeaders = og && strikeLeaders && strikeLeaders_;
+    const bool withBoard = board && services_.boards;
+    const bool withAuditors = og && auditors && services_.auditors;
+    const bool withStrikeLeaders = og && strikeLeaders && services_.strikeLeaders;
     // All three reads are queued at once; the worker runs them in order, so when the last is
     // done the others are too. The joining step runs on the pool, never on the worker.
     const QFuture<QList<BoardMemberWithDetails>> boardRows =
-        withBoard ? boards_->getActiveBoardMembersWithDetails(dataMode) : noRows<BoardMemberWithDetails>();
+        withBoard ? services_.boards->getActiveBoardMembersWithDetails(dataMode) : noRows<BoardMemberWithDetails>();
     const QFuture<QList<AuditorWithDetails>> auditorRows =
-        withAuditors ? auditors_->getActiveAuditorsWithDetails() : noRows<AuditorWithDetails>();
+        withAuditors ? services_.auditors->getActiveAuditorsWithDetails() : noRows<AuditorWithDetails>();
     QFuture<QList<StrikeLeaderWithDetails>> strikeLeaderRows =
-        withStrikeLeaders ? strikeLeaders_->getActiveStrikeLeaders() : noRows<StrikeLeaderWithDetails>();
+        withStrikeLeaders ? services_.strikeLeaders->getActiveStrikeLeaders() : noRows<StrikeLeaderWithDetails>();
     return strikeLeaderRows.then(QtFuture::Launch::Async,
         [=](const QList<StrikeLeaderWithDetails>& leaders) {
             QList<RoleExportSheet> sheets;

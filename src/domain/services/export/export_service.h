@@ -4,8 +4,11 @@
 #include "domain/models/ordered_text_map.h"
 #include "domain/models/role_export_sheet.h"
 #include "domain/services/export/member_list_exporter.h"
+#include "domain/services/export/board_exporter.h"
+#include "domain/services/export/committee_exporter.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -19,17 +22,42 @@
 namespace velun {
 
 class AuditorService;
+class JubileeExporter;
 class BoardService;
+class JubileeService;
+class PositionHistoryService;
 class StrikeLeaderService;
+
+// What the writers read from.
+struct ExportServices {
+    std::shared_ptr<AuditorService> auditors;
+    std::shared_ptr<BoardService> boards;
+    std::shared_ptr<JubileeService> jubilees;
+    std::shared_ptr<PositionHistoryService> history;
+    std::shared_ptr<StrikeLeaderService> strikeLeaders;
+};
 
 // The one entry point of the list and form documents for the screens. The document writers
 // join it as they are built; the two save operations hand finished files to the saver.
 class ExportService {
 public:
+    // Without services only the save operations can be used.
     ExportService() = default;
-    // The office services fill the role sheets of the member workbook.
-    ExportService(std::shared_ptr<AuditorService> auditors, std::shared_ptr<BoardService> boards,
-                  std::shared_ptr<StrikeLeaderService> strikeLeaders);
+    explicit ExportService(ExportServices services);
+
+    QFuture<QByteArray> exportBoardToPdf(const BoardExporter::ListOptions& options) const;
+    QFuture<QByteArray> exportBoardToExcel(const BoardExporter::ListOptions& options) const;
+    QFuture<QByteArray> exportBoardFormblattPdf(const BoardExporter::FormblattArgs& args) const;
+    QFuture<QByteArray> exportAuditorsToPdf() const;
+    QFuture<QByteArray> exportAuditorsToExcel() const;
+    QFuture<QByteArray> exportStrikeLeadersToPdf() const;
+    QFuture<QByteArray> exportStrikeLeadersToExcel() const;
+    // The og jubilees of a whole year as a PDF list or a workbook.
+    QFuture<QByteArray> exportJubileesToPdf(int year) const;
+    QFuture<QByteArray> exportJubileesToExcel(int year) const;
+    // "Formblatt 21": the standard jubilees of the period, both days included.
+    QFuture<QByteArray> exportFormblatt21Pdf(const QString& ortsgruppe, const QString& bezirk, QDate from,
+                                             QDate to) const;
 
     // Member lists (see MemberListExporter).
     QFuture<QByteArray> exportMembersToPdf(const QList<MemberData>& members, const QStringList& keys,
@@ -61,10 +89,11 @@ public:
     static void setPasswordPrompt(PasswordPrompt prompt);
 
 private:
+    ExportServices services_;
+    std::shared_ptr<BoardExporter> board_;
+    std::shared_ptr<CommitteeExporter> committee_;
+    std::shared_ptr<JubileeExporter> jubilees_;
     MemberListExporter memberExporter_;
-    std::shared_ptr<AuditorService> auditors_;
-    std::shared_ptr<BoardService> boards_;
-    std::shared_ptr<StrikeLeaderService> strikeLeaders_;
 };
 
 } // namespace velun

@@ -84,6 +84,17 @@ std::optional<QByteArray> ExporterBase::cachedBoldFont()
     return c.faces[1];
 }
 
+pdf::Blocks ExporterBase::listPageHead(const QString& title, QDate today)
+{
+    return {
+        pdf::text(title, {.size = 24, .face = pdf::FontFace::Bold}),
+        pdf::spacer(4),
+        pdf::text(QStringLiteral("Stand: ") + formatDate(today), {.size = 10, .color = pdf::Color::hex(u"#616161")}),
+        pdf::divider(),
+        pdf::spacer(8),
+    };
+}
+
 void ExporterBase::enableNeedAppearances(pdf::PdfDocument& document)
 {
     document.setNeedAppearances(true);

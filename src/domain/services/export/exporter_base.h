@@ -31,6 +31,9 @@ public:
 
     static void enableNeedAppearances(pdf::PdfDocument& document);
 
+    // The head repeated on every page of a list: the title, "Stand: " and the day, a rule.
+    static pdf::Blocks listPageHead(const QString& title, QDate today);
+
     // The folder the faces are read from (the application's assets unless a test changes it),
     // and a fresh cache, as at the start of a run: tests only.
     static void setFontDirectoryForTesting(const QString& dir);

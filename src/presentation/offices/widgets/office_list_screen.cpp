@@ -1,7 +1,14 @@
 #include "presentation/offices/widgets/office_list_screen.h"
 
+#include "core/state/providers.h"
+#include "core/utils/export_filename.h"
+#include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/export_format_dialog.h"
 #include "core/widgets/loading_indicator.h"
+#include "domain/providers/export_service_provider.h"
+#include "domain/services/export/export_service.h"
+#include "presentation/common/export_flow.h"
 #include "presentation/offices/widgets/office_ui.h"
 
 #include <QPushButton>
@@ -23,9 +30,9 @@ OfficeListScreen::OfficeListScreen(ProviderContainer& container, const QString& 
     bar_ = new AppBar(title, this);
     bar_->setBackgroundColor(color);
     editAction_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), bar_);
-    // Exporting comes with the office documents.
+    exportAction_ = office_ui::iconButton(QStringLiteral("⤓"), QStringLiteral("Exportieren"), bar_);
     emailAction_ = office_ui::iconButton(QStringLiteral("✉"), QStringLiteral("Email an alle"), bar_);
-    for (auto* action : { editAction_, emailAction_ }) {
+    for (auto* action : { editAction_, exportAction_, emailAction_ }) {
         action->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
         bar_->addActionWidget(action);
     }
@@ -40,6 +47,7 @@ OfficeListScreen::OfficeListScreen(ProviderContainer& container, const QString& 
     add_ = office_ui::floatingAddButton(this, color);
 
     connect(editAction_, &QToolButton::clicked, this, [this] { setEditMode(!editMode_); });
+    connect(exportAction_, &QToolButton::clicked, this, [this] { exportList(); });
     connect(emailAction_, &QToolButton::clicked, this, [this] { emailAll(); });
     connect(add_, &QPushButton::clicked, this, [this] { openAddScreen(); });
 }
@@ -101,6 +109,24 @@ void OfficeListScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     office_ui::placeFloatingButton(this, add_);
+}
+
+void OfficeListScreen::exportDocuments(const QString& title, const QString& label, Writer excel, Writer pdf)
+{
+    whenDone(
+        showExportFormatDialog(this, title), this,
+        [this, label, excel = std::move(excel), pdf = std::move(pdf)](std::optional<ExportFormat> format) {
+            if (!format)
+                return;
+            auto service = container_.read(exportServiceProvider);
+            if (*format == ExportFormat::excel)
+                saveExportAndReport(this, service, excel(*service), SaveAs::excel,
+                    buildExportFilename(QStringLiteral("xlsx"), label));
+            else
+                saveExportAndReport(this, service, pdf(*service), SaveAs::pdf,
+                    buildExportFilename(QStringLiteral("pdf"), label));
+        },
+        [](const QString&) {});
 }
 
 } // namespace velun

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QFuture>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -13,6 +17,7 @@ class QVBoxLayout;
 namespace velun {
 
 class AppBar;
+class ExportService;
 class ProviderContainer;
 
 // The frame of the auditor and strike-leader lists: title bar in the list's colour with the
@@ -27,16 +32,22 @@ public:
     void setEditMode(bool on);
     AppBar* appBar() const { return bar_; }
     QToolButton* editAction() const { return editAction_; }
+    QToolButton* exportAction() const { return exportAction_; }
     QToolButton* emailAction() const { return emailAction_; }
     QPushButton* addButton() const { return add_; }
     QWidget* messagePage() const;
     // The cards' column while the list shows.
     QWidget* listWidget() const { return list_; }
 
+    virtual void exportList() = 0;
     virtual void emailAll() = 0;
     virtual void openAddScreen() = 0;
 
 protected:
+    using Writer = std::function<QFuture<QByteArray>(const ExportService&)>;
+    // Asks for PDF or workbook under `title`, writes the list and saves it under `label`.
+    void exportDocuments(const QString& title, const QString& label, Writer excel, Writer pdf);
+
     virtual void rebuild() = 0;
     void showLoading();
     void showMessage(QWidget* page);
@@ -51,6 +62,7 @@ private:
     bool editMode_ = false;
     AppBar* bar_;
     QToolButton* editAction_;
+    QToolButton* exportAction_;
     QToolButton* emailAction_;
     QStackedWidget* pages_;
     QScrollArea* scroll_;

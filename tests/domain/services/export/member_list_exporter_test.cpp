@@ -285,7 +285,7 @@ struct OfficeStore {
         , boards(std::make_shared<BoardService>(db))
         , auditors(std::make_shared<AuditorService>(db))
         , strikeLeaders(std::make_shared<StrikeLeaderService>(db))
-        , service(auditors, boards, strikeLeaders)
+        , service(ExportServices{.auditors = auditors, .boards = boards, .strikeLeaders = strikeLeaders})
     {
     }
     QList<MemberData> members(const QString& mode = u"og"_s)

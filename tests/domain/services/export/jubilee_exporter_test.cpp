@@ -1,0 +1,328 @@
+#include "domain/services/export/jubilee_exporter.h"
+
+#include "data/database/app_database.h"
+#include "data/database/settings_access.h"
+#include "domain/services/export/export_service.h"
+#include "domain/services/export/exporter_base.h"
+#include "domain/services/jubilee_service.h"
+#include "member_fixtures.h"
+#include "python_tools.h"
+#include "qstring_printer.h"
+#include "test_support.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace velun;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JubileeMember jubilee(const QString& first, const QString& last, QDate date, int years,
+                      const std::function<void(MemberData&)>& more = {})
+{
+    MemberData m{};
+    m.firstName = first;
+    m.lastName = last;
+    m.entryDate = QDate(date.year() - years, date.month(), date.day()).startOfDay();
+    if (more)
+        more(m);
+    return {m, years, date.startOfDay()};
+}
+
+pdf::PdfTheme theme()
+{
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    return ExporterBase::pdfTheme().result();
+}
+
+QString writeTemp(const QByteArray& bytes, const QString& ext)
+{
+    static int n = 0;
+    const QString path = test::freshDir(u"jubilee_export_%1"_s.arg(++n)) + u"/doc."_s + ext;
+    test::writeFile(path, bytes);
+    return path;
+}
+
+struct Tool {
+    int exitCode = -1;
+    QString out;
+};
+
+Tool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+QString pdfText(const QByteArray& pdf)
+{
+    const Tool t = run(u"pdftotext"_s, {u"-layout"_s, writeTemp(pdf, u"pdf"_s), u"-"_s});
+    EXPECT_EQ(t.exitCode, 0) << t.out.toStdString();
+    return t.out;
+}
+
+QStringList python(const QString& script, const QByteArray& bytes, const QString& ext)
+{
+    const test::PythonRun py = test::runPython({u"-c"_s, script, writeTemp(bytes, ext)});
+    EXPECT_EQ(py.exitCode, 0) << py.err.constData();
+    return QString::fromUtf8(py.out).trimmed().split(u'\n');
+}
+
+const QString workbookScript = uR"(
+import sys
+from openpyxl import load_workbook
+wb = load_workbook(sys.argv[1])
+print('sheets', wb.sheetnames)
+ws = wb.worksheets[0]
+for row in ws.iter_rows(values_only=True):
+    print('|'.join('' if v is None else (type(v).__name__ + ':' + str(v)) for v in row))
+h = ws['A1']
+print('header', h.font.b, h.fill.fgColor.rgb)
+)"_s;
+
+// Per page: the field names in annotation order; then every field's value and max length.
+const QString formScript = uR"(
+import sys
+from pypdf import PdfReader
+r = PdfReader(sys.argv[1])
+print('pages', len(r.pages), 'need', r.trailer['/Root']['/AcroForm'].get('/NeedAppearances'))
+for i, p in enumerate(r.pages):
+    print('page', i + 1, ' '.join(str(a.get_object()['/T']) for a in p.get('/Annots', [])))
+for a in (a.get_object() for p in r.pages for a in p.get('/Annots', [])):
+    v = a.get('/V')
+    if v:
+        print('value', a['/T'], '=', v)
+    if '/MaxLen' in a:
+        print('maxlen', a['/T'], a['/MaxLen'])
+)"_s;
+
+QStringList numberedRow(int r, bool withDate)
+{
+    const QString n0 = QString::number(4 * r), n1 = QString::number(4 * r + 1), n2 = QString::number(4 * r + 2),
+                  n3 = QString::number(4 * r + 3);
+    QStringList names{u"vorname_"_s + n0, u"name_"_s + n1};
+    if (withDate)
+        names << u"eintritt_"_s + n2 + u"_dm"_s << u"eintritt_"_s + n2 + u"_y"_s;
+    else
+        names << u"eintritt_"_s + n2;
+    names << u"grund_"_s + n3;
+    return names;
+}
+
+QString pageFields(int firstRow, int filledRows, int emptyRows)
+{
+    QStringList names;
+    for (int r = 0; r < filledRows; ++r)
+        names << numberedRow(firstRow + r, true);
+    for (int r = 0; r < emptyRows; ++r)
+        names << numberedRow(firstRow + filledRows + r, false);
+    return names.join(u' ');
+}
+
+const QString boxFields = u"cb_silber cb_gold cb_25 cb_40 cb_50 cb_60 cb_65 cb_70 cb_75 cb_80 cb_gew cb_hvausscheid "
+                          "cb_antragnr ortsgruppe bezirk"_s;
+const QString finalFields = u"erlaeuterungen schnellstmoeglich_check bis_zum_datum anschrift ort_1 datum_1 "
+                            "unterschrift_1 anmerkungen ort_2 datum_2 unterschrift_2"_s;
+
+QList<Formblatt21Row> formRows(int count)
+{
+    QList<Formblatt21Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(Formblatt21Row{u"Vor%1"_s.arg(i), u"Nach%1"_s.arg(i), u"0%1.03.1986"_s.arg(1 + i % 9),
+                     u"Velun-Mitgliedschaft 40 Jahre"_s});
+    return rows;
+}
+
+} // namespace
+
+// The list groups by calendar month with the header on every page; contact falls back from
+// mobile to landline to the union address; an empty year has no summary.
+TEST(JubileeListPdf, MonthsContactsAndSummary)
+{
+    const QList<JubileeMember> rows{
+        jubilee(u"Anna"_s, u"Früh"_s, {2026, 1, 10}, 25, [](MemberData& m) { m.mobilePrivate = u"0170 111"_s; }),
+        jubilee(u"Bernd"_s, u"Festnetz"_s, {2026, 2, 3}, 40,
+                [](MemberData& m) {
+                    m.phonePrivate = u"030 222"_s;
+                    m.emailAih = u"bernd@aih.example"_s;
+                }),
+        jubilee(u"Clara"_s, u"Mail"_s, {2026, 2, 20}, 50,
+                [](MemberData& m) {
+                    m.emailAih = u"clara@aih.example"_s;
+                    m.emailPrivate = u"privat@example.org"_s;
+                }),
+        jubilee(u"Dora"_s, u"Nichts"_s, {2026, 11, 5}, 65, [](MemberData& m) { m.emailPrivate = u"dora@example.org"_s; }),
+    };
+    const QString text = pdfText(JubileeExporter::buildJubileesPdf(rows, 2026, theme(), {2026, 12, 13}));
+    EXPECT_TRUE(text.contains(u"Jubilare 2026"_s));
+    EXPECT_TRUE(text.contains(u"Erstellt am: 13.12.2026"_s));
+    const qsizetype jan = text.indexOf(u"Januar"_s), feb = text.indexOf(u"Februar"_s), nov = text.indexOf(u"November"_s);
+    EXPECT_TRUE(jan > 0 && jan < feb && feb < nov) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"März"_s));
+    EXPECT_TRUE(text.contains(u"0170 111"_s));
+    EXPECT_TRUE(text.contains(u"030 222"_s));
+    EXPECT_FALSE(text.contains(u"bernd@"_s)); // a phone wins over the address
+    EXPECT_TRUE(text.contains(u"clara"_s) && text.contains(u"@aih.example"_s));
+    EXPECT_FALSE(text.contains(u"privat@"_s));
+    EXPECT_FALSE(text.contains(u"dora@"_s)); // the private address is never printed
+    EXPECT_TRUE(text.contains(u"20.02.2026"_s));
+    EXPECT_TRUE(text.contains(u"Zusammenfassung: 4 Jubilare in 2026"_s));
+
+    const QString empty = pdfText(JubileeExporter::buildJubileesPdf({}, 2027, theme(), {2027, 1, 2}));
+    EXPECT_TRUE(empty.contains(u"Jubilare 2027"_s));
+    EXPECT_TRUE(empty.contains(u"Keine Jubilare in diesem Jahr."_s));
+    EXPECT_FALSE(empty.contains(u"Zusammenfassung"_s));
+}
+
+TEST(JubileeListPdf, HeaderRepeatsOnEveryPage)
+{
+    QList<JubileeMember> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.append(jubilee(u"Vor%1"_s.arg(i), u"Nach%1"_s.arg(i), QDate(2026, 1 + i % 12, 1 + i % 28), 25));
+    std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.date < b.date; });
+    const QString text = pdfText(JubileeExporter::buildJubileesPdf(rows, 2026, theme(), {2026, 5, 1}));
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GT(pages.size(), 2);
+    for (const QString& page : pages) {
+        if (page.trimmed().isEmpty())
+            continue;
+        EXPECT_TRUE(page.contains(u"Jubilare 2026"_s) && page.contains(u"Erstellt am: 01.05.2026"_s));
+    }
+}
+
+// openpyxl reads one sheet named after the year, the green bold header and "Jahre" as whole
+// numbers; the e-mail prefers the union address, the phone the mobile.
+TEST(JubileeWorkbook, ReadByOpenpyxl)
+{
+    if (!test::pythonHas(u"openpyxl"_s))
+        GTEST_SKIP() << "python3-openpyxl missing";
+    const QList<JubileeMember> rows{
+        jubilee(u"Anna"_s, u"Früh"_s, {2026, 3, 10}, 25,
+                [](MemberData& m) {
+                    m.phonePrivate = u"030 1"_s;
+                    m.emailPrivate = u"anna@example.org"_s;
+                }),
+        jubilee(u"Bernd"_s, u"Beide"_s, {2026, 7, 1}, 60,
+                [](MemberData& m) {
+                    m.mobilePrivate = u"0170 2"_s;
+                    m.phonePrivate = u"030 2"_s;
+                    m.emailAih = u"b@aih.example"_s;
+                    m.emailPrivate = u"b@example.org"_s;
+                }),
+        jubilee(u"Carl"_s, u"Ohne"_s, {2026, 12, 31}, 40, [](MemberData& m) { m.entryDate.reset(); }),
+    };
+    const QStringList out = python(workbookScript, JubileeExporter::buildJubileesWorkbook(rows, 2026), u"xlsx"_s);
+    ASSERT_EQ(out.size(), 6) << out.join(u'\n').toStdString();
+    EXPECT_EQ(out[0], u"sheets ['Jubilare 2026']"_s);
+    EXPECT_EQ(out[1], u"str:Monat|str:Vorname|str:Nachname|str:Jahre|str:Jubilaeum am|str:Eintrittsdatum|str:Telefon|str:Email"_s);
+    EXPECT_EQ(out[2], u"str:März|str:Anna|str:Früh|int:25|str:10.03.2026|str:10.03.2001|str:030 1|str:anna@example.org"_s);
+    EXPECT_EQ(out[3], u"str:Juli|str:Bernd|str:Beide|int:60|str:01.07.2026|str:01.07.1966|str:0170 2|str:b@aih.example"_s);
+    EXPECT_EQ(out[4], u"str:Dezember|str:Carl|str:Ohne|int:40|str:31.12.2026|||"_s);
+    EXPECT_EQ(out[5], u"header True FF4CAF50"_s);
+
+    const QStringList empty = python(workbookScript, JubileeExporter::buildJubileesWorkbook({}, 2027), u"xlsx"_s);
+    EXPECT_EQ(empty.value(0), u"sheets ['Jubilare 2027']"_s);
+    EXPECT_EQ(empty.size(), 3); // sheets, the header row, the header style
+}
+
+TEST(Formblatt21, RowsOfThePeriod)
+{
+    const QList<JubileeMember> all{
+        jubilee(u"Vor"_s, u"Juni"_s, {2024, 6, 30}, 25),
+        jubilee(u"Anfang"_s, u"Juli"_s, {2024, 7, 1}, 40),
+        jubilee(u"Ende"_s, u"Juni"_s, {2025, 6, 30}, 65),
+        jubilee(u"Nach"_s, u"Juli"_s, {2025, 7, 1}, 50),
+    };
+    const QList<Formblatt21Row> rows = JubileeExporter::formblatt21Rows(all, {2024, 7, 1}, {2025, 6, 30});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (Formblatt21Row{u"Anfang"_s, u"Juli"_s, u"01.07.1984"_s, u"Velun-Mitgliedschaft 40 Jahre"_s}));
+    EXPECT_EQ(rows[1].reason, u"Velun-Mitgliedschaft 65 Jahre"_s);
+}
+
+// Field names and numbers of the form read back by pypdf, for no row (one data page), 21 rows
+// (a second page without table header) and 45 rows (three data pages); every variant ends
+// with the page of explanations and signatures, and qpdf finds nothing wrong.
+TEST(Formblatt21, FieldsPagesAndValues)
+{
+    if (!test::pythonHas(u"pypdf"_s))
+        GTEST_SKIP() << "python3-pypdf missing";
+    struct Case {
+        int rows;
+        QStringList pages;
+    };
+    const Case cases[] = {
+        {0, {boxFields + u' ' + pageFields(0, 0, 20), finalFields}},
+        {21, {boxFields + u' ' + pageFields(0, 20, 0), pageFields(20, 1, 19), finalFields}},
+        {45, {boxFields + u' ' + pageFields(0, 20, 0), pageFields(20, 20, 0), pageFields(40, 5, 15), finalFields}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray pdf = JubileeExporter::buildFormblatt21Pdf(formRows(c.rows), u"Düsseldorf"_s, QString(), theme());
+        const QStringList out = python(formScript, pdf, u"pdf"_s);
+        EXPECT_EQ(out.value(0), u"pages %1 need True"_s.arg(c.pages.size())) << c.rows;
+        for (qsizetype p = 0; p < c.pages.size(); ++p)
+            EXPECT_EQ(out.value(1 + p), u"page %1 %2"_s.arg(p + 1).arg(c.pages[p])) << c.rows;
+        EXPECT_TRUE(out.contains(u"value ortsgruppe = Düsseldorf"_s)) << c.rows;
+        EXPECT_FALSE(out.join(u'\n').contains(u"value bezirk"_s));
+        EXPECT_TRUE(out.contains(u"maxlen erlaeuterungen 1000"_s));
+        EXPECT_TRUE(out.contains(u"maxlen anschrift 500"_s));
+        EXPECT_TRUE(out.contains(u"maxlen anmerkungen 1000"_s));
+        if (c.rows == 45) {
+            EXPECT_TRUE(out.contains(u"value vorname_176 = Vor44"_s));
+            EXPECT_TRUE(out.contains(u"value name_177 = Nach44"_s));
+            EXPECT_TRUE(out.contains(u"value eintritt_178_dm = 09.03."_s));
+            EXPECT_TRUE(out.contains(u"value eintritt_178_y = 1986"_s));
+            EXPECT_TRUE(out.contains(u"value grund_179 = Velun-Mitgliedschaft 40 Jahre"_s));
+        }
+        const Tool check = run(u"qpdf"_s, {u"--check"_s, writeTemp(pdf, u"pdf"_s)});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    }
+}
+
+// Through the store: the form takes only standard jubilees of the og data set in the period,
+// whatever the stored options; the lists take the whole year with the options.
+TEST(JubileeExports, ReadTheOgStore)
+{
+    if (!test::pythonHas(u"openpyxl"_s) || !test::pythonHas(u"pypdf"_s))
+        GTEST_SKIP() << "python modules missing";
+    test::CellsFixture cells(u"jubilee_exports_store"_s);
+    auto db = cells.db();
+    auto entry = [](int y, int m, int d, const QString& mode = u"og"_s) {
+        return [=](MembersCompanion& c) {
+            c.entryDate = QDate(y, m, d).startOfDay();
+            c.dataMode = mode;
+        };
+    };
+    test::insertMembers(*db, {
+        test::memberRow(u"1"_s, u"Silber"_s, u"Fünfundzwanzig"_s, entry(2000, 3, 1)), // 2025: 25
+        test::memberRow(u"2"_s, u"Dreißig"_s, u"Zusatz"_s, entry(1995, 7, 1)),         // 2025: 30, custom year
+        test::memberRow(u"3"_s, u"Fünfundsechzig"_s, u"Alt"_s, entry(1961, 2, 1)),    // 2026: 65
+        test::memberRow(u"4"_s, u"Wahl"_s, u"Betrieb"_s, entry(2001, 5, 1, u"lf"_s)),  // lf: never listed
+    });
+    test::await(db->run([](Connection& c) {
+        SettingsCompanion s;
+        s.jubileeCustomYear = 30;
+        SettingsAccess::updateSettings(c, s);
+    }));
+    ExportService service(ExportServices{.jubilees = std::make_shared<JubileeService>(db)});
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+
+    const QStringList book = python(workbookScript, service.exportJubileesToExcel(2025).result(), u"xlsx"_s);
+    ASSERT_EQ(book.size(), 5) << book.join(u'\n').toStdString();
+    EXPECT_TRUE(book[2].contains(u"Fünfundzwanzig"_s));
+    EXPECT_TRUE(book[3].contains(u"Zusatz|int:30"_s));
+
+    const QStringList form = python(
+        formScript, service.exportFormblatt21Pdf(u"OG"_s, u"Bezirk"_s, {2025, 1, 1}, {2026, 2, 1}).result(), u"pdf"_s);
+    EXPECT_TRUE(form.contains(u"value name_1 = Fünfundzwanzig"_s)) << form.join(u'\n').toStdString();
+    EXPECT_TRUE(form.contains(u"value grund_7 = Velun-Mitgliedschaft 65 Jahre"_s));
+    EXPECT_FALSE(form.join(u'\n').contains(u"Zusatz"_s));
+    EXPECT_FALSE(form.join(u'\n').contains(u"Betrieb"_s));
+    EXPECT_TRUE(form.contains(u"value bezirk = Bezirk"_s));
+
+    EXPECT_THROW(ExportService().exportJubileesToPdf(2025).result(), ExportException);
+}

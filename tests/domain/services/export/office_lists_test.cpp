@@ -1,0 +1,258 @@
+#include "domain/services/export/board_exporter.h"
+#include "domain/services/export/committee_exporter.h"
+#include "domain/services/export/exporter_base.h"
+#include "python_tools.h"
+#include "qstring_printer.h"
+#include "test_support.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace velun;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+MemberData person(const QString& first, const QString& last)
+{
+    MemberData m;
+    m.firstName = first;
+    m.lastName = last;
+    return m;
+}
+
+QDateTime at(int y, int mo, int d)
+{
+    return QDateTime(QDate(y, mo, d), QTime(0, 0));
+}
+
+QString writeTemp(const QByteArray& bytes, const QString& ext)
+{
+    static int n = 0;
+    const QString path = test::freshDir(u"office_lists_%1"_s.arg(++n)) + u"/list."_s + ext;
+    test::writeFile(path, bytes);
+    return path;
+}
+
+QString pdfText(const QByteArray& bytes)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, writeTemp(bytes, u"pdf"_s), u"-"_s});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << "pdftotext missing";
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool qpdfClean(const QByteArray& bytes)
+{
+    QProcess p;
+    p.start(u"qpdf"_s, {u"--check"_s, writeTemp(bytes, u"pdf"_s)});
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Every sheet as "# name", the header's fill and bold, then one line per row, cells joined by "|".
+const QString dumpScript = uR"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    print('# ' + ws.title)
+    a1 = ws['A1']
+    print('fill', (a1.fill.fgColor.rgb or '')[-6:], 'bold', a1.font.b)
+    for row in ws.iter_rows(values_only=True):
+        print('|'.join('' if v is None else str(v) for v in row))
+)"_s;
+
+QStringList workbook(const QByteArray& bytes)
+{
+    const test::PythonRun py = test::runPython({u"-c"_s, dumpScript, writeTemp(bytes, u"xlsx"_s)});
+    EXPECT_EQ(py.exitCode, 0) << py.err.constData();
+    return QString::fromUtf8(py.out).trimmed().split(u'\n');
+}
+
+pdf::PdfTheme theme()
+{
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    return ExporterBase::pdfTheme().result();
+}
+
+QList<BoardMemberWithDetails> sampleBoard()
+{
+    BoardMemberWithDetails chair;
+    chair.boardMember.memberId = u"100"_s;
+    chair.boardMember.position = u"Vorsitzende – Finanzen"_s;
+    chair.boardMember.startDate = at(2022, 5, 1);
+    chair.boardSince = at(2018, 3, 5);
+    MemberData m = person(u"  Anna "_s, u"Berger"_s);
+    m.street = u"Hauptstr. 1"_s;
+    m.postalCode = u"10115"_s;
+    m.city = u"Berlin"_s;
+    m.phonePrivate = u"030 123"_s;
+    m.mobilePrivate = u"0170 555 66"_s;
+    m.emailPrivate = u"anna@privat.example"_s;
+    m.emailAih = u"anna@velun.example"_s;
+    chair.member = m;
+
+    BoardMemberWithDetails missing;
+    missing.boardMember.memberId = u"4711"_s;
+    missing.boardMember.position = u"Kassierer"_s;
+    missing.boardMember.startDate = at(2020, 1, 1);
+    missing.boardSince = at(2020, 1, 1);
+    return {chair, missing};
+}
+
+BoardExporter::History sampleHistory()
+{
+    PositionHistoryData now;
+    now.position = u"Vorsitzende"_s;
+    now.startDate = at(2022, 5, 1);
+    PositionHistoryData before;
+    before.position = u"Schriftführerin"_s;
+    before.startDate = at(2018, 3, 5);
+    before.endDate = at(2022, 4, 30);
+    before.notes = u"kommissarisch"_s;
+    return {{u"100"_s, {now, before}}, {u"4711"_s, {}}};
+}
+
+} // namespace
+
+TEST(BoardLists, PdfWithColumnsHistoryAndMissingMember)
+{
+    BoardExporter::ListOptions all;
+    all.includeHistory = true;
+    const QByteArray bytes = BoardExporter::buildBoardPdf(sampleBoard(), sampleHistory(), all, theme(), QDate(2025, 3, 7));
+    EXPECT_TRUE(qpdfClean(bytes));
+    const QString text = pdfText(bytes);
+    const QString flat = text.simplified();
+    for (const QString& s : {u"Vorstandsmitglieder"_s, u"Stand: 07.03.2025"_s, u"Name"_s, u"Position"_s,
+                             u"Im Amt seit"_s, u"Adresse"_s, u"Telefon"_s, u"Email"_s, u"Anna"_s, u"Berger"_s,
+                             u"Vorsitzende - Finanzen"_s, u"05.03."_s, u"2018"_s, u"Hauptstr. 1"_s, u"10115 Berlin"_s,
+                             u"anna"_s, u"@velun.example"_s, u"4711 (Nicht gefunden)"_s,
+                             u"Gesamt: 2 Vorstandsmitglieder"_s, u"Ämter-Historie"_s,
+                             u"seit 01.05.2022: Vorsitzende"_s,
+                             u"05.03.2018 bis 30.04.2022: Schriftführerin (kommissarisch)"_s})
+        EXPECT_TRUE(flat.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(flat.contains(u"–"_s)) << "the dash is printed plain";
+    EXPECT_TRUE(text.contains(u"0170 555 66"_s.replace(u' ', QChar(0xA0))) || flat.contains(u"0170 555 66"_s));
+    EXPECT_FALSE(flat.contains(u"privat.example"_s));
+
+    // Only the name column; a history asked for but empty adds nothing.
+    BoardExporter::ListOptions none{.includeAddress = false, .includeEmail = false, .includeHistory = true,
+                                    .includePhone = false, .includePosition = false, .includeSince = false};
+    const QString bare = pdfText(BoardExporter::buildBoardPdf(sampleBoard(), {}, none, theme(), QDate(2025, 3, 7)))
+                             .simplified();
+    EXPECT_TRUE(bare.contains(u"Name"_s));
+    for (const QString& s : {u"Position"_s, u"Adresse"_s, u"Telefon"_s, u"Ämter-Historie"_s})
+        EXPECT_FALSE(bare.contains(s)) << s.toStdString();
+
+    const QByteArray empty = BoardExporter::buildBoardPdf({}, {}, all, theme(), QDate(2025, 3, 7));
+    const QString emptyText = pdfText(empty).simplified();
+    EXPECT_TRUE(emptyText.contains(u"Keine Vorstandsmitglieder vorhanden."_s));
+    EXPECT_FALSE(emptyText.contains(u"Gesamt"_s));
+}
+
+TEST(BoardLists, WorkbookSheetsAndHistory)
+{
+    if (!test::pythonHas(u"openpyxl"_s))
+        GTEST_SKIP() << "python3-openpyxl missing";
+    BoardExporter::ListOptions all;
+    all.includeHistory = true;
+    const QStringList out = workbook(BoardExporter::buildBoardWorkbook(sampleBoard(), sampleHistory(), all));
+    const QStringList expected{
+        u"# Vorstand"_s,
+        u"fill 4CAF50 bold True"_s,
+        u"Vorname|Nachname|Position|Im Amt seit|Strasse|PLZ|Ort|Telefon|Email"_s,
+        // The current office's start, not the board-since date; the dash stays as stored.
+        u"  Anna |Berger|Vorsitzende – Finanzen|01.05.2022|Hauptstr. 1|10115|Berlin|0170 555 66|anna@velun.example"_s,
+        u"|4711|Kassierer|01.01.2020|||||"_s,
+        u"# Aemter-Historie"_s,
+        u"fill 4CAF50 bold True"_s,
+        u"Vorname|Nachname|Amt/Position|Von|Bis|Notiz"_s,
+        u"  Anna |Berger|Vorsitzende|01.05.2022||"_s,
+        u"  Anna |Berger|Schriftführerin|05.03.2018|30.04.2022|kommissarisch"_s,
+    };
+    EXPECT_EQ(out, expected);
+
+    BoardExporter::ListOptions none{.includeAddress = false, .includeEmail = false, .includeHistory = true,
+                                    .includePhone = false, .includePosition = false, .includeSince = false};
+    EXPECT_EQ(workbook(BoardExporter::buildBoardWorkbook({}, {}, none)),
+              (QStringList{u"# Vorstand"_s, u"fill 4CAF50 bold True"_s, u"Vorname|Nachname"_s}));
+}
+
+TEST(CommitteeLists, AuditorCardsAndWorkbook)
+{
+    AuditorWithDetails a;
+    a.auditor.memberId = u"200"_s;
+    a.auditor.electedDate = at(2023, 6, 15);
+    MemberData m = person(u"Jonas"_s, u"Klein"_s);
+    m.phonePrivate = u""_s; // present but empty: the line stays, with nothing after it
+    m.emailPrivate = u"jonas@example.org"_s;
+    a.member = m;
+    AuditRecordData r1;
+    r1.auditDate = at(2024, 2, 1);
+    r1.notes = u"ohne Beanstandung"_s;
+    AuditRecordData r2;
+    r2.auditDate = at(2023, 9, 1);
+    a.auditRecords = {r1, r2};
+    AuditorWithDetails orphan;
+    orphan.auditor.memberId = u"999"_s;
+    orphan.auditor.electedDate = at(2021, 1, 2);
+
+    const QByteArray pdf = CommitteeExporter::buildAuditorsPdf({a, orphan}, theme(), QDate(2025, 3, 7));
+    EXPECT_TRUE(qpdfClean(pdf));
+    const QString flat = pdfText(pdf).simplified();
+    for (const QString& s : {u"Kassenprufer"_s, u"Stand: 07.03.2025"_s, u"Jonas"_s, u"Klein"_s,
+                             u"Gewaehlt am: 15.06.2023"_s, u"Telefon:"_s, u"Email: jonas"_s, u"@example.org"_s,
+                             u"Pruefungsdaten:"_s, u"- 01.02.2024: ohne Beanstandung"_s, u"- 01.09.2023"_s,
+                             u"999 (Nicht gefunden)"_s, u"Gewaehlt am: 02.01.2021"_s, u"Gesamt: 2 Kassenprufer"_s})
+        EXPECT_TRUE(flat.contains(s)) << s.toStdString() << "\n" << flat.toStdString();
+    EXPECT_EQ(flat.count(u"Telefon:"_s), 1);
+    EXPECT_TRUE(pdfText(CommitteeExporter::buildAuditorsPdf({}, theme(), QDate(2025, 3, 7)))
+                    .contains(u"Keine Kassenprufer vorhanden."_s));
+
+    if (!test::pythonHas(u"openpyxl"_s))
+        GTEST_SKIP() << "python3-openpyxl missing";
+    EXPECT_EQ(workbook(CommitteeExporter::buildAuditorsWorkbook({a, orphan})),
+              (QStringList{u"# Kassenprufer"_s, u"fill 009688 bold True"_s,
+                           u"Vorname|Nachname|Gewaehlt am|Pruefungsdaten|Telefon|Email"_s,
+                           u"Jonas|Klein|15.06.2023|01.02.2024, 01.09.2023||jonas@example.org"_s,
+                           u"|999|02.01.2021|-||"_s}));
+}
+
+TEST(CommitteeLists, StrikeLeaderTableAndWorkbook)
+{
+    StrikeLeaderWithDetails mobile;
+    mobile.strikeLeader.memberId = u"1"_s;
+    mobile.strikeLeader.notes = u"Standort Nord"_s;
+    MemberData m1 = person(u"Eva"_s, u"Lang"_s);
+    m1.mobilePrivate = u"0171 22 33"_s;
+    m1.emailPrivate = u"eva@example.org"_s;
+    mobile.member = m1;
+    StrikeLeaderWithDetails mailOnly;
+    mailOnly.strikeLeader.memberId = u"2"_s;
+    mailOnly.strikeLeader.notes = u""_s;
+    MemberData m2 = person(u"Tom"_s, u"Roth"_s);
+    m2.emailAih = u"tom@velun.example"_s;
+    mailOnly.member = m2;
+    StrikeLeaderWithDetails unknown;
+    unknown.strikeLeader.memberId = u"77"_s;
+
+    const QByteArray pdf = CommitteeExporter::buildStrikeLeadersPdf({mobile, mailOnly, unknown}, theme(),
+                                                                    QDate(2025, 3, 7));
+    EXPECT_TRUE(qpdfClean(pdf));
+    const QString flat = pdfText(pdf).simplified();
+    for (const QString& s : {u"Streikleiter"_s, u"Name"_s, u"Notizen"_s, u"Kontakt"_s, u"Standort Nord"_s,
+                             u"tom"_s, u"@velun.example"_s, u"Unbekannt (77)"_s, u"Gesamt: 3 Streikleiter"_s})
+        EXPECT_TRUE(flat.contains(s)) << s.toStdString() << "\n" << flat.toStdString();
+    EXPECT_FALSE(flat.contains(u"eva@example.org"_s)) << "a mobile number is the only contact";
+    EXPECT_TRUE(pdfText(CommitteeExporter::buildStrikeLeadersPdf({}, theme(), QDate(2025, 3, 7)))
+                    .contains(u"Keine Streikleiter vorhanden."_s));
+
+    if (!test::pythonHas(u"openpyxl"_s))
+        GTEST_SKIP() << "python3-openpyxl missing";
+    EXPECT_EQ(workbook(CommitteeExporter::buildStrikeLeadersWorkbook({mobile, mailOnly, unknown})),
+              (QStringList{u"# Streikleiter"_s, u"fill FF5722 bold True"_s, u"Vorname|Nachname|Notizen|Telefon|Email"_s,
+                           u"Eva|Lang|Standort Nord|0171 22 33|eva@example.org"_s, u"Tom|Roth|||tom@velun.example"_s,
+                           u"|77|||"_s}));
+}
