@@ -8,6 +8,7 @@
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/member_providers.h"
+#include "domain/providers/movement_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/providers/strike_leader_providers.h"
 
@@ -66,6 +67,10 @@ QHash<QString, const ProviderBase*>& registry()
         { newEntriesCountProvider.name(), &newEntriesCountProvider },
         { ogChangeCountProvider.name(), &ogChangeCountProvider },
         { exitsCountProvider.name(), &exitsCountProvider },
+        { allMovementsProvider.name(), &allMovementsProvider },
+        { entryMovementsProvider.name(), &entryMovementsProvider },
+        { exitMovementsProvider.name(), &exitMovementsProvider },
+        { ogChangeMovementsProvider.name(), &ogChangeMovementsProvider },
         { allMembersProvider.name(), &allMembersProvider },
         { sbvCountProvider.name(), &sbvCountProvider },
         { memberChangesProvider.name(), &memberChangesProvider },

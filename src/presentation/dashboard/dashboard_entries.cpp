@@ -1,6 +1,10 @@
 #include "presentation/dashboard/dashboard_entries.h"
 
 #include "data/database/tables/settings_table.h"
+#include "core/state/providers.h"
+#include "domain/providers/changes_providers.h"
+#include "domain/providers/communication_providers.h"
+#include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/home_count_providers.h"
 
 #include <QHash>
@@ -144,9 +148,58 @@ const FutureProvider<int>* tileCountCell(const QString& id)
         return &ogChangeCountProvider;
     if (id == u"exits")
         return &exitsCountProvider;
-    // "stat_changes" and "familienrs" show the counts of the changes and of the family
-    // legal protection once those cells are part of the application.
+    if (id == u"stat_changes")
+        return &changedMemberCountProvider;
+    if (id == u"familienrs")
+        return &membersWithoutFamRsCountProvider;
     return nullptr;
+}
+
+namespace {
+
+template <class T> T valueOr(ProviderContainer& container, const FutureProvider<T>& cell, T fallback)
+{
+    const AsyncValue<T> v = container.read(cell);
+    return v.hasData() ? v.value() : fallback;
+}
+
+bool volunteerMonthsNeedAttention(ProviderContainer& container)
+{
+    return valueOr(container, ehrenamtMarkerCountProvider, 0) > 0
+        || valueOr(container, ehrenamtPreviousMonthWarningProvider, false);
+}
+
+bool volunteerClaimsNeedAttention(ProviderContainer& container)
+{
+    return valueOr(container, ehrenamtReceivedUnverifiedCountProvider, 0) > 0;
+}
+
+} // namespace
+
+bool tileWarning(const QString& id, ProviderContainer& container)
+{
+    if (id == u"ehrenamt_monate")
+        return volunteerMonthsNeedAttention(container);
+    if (id == u"ehrenamt_pruefen")
+        return volunteerClaimsNeedAttention(container);
+    return false;
+}
+
+EntryBadge drawerBadge(const QString& id, ProviderContainer& container)
+{
+    if (id == u"drawer_changes")
+        return { valueOr(container, changedMemberCountProvider, 0), false };
+    if (id == u"drawer_ehrenamt")
+        return { 0, volunteerMonthsNeedAttention(container) };
+    if (id == u"drawer_ehrenamt_pruefen")
+        return { 0, volunteerClaimsNeedAttention(container) };
+    return {};
+}
+
+QList<const ProviderBase*> attentionCells()
+{
+    return { &changedMemberCountProvider, &ehrenamtMarkerCountProvider, &ehrenamtPreviousMonthWarningProvider,
+        &ehrenamtReceivedUnverifiedCountProvider };
 }
 
 } // namespace velun

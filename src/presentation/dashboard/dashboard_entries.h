@@ -9,6 +9,8 @@
 namespace velun {
 
 struct SettingsData;
+class ProviderBase;
+class ProviderContainer;
 template <class T> class FutureProvider;
 
 inline const QColor ogAccent { 0x01, 0x81, 0x33 };
@@ -35,5 +37,18 @@ bool isDrawerItemAvailable(const QString& itemId, const QString& mode, const Set
 
 // The count cell a tile shows, or none.
 const FutureProvider<int>* tileCountCell(const QString& tileId);
+
+// The marks that ask for attention: the warning sign of a volunteer tile, and the badge of a
+// side-menu item (a number on an orange label, or a small orange dot). A cell that is still
+// loading or failed counts as 0 or false.
+bool tileWarning(const QString& tileId, ProviderContainer& container);
+struct EntryBadge {
+    int count = 0; // shown when above 0
+    bool dot = false;
+    bool operator==(const EntryBadge&) const = default;
+};
+EntryBadge drawerBadge(const QString& itemId, ProviderContainer& container);
+// The cells these marks read, for screens that follow them.
+QList<const ProviderBase*> attentionCells();
 
 } // namespace velun

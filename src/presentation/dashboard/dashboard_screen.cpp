@@ -10,6 +10,7 @@
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/board_providers.h"
+#include "domain/providers/communication_providers.h"
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/layout_providers.h"
@@ -94,7 +95,9 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, QWidget* parent)
         container_.listen(*cell, this, [this] { scheduleRebuild(); });
     for (const ProviderBase* cell : std::initializer_list<const ProviderBase*> { &boardMembersCountProvider,
              &auditorsCountProvider, &strikeLeadersCountProvider, &outdatedDataCountProvider, &newEntriesCountProvider,
-             &ogChangeCountProvider, &exitsCountProvider })
+             &ogChangeCountProvider, &exitsCountProvider, &membersWithoutFamRsCountProvider })
+        container_.listen(*cell, this, [this] { updateCounts(); });
+    for (const ProviderBase* cell : attentionCells())
         container_.listen(*cell, this, [this] { updateCounts(); });
     container_.listen(todayBirthdaysProvider, this, [this] { updateCard(QStringLiteral("card_birthdays")); });
     container_.listen(currentMonthJubileesProvider, this, [this] { updateCard(QStringLiteral("card_jubilees")); });
@@ -172,7 +175,9 @@ void DashboardScreen::openMenu()
     closeMenu();
     scrim_ = new QWidget(this);
     scrim_->setAttribute(Qt::WA_StyledBackground);
-    scrim_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 90);"));
+    // Only the scrim itself is dimmed, not the menu placed on it.
+    scrim_->setObjectName(QStringLiteral("menuScrim"));
+    scrim_->setStyleSheet(QStringLiteral("QWidget#menuScrim { background: rgba(0, 0, 0, 90); }"));
     scrim_->setGeometry(rect());
     auto* closer = new QPushButton(scrim_);
     closer->setFlat(true);
@@ -220,6 +225,7 @@ void DashboardScreen::updateCounts()
             const AsyncValue<int> count = container_.read(*cell);
             it.value()->setCount(count.hasData() ? std::optional<int>(count.value()) : std::nullopt);
         }
+        it.value()->setWarning(tileWarning(it.key(), container_));
     }
 }
 
@@ -409,6 +415,7 @@ DashboardTile* DashboardScreen::buildTile(const QString& id, const QString& mode
         const AsyncValue<int> count = container_.read(*cell);
         tile->setCount(count.hasData() ? std::optional<int>(count.value()) : std::nullopt);
     }
+    tile->setWarning(tileWarning(id, container_));
     const ScreenFactory target = tileTarget(id, container_);
     tile->setInteractive(!editing);
     if (!editing) {
@@ -493,7 +500,9 @@ QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
     auto* blocksColumn = new QVBoxLayout(holder);
     blocksColumn->setContentsMargins(0, 0, 0, 0);
     blocksColumn->setSpacing(16);
-    column->addWidget(holder, 0, Qt::AlignTop | Qt::AlignHCenter);
+    // No horizontal alignment: that would hold the column at its size hint; bounded by its
+    // maximum width it is centred instead.
+    column->addWidget(holder, 0, Qt::AlignTop);
     holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column->addStretch(1);
 

@@ -4,7 +4,9 @@
 #include "presentation/dashboard/data_management_screen.h"
 #include "presentation/ehrenamt/ehrenamt_list_screen.h"
 #include "presentation/ehrenamt/ehrenamt_received_screen.h"
+#include "presentation/member/member_changes_screen.h"
 #include "presentation/member/member_list_screen.h"
+#include "presentation/member/movements_screen.h"
 #include "presentation/offices/auditor_screen.h"
 #include "presentation/offices/board_screen.h"
 #include "presentation/offices/strike_leader_screen.h"
@@ -32,10 +34,18 @@ ScreenFactory tileTarget(const QString& tileId, ProviderContainer& container)
         return [&container] { return new EhrenamtListScreen(container); };
     if (tileId == u"ehrenamt_pruefen")
         return [&container] { return new EhrenamtReceivedScreen(container); };
+    if (tileId == u"stat_changes")
+        return [&container] { return new MemberChangesScreen(container); };
+    if (tileId == u"new_entries")
+        return [&container] { return new MovementsScreen(container, 0); };
+    if (tileId == u"og_changes")
+        return [&container] { return new MovementsScreen(container, 1); };
+    if (tileId == u"exits")
+        return [&container] { return new MovementsScreen(container, 2); };
     return {};
 }
 
-ScreenFactory drawerTarget(const QString& itemId, ProviderContainer& container, const QString&)
+ScreenFactory drawerTarget(const QString& itemId, ProviderContainer& container, const QString& mode)
 {
     if (itemId == u"drawer_data")
         return [&container] { return new DataManagementScreen(container); };
@@ -55,6 +65,13 @@ ScreenFactory drawerTarget(const QString& itemId, ProviderContainer& container, 
         return [&container] { return new EhrenamtListScreen(container); };
     if (itemId == u"drawer_ehrenamt_pruefen")
         return [&container] { return new EhrenamtReceivedScreen(container); };
+    if (itemId == u"drawer_changes")
+        return [&container] { return new MemberChangesScreen(container); };
+    if (itemId == u"drawer_movements") {
+        // The WB mode has exits only.
+        const int tab = mode == u"lf" ? 2 : 0;
+        return [&container, tab] { return new MovementsScreen(container, tab); };
+    }
     return {};
 }
 

@@ -4,6 +4,8 @@
 #include "data/database/tables/movements_table.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/board_providers.h"
+#include "domain/providers/changes_providers.h"
+#include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/layout_providers.h"
 #include "domain/providers/settings_provider.h"
@@ -13,6 +15,8 @@
 #include "presentation/dashboard/widgets/pride_logo_tapper.h"
 #include "presentation/dashboard/widgets/reorder_column.h"
 #include "presentation/dashboard/widgets/side_menu.h"
+#include "presentation/member/member_changes_screen.h"
+#include "presentation/member/movements_screen.h"
 #include "presentation/offices/widgets/board_jubilee_card.h"
 
 #include "qstring_printer.h"
@@ -20,6 +24,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -140,6 +145,62 @@ TEST(DashboardScreen, TilesAndCountsPerModeAndTheSwitch)
     EXPECT_FALSE(menu->itemIds().contains("drawer_senioren"));
     EXPECT_TRUE(menu->itemIds().contains("drawer_movements"));
     screen->closeMenu();
+}
+
+TEST(DashboardScreen, ChangeCountsBadgesAndTheScreensTheyOpen)
+{
+    ScreenHarness h("dash-changes");
+    // Volunteer work needing attention: a claim to check, nothing in the months.
+    h.container().overrideWith(ehrenamtReceivedUnverifiedCountProvider, [](Ref&) { return QtFuture::makeReadyFuture(1); });
+    h.container().overrideWith(ehrenamtMarkerCountProvider, [](Ref&) { return QtFuture::makeReadyFuture(0); });
+    h.container().overrideWith(
+        ehrenamtPreviousMonthWarningProvider, [](Ref&) { return QtFuture::makeReadyFuture(false); });
+    fill(h);
+    test::await(h.database()->run([](Connection& c) {
+        for (const char* id : { "1", "1", "2" }) {
+            MemberChangesCompanion row;
+            row.memberId = QString::fromUtf8(id);
+            row.dataMode = QStringLiteral("og");
+            row.changeType = QStringLiteral("modified");
+            row.field = QStringLiteral("city");
+            row.importDate = QDateTime(QDate(2026, 2, 1), QTime(0, 0));
+            c.insert<MemberChangesTable>(row);
+        }
+    }));
+    DashboardScreen* screen = open(h);
+    EXPECT_TRUE(test::processEventsUntil([&] { return count(screen, "stat_changes") == "2"; })); // members, not rows
+    EXPECT_TRUE(screen->tile("ehrenamt_pruefen")->hasWarning());
+    EXPECT_FALSE(screen->tile("ehrenamt_monate")->hasWarning());
+    screen->openMenu();
+    SideMenu* menu = screen->sideMenu();
+    EXPECT_TRUE(test::processEventsUntil([&] { return menu->badgeText("drawer_changes") == "2"; }));
+    EXPECT_EQ(menu->badgeText("drawer_ehrenamt_pruefen"), "•");
+    EXPECT_EQ(menu->badgeText("drawer_ehrenamt"), "");
+    EXPECT_EQ(menu->badgeText("drawer_members"), "");
+
+    // The menu item opens the changes; acknowledging there takes both marks away.
+    menu->activate("drawer_changes");
+    auto* changes = qobject_cast<MemberChangesScreen*>(h.navigator()->top());
+    ASSERT_TRUE(changes);
+    test::processEventsUntil([&] { return changes->stateName() == "list"; });
+    changes->acknowledgeMember("1");
+    EXPECT_TRUE(test::processEventsUntil([&] { return count(screen, "stat_changes") == "1"; }));
+    h.navigator()->pop();
+    screen->openMenu();
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->sideMenu()->badgeText("drawer_changes") == "1"; }));
+    screen->closeMenu();
+
+    // Each movement tile opens the movements on its own tab.
+    const std::pair<const char*, int> tiles[] = { { "new_entries", 0 }, { "og_changes", 1 }, { "exits", 2 } };
+    for (const auto& [tile, tab] : tiles) {
+        ASSERT_TRUE(screen->tile(tile)) << tile;
+        EXPECT_FALSE(screen->tile(tile)->isDimmed()) << tile;
+        QTest::mouseClick(screen->tile(tile), Qt::LeftButton);
+        auto* movements = qobject_cast<MovementsScreen*>(h.navigator()->top());
+        ASSERT_TRUE(movements) << tile;
+        EXPECT_EQ(movements->tabs()->currentIndex(), tab) << tile;
+        h.navigator()->pop();
+    }
 }
 
 TEST(DashboardScreen, WorkbookImportHidesMovementsAndAnEmptyModeWelcomes)

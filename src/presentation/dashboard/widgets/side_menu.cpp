@@ -45,7 +45,35 @@ public:
         auto* l = new QLabel(label, this);
         l->setTextFormat(Qt::PlainText);
         row->addWidget(l, 1);
+        badge_ = new QLabel(this);
+        badge_->setObjectName(QStringLiteral("menuBadge"));
+        badge_->setAlignment(Qt::AlignCenter);
+        badge_->hide();
+        row->addWidget(badge_);
         setStyleSheet(QStringLiteral("QFrame#menuEntry:hover { background: palette(midlight); border-radius: 8px; }"));
+    }
+
+    void setBadge(const EntryBadge& badge)
+    {
+        if (badge.count > 0) {
+            badge_->setText(QString::number(badge.count));
+            badge_->setMinimumSize(0, 0);
+            badge_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            badge_->setStyleSheet(QStringLiteral("QLabel#menuBadge { background: #FF9800; color: white; "
+                                                 "font-weight: bold; border-radius: 10px; padding: 1px 7px; }"));
+        } else if (badge.dot) {
+            badge_->setText(QString());
+            badge_->setFixedSize(8, 8);
+            badge_->setStyleSheet(QStringLiteral("QLabel#menuBadge { background: #FF9800; border-radius: 4px; }"));
+        }
+        badge_->setVisible(badge.count > 0 || badge.dot);
+    }
+    // The number shown, "•" for the dot, or empty.
+    QString badgeText() const
+    {
+        if (badge_->isHidden())
+            return {};
+        return badge_->text().isEmpty() ? QStringLiteral("•") : badge_->text();
     }
 
 protected:
@@ -54,6 +82,9 @@ protected:
         if (onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
             onTap();
     }
+
+private:
+    QLabel* badge_;
 };
 
 QFrame* divider(QWidget* parent)
@@ -90,7 +121,23 @@ SideMenu::SideMenu(ProviderContainer& container, std::function<void(const Screen
     for (const ProviderBase* cell : std::initializer_list<const ProviderBase*> { &activeViewProvider, &settingsProvider,
              &drawerLayoutProvider, &drawerEditModeProvider, &latestImportRecordsProvider, &prideLogoProvider })
         container_.listen(*cell, this, [this] { scheduleRebuild(); });
+    for (const ProviderBase* cell : attentionCells())
+        container_.listen(*cell, this, [this] { updateBadges(); });
     rebuild();
+}
+
+void SideMenu::updateBadges()
+{
+    for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
+        if (auto* entry = dynamic_cast<MenuEntry*>(it.value()))
+            entry->setBadge(drawerBadge(it.key(), container_));
+    }
+}
+
+QString SideMenu::badgeText(const QString& id) const
+{
+    auto* entry = dynamic_cast<MenuEntry*>(items_.value(id));
+    return entry ? entry->badgeText() : QString();
 }
 
 void SideMenu::scheduleRebuild()
@@ -262,6 +309,7 @@ void SideMenu::rebuild()
     auto makeEntry = [&](const QString& id) {
         const EntryLook look = drawerLook(id, mode);
         auto* entry = new MenuEntry(dashboardIcon(look.icon, accent), look.label, body_);
+        entry->setBadge(drawerBadge(id, container_));
         const ScreenFactory target = drawerTarget(id, container_, mode);
         if (!editing) {
             entry->onTap = [this, target] { open_(target); };

@@ -30,6 +30,8 @@ public:
     // Taps an item as the user would.
     void activate(const QString& id);
     QString headerTitle() const;
+    // The item's badge: its number, "•" for a dot, or empty.
+    QString badgeText(const QString& id) const;
     // The group name and "Stand: MM/yy", or "Keine Daten", or nothing.
     QStringList dataInfo() const;
     QPushButton* ogSegment() const { return og_; }
@@ -43,6 +45,7 @@ public:
 private:
     void rebuild();
     void scheduleRebuild();
+    void updateBadges();
 
     ProviderContainer& container_;
     std::function<void(const ScreenFactory&)> open_;

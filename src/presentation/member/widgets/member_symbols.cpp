@@ -40,6 +40,28 @@ void drawSymbol(QPainter& p, MemberSymbol symbol, const QRectF& r, const QColor&
         p.drawPath(h);
         break;
     }
+    case MemberSymbol::WavingHand: {
+        // A raised open hand, tilted as in a wave, with two motion strokes.
+        p.save();
+        p.translate(c);
+        p.rotate(-18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(-rad * 0.5, -rad * 0.1, rad * 1.0, rad * 0.95), rad * 0.3, rad * 0.3);
+        const qreal fw = rad * 0.22;
+        const qreal tops[] = { -0.75, -0.95, -0.9, -0.7 };
+        for (int i = 0; i < 4; ++i) {
+            const qreal x = -rad * 0.5 + i * rad * 0.26;
+            p.drawRoundedRect(QRectF(x, rad * tops[i], fw, rad * 0.2 - rad * tops[i]), fw / 2, fw / 2);
+        }
+        p.translate(-rad * 0.45, rad * 0.35);
+        p.rotate(-40);
+        p.drawRoundedRect(QRectF(-rad * 0.6, -fw / 2, rad * 0.6, fw), fw / 2, fw / 2);
+        p.restore();
+        p.drawArc(QRectF(c.x() + rad * 0.55, c.y() - rad * 0.95, rad * 0.5, rad * 0.5), 0, 90 * 16);
+        p.drawArc(QRectF(c.x() - rad * 1.05, c.y() + rad * 0.45, rad * 0.5, rad * 0.5), 180 * 16, 90 * 16);
+        break;
+    }
     case MemberSymbol::Chat: {
         QPainterPath b;
         b.addRoundedRect(QRectF(c.x() - rad, c.y() - rad * 0.8, rad * 2, rad * 1.4), rad * 0.3, rad * 0.3);

@@ -9,7 +9,7 @@ namespace velun {
 // look the same with or without an icon theme.
 enum class MemberSymbol {
     Phone, Chat, Mail, PersonRemove, PersonAdd, Filter, FilterOutlined, Count, Changed, Groups, School, Elderly,
-    PublicBuilding, Female, Accessible, Sort,
+    PublicBuilding, Female, Accessible, Sort, WavingHand,
 };
 
 QIcon memberSymbolIcon(MemberSymbol symbol, const QColor& color);
