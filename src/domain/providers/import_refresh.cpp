@@ -10,6 +10,7 @@
 #include "domain/providers/member_providers.h"
 #include "domain/providers/movement_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/providers/statistics_providers.h"
 #include "domain/providers/strike_leader_providers.h"
 
 #include <QHash>
@@ -80,6 +81,8 @@ QHash<QString, const ProviderBase*>& registry()
         { activeBoardMembersProvider.name(), &activeBoardMembersProvider },
         { activeAuditorsProvider.name(), &activeAuditorsProvider },
         { activeStrikeLeadersProvider.name(), &activeStrikeLeadersProvider },
+        { statSeriesProvider.name(), &statSeriesProvider },
+        { statBucketsProvider.name(), &statBucketsProvider },
     };
     return cells;
 }
