@@ -26,6 +26,7 @@
 #include "domain/services/template_service.h"
 #include "presentation/common/missing_contact_filter.h"
 #include "presentation/member/member_card_route.h"
+#include "presentation/member/member_export_screen.h"
 #include "presentation/member/widgets/add_sbv_sheet.h"
 #include "presentation/member/widgets/member_list_item.h"
 #include "presentation/member/widgets/member_symbols.h"
@@ -125,6 +126,9 @@ MemberListScreen::MemberListScreen(ProviderContainer& container, bool focusSearc
         connect(emailButton_, &QToolButton::clicked, this, [this] { sendSbvEmail(); });
         bar_->addActionWidget(emailButton_);
     }
+    exportButton_ = barButton(symbolIcon(Symbol::Download, onBar), QStringLiteral("Liste exportieren"), bar_);
+    connect(exportButton_, &QToolButton::clicked, this, [this] { openExport(); });
+    bar_->addActionWidget(exportButton_);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 12, 12, 0);
@@ -449,6 +453,7 @@ void MemberListScreen::updateChrome()
     delegate_->setLf(lf);
     const QColor iconColor = barColor.isValid() ? QColor(Qt::white) : AppTheme::current().appBarForeground;
     countButton_->setIcon(memberSymbolIcon(MemberSymbol::Count, iconColor));
+    exportButton_->setIcon(symbolIcon(Symbol::Download, iconColor));
     if (filterButton_) {
         const bool filled = showFilters_ || hasFieldFilters();
         filterButton_->setIcon(
@@ -609,6 +614,31 @@ void MemberListScreen::showCount()
         request.durationMs = 2000;
         host->enqueue(request);
     }
+}
+
+void MemberListScreen::openExport()
+{
+    if (!sbvMode_) {
+        // The list's own search and filters are not handed over.
+        MemberExportScreen::open(this, container_, std::nullopt, QStringLiteral("mitglieder"));
+        return;
+    }
+    QPointer<MemberListScreen> self(this);
+    cellValue(container_, allMembersProvider)
+        .then(this,
+            [self](const QList<MemberData>& members) {
+                if (!self || !self->isVisible())
+                    return;
+                QList<MemberData> sbv = members;
+                sbv.removeIf([](const MemberData& m) { return !MemberCategoryService::isSbv(m); });
+                const bool lf = self->mode() == u"lf";
+                MemberExportScreen::open(self, self->container_, sbv, QStringLiteral("sbv"),
+                    lf ? QStringLiteral("WB SBV Export") : QStringLiteral("SBV Export"));
+            })
+        .onFailed(this, [self](const std::exception& e) {
+            if (self)
+                SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
+        });
 }
 
 void MemberListScreen::sendSbvEmail()

@@ -48,6 +48,7 @@ public:
     QToolButton* filterButton() const { return filterButton_; }
     QToolButton* countButton() const { return countButton_; }
     QToolButton* emailButton() const { return emailButton_; }
+    QToolButton* exportButton() const { return exportButton_; }
     QPushButton* addButton() const { return addButton_; }
     QWidget* filterArea() const { return filterArea_; }
     QListView* listView() const { return list_; }
@@ -71,6 +72,8 @@ public:
     void toggleFilterArea();
     void showCount();
     void sendSbvEmail();
+    // "Liste exportieren": the export screen for the whole mode, or for the SBV members.
+    void openExport();
     void showAddSbvSheet();
 
     static QString categoryLabel(Category c);
@@ -119,6 +122,7 @@ private:
     QToolButton* filterButton_ = nullptr;
     QToolButton* countButton_;
     QToolButton* emailButton_ = nullptr;
+    QToolButton* exportButton_ = nullptr;
     QLineEdit* search_;
     QWidget* filterArea_ = nullptr;
     QVBoxLayout* filterColumn_ = nullptr;

@@ -2,6 +2,9 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/file_share_utils.h"
+#include "domain/services/auditor_service.h"
+#include "domain/services/board_service.h"
+#include "domain/services/strike_leader_service.h"
 #include "domain/services/export/jubilee_exporter.h"
 #include "formats/office_crypto/office_crypto.h"
 
@@ -20,6 +23,18 @@ ExportService::PasswordPrompt& passwordPrompt()
 {
     static ExportService::PasswordPrompt prompt;
     return prompt;
+}
+
+// Local date and time with milliseconds and no zone, as the member import reads it back.
+QString isoText(const QDateTime& dt)
+{
+    return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+template <class T>
+QFuture<QList<T>> noRows()
+{
+    return QtFuture::makeReadyFuture(QList<T>());
 }
 
 } // namespace
@@ -101,6 +116,78 @@ QFuture<QByteArray> ExportService::exportEhrenamtPdf(const QString& artDesEhrena
 {
     return EhrenamtExporter::exportEhrenamtPdf(artDesEhrenamts, record, firstName, lastName, ogName, reisekostenDate,
         signatureBase64, checkedDate, checkedSignatureBase64, editable);
+}
+
+QFuture<QByteArray> ExportService::exportMembersToPdf(const QList<MemberData>& members, const QStringList& keys,
+                                                      const FieldLabels& labels) const
+{
+    return memberExporter_.exportMembersToPdf(members, keys, labels);
+}
+
+QByteArray ExportService::exportMembersToExcel(const QList<MemberData>& members, const QStringList& keys,
+                                               const ColumnMapping& titles) const
+{
+    return memberExporter_.exportMembersToExcel(members, keys, titles);
+}
+
+QFuture<QList<RoleExportSheet>> ExportService::collectRoleSheets(const QString& dataMode, bool auditors, bool board,
+                                                                 bool strikeLeaders) const
+{
+    const bool og = dataMode != QStringLiteral("lf");
+    const bool withBoard = board && services_.boards;
+    const bool withAuditors = og && auditors && services_.auditors;
+    const bool withStrikeLeaders = og && strikeLeaders && services_.strikeLeaders;
+    // All three reads are queued at once; the worker runs them in order, so when the last is
+    // done the others are too. The joining step runs on the pool, never on the worker.
+    const QFuture<QList<BoardMemberWithDetails>> boardRows =
+        withBoard ? services_.boards->getActiveBoardMembersWithDetails(dataMode) : noRows<BoardMemberWithDetails>();
+    const QFuture<QList<AuditorWithDetails>> auditorRows =
+        withAuditors ? services_.auditors->getActiveAuditorsWithDetails() : noRows<AuditorWithDetails>();
+    QFuture<QList<StrikeLeaderWithDetails>> strikeLeaderRows =
+        withStrikeLeaders ? services_.strikeLeaders->getActiveStrikeLeaders() : noRows<StrikeLeaderWithDetails>();
+    return strikeLeaderRows.then(QtFuture::Launch::Async,
+        [=](const QList<StrikeLeaderWithDetails>& leaders) {
+            QList<RoleExportSheet> sheets;
+            if (withBoard) {
+                RoleExportSheet s{og ? QStringLiteral("Vorstand") : QStringLiteral("Fraktionsmitglieder"),
+                                  {QStringLiteral("#Position"), QStringLiteral("#ImAmtSeit"), QStringLiteral("#Sort")},
+                                  {}};
+                for (const BoardMemberWithDetails& b : boardRows.result())
+                    s.rows.append({b.member, b.boardMember.memberId,
+                                   {b.boardMember.position, isoText(b.boardMember.startDate),
+                                    QString::number(b.boardMember.sortOrder)}});
+                sheets.append(s);
+            }
+            if (withAuditors) {
+                RoleExportSheet s{QStringLiteral("Kassenpruefer"),
+                                  {QStringLiteral("#GewaehltAm"), QStringLiteral("#Sort")}, {}};
+                for (const AuditorWithDetails& a : auditorRows.result())
+                    s.rows.append({a.member, a.auditor.memberId,
+                                   {isoText(a.auditor.electedDate), QString::number(a.auditor.sortOrder)}});
+                sheets.append(s);
+            }
+            if (withStrikeLeaders) {
+                RoleExportSheet s{QStringLiteral("Streikleiter"), {QStringLiteral("#Notiz"), QStringLiteral("#Sort")}, {}};
+                for (const StrikeLeaderWithDetails& l : leaders)
+                    s.rows.append({l.member, l.strikeLeader.memberId,
+                                   {l.strikeLeader.notes.value_or(QString()),
+                                    QString::number(l.strikeLeader.sortOrder)}});
+                sheets.append(s);
+            }
+            return sheets;
+        });
+}
+
+QFuture<QByteArray> ExportService::exportMembersToExcelWithRoles(const QList<MemberData>& members,
+                                                                 const QStringList& keys, const ColumnMapping& titles,
+                                                                 const QString& dataMode, bool auditors, bool board,
+                                                                 bool strikeLeaders) const
+{
+    const MemberListExporter exporter = memberExporter_;
+    return collectRoleSheets(dataMode, auditors, board, strikeLeaders)
+        .then(QtFuture::Launch::Async, [exporter, members, keys, titles](const QList<RoleExportSheet>& sheets) {
+            return exporter.exportMembersToExcelWithRoles(members, keys, titles, sheets);
+        });
 }
 
 void ExportService::setPasswordPrompt(PasswordPrompt prompt)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "data/database/tables/members_table.h"
+#include "domain/models/ordered_text_map.h"
+#include "domain/models/role_export_sheet.h"
+#include "domain/services/export/member_list_exporter.h"
 #include "domain/services/export/board_exporter.h"
 #include "domain/services/export/committee_exporter.h"
 #include "domain/services/export/ehrenamt_exporter.h"
@@ -7,8 +11,10 @@
 #include <QByteArray>
 #include <QDate>
 #include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -60,6 +66,20 @@ public:
     QFuture<QByteArray> exportFormblatt21Pdf(const QString& ortsgruppe, const QString& bezirk, QDate from,
                                              QDate to) const;
 
+    // Member lists (see MemberListExporter).
+    QFuture<QByteArray> exportMembersToPdf(const QList<MemberData>& members, const QStringList& keys,
+                                           const FieldLabels& labels) const;
+    QByteArray exportMembersToExcel(const QList<MemberData>& members, const QStringList& keys,
+                                    const ColumnMapping& titles) const;
+    // Reads the active office holders of the ticked roles ("lf" knows only its board, named
+    // "Fraktionsmitglieder"), then writes the workbook on a pool thread.
+    QFuture<QByteArray> exportMembersToExcelWithRoles(const QList<MemberData>& members, const QStringList& keys,
+                                                      const ColumnMapping& titles, const QString& dataMode,
+                                                      bool auditors, bool board, bool strikeLeaders) const;
+    // The role sheets alone, in workbook order; sheets without rows are kept.
+    QFuture<QList<RoleExportSheet>> collectRoleSheets(const QString& dataMode, bool auditors, bool board,
+                                                      bool strikeLeaders) const;
+
     // True when the file was written; false when the user cancelled, the screen closed or the
     // saver's fallback failed. Never fails.
     QFuture<bool> savePdfFile(QObject* context, const QByteArray& bytes, const QString& fileName) const;
@@ -80,6 +100,7 @@ private:
     std::shared_ptr<BoardExporter> board_;
     std::shared_ptr<CommitteeExporter> committee_;
     std::shared_ptr<JubileeExporter> jubilees_;
+    MemberListExporter memberExporter_;
 };
 
 } // namespace velun

@@ -1,0 +1,102 @@
+// Times the member export on generated members: the workbook "Mitglieder" and the PDF list,
+// each with all 29 columns and with a short list of eight. Prints wall time and size.
+//   member_export_bench [MEMBERS] [DIR]   (DIR: also write the documents there)
+#include "domain/services/column_mapping_service.h"
+#include "domain/services/export/member_list_exporter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+using namespace velun;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<MemberData> members(int count)
+{
+    static const QStringList last{u"Müller"_s, u"Schmidt"_s, u"Özdemir"_s, u"Weiß"_s, u"Becker-Hoffmann"_s};
+    static const QStringList first{u"Anna"_s, u"Jürgen"_s, u"Fatma"_s, u"Lukas"_s, u"Marie-Luise"_s};
+    QList<MemberData> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        MemberData m;
+        m.memberId = QString::number(4000000 + i);
+        m.lastName = last[i % last.size()];
+        m.firstName = first[(i / 5) % first.size()];
+        m.salutation = u"Liebe Kollegin"_s;
+        m.street = u"Hauptstraße %1"_s.arg(i % 300 + 1);
+        m.postalCode = u"%1"_s.arg(50000 + i % 999);
+        m.city = u"Köln"_s;
+        m.state = u"Deutschland"_s;
+        m.birthDate = QDateTime(QDate(1950 + i % 50, i % 12 + 1, i % 28 + 1), QTime(0, 0));
+        m.gender = i % 2 ? u"w"_s : u"m"_s;
+        m.famRs = u"ja"_s;
+        m.sbv = i % 20 ? u"0"_s : u"1"_s;
+        m.velunAppId = u"APP-%1"_s.arg(i);
+        m.emailPrivate = u"mitglied.%1@example.org"_s.arg(i);
+        if (i % 3 == 0)
+            m.emailAih = u"amt%1@behoerde.example"_s.arg(i);
+        m.phonePrivate = u"0221 %1"_s.arg(100000 + i);
+        m.mobilePrivate = u"0170 %1"_s.arg(1000000 + i);
+        m.company1 = u"Stadtwerke Köln GmbH"_s;
+        m.location1 = u"Werk %1"_s.arg(i % 40);
+        m.preferredLocation = u"Werk Nord"_s;
+        m.workLocation = u"Köln-Deutz"_s;
+        m.activity = u"Verwaltungsfachangestellte"_s;
+        m.entryDate = QDateTime(QDate(1990 + i % 30, 1, 1), QTime(0, 0));
+        m.mteSince = QDateTime(QDate(2015, 6, 1), QTime(0, 0));
+        m.recruiterLastName = u"Werber"_s;
+        m.recruiterFirstName = u"Walter"_s;
+        m.contributionGroup = u"B%1"_s.arg(i % 9);
+        m.ogName = u"OG Köln"_s;
+        out.append(m);
+    }
+    return out;
+}
+
+double timed(const char* what, const std::function<QByteArray()>& run, const QString& dir, const QString& file)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const QByteArray bytes = run();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-34s %9.0f ms %10.1f MB\n", what, ms, bytes.size() / 1e6);
+    if (!dir.isEmpty()) {
+        QFile f(dir + u'/' + file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QList<MemberData> list = members(count);
+    const QStringList all = MemberListExporter::fieldKeys();
+    const QStringList eight{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"street"_s, u"postalCode"_s,
+                            u"city"_s, u"emailPrivate"_s, u"mobilePrivate"_s};
+    const ColumnMapping titles = ColumnMappingService::defaultStammdatenMapping();
+    const FieldLabels labels = ColumnMappingService::stammdatenFieldLabels();
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    const pdf::PdfTheme theme = ExporterBase::pdfTheme().result();
+    const QDate today = QDate::currentDate();
+    const MemberListExporter exporter;
+
+    std::printf("%d members\n", count);
+    timed("workbook, 29 columns", [&] { return exporter.exportMembersToExcel(list, all, titles); }, dir, u"alle.xlsx"_s);
+    timed("workbook, 8 columns", [&] { return exporter.exportMembersToExcel(list, eight, titles); }, dir, u"acht.xlsx"_s);
+    timed("PDF, 29 columns",
+          [&] { return MemberListExporter::buildMembersPdf(list, all, labels, theme, today); }, dir, u"alle.pdf"_s);
+    timed("PDF, 8 columns",
+          [&] { return MemberListExporter::buildMembersPdf(list, eight, labels, theme, today); }, dir, u"acht.pdf"_s);
+    return 0;
+}

@@ -1,0 +1,420 @@
+#include "data/database/app_database.h"
+#include "domain/services/auditor_service.h"
+#include "domain/services/board_service.h"
+#include "domain/services/column_mapping_service.h"
+#include "domain/services/export/export_service.h"
+#include "domain/services/export/member_list_exporter.h"
+#include "domain/services/strike_leader_service.h"
+#include "domain/services/xlsx_import_service.h"
+#include "member_fixtures.h"
+#include "python_tools.h"
+#include "qstring_printer.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+// Failure messages name QStrings as text.
+static std::ostream& operator<<(std::ostream& os, const QString& s)
+{
+    return os << s.toStdString();
+}
+
+using namespace velun;
+using namespace Qt::StringLiterals;
+using velun::test::await;
+
+namespace {
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+MemberData anna()
+{
+    MemberData m;
+    m.memberId = u"4711"_s;
+    m.salutation = u"Liebe Anna"_s;
+    m.lastName = u"Müller"_s;
+    m.firstName = u"Anna"_s;
+    m.street = u"Hauptstraße 1"_s;
+    m.postalCode = u"50667"_s;
+    m.city = u"Köln"_s;
+    m.state = u"Deutschland"_s;
+    m.birthDate = day(1980, 3, 1);
+    m.gender = u"w"_s;
+    m.famRs = u"ja"_s;
+    m.sbv = u"1"_s;
+    m.velunAppId = u"APP-9"_s;
+    m.emailPrivate = u" anna.m@example.org"_s;
+    m.emailAih = u"a.mueller@amt.example"_s;
+    m.phonePrivate = u"0221 123 456"_s;
+    m.mobilePrivate = u"0170 5555"_s;
+    m.mobilePrivate2 = u"0160 9999"_s;
+    m.company1 = u"Stadtwerke"_s;
+    m.location1 = u"Werk Süd"_s;
+    m.preferredLocation = u"Werk Nord"_s;
+    m.workLocation = u"Köln"_s;
+    m.activity = u"Technik"_s;
+    m.entryDate = day(2001, 10, 15);
+    m.exitDate = day(2030, 12, 31);
+    m.mteSince = day(2010, 1, 2);
+    m.recruiterLastName = u"Schmidt"_s;
+    m.recruiterFirstName = u"Karl"_s;
+    m.contributionGroup = u"B1"_s;
+    m.ogName = u"OG Köln"_s;
+    return m;
+}
+
+MemberData bare(const QString& id, const QString& first, const QString& last)
+{
+    MemberData m;
+    m.memberId = id;
+    m.firstName = first;
+    m.lastName = last;
+    return m;
+}
+
+QString writeTemp(const QString& name, const QByteArray& bytes)
+{
+    static int n = 0;
+    const QString path = test::freshDir(u"member_list_%1"_s.arg(++n)) + u'/' + name;
+    test::writeFile(path, bytes);
+    return path;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+};
+
+ToolRun runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000) || !p.waitForFinished(120000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+// Every sheet as openpyxl reads it: name, cell texts (None as ""), the header's fill and
+// weight, and the kinds of the data cells.
+const QString dumpScript = uR"(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = []
+for ws in wb.worksheets:
+    rows = [["" if c.value is None else c.value for c in r] for r in ws.iter_rows()]
+    head = [[c.fill.fill_type or "", c.fill.fgColor.rgb, bool(c.font.b)] for c in ws[1]]
+    kinds = sorted({c.data_type for r in ws.iter_rows(min_row=2) for c in r if c.value is not None})
+    out.append({"name": ws.title, "rows": rows, "head": head, "kinds": kinds})
+print(json.dumps(out, ensure_ascii=False))
+)"_s;
+
+nlohmann::ordered_json readWorkbook(const QByteArray& bytes)
+{
+    const test::PythonRun py = test::runPython({u"-c"_s, dumpScript, writeTemp(u"liste.xlsx"_s, bytes)});
+    if (py.exitCode != 0)
+        ADD_FAILURE() << py.err.toStdString();
+    return nlohmann::ordered_json::parse(py.out.toStdString());
+}
+
+std::vector<std::vector<std::string>> rowsOf(const nlohmann::ordered_json& sheet)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& r : sheet["rows"]) {
+        std::vector<std::string> cells;
+        for (const auto& c : r)
+            cells.push_back(c.is_string() ? c.get<std::string>() : c.dump());
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+ToolRun pdfText(const QByteArray& pdf)
+{
+    return runTool(u"pdftotext"_s, {writeTemp(u"liste.pdf"_s, pdf), u"-"_s});
+}
+
+QByteArray buildPdf(const QList<MemberData>& members, const QStringList& keys, const FieldLabels& labels)
+{
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    return MemberListExporter::buildMembersPdf(members, keys, labels, ExporterBase::pdfTheme().result(),
+                                               QDate(2025, 3, 7));
+}
+
+} // namespace
+
+TEST(MemberListExporter, FieldValuesOfEveryKey)
+{
+    EXPECT_EQ(MemberListExporter::fieldKeys().size(), 29);
+    const MemberData m = anna();
+    const MemberData b = bare(u"12"_s, u"Ben"_s, u"Bauer"_s);
+    struct Case {
+        const char* key;
+        QString value;    // of anna()
+        QString pdf;      // of anna() in a PDF cell
+    };
+    const Case cases[] = {
+        {"memberId", u"4711"_s, u"4711"_s},
+        {"salutation", u"Liebe Anna"_s, u"Liebe Anna"_s},
+        {"birthDate", u"01.03.1980"_s, u"01.03.1980"_s},
+        {"emailPrivate", u" anna.m@example.org"_s, u"anna.m\n@example.org"_s}, // stored untrimmed
+        {"emailAih", u"a.mueller@amt.example"_s, u"a.mueller\n@amt.example"_s},
+        {"phonePrivate", u"0221 123 456"_s, u"0221\u00a0123\u00a0456"_s},
+        {"mobilePrivate", u"0170 5555"_s, u"0170\u00a05555"_s},
+        {"entryDate", u"15.10.2001"_s, u"15.10.2001"_s},
+        {"exitDate", u"31.12.2030"_s, u"31.12.2030"_s},
+        {"mteSince", u"02.01.2010"_s, u"02.01.2010"_s},
+        {"ogName", u"OG Köln"_s, u"OG Köln"_s},
+        {"mobilePrivate2", QString(), QString()}, // never exported
+        {"contributionGroupSince", QString(), QString()},
+        {"nonsense", QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(MemberListExporter::memberFieldValue(m, key), c.value) << c.key;
+        EXPECT_EQ(MemberListExporter::pdfCellValue(m, key), c.pdf) << c.key;
+    }
+    // Every key of a member without optional fields is empty but the three it always has.
+    for (const QString& key : MemberListExporter::fieldKeys()) {
+        const QString v = MemberListExporter::memberFieldValue(b, key);
+        if (key == u"memberId" || key == u"lastName" || key == u"firstName")
+            EXPECT_FALSE(v.isEmpty()) << key;
+        else
+            EXPECT_EQ(v, QString()) << key;
+        EXPECT_FALSE(MemberListExporter::memberFieldValue(m, key).isEmpty()) << "anna has every field: " << key;
+    }
+}
+
+// The workbook as openpyxl reads it: sheet order, titles (a key without one under its own
+// name), every cell as text, the green bold header, a holder without member row, and empty
+// role sheets left out.
+TEST(MemberListExporter, WorkbookWithRoleSheetsReadByOpenpyxl)
+{
+    if (!test::pythonHas(u"openpyxl"_s))
+        GTEST_SKIP() << "python3-openpyxl missing";
+    const QStringList keys{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"birthDate"_s, u"exitDate"_s,
+                           u"phonePrivate"_s};
+    const ColumnMapping titles{{u"memberId"_s, u"iD"_s}, {u"lastName"_s, u"Nachname"_s},
+                               {u"firstName"_s, u"Vorname"_s}, {u"birthDate"_s, u"Geburtsdatum_ttmmjjj"_s},
+                               {u"phonePrivate"_s, u"Telefon_privat"_s}};
+    const QList<MemberData> members{anna(), bare(u"12"_s, u"Ben"_s, u"Bauer"_s)};
+    const QList<RoleExportSheet> sheets{
+        {u"Vorstand"_s,
+         {u"#Position"_s, u"#ImAmtSeit"_s, u"#Sort"_s},
+         {{anna(), u"4711"_s, {u"Vorsitz"_s, u"2021-03-01T00:00:00.000"_s, u"1"_s}},
+          {std::nullopt, u"9999"_s, {u"Kasse"_s, u"2022-05-04T10:30:00.000"_s, u"2"_s}}}},
+        {u"Kassenpruefer"_s, {u"#GewaehltAm"_s, u"#Sort"_s}, {}},
+        {u"Streikleiter"_s, {u"#Notiz"_s, u"#Sort"_s}, {{bare(u"77"_s, u"Cem"_s, u"Cakir"_s), u"77"_s, {QString(), u"1"_s}}}},
+    };
+    const auto book = readWorkbook(MemberListExporter().exportMembersToExcelWithRoles(members, keys, titles, sheets));
+
+    ASSERT_EQ(book.size(), 3u);
+    EXPECT_EQ(book[0]["name"], "Mitglieder");
+    EXPECT_EQ(book[1]["name"], "Vorstand");
+    EXPECT_EQ(book[2]["name"], "Streikleiter");
+    using Rows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(rowsOf(book[0]), (Rows{
+        {"iD", "Nachname", "Vorname", "Geburtsdatum_ttmmjjj", "exitDate", "Telefon_privat"},
+        {"4711", "Müller", "Anna", "01.03.1980", "31.12.2030", "0221 123 456"},
+        {"12", "Bauer", "Ben", "", "", ""},
+    }));
+    EXPECT_EQ(rowsOf(book[1]), (Rows{
+        {"iD", "Nachname", "Vorname", "Geburtsdatum_ttmmjjj", "exitDate", "Telefon_privat", "#Position", "#ImAmtSeit", "#Sort"},
+        {"4711", "Müller", "Anna", "01.03.1980", "31.12.2030", "0221 123 456", "Vorsitz", "2021-03-01T00:00:00.000", "1"},
+        {"9999", "", "", "", "", "", "Kasse", "2022-05-04T10:30:00.000", "2"},
+    }));
+    EXPECT_EQ(rowsOf(book[2])[1], (std::vector<std::string>{"77", "Cakir", "Cem", "", "", "", "", "1"}));
+    for (const auto& sheet : book) {
+        for (const auto& h : sheet["head"]) {
+            EXPECT_EQ(h[0], "solid");
+            EXPECT_EQ(h[1], "FF4CAF50");
+            EXPECT_EQ(h[2], true);
+        }
+        EXPECT_EQ(sheet["kinds"], nlohmann::ordered_json::array({"s"})) << "dates and numbers are text cells";
+    }
+
+    // No members and only empty role sheets: "Mitglieder" alone, with its header row.
+    const auto empty = readWorkbook(MemberListExporter().exportMembersToExcelWithRoles(
+        {}, keys, titles, {{u"Vorstand"_s, {u"#Position"_s}, {}}}));
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(rowsOf(empty[0]).size(), 1u);
+    EXPECT_EQ(readWorkbook(MemberListExporter().exportMembersToExcel(members, {u"lastName"_s}, {}))[0]["rows"],
+              nlohmann::ordered_json::parse(R"([["lastName"], ["Müller"], ["Bauer"]])"));
+}
+
+// The PDF list through qpdf and pdftotext: head, column labels (a key without one under its
+// own name), cells, the address broken before its "@", the total.
+TEST(MemberListExporter, PdfListReadBack)
+{
+    const FieldLabels labels = ColumnMappingService::stammdatenFieldLabels();
+    const QStringList keys{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"birthDate"_s, u"emailPrivate"_s,
+                           u"phonePrivate"_s, u"exitDate"_s};
+    const QByteArray pdf = buildPdf({anna(), bare(u"12"_s, u"Ben"_s, u"Bauer"_s)}, keys, labels);
+    const ToolRun text = pdfText(pdf);
+    if (text.exitCode < 0)
+        GTEST_SKIP() << "pdftotext missing";
+    ASSERT_EQ(text.exitCode, 0);
+    for (const QString& expected : {u"Mitgliederliste"_s, u"Erstellt am: 07.03.2025 \u2022 2 Mitglieder"_s,
+                                    u"Mitglieds-ID"_s, u"Nachname"_s, u"Geburtsdatum"_s, u"E-Mail (privat)"_s,
+                                    u"Telefon (privat)"_s, u"exitDate"_s, u"Müller"_s, u"01.03.1980"_s,
+                                    u"31.12.2030"_s, u"Bauer"_s, u"Gesamt: 2 Mitglieder"_s})
+        EXPECT_TRUE(text.out.simplified().contains(expected)) << expected << "\n" << text.out;
+    EXPECT_TRUE(text.out.contains(u"anna.m\n@example.org"_s)) << text.out;
+    EXPECT_FALSE(text.out.contains(u"Stadtwerke"_s)) << "only the chosen columns";
+    EXPECT_EQ(runTool(u"qpdf"_s, {u"--check"_s, writeTemp(u"liste.pdf"_s, pdf)}).exitCode, 0);
+
+    const ToolRun empty = pdfText(buildPdf({}, keys, labels));
+    ASSERT_EQ(empty.exitCode, 0);
+    for (const QString& expected : {u"Erstellt am: 07.03.2025 \u2022 0 Mitglieder"_s, u"Keine Mitglieder vorhanden."_s,
+                                    u"Gesamt: 0 Mitglieder"_s})
+        EXPECT_TRUE(empty.out.simplified().contains(expected)) << expected << "\n" << empty.out;
+    EXPECT_FALSE(empty.out.contains(u"Mitglieds-ID"_s)) << "no table without members";
+}
+
+namespace {
+
+struct OfficeStore {
+    explicit OfficeStore(const QString& name)
+        : db(std::make_shared<AppDatabase>(test::freshDir(name) + u"/m.sqlite"_s))
+        , boards(std::make_shared<BoardService>(db))
+        , auditors(std::make_shared<AuditorService>(db))
+        , strikeLeaders(std::make_shared<StrikeLeaderService>(db))
+        , service(ExportServices{.auditors = auditors, .boards = boards, .strikeLeaders = strikeLeaders})
+    {
+    }
+    QList<MemberData> members(const QString& mode = u"og"_s)
+    {
+        return await(db->run([mode](Connection& c) {
+            return c.select<MembersTable>({.where = u"data_mode = ?"_s, .params = {mode}, .orderBy = u"member_id"_s});
+        }));
+    }
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<BoardService> boards;
+    std::shared_ptr<AuditorService> auditors;
+    std::shared_ptr<StrikeLeaderService> strikeLeaders;
+    ExportService service;
+};
+
+MembersCompanion companionOf(const MemberData& m, const QString& mode)
+{
+    return test::memberRow(m.memberId, m.firstName, m.lastName, [&](MembersCompanion& c) {
+        c.street = m.street;
+        c.postalCode = m.postalCode;
+        c.city = m.city;
+        c.birthDate = m.birthDate;
+        c.gender = m.gender;
+        c.emailPrivate = m.emailPrivate;
+        c.phonePrivate = m.phonePrivate;
+        c.mobilePrivate = m.mobilePrivate;
+        c.company1 = m.company1;
+        c.activity = m.activity;
+        c.entryDate = m.entryDate;
+        c.mteSince = m.mteSince;
+        c.contributionGroup = m.contributionGroup;
+        c.dataMode = mode;
+    });
+}
+
+} // namespace
+
+TEST(MemberExportService, RoleSheetsFollowTheFlagsAndTheMode)
+{
+    OfficeStore s(u"member_roles"_s);
+    test::insertMembers(*s.db, {companionOf(anna(), u"og"_s), companionOf(bare(u"5"_s, u"Eva"_s, u"Ernst"_s), u"og"_s),
+                                companionOf(bare(u"6"_s, u"Fritz"_s, u"Frank"_s), u"lf"_s)});
+    await(s.boards->addBoardMember(u"4711"_s, u"Vorsitz"_s, day(2021, 3, 1), u"og"_s));
+    await(s.boards->addBoardMember(u"9999"_s, u"Kasse"_s, QDateTime(QDate(2022, 5, 4), QTime(10, 30)), u"og"_s));
+    await(s.boards->addBoardMember(u"6"_s, u"Fraktion"_s, day(2020, 1, 1), u"lf"_s));
+    await(s.auditors->addAuditor(u"5"_s, day(2023, 6, 7)));
+    await(s.strikeLeaders->addStrikeLeader(u"5"_s, std::nullopt));
+
+    const QList<RoleExportSheet> og = await(s.service.collectRoleSheets(u"og"_s, true, true, true));
+    ASSERT_EQ(og.size(), 3);
+    EXPECT_EQ(og[0].sheetName, u"Vorstand"_s);
+    ASSERT_EQ(og[0].rows.size(), 2);
+    EXPECT_EQ(og[0].rows[0].member->lastName, u"Müller"_s);
+    EXPECT_EQ(og[0].rows[0].extraCells, (QStringList{u"Vorsitz"_s, u"2021-03-01T00:00:00.000"_s, u"1"_s}));
+    EXPECT_FALSE(og[0].rows[1].member.has_value());
+    EXPECT_EQ(og[0].rows[1].memberId, u"9999"_s);
+    EXPECT_EQ(og[0].rows[1].extraCells, (QStringList{u"Kasse"_s, u"2022-05-04T10:30:00.000"_s, u"2"_s}));
+    EXPECT_EQ(og[1].sheetName, u"Kassenpruefer"_s);
+    EXPECT_EQ(og[1].extraHeaders, (QStringList{u"#GewaehltAm"_s, u"#Sort"_s}));
+    EXPECT_EQ(og[1].rows[0].extraCells, (QStringList{u"2023-06-07T00:00:00.000"_s, u"1"_s}));
+    EXPECT_EQ(og[2].sheetName, u"Streikleiter"_s);
+    EXPECT_EQ(og[2].rows[0].extraCells, (QStringList{QString(), u"1"_s})) << "no note: an empty cell";
+
+    // lf knows only its board, under its own name, whatever the other flags say.
+    const QList<RoleExportSheet> lf = await(s.service.collectRoleSheets(u"lf"_s, true, true, true));
+    ASSERT_EQ(lf.size(), 1);
+    EXPECT_EQ(lf[0].sheetName, u"Fraktionsmitglieder"_s);
+    ASSERT_EQ(lf[0].rows.size(), 1);
+    EXPECT_EQ(lf[0].rows[0].memberId, u"6"_s);
+    EXPECT_TRUE(await(s.service.collectRoleSheets(u"lf"_s, true, false, true)).isEmpty());
+    const QList<RoleExportSheet> onlyLeaders = await(s.service.collectRoleSheets(u"og"_s, false, false, true));
+    ASSERT_EQ(onlyLeaders.size(), 1);
+    EXPECT_EQ(onlyLeaders[0].sheetName, u"Streikleiter"_s);
+}
+
+// A workbook written with role sheets imports into an empty store through the member import
+// with the same members, board, auditors and strike leaders.
+TEST(MemberExportService, WorkbookWithRolesImportsBackIntoAnEmptyStore)
+{
+    OfficeStore from(u"member_roundtrip_from"_s);
+    MemberData first = anna();
+    first.emailPrivate = u"anna.m@example.org"_s; // the import trims, the export does not
+    MemberData second = first;
+    second.memberId = u"4712"_s;
+    second.firstName = u"Bernd"_s;
+    second.birthDate.reset();
+    second.emailPrivate.reset();
+    test::insertMembers(*from.db, {companionOf(first, u"og"_s), companionOf(second, u"og"_s),
+                                   companionOf(bare(u"5"_s, u"Eva"_s, u"Ernst"_s), u"og"_s)});
+    await(from.boards->addBoardMember(u"4711"_s, u"Vorsitz"_s, day(2021, 3, 1), u"og"_s));
+    await(from.boards->addBoardMember(u"4712"_s, u"Kasse"_s, QDateTime(QDate(2022, 5, 4), QTime(10, 30)), u"og"_s));
+    await(from.auditors->addAuditor(u"5"_s, day(2023, 6, 7)));
+    await(from.strikeLeaders->addStrikeLeader(u"4712"_s, u"Tor 2"_s));
+
+    const ColumnMapping mapping = ColumnMappingService::defaultStammdatenMapping();
+    const QList<MemberData> exported = from.members();
+    const QByteArray bytes = await(from.service.exportMembersToExcelWithRoles(
+        exported, MemberListExporter::fieldKeys(), mapping, u"og"_s, true, true, true));
+
+    OfficeStore to(u"member_roundtrip_to"_s);
+    XlsxImportService import(to.db);
+    const XlsxImportResult result = await(import.importXlsxWithMapping(
+        bytes, u"mitglieder_og_2025-03-07.xlsx"_s, u"OG Köln"_s, day(2025, 3, 7), u"og"_s, true, mapping, std::nullopt));
+    ASSERT_TRUE(result.success) << result.errorMessage.value_or(QString());
+
+    const QList<MemberData> imported = to.members();
+    ASSERT_EQ(imported.size(), exported.size());
+    for (qsizetype i = 0; i < exported.size(); ++i) {
+        for (const QString& key : mapping.keys())
+            EXPECT_EQ(MemberListExporter::memberFieldValue(imported[i], key),
+                      MemberListExporter::memberFieldValue(exported[i], key))
+                << exported[i].memberId << " " << key;
+    }
+
+    auto offices = [](OfficeStore& s) {
+        QStringList out;
+        for (const auto& b : await(s.boards->getActiveBoardMembersWithDetails(u"og"_s)))
+            out << u"B %1 %2 %3 %4"_s.arg(b.boardMember.memberId, b.boardMember.position,
+                                          b.boardMember.startDate.toString(Qt::ISODate))
+                       .arg(b.boardMember.sortOrder);
+        for (const auto& a : await(s.auditors->getActiveAuditorsWithDetails()))
+            out << u"A %1 %2 %3"_s.arg(a.auditor.memberId, a.auditor.electedDate.toString(Qt::ISODate))
+                       .arg(a.auditor.sortOrder);
+        for (const auto& l : await(s.strikeLeaders->getActiveStrikeLeaders()))
+            out << u"S %1 %2 %3"_s.arg(l.strikeLeader.memberId, l.strikeLeader.notes.value_or(u"-"_s))
+                       .arg(l.strikeLeader.sortOrder);
+        return out;
+    };
+    const QStringList expected = offices(from);
+    EXPECT_EQ(expected.size(), 4);
+    EXPECT_EQ(offices(to), expected);
+}
