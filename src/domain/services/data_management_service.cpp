@@ -2,7 +2,9 @@
 
 #include "data/database/app_database.h"
 #include "data/database/tables/import_records_table.h"
+#include "data/database/tables/board_members_table.h"
 #include "data/database/tables/movements_table.h"
+#include "data/database/tables/settings_table.h"
 
 namespace velun {
 
@@ -18,6 +20,17 @@ QFuture<void> DataManagementService::deleteDataForMode(const QString& dataMode) 
         c.remove<MembersTable>(where, { dataMode });
         c.remove<MovementsTable>(where, { dataMode });
         c.remove<ImportRecordsTable>(where, { dataMode });
+    });
+}
+
+QFuture<void> DataManagementService::resetToFactorySettings() const
+{
+    return db_->transaction([](Connection& c) {
+        c.remove<MembersTable>();
+        c.remove<MovementsTable>();
+        c.remove<BoardMembersTable>();
+        c.remove<ImportRecordsTable>();
+        c.remove<SettingsTable>();
     });
 }
 

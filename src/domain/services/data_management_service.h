@@ -17,6 +17,9 @@ public:
 
     // One transaction: a failure leaves all three tables as they were.
     QFuture<void> deleteDataForMode(const QString& dataMode) const;
+    // Deletes members, movements, board members, import records and the settings row of both
+    // modes, in one transaction; the next read of the settings creates the row anew.
+    QFuture<void> resetToFactorySettings() const;
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -16,6 +16,8 @@
 #include "domain/services/data_validation_service.h"
 #include "presentation/communication/delegate_colors.h"
 #include "presentation/communication/delegates_management_screen.h"
+#include "presentation/communication/delegation_export_screen.h"
+#include "presentation/communication/delegation_import_screen.h"
 #include "presentation/communication/widgets/delegate_chip.h"
 #include "presentation/communication/widgets/filter_checkbox.h"
 #include "presentation/communication/widgets/member_details_sheet.h"
@@ -102,11 +104,18 @@ PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
         if (auto* nav = Navigator::of(this))
             nav->push(new DelegatesManagementScreen(container_));
     });
-    // The exchange-file pages come with the delegation files.
     QAction* exportAction = menu_->addAction(symbolIcon(Symbol::Upload, Qt::darkGray), QStringLiteral("Delegation exportieren"));
-    exportAction->setEnabled(false);
+    exportAction->setObjectName(QStringLiteral("delegationExport"));
+    connect(exportAction, &QAction::triggered, this, [this] {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new DelegationExportScreen(container_));
+    });
     QAction* importAction = menu_->addAction(symbolIcon(Symbol::Download, Qt::darkGray), QStringLiteral("Delegation importieren"));
-    importAction->setEnabled(false);
+    importAction->setObjectName(QStringLiteral("delegationImport"));
+    connect(importAction, &QAction::triggered, this, [this] {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new DelegationImportScreen(container_));
+    });
     menu_->addSeparator();
     QAction* reset = menu_->addAction(symbolIcon(Symbol::Delete, kRed), QStringLiteral("Daten zurücksetzen"));
     reset->setObjectName(QStringLiteral("reset"));

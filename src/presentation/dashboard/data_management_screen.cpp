@@ -14,6 +14,7 @@
 #include "domain/providers/settings_provider.h"
 #include "domain/services/data_management_service.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
+#include "presentation/communication/delegation_import_screen.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
@@ -208,10 +209,13 @@ void DataManagementScreen::rebuild()
                 });
             });
     }
-    // The phone-list import is not part of the application yet.
     addCard(column, accent, int(DashboardIcon::Phone), QStringLiteral("Nur Telefonliste importieren"),
-        QStringLiteral("Telefonliste ohne Stammdaten übernehmen"),
-        [this] { SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Noch nicht verfügbar")); });
+        QStringLiteral("Telefonliste ohne Stammdaten übernehmen"), [=, this] {
+            pushThen(new DelegationImportScreen(container_), [this](const QVariant&) {
+                container_.refresh(memberCountProvider);
+                container_.refresh(latestImportRecordsProvider);
+            });
+        });
 
     if (!lf) {
         column->addWidget(boldLabel(QStringLiteral("Ehrenamtspauschale"), body_));

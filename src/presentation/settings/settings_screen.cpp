@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
@@ -13,12 +14,27 @@
 #include "domain/models/email_subjects.h"
 #include "domain/models/salutations.h"
 #include "domain/providers/active_view_provider.h"
+#include "domain/providers/auditor_providers.h"
+#include "domain/providers/board_providers.h"
+#include "domain/providers/strike_leader_providers.h"
+#include "domain/providers/custom_field_providers.h"
+#include "domain/providers/dashboard_providers.h"
+#include "domain/providers/home_count_providers.h"
+#include "domain/providers/import_refresh.h"
+#include "domain/providers/member_providers.h"
+#include "domain/providers/phone_list_providers.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/services/config_service.h"
+#include "domain/services/data_management_service.h"
+#include "domain/services/notification_service.h"
 #include "presentation/settings/column_mapping_screen.h"
 #include "presentation/settings/user_manual_screen.h"
+#include "presentation/settings/widgets/birthday_notification_section.h"
+#include "presentation/settings/widgets/config_options_dialog.h"
 #include "presentation/settings/widgets/settings_help_dialogs.h"
 #include "presentation/settings/widgets/settings_section.h"
+#include "presentation/settings/widgets/sync_conflict_dialog.h"
 #include "presentation/settings/widgets/template_editor.h"
 #include "presentation/settings/widgets/template_variable.h"
 
@@ -31,6 +47,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -211,9 +228,14 @@ SettingsSection* SettingsScreen::addSection(QWidget* parent, const QIcon& icon, 
 
 void SettingsScreen::build()
 {
+    // The reminder values live in their section; a rebuild carries them over.
+    std::optional<std::pair<BirthdayNotificationSection::Mode, BirthdayNotificationSection::Mode>> reminders;
+    if (reminders_)
+        reminders = std::pair { reminders_->mode(false), reminders_->mode(true) };
     sections_.clear();
     entries_.clear();
     fields_.clear();
+    modeRadios_.clear();
     content_ = new QWidget;
     list_ = new QVBoxLayout(content_);
     list_->setContentsMargins(0, 8, 0, 24);
@@ -223,9 +245,17 @@ void SettingsScreen::build()
             list_->addWidget(divider(content_));
         list_->addWidget(entry);
     };
+    add(buildModes(content_));
     add(buildPersonalData(content_));
     add(buildCommunication(content_));
     add(buildJubilee(content_));
+    reminders_ = new BirthdayNotificationSection(container_, accent_, content_);
+    if (reminders)
+        reminders_->setModes(reminders->first, reminders->second);
+    reminders_->setEnabledModes(enabledModes_);
+    sections_.insert(QStringLiteral("Geburtstags-Benachrichtigungen"), reminders_);
+    entries_.insert(QStringLiteral("Geburtstags-Benachrichtigungen"), reminders_);
+    add(reminders_);
 
     templates_ = new TemplatesSection(accent_, lf_, form_.templates, form_.subjects, form_.salutations, content_);
     sections_.insert(QStringLiteral("Vorlagen & Signatur"), templates_->section());
@@ -256,7 +286,9 @@ void SettingsScreen::build()
             [this, keep](const QString& key, const QString& text) { keep(form_.salutations, key, text); });
     add(templates_);
 
+    add(buildBackup(content_));
     add(buildImportConfiguration(content_));
+    add(buildFactoryReset(content_));
     add(buildAppInformation(content_));
     list_->addStretch(1);
     updateSubtitles();
@@ -556,6 +588,8 @@ void SettingsScreen::updateSubtitles()
                               : QStringLiteral("Standard: 25, 40, 50, ab 60 alle 5 Jahre"));
         s->subtitleLabel()->setStyleSheet(QStringLiteral("color: %1;").arg((active ? accent_ : kGrey).name()));
     }
+    if (auto* s = sections_.value(QStringLiteral("Modi-Auswahl")))
+        s->setSubtitle(modeLabel(enabledModes_));
 }
 
 void SettingsScreen::updateJubileeStatus()
@@ -686,6 +720,10 @@ void SettingsScreen::applyRow(const SettingsData& row, const QList<MessengerOpti
     form_.messenger = row.defaultMessenger;
     form_.emailApp = row.defaultEmailApp;
     form_.separator = row.emailSeparator;
+    enabledModes_ = row.enabledModes;
+    reminders_->setValues(row);
+    if (QRadioButton* radio = modeRadios_.value(enabledModes_))
+        radio->setChecked(true);
     messengers_ = messengers;
     emailApps_ = apps;
 
@@ -783,6 +821,7 @@ void SettingsScreen::saveSettings()
         [this] {
             SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Einstellungen gespeichert"));
             container_.refresh(settingsProvider);
+            refreshJubilees();
         },
         [this](const QString& text) { showFailure(text); });
 }
@@ -818,12 +857,348 @@ void SettingsScreen::resetJubileeSettingsToDefault()
             container_.read(databaseProvider)->updateSettings(values), this,
             [this] {
                 container_.refresh(settingsProvider);
+                refreshJubilees();
                 SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Jubilare-Einstellungen auf Standard zurückgesetzt"));
             },
             [this](const QString& text) { showFailure(text); });
     } catch (const std::exception& e) {
         showFailure(errorText(e));
     }
+}
+
+QString SettingsScreen::modeLabel(const QString& enabledModes)
+{
+    if (enabledModes == QLatin1String("og_only"))
+        return QStringLiteral("Nur Ortsgruppe");
+    if (enabledModes == QLatin1String("lf_only"))
+        return QStringLiteral("Nur Wahlbetrieb");
+    return QStringLiteral("OG und WB");
+}
+
+void SettingsScreen::refreshJubilees()
+{
+    container_.refresh(currentMonthJubileesProvider);
+    container_.refresh(yearlyJubileesProvider);
+}
+
+QWidget* SettingsScreen::buildModes(QWidget* parent)
+{
+    auto* section = addSection(parent, symbolIcon(Symbol::SwapHoriz, accent_), QStringLiteral("Modi-Auswahl"),
+                               modeLabel(enabledModes_));
+    QWidget* body = section->body();
+    section->bodyLayout()->addWidget(note(QStringLiteral("Welche Bereiche möchten Sie nutzen?"), body));
+    const struct {
+        const char* value;
+        const char* title;
+        const char* subtitle;
+    } choices[] = {
+        {"both", "OG und WB", "Beide Bereiche aktiv"},
+        {"og_only", "Nur Ortsgruppe", "WB-Bereich ausblenden"},
+        {"lf_only", "Nur Wahlbetrieb", "OG-Bereich ausblenden"},
+    };
+    for (const auto& c : choices) {
+        const QString value = QString::fromLatin1(c.value);
+        auto* radio = new QRadioButton(QString::fromUtf8(c.title) + QLatin1Char('\n') + QString::fromUtf8(c.subtitle), body);
+        radio->setObjectName(value);
+        radio->setAccessibleName(QString::fromUtf8(c.title));
+        radio->setChecked(value == enabledModes_);
+        connect(radio, &QRadioButton::clicked, this, [this, value] { updateEnabledModes(value); });
+        modeRadios_.insert(value, radio);
+        section->bodyLayout()->addWidget(radio);
+    }
+    return section;
+}
+
+void SettingsScreen::updateEnabledModes(const QString& value)
+{
+    if (value == enabledModes_)
+        return;
+    SettingsCompanion values;
+    values.enabledModes = value;
+    std::shared_ptr<AppDatabase> db;
+    try {
+        db = container_.read(databaseProvider);
+    } catch (const std::exception& e) {
+        showFailure(errorText(e));
+        return;
+    }
+    whenDone(
+        db->updateSettings(values), this,
+        [this, value] {
+            // Held first: switching the mode rebuilds the page from the held values.
+            enabledModes_ = value;
+            if (reminders_)
+                reminders_->setEnabledModes(value);
+            if (QRadioButton* radio = modeRadios_.value(value))
+                radio->setChecked(true);
+            updateSubtitles();
+            if (value != QLatin1String("both")) {
+                const QString mode = value == QLatin1String("og_only") ? QStringLiteral("og") : QStringLiteral("lf");
+                container_.notifier(activeViewProvider).setActiveView(mode).onFailed([](const std::exception&) {});
+            }
+            container_.refresh(settingsProvider);
+            SnackBarUtils::showSuccessSnackBar(
+                this, QStringLiteral("Modi-Auswahl auf \"") + modeLabel(value) + QStringLiteral("\" geändert"));
+        },
+        [this](const QString& text) {
+            // The radio shows the stored choice again.
+            if (QRadioButton* radio = modeRadios_.value(enabledModes_))
+                radio->setChecked(true);
+            showFailure(text);
+        });
+}
+
+QWidget* SettingsScreen::buildBackup(QWidget* parent)
+{
+    auto* section = addSection(parent, symbolIcon(Symbol::Restore, accent_), QStringLiteral("Konfiguration Sicherung"),
+                               QStringLiteral("Export, Import, Synchronisierung"));
+    QWidget* body = section->body();
+    QVBoxLayout* rows = section->bodyLayout();
+    rows->addWidget(note(QStringLiteral("Sichern oder laden Sie Ihre Einstellungen für andere Geräte."), body));
+    auto* buttons = new QHBoxLayout;
+    export_ = new QPushButton(symbolIcon(Symbol::Upload, accent_), QStringLiteral("Exportieren"), body);
+    import_ = new QPushButton(symbolIcon(Symbol::Download, accent_), QStringLiteral("Importieren"), body);
+    for (QPushButton* b : {export_, import_}) {
+        b->setProperty("variant", QStringLiteral("outlined"));
+        buttons->addWidget(b, 1);
+    }
+    connect(export_, &QPushButton::clicked, this, &SettingsScreen::exportConfig);
+    connect(import_, &QPushButton::clicked, this, &SettingsScreen::importConfig);
+    rows->addLayout(buttons);
+    auto* info = note(QStringLiteral("Exportieren Sie Ihre Konfiguration in einen Cloud-Ordner (z.B. OneDrive, iCloud) und "
+                                     "importieren Sie sie auf einem anderen Gerät. Bei Unterschieden werden Sie gefragt, "
+                                     "wie damit umgegangen werden soll."),
+                      body, 12);
+    info->setObjectName(QStringLiteral("backupInfo"));
+    info->setStyleSheet(QStringLiteral("QLabel#backupInfo { background: #E3F2FD; border: 1px solid #90CAF9; "
+                                       "border-radius: 8px; padding: 8px; color: #0D47A1; }"));
+    rows->addWidget(info);
+    return section;
+}
+
+void SettingsScreen::exportConfig()
+{
+    std::shared_ptr<ConfigService> service;
+    try {
+        service = std::make_shared<ConfigService>(container_.read(databaseProvider));
+    } catch (const std::exception& e) {
+        showFailure(errorText(e));
+        return;
+    }
+    whenDone(
+        ConfigExportDialog::show(this), this,
+        [this, service](const std::optional<ConfigExportOptions>& options) {
+            if (!options)
+                return;
+            whenDone(
+                service->saveConfigToFile(this, *options), this,
+                [this, service](bool saved) {
+                    if (saved)
+                        SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Konfiguration erfolgreich exportiert"));
+                    else
+                        SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Export abgebrochen oder fehlgeschlagen"));
+                },
+                [this](const QString&) {
+                    SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Export abgebrochen oder fehlgeschlagen"));
+                });
+        },
+        [this](const QString& text) { showFailure(text); });
+}
+
+void SettingsScreen::importConfig()
+{
+    std::shared_ptr<ConfigService> service;
+    try {
+        service = std::make_shared<ConfigService>(container_.read(databaseProvider));
+    } catch (const std::exception& e) {
+        showFailure(errorText(e));
+        return;
+    }
+    const auto fail = [this](const QString& text) { showFailure(text); };
+    whenDone(
+        service->loadAndPreviewConfigFile(), this,
+        [this, service, fail](const ConfigService::Loaded& loaded) {
+            const auto& [preview, error] = loaded;
+            if (!preview) {
+                if (error && *error != QLatin1String("Keine Datei ausgewählt"))
+                    SnackBarUtils::showErrorSnackBar(this, *error);
+                return;
+            }
+            if (preview->isEmpty()) {
+                SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Die Konfigurationsdatei enthält keine Daten"));
+                return;
+            }
+            whenDone(
+                ConfigImportDialog::show(this, *preview), this,
+                [this, service, fail](const std::optional<ConfigImportOptions>& options) {
+                    if (!options)
+                        return;
+                    if (!options->anyOffice() || !service->loadedText()) {
+                        importWith(service, *options);
+                        return;
+                    }
+                    whenDone(
+                        service->detectSyncConflicts(*service->loadedText()), this,
+                        [this, service, options = *options, fail](const std::optional<SyncConflict>& conflict) {
+                            if (!conflict || !conflict->hasConflicts()) {
+                                importWith(service, options);
+                                return;
+                            }
+                            whenDone(
+                                showSyncConflictDialog(this, *conflict), this,
+                                [this, service, options, fail](const std::optional<SyncStrategy>& strategy) {
+                                    if (!strategy)
+                                        return; // no choice, no import
+                                    whenDone(
+                                        service->importWithStrategy(*service->loadedText(), *strategy, options), this,
+                                        [this](const ConfigImportResult& r) {
+                                            if (!r.success) {
+                                                SnackBarUtils::showErrorSnackBar(
+                                                    this, r.errorMessage.value_or(QStringLiteral("Import fehlgeschlagen")));
+                                                return;
+                                            }
+                                            SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Import erfolgreich"));
+                                            importSucceeded();
+                                        },
+                                        fail);
+                                },
+                                fail);
+                        },
+                        fail);
+                },
+                fail);
+        },
+        fail);
+}
+
+void SettingsScreen::importWith(const std::shared_ptr<ConfigService>& service, const ConfigImportOptions& options)
+{
+    whenDone(
+        service->importLoadedConfig(options), this,
+        [this](const ConfigImportResult& r) {
+            if (!r.success) {
+                SnackBarUtils::showErrorSnackBar(this, r.errorMessage.value_or(QStringLiteral("Import fehlgeschlagen")));
+                return;
+            }
+            if (r.unresolvedDelegateRefs == 0) {
+                SnackBarUtils::showSuccessSnackBar(this,
+                    QStringLiteral("Import erfolgreich: %1 Einstellungen, %2 Vorstandsmitglieder, %3 Kassenprüfer, "
+                                   "%4 Streikleiter")
+                        .arg(r.settingsImported)
+                        .arg(r.boardMembersImported)
+                        .arg(r.auditorsImported)
+                        .arg(r.strikeLeadersImported));
+            } else {
+                SnackBarUtils::showWarningSnackBar(this,
+                    QStringLiteral("Import erfolgreich – %1 Telefonlisten-Einträge ohne gültige Delegierten-Zuordnung "
+                                   "übernommen")
+                        .arg(r.unresolvedDelegateRefs));
+            }
+            importSucceeded();
+        },
+        [this](const QString& text) { showFailure(text); });
+}
+
+void SettingsScreen::importSucceeded()
+{
+    container_.refresh(settingsProvider);
+    container_.refresh(activeBoardMembersProvider);
+    container_.refresh(boardMembersCountProvider);
+    container_.refresh(activeAuditorsProvider);
+    container_.refresh(auditorsCountProvider);
+    container_.refresh(activeStrikeLeadersProvider);
+    container_.refresh(strikeLeadersCountProvider);
+    // The file also brings the phone list with its delegates, board jubilee options and
+    // field definitions.
+    container_.refresh(phoneListEntriesProvider);
+    container_.refresh(phoneCallRecordsProvider);
+    container_.refresh(delegatesProvider);
+    container_.refresh(delegateMemberCountsProvider);
+    container_.refresh(upcomingBoardJubileesProvider);
+    container_.refresh(customFieldDefinitionsProvider);
+    loadSettings();
+}
+
+QWidget* SettingsScreen::buildFactoryReset(QWidget* parent)
+{
+    const QColor red(0xD3, 0x2F, 0x2F);
+    auto* section = addSection(parent, symbolIcon(Symbol::Restore, red), QStringLiteral("Werkseinstellungen"),
+                               QStringLiteral("App zurücksetzen"));
+    section->titleLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+    QWidget* body = section->body();
+    auto* card = new QFrame(body);
+    card->setObjectName(QStringLiteral("factoryResetCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#factoryResetCard { background: #FFEBEE; border-radius: 12px; }"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    auto* heading = new QHBoxLayout;
+    auto* icon = new QLabel(card);
+    icon->setPixmap(symbolIcon(Symbol::Warning, red).pixmap(22, 22));
+    heading->addWidget(icon);
+    auto* title = note(QStringLiteral("Auf Werkseinstellungen zurücksetzen"), card);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
+    column->addWidget(note(QStringLiteral("Löscht alle Daten (Mitglieder, Bewegungen, Vorstand, Einstellungen) unwiderruflich."),
+                           card, 13));
+    factoryReset_ = new QPushButton(QStringLiteral("Alle Daten löschen"), card);
+    factoryReset_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
+                                                "border-radius: 6px; padding: 8px; }")
+                                     .arg(red.name()));
+    connect(factoryReset_, &QPushButton::clicked, this, &SettingsScreen::resetToFactorySettings);
+    column->addWidget(factoryReset_);
+    section->bodyLayout()->addWidget(card);
+    return section;
+}
+
+void SettingsScreen::resetToFactorySettings()
+{
+    // Besides the fixed warning the dialog names what the reset keeps, so nobody expects it gone.
+    const QString text = QStringLiteral(
+        "WARNUNG: Alle Daten (Mitglieder, Bewegungen, Vorstand, Einstellungen) werden unwiderruflich gelöscht!\n\n"
+        "Dieser Vorgang kann nicht rückgängig gemacht werden.\n\n"
+        "Erhalten bleiben: Kassenprüfer, Streikleiter, Ämter-Historie, Telefonliste mit Delegierten, eigene Felder, "
+        "Statistik-Verlauf, Änderungsprotokoll und Ehrenamtspauschale.");
+    whenDone(
+        ConfirmDialog::ask(this, QStringLiteral("Auf Werkseinstellungen zurücksetzen?"), text, QStringLiteral("Abbrechen"),
+                           QStringLiteral("Alle Daten löschen")),
+        this,
+        [this](bool yes) {
+            if (!yes)
+                return;
+            const auto fail = [this](const QString& text) {
+                SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler beim Zurücksetzen: ") + text);
+            };
+            std::shared_ptr<AppDatabase> db;
+            try {
+                db = container_.read(databaseProvider);
+            } catch (const std::exception& e) {
+                fail(errorText(e));
+                return;
+            }
+            whenDone(
+                DataManagementService(db).resetToFactorySettings(), this,
+                [this] {
+                    container_.refresh(settingsProvider);
+                    ImportRefresh::refresh(container_, ImportRefresh::List::ModeDataDeletion);
+                    container_.refresh(activeBoardMembersProvider);
+                    container_.refresh(upcomingBoardJubileesProvider);
+                    container_.refresh(sbvCountProvider);
+                    // The new settings row has the reminders off: nothing stays scheduled.
+                    try {
+                        container_.read(notificationServiceProvider)->scheduleBirthdayNotifications().onFailed([](const std::exception&) {});
+                    } catch (const std::exception&) {
+                    }
+                    SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("App wurde auf Werkseinstellungen zurückgesetzt"));
+                    if (auto* nav = Navigator::of(this))
+                        nav->popToRoot();
+                },
+                fail);
+        },
+        [this](const QString& text) { showFailure(text); });
 }
 
 } // namespace velun

@@ -8,12 +8,14 @@
 #include <QHash>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -23,6 +25,8 @@ namespace velun {
 
 class AppBar;
 class BirthdayNotificationSection;
+class ConfigService;
+struct ConfigImportOptions;
 class ProviderContainer;
 class SettingsSection;
 class TemplateEditor;
@@ -59,6 +63,13 @@ public:
     void saveSettings();
     void setSignature(const std::optional<QString>& image);
     void resetJubileeSettingsToDefault();
+    // The data modes the installation uses: "both", "og_only" or "lf_only"; written at once.
+    void updateEnabledModes(const QString& value);
+    // The configuration backup and the factory reset; each flow ends by itself.
+    void exportConfig();
+    void importConfig();
+    void resetToFactorySettings();
+    static QString modeLabel(const QString& enabledModes);
 
     bool isLoaded() const { return loaded_; }
     const Form& form() const { return form_; }
@@ -81,6 +92,11 @@ public:
     BirthdayNotificationSection* birthdayNotifications() const { return reminders_; }
     QPushButton* signatureRemoveButton() const { return signatureRemove_; }
     QWidget* entry(const QString& title) const { return entries_.value(title); }
+    QRadioButton* modeRadio(const QString& value) const { return modeRadios_.value(value); }
+    const QString& enabledModes() const { return enabledModes_; }
+    QPushButton* exportButton() const { return export_; }
+    QPushButton* importButton() const { return import_; }
+    QPushButton* factoryResetButton() const { return factoryReset_; }
 
 private:
     void build();
@@ -98,6 +114,12 @@ private:
     QWidget* buildJubilee(QWidget* parent);
     QWidget* buildImportConfiguration(QWidget* parent);
     QWidget* buildAppInformation(QWidget* parent);
+    QWidget* buildModes(QWidget* parent);
+    QWidget* buildBackup(QWidget* parent);
+    QWidget* buildFactoryReset(QWidget* parent);
+    void importWith(const std::shared_ptr<ConfigService>& service, const ConfigImportOptions& options);
+    void importSucceeded();
+    void refreshJubilees();
     SettingsSection* addSection(QWidget* parent, const QIcon& icon, const QString& title, const QString& subtitle);
 
     ProviderContainer& container_;
@@ -136,6 +158,11 @@ private:
     QLabel* signaturePreview_ = nullptr;
     QPushButton* signatureEdit_ = nullptr;
     QPushButton* signatureRemove_ = nullptr;
+    QString enabledModes_ = QStringLiteral("both");
+    QHash<QString, QRadioButton*> modeRadios_;
+    QPushButton* export_ = nullptr;
+    QPushButton* import_ = nullptr;
+    QPushButton* factoryReset_ = nullptr;
 };
 
 } // namespace velun

@@ -297,6 +297,9 @@ TEST(PhoneListScreen, DraggingACardOntoADelegateAssignsIt)
     EXPECT_TRUE(s->dragLabel()->text().startsWith("Zeller"));
     EXPECT_LE(s->dragLabel()->width(), 200);
     EXPECT_TRUE(chip(s, "Vada")->isHighlighted());
+    // The highlight comes on over a short animation, not at once.
+    EXPECT_LT(chip(s, "Vada")->highlightProgress(), 1.0);
+    EXPECT_TRUE(test::processEventsUntil([&] { return chip(s, "Vada")->highlightProgress() == 1.0; }, 1000));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, over);
     EXPECT_FALSE(s->dragLabel()->isVisible());
     ASSERT_TRUE(test::processEventsUntil([&] { return assignments(h).value("2") == vada; }));

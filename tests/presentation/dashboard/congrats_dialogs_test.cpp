@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
@@ -295,6 +296,15 @@ TEST(BirthdayCard, WbModeShowsSeniorsAsAll)
 
     auto* og = new BirthdayCard(h.container(), {}, "og", screen);
     EXPECT_EQ(og->emptyText(), "Keine Geburtstage heute (Senioren)");
+
+    // Choosing a group stores the chosen key itself.
+    QMenu* menu = card->filterButton()->buildMenu();
+    for (QAction* a : menu->actions())
+        if (a->data().toString() == "jugend")
+            a->trigger();
+    EXPECT_EQ(h.container().read(birthdayFilterProvider), "jugend");
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return test::await(h.database()->getSettings()).birthdayFilter == "jugend"; }));
 }
 
 // The jubilee list: its range line, month groups across two years, the settings sheet with

@@ -4,6 +4,9 @@
 #include "presentation/communication/delegate_colors.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace velun {
 
@@ -15,6 +18,12 @@ QFont chipFont(QFont f, bool bold)
     f.setBold(bold);
     return f;
 }
+
+QColor mix(const QColor& a, const QColor& b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
 } // namespace
 
 DelegateChip::DelegateChip(qint64 delegateId, const QString& name, const QColor& colour, int count, QWidget* parent)
@@ -24,6 +33,11 @@ DelegateChip::DelegateChip(qint64 delegateId, const QString& name, const QColor&
     setObjectName(QStringLiteral("delegateChip"));
     setAccessibleName(name);
     setToolTip(name);
+    animation_ = new QVariantAnimation(this);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        progress_ = v.toReal();
+        update();
+    });
 }
 
 void DelegateChip::setSelectedChip(bool on)
@@ -38,7 +52,13 @@ void DelegateChip::setHighlighted(bool on)
     if (highlighted_ == on)
         return;
     highlighted_ = on;
-    update();
+    // From wherever the look stands, so a quick pass over the chip does not jump.
+    const qreal target = on ? 1.0 : 0.0;
+    animation_->stop();
+    animation_->setStartValue(progress_);
+    animation_->setEndValue(target);
+    animation_->setDuration(std::max(1, int(highlightDurationMs * std::abs(target - progress_))));
+    animation_->start();
 }
 
 QSize DelegateChip::sizeHint() const
@@ -54,34 +74,30 @@ void DelegateChip::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor border = DelegateColors::withOpacity(colour_, 0.55);
-    qreal penW = 1;
-    QColor fg = colour_;
-    if (highlighted_) {
-        p.setBrush(QColor(255, 255, 255, 40));
-        border = Qt::white;
-        penW = 2;
-        fg = Qt::white;
+    const qreal t = progress_;
+    const QColor restBorder = selected_ ? colour_ : DelegateColors::withOpacity(colour_, 0.55);
+    const qreal restPen = selected_ ? 2 : 1;
+    const QColor border = mix(restBorder, Qt::white, t);
+    const qreal penW = restPen + (2 - restPen) * t;
+    const QColor fg = mix(colour_, Qt::white, t);
+    if (t > 0) {
         // White on the list's light background needs the colour behind it.
         p.setPen(Qt::NoPen);
-        p.setBrush(colour_);
+        p.setBrush(DelegateColors::withOpacity(colour_, t));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.setBrush(QColor(255, 255, 255, 40));
+        p.setBrush(QColor(255, 255, 255, int(40 * t)));
     } else {
         p.setBrush(Qt::NoBrush);
-        if (selected_) {
-            border = colour_;
-            penW = 2;
-        }
     }
     p.setPen(QPen(border, penW));
     p.drawRoundedRect(r.adjusted(penW / 2, penW / 2, -penW / 2, -penW / 2), r.height() / 2, r.height() / 2);
+    const bool lookHighlighted = t >= 0.5;
 
     int x = kPadX;
-    symbolIcon(highlighted_ ? Symbol::PersonAdd : Symbol::Person, fg)
+    symbolIcon(lookHighlighted ? Symbol::PersonAdd : Symbol::Person, fg)
         .paint(&p, QRect(x, (height() - kIcon) / 2, kIcon, kIcon));
     x += kIcon + 6;
-    const QFont nameFont = chipFont(font(), selected_ || highlighted_);
+    const QFont nameFont = chipFont(font(), selected_ || lookHighlighted);
     p.setFont(nameFont);
     p.setPen(fg);
     const int nameW = QFontMetrics(nameFont).horizontalAdvance(name_);
@@ -91,7 +107,7 @@ void DelegateChip::paintEvent(QPaintEvent*)
     const QFontMetrics small(font());
     const QRect badge(x, (height() - 18) / 2, small.horizontalAdvance(n) + 12, 18);
     p.setPen(Qt::NoPen);
-    p.setBrush(highlighted_ ? QColor(255, 255, 255, 80) : DelegateColors::withOpacity(colour_, 0.2));
+    p.setBrush(mix(DelegateColors::withOpacity(colour_, 0.2), QColor(255, 255, 255, 80), t));
     p.drawRoundedRect(badge, 9, 9);
     p.setPen(fg);
     p.setFont(font());

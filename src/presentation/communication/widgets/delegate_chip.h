@@ -3,11 +3,14 @@
 #include <QAbstractButton>
 #include <QColor>
 
+class QVariantAnimation;
+
 namespace velun {
 
 // A delegate in the phone list's delegate bar: person symbol, name and a count badge, in the
 // delegate's colour. Selected: full-colour border, bold name. Highlighted (a dragged card is
-// over it): faint white background, white border and text, person-with-plus symbol.
+// over it): faint white background, white border and text, person-with-plus symbol; the
+// look changes over 150 ms.
 class DelegateChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -21,6 +24,9 @@ public:
     bool isSelectedChip() const { return selected_; }
     void setHighlighted(bool on);
     bool isHighlighted() const { return highlighted_; }
+    // How far the look has gone toward the highlight: 0 normal, 1 highlighted.
+    qreal highlightProgress() const { return progress_; }
+    static constexpr int highlightDurationMs = 150;
 
     QSize sizeHint() const override;
 
@@ -34,6 +40,8 @@ private:
     int count_;
     bool selected_ = false;
     bool highlighted_ = false;
+    qreal progress_ = 0;
+    QVariantAnimation* animation_;
 };
 
 // The chip "Alle" in front of the delegate chips.

@@ -153,6 +153,12 @@ void CongratsListView::fitToContents()
     setFixedHeight(height);
 }
 
+QSize CongratsListView::sizeHint() const
+{
+    const QSize base = QListView::sizeHint();
+    return {std::max(base.width(), 480), base.height()};
+}
+
 int CongratsListView::actionAt(int row, const QPoint& pos) const
 {
     const CongratsEntry& e = model_->entry(row);

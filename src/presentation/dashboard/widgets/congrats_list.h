@@ -74,6 +74,8 @@ public:
     void fitToContents();
     // Where the button `key` of `row` is on the viewport (empty when the row has none).
     QRect buttonRect(int row, const QString& key) const;
+    // Wide enough for a name and its buttons; a card column is as wide as its widest block.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void actionTriggered(int source, const QString& key);

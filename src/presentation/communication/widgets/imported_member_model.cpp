@@ -1,0 +1,81 @@
+#include "presentation/communication/widgets/imported_member_model.h"
+
+namespace velun {
+
+ImportedMemberModel::ImportedMemberModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void ImportedMemberModel::setEntries(QList<ImportedMember> entries)
+{
+    beginResetModel();
+    entries_ = std::move(entries);
+    search_.clear();
+    shown_.clear();
+    for (int i = 0; i < entries_.size(); ++i)
+        shown_.push_back(i);
+    endResetModel();
+}
+
+void ImportedMemberModel::setMark(int index, bool reached)
+{
+    if (index < 0 || index >= entries_.size())
+        return;
+    ImportedMember& m = entries_[index];
+    m.reached = reached;
+    m.notReached = !reached;
+    const auto it = std::lower_bound(shown_.begin(), shown_.end(), index);
+    if (it != shown_.end() && *it == index) {
+        const QModelIndex changed = this->index(int(it - shown_.begin()));
+        Q_EMIT dataChanged(changed, changed);
+    }
+}
+
+void ImportedMemberModel::setSearch(const QString& text)
+{
+    if (text == search_)
+        return;
+    beginResetModel();
+    search_ = text;
+    refilter();
+    endResetModel();
+}
+
+void ImportedMemberModel::refilter()
+{
+    shown_.clear();
+    const QString needle = search_.toLower();
+    for (int i = 0; i < entries_.size(); ++i) {
+        const ImportedMember& m = entries_[i];
+        if (needle.isEmpty() || m.displayName().toLower().contains(needle)
+            || (m.ogName && m.ogName->toLower().contains(needle)))
+            shown_.push_back(i);
+    }
+}
+
+int ImportedMemberModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant ImportedMemberModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(shown_.size()))
+        return {};
+    const ImportedMember& m = entries_[shown_[std::size_t(index.row())]];
+    switch (role) {
+    case Qt::DisplayRole:
+    case DisplayNameRole:
+        return m.displayName();
+    case OgNameRole:
+        return m.ogName.value_or(QString());
+    case PhoneRole:
+        return m.mobile && !m.mobile->isEmpty() ? *m.mobile : m.landline.value_or(QString());
+    case StatusRole:
+        return m.reached ? Reached : m.notReached ? NotReached : Open;
+    case IndexRole:
+        return shown_[std::size_t(index.row())];
+    default:
+        return {};
+    }
+}
+
+} // namespace velun

@@ -1,0 +1,419 @@
+#include "domain/services/delegation_export_service.h"
+#include "domain/services/export/exporter_base.h"
+#include "formats/xlsx/xlsx_writer.h"
+#include "python_tools.h"
+#include "qstring_printer.h"
+#include "test_support.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace velun;
+using namespace Qt::StringLiterals;
+using velun::test::await;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 7), QTime(14, 5, 9, 123));
+
+MemberData member(const QString& id, const QString& last, const QString& first)
+{
+    MemberData m;
+    m.memberId = id;
+    m.lastName = last;
+    m.firstName = first;
+    return m;
+}
+
+PhoneCallRecordData call(const QString& member, const QDateTime& when, std::optional<QString> notes, bool reached = true)
+{
+    PhoneCallRecordData r;
+    r.memberId = member;
+    r.dataMode = u"og"_s;
+    r.callDate = when;
+    r.notes = std::move(notes);
+    r.reached = reached;
+    return r;
+}
+
+DelegateData delegate(const QString& name, std::optional<qint64> color)
+{
+    DelegateData d;
+    d.id = 1;
+    d.name = name;
+    d.dataMode = u"og"_s;
+    d.color = color;
+    return d;
+}
+
+QByteArray exportJson(const PhoneCallRecordsByMember& calls, const DelegateData& d, const QString& by,
+    const QList<DelegationExportField>& fields, const QList<MemberData>& members)
+{
+    const DelegationExportService service([] { return kNow; });
+    return await(service.exportAsJson(calls, d, by, fields, members));
+}
+
+} // namespace
+
+TEST(DelegationExportJson, IsByteExactCompactUtf8)
+{
+    using F = DelegationExportField;
+    MemberData a = member(u"1001"_s, u"Müller"_s, u"Jörg"_s);
+    a.ogName = u"Nord-Süd"_s;
+    MemberData b = member(u"1002"_s, u"Äbel"_s, u"Zoë"_s);
+    MemberData c = member(u"1003"_s, u"Ohne"_s, u"Notiz"_s);
+    c.ogName = u"West"_s;
+    c.mobilePrivate = u"0170 9"_s; // not chosen, so not written
+    PhoneCallRecordsByMember calls;
+    // Newest first, as the cell holds them; a record without a note gives no text.
+    calls[u"1002"_s] = {call(u"1002"_s, QDateTime(QDate(2025, 3, 2), QTime(18, 45)), u"Rückruf \"morgen\""_s),
+        call(u"1002"_s, QDateTime(QDate(2025, 3, 1), QTime(9, 30)), std::nullopt)};
+    calls[u"1003"_s] = {call(u"1003"_s, QDateTime(QDate(2025, 3, 1), QTime(9, 30)), u""_s, false)};
+    // Chosen in this order; member keys still follow the declaration order.
+    EXPECT_EQ(exportJson(calls, delegate(u"Vada Radozo"_s, 4280191205LL), u"OG Mitte"_s,
+                  {F::name, F::callNotes, F::ogName}, {a, b, c}),
+        test::readFile(test::fixturePath(u"delegation/call_list_notes.json"_s)));
+
+    MemberData d = member(u"2001"_s, u"Berg"_s, u"Anna"_s);
+    d.mobilePrivate = u"0170 1"_s;
+    d.postalCode = u"10115"_s;
+    d.city = u"Berlin"_s;
+    d.emailPrivate = u"a@b.de"_s;
+    d.company1 = u"Werk A"_s;
+    EXPECT_EQ(exportJson({}, delegate(u"Ohne Farbe"_s, std::nullopt), u""_s,
+                  {F::name, F::landline, F::mobile, F::address, F::email, F::company}, {d}),
+        test::readFile(test::fixturePath(u"delegation/call_list_contact.json"_s)));
+}
+
+TEST(DelegationExportJson, ResultFileIsByteExactAndRefusedAsCallList)
+{
+    ImportedMember reached;
+    reached.memberId = u"1001"_s;
+    reached.lastName = u"Müller"_s;
+    reached.firstName = u"Jörg"_s;
+    reached.address = u"Weg 1, 10115 Berlin"_s;
+    reached.ogName = u"Nord-Süd"_s;
+    reached.company = u""_s;
+    reached.callNotes = {u"01.03.2025 09:30: später"_s};
+    reached.reached = true;
+    ImportedMember nobody;
+    nobody.notReached = true;
+    DelegationCallList list;
+    list.delegateName = u"Vada"_s;
+    list.exportedBy = u"OG Mitte"_s;
+    list.exportDate = u"07.03.2025 14:05"_s;
+    list.entries = {reached, nobody};
+    const QByteArray result = DelegationExportService::buildResultJson(list, QDateTime(QDate(2025, 3, 8), QTime(9, 0)));
+    EXPECT_EQ(result, test::readFile(test::fixturePath(u"delegation/result.json"_s)));
+    EXPECT_FALSE(DelegationExportService::parseDelegationJson(QString::fromUtf8(result)));
+
+    // The saved state keeps the joined texts and the marks.
+    const auto restored = DelegationExportService::decodeImportState(DelegationExportService::encodeImportState(list));
+    ASSERT_TRUE(restored);
+    // A missing company reads back as an empty text, as in any call list.
+    QList<ImportedMember> expected = list.entries;
+    expected[1].company = u""_s;
+    EXPECT_EQ(restored->entries, expected);
+    EXPECT_EQ(restored->exportDate, list.exportDate);
+}
+
+TEST(DelegationExportJson, VersionCheck)
+{
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {R"({"version":1,"members":[]})", true},
+        {R"({"version":1.0})", true},
+        {R"({"version":"1"})", false},
+        {R"({"version":2})", false},
+        {R"({"version":true})", false},
+        {R"({"members":[]})", false},
+        {R"([{"version":1}])", false},
+        {R"({"version":1)", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DelegationExportService::parseDelegationJson(QString::fromUtf8(c.text)).has_value(), c.accepted) << c.text;
+}
+
+TEST(DelegationFileNames, SanitisedPerUtf16Unit)
+{
+    const QDate day(2025, 3, 7);
+    EXPECT_EQ(DelegationExportService::callListFileName(u"og"_s, u"Vada Radozo"_s, day, u"json"_s),
+        u"delegation_og_Vada_Radozo_20250307.json"_s);
+    EXPECT_EQ(DelegationExportService::callListFileName(u"lf"_s, u"Jürgen/../x"_s, day, u"xlsx"_s),
+        u"delegation_wb_J_rgen____x_20250307.xlsx"_s);
+    EXPECT_EQ(DelegationExportService::sanitizeName(u" a-b_c 😀"_s), u"_a-b_c___"_s);
+    EXPECT_EQ(DelegationExportService::resultFileName(std::nullopt, day), u"ergebnis_delegation_20250307.json"_s);
+    EXPECT_EQ(DelegationExportService::resultFileName(u"Zoë"_s, day), u"ergebnis_Zo__20250307.json"_s);
+}
+
+TEST(DelegationCallListReading, JsonEntriesFollowTheReadingRules)
+{
+    const QString text = uR"({"version":1,"exportDate":"2025-03-07T14:05:09.123","exportedBy":null,
+        "delegate":{"name":"Vada ","color":4280191205},"fields":["whatever"],"members":[
+        {"memberId":"1","street":"Weg 1","postalCode":"10115","city":"Berlin","company":"Werk","location":"Nord"},
+        {"memberId":"2","street":null,"postalCode":null,"city":"Berlin","address":"ignored","company":"","reached":null},
+        {"address":"Am Markt 2, 12345 Stadt","callNotes":["a","b"],"reached":true,"notReached":true},
+        {"address":"","location":"Nord","callNotes":null},
+        {}]})"_s;
+    const DelegationCallList list = DelegationExportService::readJsonCallList(text);
+    EXPECT_EQ(list.delegateName, u"Vada "_s); // not trimmed on reading
+    EXPECT_EQ(list.delegateColor, 4280191205LL);
+    EXPECT_EQ(list.exportedBy, std::nullopt);
+    EXPECT_EQ(list.exportDate, u"07.03.2025 14:05"_s);
+    ASSERT_EQ(list.entries.size(), 5);
+    EXPECT_EQ(list.entries[0].address, u"Weg 1, 10115 Berlin"_s);
+    EXPECT_EQ(list.entries[0].company, u"Werk / Nord"_s);
+    EXPECT_EQ(list.entries[1].address, u"Berlin"_s);
+    EXPECT_EQ(list.entries[1].company, u""_s);
+    EXPECT_EQ(list.entries[2].address, u"Am Markt 2, 12345 Stadt"_s);
+    EXPECT_EQ(list.entries[2].callNotes, QStringList({u"a"_s, u"b"_s}));
+    EXPECT_TRUE(list.entries[2].reached && list.entries[2].notReached);
+    EXPECT_EQ(list.entries[3].address, std::nullopt);
+    EXPECT_EQ(list.entries[3].company, u"Nord"_s);
+    EXPECT_EQ(list.entries[4].displayName(), u"—"_s);
+    EXPECT_EQ(list.entries[1].displayName(), u"2"_s);
+
+    // A zone is converted to local time; anything unreadable leaves no date.
+    const auto dateOf = [](const char* value) {
+        return DelegationExportService::readJsonCallList(
+            uR"({"version":1,"delegate":{},"members":[],"exportDate":)"_s + QString::fromUtf8(value) + u"}"_s)
+            .exportDate;
+    };
+    const QDateTime utc(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(dateOf(R"("2025-06-01T12:00:00Z")"), utc.toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s));
+    EXPECT_EQ(dateOf(R"("2025-03-07T14:05:09.123456")"), u"07.03.2025 14:05"_s);
+    EXPECT_EQ(dateOf(R"("gestern")"), std::nullopt);
+    EXPECT_EQ(dateOf("20250307"), std::nullopt);
+}
+
+TEST(DelegationCallListReading, MalformedFilesAreRefusedWithAMessage)
+{
+    const QString invalid = u"Ungültige Datei. Bitte eine Delegation-JSON- oder Excel-Datei wählen."_s;
+    struct Case {
+        const char* name;
+        QString fileName;
+        QByteArray bytes;
+        QString message; // the whole message
+        bool warning;    // refused as no call list, not as a broken one
+    };
+    const auto bad = [](const char* key) { return u"Ungültiger Wert für „%1“ in der Datei."_s.arg(QString::fromUtf8(key)); };
+    const Case cases[] = {
+        {"not JSON", u"a.json"_s, "Hallo", invalid, true},
+        {"not UTF-8", u"a.json"_s, "{\"version\":1,\"x\":\"\xff\"}", invalid, true},
+        {"wrong version", u"a.json"_s, R"({"version":2,"delegate":{},"members":[]})", invalid, true},
+        {"version as text", u"a.json"_s, R"({"version":"1","delegate":{},"members":[]})", invalid, true},
+        {"top level array", u"a.json"_s, R"([1])", invalid, true},
+        {"no members", u"a.json"_s, R"({"version":1,"delegate":{}})", bad("members"), false},
+        {"members not a list", u"a.json"_s, R"({"version":1,"delegate":{},"members":{}})", bad("members"), false},
+        {"member not an object", u"a.json"_s, R"({"version":1,"delegate":{},"members":[1]})", bad("members"), false},
+        {"no delegate", u"a.json"_s, R"({"version":1,"members":[]})", bad("delegate"), false},
+        {"delegate not an object", u"a.json"_s, R"({"version":1,"delegate":"Vada","members":[]})", bad("delegate"), false},
+        {"delegate name a number", u"a.json"_s, R"({"version":1,"delegate":{"name":7},"members":[]})", bad("name"), false},
+        {"colour a fraction", u"a.json"_s, R"({"version":1,"delegate":{"color":1.5},"members":[]})", bad("color"), false},
+        {"colour negative", u"a.json"_s, R"({"version":1,"delegate":{"color":-1},"members":[]})", bad("color"), false},
+        {"colour past 32 bits", u"a.json"_s, R"({"version":1,"delegate":{"color":4294967296},"members":[]})", bad("color"), false},
+        {"exportedBy a number", u"a.json"_s, R"({"version":1,"exportedBy":1,"delegate":{},"members":[]})", bad("exportedBy"), false},
+        {"member number a number", u"a.json"_s, R"({"version":1,"delegate":{},"members":[{"memberId":1001}]})", bad("memberId"), false},
+        {"notes not a list", u"a.json"_s, R"({"version":1,"delegate":{},"members":[{"callNotes":"x"}]})", bad("callNotes"), false},
+        {"a note a number", u"a.json"_s, R"({"version":1,"delegate":{},"members":[{"callNotes":["x",2]}]})", bad("callNotes"), false},
+        {"reached as text", u"a.json"_s, R"({"version":1,"delegate":{},"members":[{"reached":"ja"}]})", bad("reached"), false},
+        {"too large", u"a.json"_s, QByteArray(DelegationExportService::maxFileBytes + 1, ' '),
+            u"Die Datei ist zu groß (mehr als 64 MB)."_s, false},
+        {"workbook that is JSON", u"a.XLSX"_s, R"({"version":1})", QString(), false},
+    };
+    for (const auto& c : cases) {
+        try {
+            DelegationExportService::readCallList(c.fileName, c.bytes);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const DelegationFileRefused& e) {
+            EXPECT_TRUE(c.warning) << c.name;
+            EXPECT_EQ(e.message(), c.message) << c.name;
+        } catch (const AppException& e) {
+            EXPECT_FALSE(c.warning) << c.name;
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(e.message(), c.message) << c.name;
+            }
+            EXPECT_FALSE(e.message().isEmpty()) << c.name;
+        }
+    }
+}
+
+namespace {
+
+// Reads a workbook with python3-openpyxl: sheets, then per cell "<ref> <type> <value> <bold> <fill>".
+QStringList readWithOpenpyxl(const QByteArray& bytes)
+{
+    if (!test::pythonHas(u"openpyxl"_s))
+        return {u"no openpyxl"_s};
+    const QString path = test::freshDir(u"delegation_openpyxl"_s) + u"/liste.xlsx"_s;
+    test::writeFile(path, bytes);
+    const char* script = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print("sheets", ",".join(wb.sheetnames))
+for row in wb.worksheets[0].iter_rows():
+    for c in row:
+        if c.value is not None:
+            fill = c.fill.fgColor.rgb if c.fill.fill_type == "solid" else "-"
+            print(c.coordinate, type(c.value).__name__, c.value, "bold" if c.font.b else "-", fill)
+)";
+    const test::PythonRun run = test::runPython({u"-c"_s, QString::fromUtf8(script), path});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(DelegationExportExcel, SixteenTextColumnsAsAnIndependentReaderSeesThem)
+{
+    MemberData a = member(u"0042"_s, u"Müller"_s, u"Jörg"_s);
+    a.mobilePrivate = u"0170 1"_s;
+    a.street = u"Weg 1"_s;
+    a.postalCode = u"01067"_s;
+    a.city = u"Dresden"_s;
+    a.company1 = u"Werk"_s;
+    PhoneCallRecordsByMember calls;
+    calls[u"0042"_s] = {call(u"0042"_s, QDateTime(QDate(2025, 3, 2), QTime(18, 45)), u"a; b"_s),
+        call(u"0042"_s, QDateTime(QDate(2025, 3, 1), QTime(9, 30)), u"c"_s)};
+    const DelegationExportService service([] { return kNow; });
+    const QByteArray book = await(service.exportAsExcel(calls, delegate(u"Vada"_s, std::nullopt), {a}));
+
+    const QStringList lines = readWithOpenpyxl(book);
+    if (lines == QStringList{u"no openpyxl"_s})
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], u"sheets Anrufliste"_s);
+    const QStringList headers{u"MitgliedsID"_s, u"Nachname"_s, u"Vorname"_s, u"Handy"_s, u"Festnetz"_s, u"Straße"_s,
+        u"PLZ"_s, u"Ort"_s, u"E-Mail"_s, u"Ortsgruppe"_s, u"Betrieb"_s, u"Standort"_s, u"Delegierter"_s, u"Erreicht"_s,
+        u"Nicht-Erreicht"_s, u"Anruf-Notizen"_s};
+    QStringList expected{u"sheets Anrufliste"_s};
+    for (int i = 0; i < headers.size(); ++i)
+        expected.append(QString(QChar(u'A' + i)) + u"1 str "_s + headers[i] + u" bold FF00796B"_s);
+    // Every value is text, the member number with its leading zero and the postal code too.
+    expected += QStringList{u"A2 str 0042 - -"_s, u"B2 str Müller - -"_s, u"C2 str Jörg - -"_s,
+        u"D2 str 0170 1 - -"_s, u"F2 str Weg 1 - -"_s, u"G2 str 01067 - -"_s, u"H2 str Dresden - -"_s,
+        u"K2 str Werk - -"_s, u"M2 str Vada - -"_s, u"P2 str 02.03.2025 18:45: a; b; 01.03.2025 09:30: c - -"_s};
+    EXPECT_EQ(lines, expected);
+
+    // Read back: a note holding "; " comes back as two notes.
+    const DelegationCallList list = DelegationExportService::readCallList(u"liste.xlsx"_s, book);
+    EXPECT_TRUE(list.fromWorkbook);
+    EXPECT_EQ(list.delegateName, u"Vada"_s);
+    EXPECT_EQ(list.exportedBy, std::nullopt);
+    ASSERT_EQ(list.entries.size(), 1);
+    EXPECT_EQ(list.entries[0].memberId, u"0042"_s);
+    EXPECT_EQ(list.entries[0].address, u"Weg 1, 01067 Dresden"_s);
+    EXPECT_EQ(list.entries[0].company, u"Werk"_s);
+    EXPECT_EQ(list.entries[0].callNotes,
+        QStringList({u"02.03.2025 18:45: a"_s, u"b"_s, u"01.03.2025 09:30: c"_s}));
+    EXPECT_FALSE(list.entries[0].reached || list.entries[0].notReached);
+}
+
+TEST(DelegationCallListReading, WorkbooksAreReadByColumnPosition)
+{
+    XlsxWriter w;
+    w.addSheet(u"Andere"_s);
+    w.appendRow({u"egal"_s});
+    w.appendRow({4711.0, u" Berg "_s, XlsxValue(), XlsxValue(), u"030 1"_s, XlsxValue(), u"10115"_s, XlsxValue(),
+        XlsxValue(), XlsxValue(), XlsxValue(), u"Nord"_s, u"  Vada  "_s, u"nein"_s, XlsxValue(), u"x; ; y"_s});
+    w.appendRow({});
+    w.appendRow({u"4712"_s, XlsxValue(), XlsxValue(), XlsxValue(), XlsxValue(), XlsxValue(), XlsxValue(), XlsxValue(),
+        XlsxValue(), XlsxValue(), XlsxValue(), XlsxValue(), u"Andere"_s, u"x"_s, u"x"_s});
+    const DelegationCallList list = DelegationExportService::readWorkbookCallList(w.toBytes());
+    EXPECT_EQ(list.delegateName, u"Vada"_s);
+    ASSERT_EQ(list.entries.size(), 3);
+    const ImportedMember& first = list.entries[0];
+    EXPECT_EQ(first.memberId, u"4711"_s);
+    EXPECT_EQ(first.lastName, u"Berg"_s);
+    EXPECT_EQ(first.landline, u"030 1"_s);
+    EXPECT_EQ(first.address, u"10115"_s);
+    EXPECT_EQ(first.company, u"Nord"_s);
+    EXPECT_TRUE(first.reached); // any value marks, even "nein"
+    EXPECT_FALSE(first.notReached);
+    EXPECT_EQ(first.callNotes, QStringList({u"x"_s, u"y"_s}));
+    EXPECT_EQ(list.entries[1], ImportedMember{}); // the empty row between
+    EXPECT_TRUE(list.entries[2].reached && list.entries[2].notReached);
+
+    XlsxWriter onlyHeader;
+    onlyHeader.addSheet(u"Anrufliste"_s);
+    onlyHeader.appendRow({u"MitgliedsID"_s});
+    try {
+        DelegationExportService::readCallList(u"a.xlsx"_s, onlyHeader.toBytes());
+        ADD_FAILURE() << "read";
+    } catch (const DelegationFileRefused& e) {
+        EXPECT_EQ(e.message(), u"Keine Daten in der Excel-Datei gefunden."_s);
+    }
+}
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+};
+
+ToolRun runTool(const QString& program, QStringList args, const QByteArray& pdf)
+{
+    const QString path = test::freshDir(u"delegation_pdf"_s) + u"/liste.pdf"_s;
+    test::writeFile(path, pdf);
+    args.append(path);
+    if (program == u"pdftotext"_s)
+        args.append(u"-"_s);
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+} // namespace
+
+TEST(DelegationExportPdf, BlocksOfThirtyWithTheHeaderOnEveryPage)
+{
+    using F = DelegationExportField;
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    QList<MemberData> members;
+    for (int i = 1; i <= 31; ++i) {
+        MemberData m = member(QString::number(1000 + i), u"Nachname%1"_s.arg(i, 2, 10, QChar(u'0')), u"Vorname"_s);
+        m.ogName = u"Süd"_s;
+        members.append(m);
+    }
+    PhoneCallRecordsByMember calls;
+    calls[u"1001"_s] = {call(u"1001"_s, QDateTime(QDate(2025, 3, 2), QTime(18, 45)), u"Rückruf"_s)};
+    const DelegationExportService service([] { return kNow; });
+    const QByteArray pdf = await(service.exportAsPdf(
+        calls, delegate(u"Vada Radozo"_s, std::nullopt), u"Velun Manager"_s, {F::name, F::callNotes, F::ogName}, members));
+
+    const ToolRun check = runTool(u"qpdf"_s, {u"--check"_s}, pdf);
+    ASSERT_NE(check.exitCode, -1) << "qpdf missing";
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    const ToolRun text = runTool(u"pdftotext"_s, {u"-layout"_s}, pdf);
+    ASSERT_EQ(text.exitCode, 0);
+    const QStringList pages = text.out.split(u'\f', Qt::SkipEmptyParts);
+    // Thirty rows of at least 28 points overflow one page, so the first block takes two pages
+    // (its header row repeated); the second block starts on a page of its own.
+    ASSERT_EQ(pages.size(), 3);
+    for (const QString& page : pages) {
+        EXPECT_TRUE(page.contains(u"Anrufliste für: Vada Radozo"_s)) << page.toStdString();
+        // pdftotext closes up the blanks around the bars.
+        EXPECT_TRUE(QRegularExpression(u"Erstellt von: Velun Manager +\\| +Datum: 07\\.03\\.2025 +\\| +31 Mitglieder"_s)
+                        .match(page)
+                        .hasMatch())
+            << page.toStdString();
+        // The columns in declaration order: name, OG, notes.
+        EXPECT_TRUE(QRegularExpression(u"Name +OG +Notizen"_s).match(page).hasMatch()) << page.toStdString();
+    }
+    EXPECT_TRUE(pages[0].contains(u"Nachname01, Vorname"_s));
+    EXPECT_TRUE(pages[1].contains(u"Nachname30, Vorname"_s));
+    EXPECT_FALSE(pages[1].contains(u"Nachname31"_s));
+    EXPECT_TRUE(pages[2].contains(u"Nachname31, Vorname"_s));
+    EXPECT_FALSE(pages[2].contains(u"Nachname30"_s));
+    EXPECT_TRUE(pages[0].contains(u"02.03.2025: Rückruf"_s)); // the date without time
+}
