@@ -134,6 +134,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < 20; ++i)
         worstMark = std::max(worstMark, timed([&] { screen->mark(i * 997, i % 2 == 0); }));
     std::printf("mark an entry (model, counts, save started), worst of 20: %.2f ms\n", worstMark);
+    double worstModel = 0;
+    for (int i = 0; i < 20; ++i)
+        worstModel = std::max(worstModel, timed([&] { screen->model()->setMark(i * 991, true); }));
+    std::printf("  of which the model alone, worst of 20: %.2f ms\n", worstModel);
     wait(container.read(databaseProvider)->getSettings());
 
     std::printf("write call list (PDF, 20,000 members): %.1f ms\n", timed([&] {

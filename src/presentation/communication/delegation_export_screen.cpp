@@ -168,7 +168,7 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
     scroll->setFrameShape(QFrame::NoFrame);
     form_ = new QWidget(scroll);
     form_->setObjectName(u"form"_s);
-    form_->setStyleSheet(u"QCheckBox::indicator:checked, QCheckBox::indicator:indeterminate { background: #00796B; }"_s);
+    form_->setStyleSheet(u"QCheckBox::indicator:checked { background: #00796B; } QCheckBox::indicator:indeterminate { background: #80CBC4; }"_s);
     auto* formColumn = new QVBoxLayout(form_);
     formColumn->setContentsMargins(16, 8, 16, 16);
 
@@ -324,6 +324,8 @@ void DelegationExportScreen::rebuild()
         QCheckBox* box = checkRow(d.name, note, delegateRows_, form_, badge(colour, 32, devicePixelRatioF()));
         box->setObjectName(u"delegate"_s);
         box->setProperty("delegateId", d.id);
+        // Rows made while the form page is hidden would stay hidden when it is shown.
+        box->parentWidget()->show();
         const qint64 id = d.id;
         connect(box, &QCheckBox::clicked, this, [this, id](bool on) {
             if (on)

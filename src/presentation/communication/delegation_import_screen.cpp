@@ -355,11 +355,11 @@ void DelegationImportScreen::refreshHeader()
     exported_->setText(exportDate_ ? u"Exportiert: "_s + *exportDate_ : QString());
     exported_->setVisible(exportDate_.has_value());
     int reached = 0, notReached = 0;
-    for (const ImportedMember& m : model_->entries()) {
-        reached += m.reached ? 1 : 0;
-        notReached += m.notReached ? 1 : 0;
+    for (int i = 0; i < model_->entryCount(); ++i) {
+        reached += model_->isReached(i) ? 1 : 0;
+        notReached += model_->isNotReached(i) ? 1 : 0;
     }
-    total_->setText(QString::number(model_->entries().size()) + u" Gesamt"_s);
+    total_->setText(QString::number(model_->entryCount()) + u" Gesamt"_s);
     reached_->setText(QString::number(reached) + u" erreicht"_s);
     notReached_->setText(QString::number(notReached) + u" nicht erreicht"_s);
 }
@@ -368,9 +368,16 @@ void DelegationImportScreen::saveState()
 {
     try {
         const std::shared_ptr<AppDatabase> db = container_.read(databaseProvider);
-        const DelegationCallList snapshot = list();
-        // Encoded inside the job: the saves then land in the order they were asked for.
-        db->run([snapshot](Connection& c) {
+        // The entries as read are never changed on this thread, so the job may read them while
+        // the delegate goes on marking; the marks travel as a small copy. Encoded inside the
+        // job, the saves land in the order they were asked for.
+        DelegationCallList snapshot;
+        snapshot.delegateName = delegateName_;
+        snapshot.exportedBy = exportedBy_;
+        snapshot.exportDate = exportDate_;
+        snapshot.entries = model_->readEntries();
+        db->run([snapshot, marks = model_->marks()](Connection& c) mutable {
+            ImportedMemberModel::applyMarks(snapshot.entries, marks);
             SettingsCompanion values;
             values.delegationImportState = DelegationExportService::encodeImportState(snapshot);
             SettingsAccess::updateSettings(c, values);
@@ -492,9 +499,9 @@ QFuture<void> DelegationImportScreen::openPicked(
 
 ImportedMemberSheet* DelegationImportScreen::showDetails(int entryIndex)
 {
-    if (entryIndex < 0 || entryIndex >= model_->entries().size())
+    if (entryIndex < 0 || entryIndex >= model_->entryCount())
         return nullptr;
-    auto* sheet = new ImportedMemberSheet(model_->entries()[entryIndex], this);
+    auto* sheet = new ImportedMemberSheet(model_->entry(entryIndex), this);
     dialogFuture<int>(sheet, [](int code) { return code; }, int(QDialog::Rejected))
         .then(this, [this, entryIndex](int code) {
             if (code == QDialog::Accepted)
@@ -515,10 +522,10 @@ void DelegationImportScreen::mark(int entryIndex, bool reached)
 QFuture<void> DelegationImportScreen::exportResults()
 {
     int reached = 0, notReached = 0, open = 0;
-    for (const ImportedMember& m : model_->entries()) {
-        if (m.reached)
+    for (int i = 0; i < model_->entryCount(); ++i) {
+        if (model_->isReached(i))
             ++reached;
-        else if (m.notReached)
+        else if (model_->isNotReached(i))
             ++notReached;
         else
             ++open;

@@ -96,6 +96,8 @@ TEST(DelegationExportScreen, ChoicesDecideWhatCanBeExported)
         DelegationExportField::landline}));
     EXPECT_FALSE(s->fieldCheckBox(DelegationExportField::name)->isEnabled());
     EXPECT_FALSE(s->exportButton()->isEnabled()); // no delegate yet
+    ASSERT_EQ(s->delegateCheckBoxes().size(), 3);
+    EXPECT_TRUE(s->delegateCheckBoxes()[2]->isVisible());
 
     s->delegateCheckBoxes()[0]->click();
     EXPECT_EQ(s->allCheckBox()->checkState(), Qt::PartiallyChecked);

@@ -8,6 +8,9 @@ void ImportedMemberModel::setEntries(QList<ImportedMember> entries)
 {
     beginResetModel();
     entries_ = std::move(entries);
+    marks_.assign(std::size_t(entries_.size()), 0);
+    for (qsizetype i = 0; i < entries_.size(); ++i)
+        marks_[std::size_t(i)] = (entries_[i].reached ? reachedBit : 0) | (entries_[i].notReached ? notReachedBit : 0);
     search_.clear();
     shown_.clear();
     for (int i = 0; i < entries_.size(); ++i)
@@ -19,13 +22,36 @@ void ImportedMemberModel::setMark(int index, bool reached)
 {
     if (index < 0 || index >= entries_.size())
         return;
-    ImportedMember& m = entries_[index];
-    m.reached = reached;
-    m.notReached = !reached;
+    marks_[std::size_t(index)] = reached ? reachedBit : notReachedBit;
     const auto it = std::lower_bound(shown_.begin(), shown_.end(), index);
     if (it != shown_.end() && *it == index) {
         const QModelIndex changed = this->index(int(it - shown_.begin()));
         Q_EMIT dataChanged(changed, changed);
+    }
+}
+
+QList<ImportedMember> ImportedMemberModel::entries() const
+{
+    QList<ImportedMember> out = entries_;
+    applyMarks(out, marks_);
+    return out;
+}
+
+ImportedMember ImportedMemberModel::entry(int index) const
+{
+    ImportedMember m = entries_.value(index);
+    if (index >= 0 && index < entries_.size()) {
+        m.reached = isReached(index);
+        m.notReached = isNotReached(index);
+    }
+    return m;
+}
+
+void ImportedMemberModel::applyMarks(QList<ImportedMember>& entries, const std::vector<std::uint8_t>& marks)
+{
+    for (qsizetype i = 0; i < entries.size() && std::size_t(i) < marks.size(); ++i) {
+        entries[i].reached = marks[std::size_t(i)] & reachedBit;
+        entries[i].notReached = marks[std::size_t(i)] & notReachedBit;
     }
 }
 
@@ -60,7 +86,8 @@ QVariant ImportedMemberModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(shown_.size()))
         return {};
-    const ImportedMember& m = entries_[shown_[std::size_t(index.row())]];
+    const int i = shown_[std::size_t(index.row())];
+    const ImportedMember& m = entries_[i];
     switch (role) {
     case Qt::DisplayRole:
     case DisplayNameRole:
@@ -70,9 +97,9 @@ QVariant ImportedMemberModel::data(const QModelIndex& index, int role) const
     case PhoneRole:
         return m.mobile && !m.mobile->isEmpty() ? *m.mobile : m.landline.value_or(QString());
     case StatusRole:
-        return m.reached ? Reached : m.notReached ? NotReached : Open;
+        return isReached(i) ? Reached : isNotReached(i) ? NotReached : Open;
     case IndexRole:
-        return shown_[std::size_t(index.row())];
+        return i;
     default:
         return {};
     }

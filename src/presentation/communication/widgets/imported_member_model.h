@@ -4,12 +4,14 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <cstdint>
 #include <vector>
 
 namespace velun {
 
-// The entries of an opened call list that pass the search, in the list's order. Holds the
-// list itself, so marks change in one place.
+// The entries of an opened call list that pass the search, in the list's order. The entries
+// stay as they were read; the marks are kept beside them, so marking one entry of a long list
+// copies nothing (a save may still be reading the entries on another thread).
 class ImportedMemberModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -19,7 +21,17 @@ public:
     explicit ImportedMemberModel(QObject* parent = nullptr);
 
     void setEntries(QList<ImportedMember> entries);
-    const QList<ImportedMember>& entries() const { return entries_; }
+    // The entries as read, without the marks made since.
+    const QList<ImportedMember>& readEntries() const { return entries_; }
+    // The entries with their current marks.
+    QList<ImportedMember> entries() const;
+    ImportedMember entry(int index) const;
+    int entryCount() const { return int(entries_.size()); }
+    bool isReached(int index) const { return marks_[std::size_t(index)] & reachedBit; }
+    bool isNotReached(int index) const { return marks_[std::size_t(index)] & notReachedBit; }
+    // One byte per entry: bit 0 reached, bit 1 not reached.
+    const std::vector<std::uint8_t>& marks() const { return marks_; }
+    static void applyMarks(QList<ImportedMember>& entries, const std::vector<std::uint8_t>& marks);
     // Entry `index` of the whole list (not of the shown rows).
     void setMark(int index, bool reached);
     // Empty passes all; else the display name or the local group, lower-cased, contains it.
@@ -33,7 +45,10 @@ public:
 private:
     void refilter();
 
+    static constexpr std::uint8_t reachedBit = 1, notReachedBit = 2;
+
     QList<ImportedMember> entries_;
+    std::vector<std::uint8_t> marks_;
     QString search_;
     std::vector<int> shown_;
 };

@@ -1,0 +1,124 @@
+// The birthday overview and the jubilee list over a store of 20,000 members with the period
+// set to the whole year (every member a row in the overview): the time from opening each
+// dialog until its list is built, and of a scroll from the first to the last row.
+// Run with QT_QPA_PLATFORM=offscreen (or under Xvfb).
+
+#include "core/state/providers.h"
+#include "core/utils/time_zone_lookup.h"
+#include "data/database/app_database.h"
+#include "domain/providers/dashboard_providers.h"
+#include "domain/providers/database_provider.h"
+#include "presentation/dashboard/widgets/birthday_overview_dialog.h"
+#include "presentation/dashboard/widgets/congrats_list.h"
+#include "presentation/dashboard/widgets/jubilee_list_dialog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace velun;
+
+namespace {
+
+constexpr int memberCount = 20000;
+
+void fill(const QString& path)
+{
+    AppDatabase db(path);
+    db.transaction([](Connection& c) {
+          for (int i = 0; i < memberCount; ++i) {
+              MembersCompanion m;
+              m.memberId = QStringLiteral("M%1").arg(i);
+              m.firstName = QStringLiteral("Vorname %1").arg(i);
+              m.lastName = QStringLiteral("Nachname %1").arg(i % 997);
+              m.birthDate = QDate(1950 + i % 55, 1 + i % 12, 1 + i % 28).startOfDay();
+              m.entryDate = QDate(1961 + i % 55, 1 + (i / 7) % 12, 1 + i % 27).startOfDay();
+              m.emailPrivate = QStringLiteral("m%1@example.org").arg(i);
+              m.mobilePrivate = QStringLiteral("0170 %1").arg(i);
+              m.importedAt = QDateTime::currentDateTime();
+              c.insert<MembersTable>(m);
+          }
+      }).waitForFinished();
+    db.close();
+}
+
+template <class D>
+void measure(const char* what, D* dialog)
+{
+    QElapsedTimer t;
+    t.start();
+    dialog->show();
+    // The longest time the window did not answer: one turn of the event loop.
+    qint64 longest = 0;
+    QElapsedTimer turn;
+    while (dialog->state() != QStringLiteral("list")) {
+        turn.start();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, turn.elapsed());
+    }
+    turn.start();
+    QApplication::processEvents();
+    longest = std::max(longest, turn.elapsed());
+    const qint64 shown = t.elapsed();
+    std::printf("%-18s longest turn of the event loop %lld ms\n", what, static_cast<long long>(longest));
+    CongratsListView* list = dialog->list();
+    t.restart();
+    list->scrollToBottom();
+    list->viewport()->repaint();
+    QApplication::processEvents();
+    std::printf("%-18s %6d rows  shown after %5lld ms  scrolled to the end in %4lld ms\n", what,
+                list->model()->rowCount(), static_cast<long long>(shown), static_cast<long long>(t.elapsed()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    pinLocalTimeZoneLookup();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("harnwick_manager.sqlite"));
+    fill(path);
+
+    ProviderContainer container;
+    container.overrideWith(databaseProvider, [path](Ref& ref) {
+        auto db = std::make_shared<AppDatabase>(path);
+        ref.onDispose([db] { db->close(); });
+        return db;
+    });
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    const int year = QDate::currentDate().year();
+    container.notifier(birthdayDateRangeProvider)
+        .set({QDate(year, 1, 1).startOfDay(), QDate(year, 12, 31).startOfDay()});
+    container.notifier(jubileeDateRangeProvider)
+        .set({QDate(year, 1, 1).startOfDay(), QDate(year + 4, 12, 31).startOfDay()});
+
+    // The cells first, so the dialogs' own share shows apart from the store's.
+    QElapsedTimer cells;
+    cells.start();
+    const auto wait = [](QFuture<auto> f) {
+        while (!f.isFinished())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    wait(container.future(birthdaysInRangeProvider));
+    std::printf("birthdays cell      %5lld ms\n", static_cast<long long>(cells.restart()));
+    wait(container.future(yearlyJubileesProvider));
+    std::printf("jubilees cell       %5lld ms\n", static_cast<long long>(cells.elapsed()));
+
+    cells.restart();
+    auto* birthdays = new BirthdayOverviewDialog(container, QColor(0x018133), QStringLiteral("alle"), false, &window);
+    std::printf("birthdays built     %5lld ms (%s)\n", static_cast<long long>(cells.restart()), qPrintable(birthdays->state()));
+    measure("birthday overview", birthdays);
+    delete birthdays;
+    cells.restart();
+    auto* jubilees = new JubileeListDialog(container, QColor(0x018133), &window);
+    std::printf("jubilees built      %5lld ms (%s)\n", static_cast<long long>(cells.restart()), qPrintable(jubilees->state()));
+    measure("jubilee list", jubilees);
+    delete jubilees;
+    container.dispose();
+    return 0;
+}
