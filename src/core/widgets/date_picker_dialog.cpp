@@ -17,9 +17,9 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 8);
 
-    auto* heading = new QLabel(QStringLiteral("Select date"), this);
-    heading->setTextFormat(Qt::PlainText);
-    column->addWidget(heading);
+    heading_ = new QLabel(QStringLiteral("Select date"), this);
+    heading_->setTextFormat(Qt::PlainText);
+    column->addWidget(heading_);
 
     calendar_ = new QCalendarWidget(this);
     calendar_->setDateRange(first, last);
@@ -49,6 +49,11 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
 QDate DatePickerDialog::selectedDate() const
 {
     return calendar_->selectedDate();
+}
+
+void DatePickerDialog::setHelpText(const QString& text)
+{
+    heading_->setText(text);
 }
 
 QFuture<std::optional<QDate>> DatePickerDialog::pick(QWidget* context, const QDate& initial, const QDate& first,

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QCalendarWidget;
+class QLabel;
 class QPushButton;
 
 namespace velun {
@@ -22,12 +23,15 @@ public:
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
     QDate selectedDate() const;
+    // Replaces the heading "Select date" with a hint on what the day is for.
+    void setHelpText(const QString& text);
 
     // Opens the picker over `context`; the chosen day, or nothing when it was closed without one.
     static QFuture<std::optional<QDate>> pick(QWidget* context, const QDate& initial, const QDate& first,
                                               const QDate& last);
 
 private:
+    QLabel* heading_;
     QCalendarWidget* calendar_;
     QPushButton* ok_;
     QPushButton* cancel_;

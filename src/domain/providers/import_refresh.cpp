@@ -10,6 +10,7 @@
 #include "domain/providers/member_providers.h"
 #include "domain/providers/movement_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/providers/statistics_providers.h"
 #include "domain/providers/strike_leader_providers.h"
 
 #include <algorithm>
@@ -28,15 +29,15 @@ Cells operator+(Cells a, const Cells& b)
 }
 
 // After a member import: the member lists and counts, birthdays and jubilees, the latest
-// import records and the board; the communication groups that read the members and the
-// change log.
+// import records and the board; the communication groups that read the members; the change
+// log and the statistics, which gain a new data point with every member import.
 Cells memberImportCells()
 {
     return { &settingsProvider, &allMembersProvider, &memberCountProvider, &boardMembersCountProvider,
         &outdatedDataCountProvider, &todayBirthdaysProvider, &birthdaysInRangeProvider,
         &currentMonthJubileesProvider, &yearlyJubileesProvider, &latestImportRecordsProvider,
         &activeBoardMembersProvider, &allOutdatedMembersProvider, &membersWithoutFamRsProvider,
-        &membersWithoutFamRsCountProvider, &memberChangesProvider };
+        &membersWithoutFamRsCountProvider, &memberChangesProvider, &statSeriesProvider, &statBucketsProvider };
 }
 
 Cells movementCells()

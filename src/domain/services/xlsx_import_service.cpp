@@ -1,6 +1,7 @@
 #include "domain/services/xlsx_import_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/off_thread.h"
 #include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
 #include "data/database/import_history.h"
@@ -35,20 +36,6 @@ const QString noDataMessage = QStringLiteral("XLSX-Datei enthaelt keine Daten");
 const QString importFailedPrefix = QStringLiteral("Fehler beim Importieren: ");
 
 constexpr int batchSize = 100;
-
-// Runs f on a pool thread; a failure reaches the future as thrown (QtConcurrent::run alone
-// would wrap it in QUnhandledException).
-template <class F> auto offThread(F f) -> QFuture<std::invoke_result_t<F&>>
-{
-    using R = std::invoke_result_t<F&>;
-    return QtConcurrent::run([f = std::move(f)](QPromise<R>& promise) mutable {
-        try {
-            promise.addResult(f());
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
-}
 
 bool hasPassword(const std::optional<QString>& password)
 {
@@ -237,7 +224,7 @@ bool XlsxImportService::validateHeaders(const QStringList& headers, const Column
 
 QFuture<OpenedWorkbook> XlsxImportService::open(const QByteArray& bytes, const std::optional<QString>& password)
 {
-    return offThread([bytes, password] { return OpenedWorkbook(std::make_shared<XlsxWorkbook>(openWorkbook(bytes, password))); });
+    return runOffThread([bytes, password] { return OpenedWorkbook(std::make_shared<XlsxWorkbook>(openWorkbook(bytes, password))); });
 }
 
 QStringList XlsxImportService::extractHeaders(const XlsxWorkbook& workbook)
@@ -252,7 +239,7 @@ QStringList XlsxImportService::extractHeaders(const XlsxWorkbook& workbook)
 
 QFuture<QStringList> XlsxImportService::extractHeaders(const QByteArray& bytes, const std::optional<QString>& password)
 {
-    return offThread([bytes, password] { return extractHeaders(openWorkbook(bytes, password)); });
+    return runOffThread([bytes, password] { return extractHeaders(openWorkbook(bytes, password)); });
 }
 
 bool XlsxImportService::hasRoleSheets(const XlsxWorkbook& workbook)
@@ -266,7 +253,7 @@ bool XlsxImportService::hasRoleSheets(const XlsxWorkbook& workbook)
 
 QFuture<bool> XlsxImportService::hasRoleSheets(const QByteArray& bytes, const std::optional<QString>& password)
 {
-    return offThread([bytes, password] {
+    return runOffThread([bytes, password] {
         try {
             return hasRoleSheets(openWorkbook(bytes, password));
         } catch (...) {
@@ -316,7 +303,7 @@ QFuture<XlsxImportResult> XlsxImportService::importXlsx(const QByteArray& bytes,
             ColumnMappingService::defaultListenfuehrerMapping(), std::nullopt, true);
     std::shared_ptr<AppDatabase> db = db_;
     const ColumnMappingService mappings = mappings_;
-    return offThread([=] {
+    return runOffThread([=] {
         ColumnMapping mapping;
         try {
             mapping = mappings.getXlsxMapping().result();
@@ -449,7 +436,7 @@ QFuture<XlsxImportResult> XlsxImportService::importXlsxWithMapping(const OpenedW
     const ColumnMapping& mapping)
 {
     std::shared_ptr<AppDatabase> db = db_;
-    return offThread([=] {
+    return runOffThread([=] {
         return runImport(db.get(), *workbook, fileName, ogName, date, dataMode, importRoles, mapping, false);
     });
 }
@@ -459,7 +446,7 @@ QFuture<XlsxImportResult> XlsxImportService::importXlsxWithMapping(const QByteAr
     const ColumnMapping& mapping, const std::optional<QString>& password, bool statsOnly)
 {
     std::shared_ptr<AppDatabase> db = db_;
-    return offThread([=] {
+    return runOffThread([=] {
         return runImport(db.get(), bytes, fileName, ogName, date, dataMode, importRoles, mapping, password, statsOnly);
     });
 }

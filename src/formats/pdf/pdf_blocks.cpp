@@ -146,6 +146,16 @@ class Image : public Block {
 public:
     explicit Image(ImageOptions options) : options_(std::move(options)) { pngSize(options_.png, pw_, ph_); }
 
+    bool fillsHeight() const { return options_.fillHeight; }
+    // The same image bounded by `height` instead of filling.
+    BlockPtr fittedTo(double height) const
+    {
+        ImageOptions o = options_;
+        o.fillHeight = false;
+        o.maxHeight = o.maxHeight > 0 ? std::min(o.maxHeight, height) : height;
+        return std::make_shared<Image>(std::move(o));
+    }
+
     double measure(LayoutContext& ctx, double width) const override { return size(ctx, width).second; }
     double intrinsicWidth(LayoutContext& ctx) const override
     {
@@ -225,6 +235,15 @@ void flowBlocks(LayoutContext& ctx, Flow& flow, const Blocks& blocks, double gap
 {
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const Block* b = blocks.at(i).get();
+        BlockPtr fitted;
+        if (const auto* img = dynamic_cast<const Image*>(b); img && img->fillsHeight()) {
+            const Blocks rest = blocks.mid(i + 1);
+            const double need = stackHeight(ctx, rest, flow.width(), gap) + (rest.isEmpty() ? 0 : gap);
+            if (need < flow.available()) {
+                fitted = img->fittedTo(flow.available() - need);
+                b = fitted.get();
+            }
+        }
         if (dynamic_cast<const FillSpacer*>(b)) {
             const Blocks rest = blocks.mid(i + 1);
             const double need = stackHeight(ctx, rest, flow.width(), gap) + (rest.isEmpty() ? 0 : gap);

@@ -59,6 +59,9 @@ struct ImageOptions {
     Align align = Align::Left;
     bool required = true;
     double maxScale = 1e9;
+    // Scaled (up or down) to the height the blocks after it leave on the page, so they end at
+    // the page's bottom; a page chart takes what the text around it does not need.
+    bool fillHeight = false;
 };
 BlockPtr image(ImageOptions options);
 // The pixel size of a PNG from its header; false when the bytes are no PNG.

@@ -12,6 +12,7 @@
 #include "presentation/offices/strike_leader_screen.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/user_manual_screen.h"
+#include "presentation/statistics/statistics_screen.h"
 
 namespace velun {
 
@@ -34,6 +35,8 @@ ScreenFactory tileTarget(const QString& tileId, ProviderContainer& container)
         return [&container] { return new EhrenamtListScreen(container); };
     if (tileId == u"ehrenamt_pruefen")
         return [&container] { return new EhrenamtReceivedScreen(container); };
+    if (tileId == u"stat_overview")
+        return [&container] { return new StatisticsScreen(container); };
     if (tileId == u"stat_changes")
         return [&container] { return new MemberChangesScreen(container); };
     if (tileId == u"new_entries")
@@ -65,6 +68,8 @@ ScreenFactory drawerTarget(const QString& itemId, ProviderContainer& container, 
         return [&container] { return new EhrenamtListScreen(container); };
     if (itemId == u"drawer_ehrenamt_pruefen")
         return [&container] { return new EhrenamtReceivedScreen(container); };
+    if (itemId == u"drawer_statistics")
+        return [&container] { return new StatisticsScreen(container); };
     if (itemId == u"drawer_changes")
         return [&container] { return new MemberChangesScreen(container); };
     if (itemId == u"drawer_movements") {

@@ -1,5 +1,6 @@
 #include "core/state/providers.h"
 #include "domain/providers/import_refresh.h"
+#include "domain/providers/statistics_providers.h"
 #include "domain/providers/changes_providers.h"
 #include "qstring_printer.h"
 
@@ -54,5 +55,5 @@ TEST(ImportRefresh, AFeatureAddsItsCellsOnceAfterTheDomainCells)
     const auto after = ImportRefresh::cells(ImportRefresh::List::MovementImport);
     ASSERT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(after.back(), &featureCell);
-    EXPECT_EQ(ImportRefresh::cells(ImportRefresh::List::MemberImport).back(), &memberChangesProvider);
+    EXPECT_EQ(ImportRefresh::cells(ImportRefresh::List::MemberImport).back(), &statBucketsProvider);
 }

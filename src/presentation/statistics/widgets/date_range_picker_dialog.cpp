@@ -1,0 +1,93 @@
+#include "presentation/statistics/widgets/date_range_picker_dialog.h"
+
+#include "core/widgets/dialog_future.h"
+
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velun {
+
+namespace {
+
+QCalendarWidget* calendar(const QDate& first, const QDate& last, const QDate& selected, QWidget* parent)
+{
+    auto* c = new QCalendarWidget(parent);
+    c->setDateRange(first, last);
+    c->setSelectedDate(selected);
+    c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    c->setGridVisible(false);
+    c->setMinimumSize(300, 240);
+    return c;
+}
+
+} // namespace
+
+DateRangePickerDialog::DateRangePickerDialog(
+    const std::optional<StatDateRange>& initial, const QDate& first, const QDate& last, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Zeitraum wählen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 8);
+    auto* heading = new QLabel(QStringLiteral("Zeitraum wählen"), this);
+    heading->setTextFormat(Qt::PlainText);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    column->addWidget(heading);
+
+    const QDate today = QDate::currentDate();
+    const QDate startDay = initial ? initial->start.date() : std::clamp(today.addYears(-1), first, last);
+    const QDate endDay = initial ? initial->end.date() : std::clamp(today, first, last);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Von"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Bis"), this), 0, 1);
+    start_ = calendar(first, last, startDay, this);
+    end_ = calendar(first, last, endDay, this);
+    end_->setMinimumDate(startDay);
+    grid->addWidget(start_, 1, 0);
+    grid->addWidget(end_, 1, 1);
+    column->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel_->setProperty("variant", QStringLiteral("text"));
+    cancel_->setAutoDefault(false);
+    ok_ = new QPushButton(QStringLiteral("Übernehmen"), this);
+    ok_->setDefault(true);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(ok_);
+    column->addLayout(buttons);
+
+    connect(start_, &QCalendarWidget::selectionChanged, this, [this] { end_->setMinimumDate(start_->selectedDate()); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+StatDateRange DateRangePickerDialog::selectedRange() const
+{
+    return { start_->selectedDate().startOfDay(), end_->selectedDate().startOfDay() };
+}
+
+QFuture<std::optional<StatDateRange>> DateRangePickerDialog::pick(QWidget* context,
+    const std::optional<StatDateRange>& initial, const QDate& first, const QDate& last)
+{
+    auto* dialog = new DateRangePickerDialog(initial, first, last, context);
+    return dialogFuture<std::optional<StatDateRange>>(
+        dialog,
+        [dialog](int code) -> std::optional<StatDateRange> {
+            if (code != QDialog::Accepted)
+                return std::nullopt;
+            return dialog->selectedRange();
+        },
+        std::nullopt);
+}
+
+} // namespace velun
