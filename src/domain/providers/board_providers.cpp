@@ -3,7 +3,7 @@
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
-#include "domain/providers/import_refresh.h"
+#include "domain/providers/home_count_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/services/board_jubilee_service.h"
 #include "domain/services/board_service.h"
@@ -64,7 +64,7 @@ void refreshBoardCells(ProviderContainer& container)
     container.invalidate(activeBoardMembersProvider);
     container.invalidate(boardEmailsProvider);
     container.invalidate(upcomingBoardJubileesProvider);
-    ImportRefresh::refreshNamed(container, { QStringLiteral("boardMembersCountProvider") });
+    container.invalidate(boardMembersCountProvider);
 }
 
 } // namespace velun

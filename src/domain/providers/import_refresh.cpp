@@ -13,142 +13,91 @@
 #include "domain/providers/statistics_providers.h"
 #include "domain/providers/strike_leader_providers.h"
 
-#include <QHash>
+#include <algorithm>
+#include <map>
 
 namespace velun {
 
 namespace {
 
+using Cells = ImportRefresh::Cells;
+
+Cells operator+(Cells a, const Cells& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // After a member import: the member lists and counts, birthdays and jubilees, the latest
 // import records and the board; the communication groups that read the members; the change
 // log and the statistics, which gain a new data point with every member import.
-const QStringList memberImportCells {
-    QStringLiteral("settingsProvider"),
-    QStringLiteral("allMembersProvider"),
-    QStringLiteral("memberCountProvider"),
-    QStringLiteral("boardMembersCountProvider"),
-    QStringLiteral("outdatedDataCountProvider"),
-    QStringLiteral("todayBirthdaysProvider"),
-    QStringLiteral("birthdaysInRangeProvider"),
-    QStringLiteral("currentMonthJubileesProvider"),
-    QStringLiteral("yearlyJubileesProvider"),
-    QStringLiteral("latestImportRecordsProvider"),
-    QStringLiteral("activeBoardMembersProvider"),
-    QStringLiteral("allOutdatedMembersProvider"),
-    QStringLiteral("membersWithoutFamRsProvider"),
-    QStringLiteral("membersWithoutFamRsCountProvider"),
-    QStringLiteral("memberChangesProvider"),
-    QStringLiteral("statSeriesProvider"),
-    QStringLiteral("statBucketsProvider"),
-};
-
-const QStringList movementCells {
-    QStringLiteral("allMovementsProvider"),
-    QStringLiteral("entryMovementsProvider"),
-    QStringLiteral("exitMovementsProvider"),
-    QStringLiteral("ogChangeMovementsProvider"),
-    QStringLiteral("newEntriesCountProvider"),
-    QStringLiteral("ogChangeCountProvider"),
-    QStringLiteral("exitsCountProvider"),
-};
-
-QHash<QString, const ProviderBase*>& registry()
+Cells memberImportCells()
 {
-    // The cells of the domain layer that exist are known here; others register themselves.
-    static QHash<QString, const ProviderBase*> cells {
-        { settingsProvider.name(), &settingsProvider },
-        { todayBirthdaysProvider.name(), &todayBirthdaysProvider },
-        { birthdaysInRangeProvider.name(), &birthdaysInRangeProvider },
-        { currentMonthJubileesProvider.name(), &currentMonthJubileesProvider },
-        { yearlyJubileesProvider.name(), &yearlyJubileesProvider },
-        { memberCountProvider.name(), &memberCountProvider },
-        { boardMembersCountProvider.name(), &boardMembersCountProvider },
-        { outdatedDataCountProvider.name(), &outdatedDataCountProvider },
-        { latestImportRecordsProvider.name(), &latestImportRecordsProvider },
-        { newEntriesCountProvider.name(), &newEntriesCountProvider },
-        { ogChangeCountProvider.name(), &ogChangeCountProvider },
-        { exitsCountProvider.name(), &exitsCountProvider },
-        { allMovementsProvider.name(), &allMovementsProvider },
-        { entryMovementsProvider.name(), &entryMovementsProvider },
-        { exitMovementsProvider.name(), &exitMovementsProvider },
-        { ogChangeMovementsProvider.name(), &ogChangeMovementsProvider },
-        { allMembersProvider.name(), &allMembersProvider },
-        { sbvCountProvider.name(), &sbvCountProvider },
-        { memberChangesProvider.name(), &memberChangesProvider },
-        { allOutdatedMembersProvider.name(), &allOutdatedMembersProvider },
-        { membersWithoutFamRsProvider.name(), &membersWithoutFamRsProvider },
-        { membersWithoutFamRsCountProvider.name(), &membersWithoutFamRsCountProvider },
-        { activeBoardMembersProvider.name(), &activeBoardMembersProvider },
-        { activeAuditorsProvider.name(), &activeAuditorsProvider },
-        { activeStrikeLeadersProvider.name(), &activeStrikeLeadersProvider },
-        { statSeriesProvider.name(), &statSeriesProvider },
-        { statBucketsProvider.name(), &statBucketsProvider },
-    };
-    return cells;
+    return { &settingsProvider, &allMembersProvider, &memberCountProvider, &boardMembersCountProvider,
+        &outdatedDataCountProvider, &todayBirthdaysProvider, &birthdaysInRangeProvider,
+        &currentMonthJubileesProvider, &yearlyJubileesProvider, &latestImportRecordsProvider,
+        &activeBoardMembersProvider, &allOutdatedMembersProvider, &membersWithoutFamRsProvider,
+        &membersWithoutFamRsCountProvider, &memberChangesProvider, &statSeriesProvider, &statBucketsProvider };
+}
+
+Cells movementCells()
+{
+    return { &allMovementsProvider, &entryMovementsProvider, &exitMovementsProvider, &ogChangeMovementsProvider,
+        &newEntriesCountProvider, &ogChangeCountProvider, &exitsCountProvider };
+}
+
+Cells domainCells(ImportRefresh::List list)
+{
+    switch (list) {
+    case ImportRefresh::List::MemberImport:
+        return memberImportCells();
+    case ImportRefresh::List::MovementImport:
+        return movementCells() + Cells { &latestImportRecordsProvider };
+    // A workbook replaces the movements too; the WB mode has no auditors or strike leaders.
+    case ImportRefresh::List::LfWorkbookImport:
+        return memberImportCells() + movementCells();
+    case ImportRefresh::List::OgWorkbookImport:
+        return memberImportCells() + Cells { &activeAuditorsProvider, &activeStrikeLeadersProvider }
+            + movementCells();
+    // Settling SBV conflicts changes only flags of members.
+    case ImportRefresh::List::SbvConflictResolution:
+        return { &allMembersProvider, &sbvCountProvider };
+    // Deleting a mode's data: members, counts, birthdays and jubilees, imports, movements and
+    // the communication groups.
+    case ImportRefresh::List::ModeDataDeletion:
+        return Cells { &allMembersProvider, &memberCountProvider, &boardMembersCountProvider,
+                   &outdatedDataCountProvider, &todayBirthdaysProvider, &birthdaysInRangeProvider,
+                   &currentMonthJubileesProvider, &yearlyJubileesProvider, &latestImportRecordsProvider }
+            + movementCells()
+            + Cells { &allOutdatedMembersProvider, &membersWithoutFamRsProvider, &membersWithoutFamRsCountProvider };
+    }
+    return {};
+}
+
+std::map<ImportRefresh::List, Cells>& addedCells()
+{
+    static std::map<ImportRefresh::List, Cells> added;
+    return added;
 }
 
 } // namespace
 
-const QStringList& ImportRefresh::names(List list)
+ImportRefresh::Cells ImportRefresh::cells(List list)
 {
-    static const QStringList movementImport
-        = movementCells + QStringList { QStringLiteral("latestImportRecordsProvider") };
-    // A workbook replaces the movements too; the WB mode has no auditors or strike leaders.
-    static const QStringList lfWorkbookImport = memberImportCells + movementCells;
-    static const QStringList ogWorkbookImport = memberImportCells
-        + QStringList { QStringLiteral("activeAuditorsProvider"), QStringLiteral("activeStrikeLeadersProvider") }
-        + movementCells;
-    // Settling SBV conflicts changes only flags of members.
-    static const QStringList sbvConflictResolution { QStringLiteral("allMembersProvider"),
-        QStringLiteral("sbvCountProvider") };
-    // Deleting a mode's data: members, counts, birthdays and jubilees, imports, movements and
-    // the communication groups.
-    static const QStringList modeDataDeletion = QStringList { QStringLiteral("allMembersProvider"),
-        QStringLiteral("memberCountProvider"), QStringLiteral("boardMembersCountProvider"),
-        QStringLiteral("outdatedDataCountProvider"), QStringLiteral("todayBirthdaysProvider"),
-        QStringLiteral("birthdaysInRangeProvider"), QStringLiteral("currentMonthJubileesProvider"),
-        QStringLiteral("yearlyJubileesProvider"), QStringLiteral("latestImportRecordsProvider") }
-        + movementCells
-        + QStringList { QStringLiteral("allOutdatedMembersProvider"), QStringLiteral("membersWithoutFamRsProvider"),
-            QStringLiteral("membersWithoutFamRsCountProvider") };
-    switch (list) {
-    case List::ModeDataDeletion:
-        return modeDataDeletion;
-    case List::MemberImport:
-        return memberImportCells;
-    case List::MovementImport:
-        return movementImport;
-    case List::OgWorkbookImport:
-        return ogWorkbookImport;
-    case List::LfWorkbookImport:
-        return lfWorkbookImport;
-    case List::SbvConflictResolution:
-        return sbvConflictResolution;
-    }
-    return memberImportCells;
+    return domainCells(list) + addedCells()[list];
 }
 
-void ImportRefresh::registerCell(const ProviderBase& cell)
+void ImportRefresh::add(List list, const ProviderBase& cell)
 {
-    registry().insert(cell.name(), &cell);
-}
-
-bool ImportRefresh::isRegistered(const QString& name)
-{
-    return registry().contains(name);
+    Cells& added = addedCells()[list];
+    if (std::find(added.begin(), added.end(), &cell) == added.end())
+        added.push_back(&cell);
 }
 
 void ImportRefresh::refresh(ProviderContainer& container, List list)
 {
-    refreshNamed(container, names(list));
-}
-
-void ImportRefresh::refreshNamed(ProviderContainer& container, const QStringList& names)
-{
-    for (const QString& name : names) {
-        if (const ProviderBase* cell = registry().value(name))
-            container.invalidate(*cell);
-    }
+    for (const ProviderBase* cell : cells(list))
+        container.invalidate(*cell);
 }
 
 } // namespace velun

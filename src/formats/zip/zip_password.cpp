@@ -1,6 +1,7 @@
 #include "formats/zip/zip_password.h"
 
 #include "core/errors/app_exception.h"
+#include "formats/xlsx/xlsx_reader.h"
 #include "formats/zip/zip_archive.h"
 #include "formats/zip/zip_writer.h"
 
@@ -43,7 +44,9 @@ QByteArray decryptWith(const QByteArray& bytes, const char* password)
     // Only the writer's failures arrive at the end: the reader's are handled at the read.
     try {
         ZipWriter out;
-        qint64 left = ZipPassword::maxTotalBytes;
+        // The same bound as for a workbook without a password: a small file cannot unpack to
+        // hundreds of megabytes.
+        qint64 left = std::min(ZipPassword::maxTotalBytes, XlsxReader::unpackBudget(bytes.size()));
         for (qint64 i = 0; i < count; ++i) {
             const QByteArray name = in->entryName(i);
             if (name.endsWith('/')) {
@@ -66,8 +69,9 @@ QByteArray decryptWith(const QByteArray& bytes, const char* password)
                 failDecrypting(e.text());
             }
             left -= data.size();
-            // Stored, not compressed again: the container is read once and thrown away.
-            out.addFile(name, std::move(data), ZipWriter::Compression::Store);
+            // Compressed again, quickly: a stored container would be a second full copy of the
+            // entries next to them while it is built, and again while the workbook is read.
+            out.addFile(name, std::move(data), ZipWriter::Compression::Fast);
         }
         return out.finish();
     } catch (const ZipArchiveError& e) {

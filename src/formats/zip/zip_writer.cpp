@@ -53,6 +53,8 @@ void ZipWriter::addFile(const QByteArray& name, QByteArray data, Compression com
     // Fails only for a bad index or an unknown method, neither possible here.
     if (compression == Compression::Store)
         zip_set_file_compression(zip_, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    else if (compression == Compression::Fast)
+        zip_set_file_compression(zip_, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     if (encryption != ZIP_EM_NONE && zip_file_set_encryption(zip_, zip_uint64_t(index), encryption, password) != 0)
         failWithLastError();
 }

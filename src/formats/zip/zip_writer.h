@@ -13,7 +13,8 @@ namespace velun {
 // Builds a ZIP container in memory (libzip). Every failure throws ZipArchiveError.
 class ZipWriter {
 public:
-    enum class Compression { Default, Store };
+    // Fast: deflate at its quickest level, for a container that is read once and thrown away.
+    enum class Compression { Default, Store, Fast };
 
     ZipWriter();
     ~ZipWriter();

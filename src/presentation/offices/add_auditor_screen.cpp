@@ -6,7 +6,7 @@
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "domain/providers/auditor_providers.h"
-#include "domain/providers/import_refresh.h"
+#include "domain/providers/home_count_providers.h"
 #include "domain/services/auditor_service.h"
 #include "presentation/offices/widgets/member_picker.h"
 #include "presentation/offices/widgets/office_ui.h"
@@ -59,7 +59,7 @@ void AddAuditorScreen::submit()
         container_.read(auditorServiceProvider)->addAuditor(picker_->chosen()->memberId, elected_->dateTime()), this,
         [this, &container](qint64) {
             container.invalidate(activeAuditorsProvider);
-            ImportRefresh::refreshNamed(container, { QStringLiteral("auditorsCountProvider") });
+            container.invalidate(auditorsCountProvider);
             office_ui::closeScreenWithSuccess(this, QStringLiteral("Kassenprüfer hinzugefügt"));
         },
         [this](const QString& error) {

@@ -4,7 +4,7 @@
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/snack_bar_utils.h"
-#include "domain/providers/import_refresh.h"
+#include "domain/providers/home_count_providers.h"
 #include "domain/providers/strike_leader_providers.h"
 #include "domain/services/strike_leader_service.h"
 #include "presentation/offices/widgets/member_picker.h"
@@ -63,7 +63,7 @@ void AddStrikeLeaderScreen::submit()
         this,
         [this, &container](qint64) {
             container.invalidate(activeStrikeLeadersProvider);
-            ImportRefresh::refreshNamed(container, { QStringLiteral("strikeLeadersCountProvider") });
+            container.invalidate(strikeLeadersCountProvider);
             office_ui::closeScreenWithSuccess(this, QStringLiteral("Streikleiter hinzugefügt"));
         },
         [this](const QString& error) {

@@ -19,8 +19,8 @@ using velun::test::person;
 
 namespace {
 
-// Stands in for the member list of the members feature: the same name, so it is on the
-// member-import list, and it counts the stored members.
+// Stands in for the member list of the members feature, added to the import lists, and
+// counts the stored members.
 int memberReads = 0;
 const FutureProvider<qint64> allMembersProvider { "allMembersProvider",
     [](Ref& ref) {
@@ -41,8 +41,11 @@ const FutureProvider<qint64> allMovementsProvider { "allMovementsProvider",
 struct Cells {
     explicit Cells(const QString& name)
     {
-        ImportRefresh::registerCell(allMembersProvider);
-        ImportRefresh::registerCell(allMovementsProvider);
+        using L = ImportRefresh::List;
+        for (L list : { L::MemberImport, L::OgWorkbookImport, L::LfWorkbookImport })
+            ImportRefresh::add(list, allMembersProvider);
+        for (L list : { L::MovementImport, L::OgWorkbookImport, L::LfWorkbookImport })
+            ImportRefresh::add(list, allMovementsProvider);
         const QString path = test::freshDir(name) + "/harnwick_manager.sqlite";
         container.overrideWith(databaseProvider, [path](Ref& ref) {
             auto db = std::make_shared<AppDatabase>(path);
@@ -223,20 +226,6 @@ TEST(ImportNotifier, MovementImportKeepsTheImportMode)
     EXPECT_EQ(cells.settled(allMovementsProvider), 2);
 }
 
-TEST(ImportRefresh, ListsInOrder)
-{
-    const QStringList& members = ImportRefresh::names(ImportRefresh::List::MemberImport);
-    ASSERT_GE(members.size(), 11);
-    EXPECT_EQ(members.first(), u"settingsProvider");
-    EXPECT_EQ(members.at(10), u"activeBoardMembersProvider");
-    EXPECT_TRUE(members.contains(u"memberChangesProvider"));
-    EXPECT_TRUE(members.contains(u"membersWithoutFamRsCountProvider"));
-    EXPECT_EQ(ImportRefresh::names(ImportRefresh::List::MovementImport).last(), u"latestImportRecordsProvider");
-    EXPECT_TRUE(ImportRefresh::names(ImportRefresh::List::OgWorkbookImport).contains(u"activeAuditorsProvider"));
-    EXPECT_FALSE(ImportRefresh::names(ImportRefresh::List::LfWorkbookImport).contains(u"activeAuditorsProvider"));
-    EXPECT_TRUE(ImportRefresh::isRegistered("settingsProvider"));
-}
-
 namespace {
 
 int auditorReads = 0;
@@ -253,7 +242,7 @@ const FutureProvider<qint64> activeAuditorsProvider { "activeAuditorsProvider",
 TEST(ImportNotifier, WorkbookChecksAndImportsPerMode)
 {
     Cells cells("notifier_workbooks");
-    ImportRefresh::registerCell(activeAuditorsProvider);
+    ImportRefresh::add(ImportRefresh::List::OgWorkbookImport, activeAuditorsProvider);
     ImportNotifier& n = cells.notifier();
     const ColumnMapping lfMapping = ColumnMappingService::defaultListenfuehrerMapping();
     const QByteArray lfBook = ColumnMappingService::buildSampleXlsx(lfMapping);

@@ -85,13 +85,6 @@ TEST(OfficeCells, BoardCellsFollowTheModeAndEveryWrite)
 
 TEST(OfficeCells, ImportsRefreshTheOfficeLists)
 {
-    // Another test of this program registers a stand-in under the same name; take the real ones back.
-    ImportRefresh::registerCell(activeAuditorsProvider);
-    ImportRefresh::registerCell(activeStrikeLeadersProvider);
-    EXPECT_TRUE(ImportRefresh::isRegistered(QStringLiteral("activeBoardMembersProvider")));
-    EXPECT_TRUE(ImportRefresh::isRegistered(QStringLiteral("activeAuditorsProvider")));
-    EXPECT_TRUE(ImportRefresh::isRegistered(QStringLiteral("activeStrikeLeadersProvider")));
-
     OfficeCells cells("office_cells_import");
     auto db = cells.container.read(databaseProvider);
     EXPECT_TRUE(cells.settled(activeAuditorsProvider).isEmpty());

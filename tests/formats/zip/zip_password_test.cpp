@@ -115,6 +115,9 @@ TEST(ZipPassword, OtherFailuresSayWhatWentWrong)
         // A container without entries gives a writer without bytes.
         {"empty container", QByteArray("PK\x05\x06" + QByteArray(18, '\0')),
          "Fehler beim Entschlüsseln: Fehler beim Entschlüsseln der Datei"},
+        // A few kilobytes that would unpack to far more than such a file may.
+        {"small file, large content", makeZip({{"xl/big.xml", QByteArray(17 << 20, 'x')}}, ZIP_EM_AES_256, "pw"),
+         "Fehler beim Entschlüsseln: Der entpackte Inhalt ist zu groß."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(failureOf(c.bytes, QStringLiteral("pw")), c.message) << c.name;
@@ -125,6 +128,7 @@ TEST(ZipPassword, KeepsFoldersAndEveryEntry)
     const QByteArray container = makeZip({{"docs/", ""}, {"docs/a.txt", "eins"}, {"b.txt", QByteArray(100000, 'b')}},
                                          ZIP_EM_AES_256, "pw");
     const QByteArray plain = ZipPassword::decryptXlsxBytes(container, QStringLiteral("pw"));
+    EXPECT_LT(plain.size(), 10000) << "the entries are compressed, not a second full copy";
     ZipArchive zip(plain);
     ASSERT_EQ(zip.entryCount(), 3);
     EXPECT_EQ(zip.entryName(0), "docs/");

@@ -14,7 +14,7 @@ using test::ScreenHarness;
 
 namespace {
 
-// Stands in for the SBV count of the members feature, under its name.
+// Stands in for the SBV count of the members feature and counts its reads.
 int sbvCountReads = 0;
 const FutureProvider<qint64> sbvCountProvider { "sbvCountProvider",
     [](Ref& ref) {
@@ -31,7 +31,7 @@ struct Members {
     explicit Members(ScreenHarness& h)
         : h(h)
     {
-        ImportRefresh::registerCell(sbvCountProvider);
+        ImportRefresh::add(ImportRefresh::List::SbvConflictResolution, sbvCountProvider);
         test::await(h.database()->run([](Connection& c) {
             for (const char* id : { "1", "2", "3" }) {
                 MembersCompanion m;

@@ -7,7 +7,7 @@
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "domain/providers/auditor_providers.h"
-#include "domain/providers/import_refresh.h"
+#include "domain/providers/home_count_providers.h"
 #include "domain/services/auditor_service.h"
 #include "presentation/offices/widgets/office_ui.h"
 
@@ -31,7 +31,7 @@ void refreshAuditors(ProviderContainer& container, bool count)
 {
     container.invalidate(activeAuditorsProvider);
     if (count)
-        ImportRefresh::refreshNamed(container, { QStringLiteral("auditorsCountProvider") });
+        container.invalidate(auditorsCountProvider);
 }
 
 DateFormField* pickerField(const QString& label, const QDateTime& value, QWidget* parent)

@@ -3,7 +3,7 @@
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/snack_bar_utils.h"
-#include "domain/providers/import_refresh.h"
+#include "domain/providers/home_count_providers.h"
 #include "domain/providers/strike_leader_providers.h"
 #include "domain/services/strike_leader_service.h"
 #include "presentation/offices/widgets/office_ui.h"
@@ -195,7 +195,7 @@ void StrikeLeaderCard::confirmRemoval()
             container_.read(strikeLeaderServiceProvider)->removeStrikeLeader(entry_.strikeLeader.id), this,
             [screen, &container] {
                 container.invalidate(activeStrikeLeadersProvider);
-                ImportRefresh::refreshNamed(container, { QStringLiteral("strikeLeadersCountProvider") });
+                container.invalidate(strikeLeadersCountProvider);
                 if (screen)
                     SnackBarUtils::showWarningSnackBar(screen, QStringLiteral("Streikleiter entfernt"));
             },
