@@ -28,6 +28,7 @@ void AppBarGroupScreen::addButtons()
     addAppBarButton(symbolIcon(Symbol::Info, Qt::white), QStringLiteral("Beschreibung"), [this] { showInfo(); }, true);
     filterButton_ = addAppBarButton(memberSymbolIcon(MemberSymbol::FilterOutlined, Qt::white), QStringLiteral("Filter"),
         [this] { toggle(); });
+    addAppBarButton(symbolIcon(Symbol::Download, Qt::white), QStringLiteral("Liste exportieren"), [this] { openExport(); });
     addAppBarButton(memberSymbolIcon(MemberSymbol::Mail, Qt::white), QStringLiteral("Email an alle"),
         [this] { sendEmailToAll(); });
 }

@@ -1,5 +1,7 @@
 #include "presentation/communication/group_screen.h"
 
+#include "presentation/member/member_export_screen.h"
+
 #include "core/errors/app_exception.h"
 #include "core/state/cell_value.h"
 #include "core/utils/url_launcher_utils.h"
@@ -532,6 +534,22 @@ void GroupScreen::sendEmailToAll()
 {
     cellValue(container_, *cell_)
         .then(this, [this](const QList<MemberData>& members) { sendEmailToMembers(applyFilters(applyGroupRule(members))); })
+        .onFailed(this, [](const std::exception&) {
+            // The failed cell already shows its error in place of the list.
+        });
+}
+
+void GroupScreen::openExport()
+{
+    const std::optional<ExportHandOver> handOver = exportHandOver(isLf());
+    if (!handOver)
+        return;
+    cellValue(container_, *cell_)
+        .then(this,
+            [this, handOver](const QList<MemberData>& members) {
+                MemberExportScreen::open(this, container_, applyFilters(applyGroupRule(members)), handOver->fileLabel,
+                    handOver->title, handOver->presetLabels);
+            })
         .onFailed(this, [](const std::exception&) {
             // The failed cell already shows its error in place of the list.
         });

@@ -66,6 +66,9 @@ public:
     void sendEmailFromBar();
     // "Email an alle" in the app bar: the member cell read again and filtered.
     void sendEmailToAll();
+    // "Exportieren" / "Liste exportieren": the member cell read again and filtered, handed to
+    // the member export screen (the list search does not apply).
+    void openExport();
     void runAction(GroupCardButton::Action action, const MemberData& member);
 
     AppBar* appBar() const { return bar_; }
@@ -133,6 +136,13 @@ protected:
     virtual void sendEmailToMembers(const QList<MemberData>& members);
     // After every rebuild with data, for the screen's own widgets.
     virtual void afterRebuild() {}
+    // What the export screen receives besides the members; screens without export give none.
+    struct ExportHandOver {
+        QString fileLabel;
+        QString title;
+        QStringList presetLabels;
+    };
+    virtual std::optional<ExportHandOver> exportHandOver(bool) const { return std::nullopt; }
 
     // Parts of a panel.
     QLineEdit* makeMemberSearch(QWidget* parent);

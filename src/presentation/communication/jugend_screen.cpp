@@ -218,4 +218,10 @@ std::optional<GroupCardLine> JugendScreen::detailLine(const MemberData& m) const
         GroupCardLine::Style::secondary, cake };
 }
 
+std::optional<GroupScreen::ExportHandOver> JugendScreen::exportHandOver(bool lf) const
+{
+    return ExportHandOver { QStringLiteral("jugend"), lf ? QStringLiteral("WB Jugend Export") : QStringLiteral("Jugend Export"),
+        { QStringLiteral("unter") + QString::number(maxAge_) } };
+}
+
 } // namespace velun

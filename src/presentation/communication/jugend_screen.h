@@ -29,6 +29,7 @@ public:
 
 protected:
     QString title(bool lf) const override;
+    std::optional<ExportHandOver> exportHandOver(bool lf) const override;
     QList<ChoiceControl> controls() const override;
     QList<MemberData> applyGroupRule(const QList<MemberData>& members) const override;
     QString groupRuleKey() const override;

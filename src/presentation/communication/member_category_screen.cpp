@@ -115,4 +115,12 @@ std::optional<GroupCardLine> MemberCategoryScreen::detailLine(const MemberData& 
     return GroupCardLine { *m.contributionGroup, GroupCardLine::Style::secondary, symbolIcon(Symbol::Badge, grey) };
 }
 
+std::optional<GroupScreen::ExportHandOver> MemberCategoryScreen::exportHandOver(bool lf) const
+{
+    QStringList preset;
+    if (meta_.category == MemberCategory::frauenvertretung && includeDivers_)
+        preset << QStringLiteral("divers");
+    return ExportHandOver { meta_.key, (lf ? QStringLiteral("WB ") : QString()) + meta_.label + QStringLiteral(" Export"), preset };
+}
+
 } // namespace velun

@@ -18,9 +18,16 @@ OutdatedDataScreen::OutdatedDataScreen(ProviderContainer& container, QWidget* pa
               QStringLiteral("Mitglieder einblenden"), QStringLiteral("Mitglieder ausblenden"), false },
           Texts { symbolIcon(Symbol::Warning, orange), QStringLiteral("MTE-Datum älter als 365 Tage"), orange }, parent)
 {
+    addAppBarButton(symbolIcon(Symbol::Download, Qt::white), QStringLiteral("Exportieren"), [this] { openExport(); });
     addAppBarButton(memberSymbolIcon(MemberSymbol::Mail, Qt::white), QStringLiteral("Email an alle"),
         [this] { sendEmailToAll(); });
     init();
+}
+
+std::optional<GroupScreen::ExportHandOver> OutdatedDataScreen::exportHandOver(bool lf) const
+{
+    return ExportHandOver { QStringLiteral("veraltet"),
+        lf ? QStringLiteral("WB Veraltete Daten Export") : QStringLiteral("Veraltete Daten Export"), {} };
 }
 
 QString OutdatedDataScreen::title(bool lf) const

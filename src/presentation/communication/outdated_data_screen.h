@@ -16,6 +16,7 @@ public:
 
 protected:
     QString title(bool lf) const override;
+    std::optional<ExportHandOver> exportHandOver(bool lf) const override;
     bool companyInLf() const override { return false; }
     GroupCardLine statusLine(const MemberData& member) const override;
     std::optional<QString> emailTemplate(const SettingsData& settings) const override

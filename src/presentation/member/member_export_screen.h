@@ -88,6 +88,8 @@ public:
     QLabel* countLabel() const { return count_; }
     QPushButton* exportButton() const { return exportButton_; }
     QLabel* errorLabel() const { return error_; }
+    const QString& fileLabel() const { return fileLabel_; }
+    const QStringList& presetFilterLabels() const { return presetFilterLabels_; }
 
 private:
     QString mode() const;

@@ -16,6 +16,7 @@
 #include "fake_platform.h"
 #include "member_fixtures.h"
 #include "qstring_printer.h"
+#include "presentation/member/member_export_screen.h"
 #include "screen_harness.h"
 
 #include <QApplication>
@@ -486,4 +487,28 @@ TEST(GroupScreens, HomeTilesAndMenuOpenTheGroupScreens)
             h.navigator()->pop();
         }
     }
+}
+
+TEST(GroupScreens, ExportHandsTheFilteredGroupToTheExportScreen)
+{
+    ScreenHarness h("group_screens_export");
+    insertFixture(h);
+    test::processEventsUntil([&] { return h.container().read(youthMaxAgeProvider).hasData(); });
+    auto* s = open(h, new JugendScreen(h.container()));
+    s->toggle();
+    s->ageField()->clear();
+    QTest::keyClicks(s->ageField(), "99");
+    s->openExport();
+    ASSERT_TRUE(test::processEventsUntil([&] { return qobject_cast<MemberExportScreen*>(h.navigator()->top()); }));
+    auto* exportScreen = qobject_cast<MemberExportScreen*>(h.navigator()->top());
+    EXPECT_EQ(exportScreen->fileLabel(), "jugend");
+    EXPECT_EQ(exportScreen->presetFilterLabels(), QStringList { "unter99" });
+    h.navigator()->pop();
+    h.navigator()->pop();
+
+    // The outdated-data screen hands over under its own label; the group e-mail screen has no export.
+    auto* outdated = open(h, new OutdatedDataScreen(h.container()));
+    outdated->openExport();
+    ASSERT_TRUE(test::processEventsUntil([&] { return qobject_cast<MemberExportScreen*>(h.navigator()->top()); }));
+    EXPECT_EQ(qobject_cast<MemberExportScreen*>(h.navigator()->top())->fileLabel(), "veraltet");
 }
