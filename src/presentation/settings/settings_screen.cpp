@@ -28,6 +28,7 @@
 #include "domain/services/config_service.h"
 #include "domain/services/data_management_service.h"
 #include "domain/services/notification_service.h"
+#include "presentation/ehrenamt/widgets/signature_capture_screen.h"
 #include "presentation/member/member_card_config_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
 #include "presentation/settings/user_manual_screen.h"
@@ -361,6 +362,16 @@ QWidget* SettingsScreen::buildPersonalData(QWidget* parent)
     signaturePreview_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     section->bodyLayout()->addWidget(signaturePreview_);
     auto* buttons = new QHBoxLayout;
+    signatureEdit_ = new QPushButton(body);
+    signatureEdit_->setObjectName(QStringLiteral("signatureEdit"));
+    connect(signatureEdit_, &QPushButton::clicked, this, [this] {
+        showSignatureCaptureSheet(this).then(this, [this](const std::optional<QString>& image) {
+            // Left without a signature: the stored one stays.
+            if (image && !image->isEmpty())
+                setSignature(image);
+        });
+    });
+    buttons->addWidget(signatureEdit_);
     signatureRemove_ = new QPushButton(QStringLiteral("Entfernen"), body);
     signatureRemove_->setProperty("variant", QStringLiteral("outlined"));
     connect(signatureRemove_, &QPushButton::clicked, this, [this] { setSignature(std::nullopt); });
@@ -643,6 +654,7 @@ void SettingsScreen::updateSignatureBlock()
                                                         : QStringLiteral("Keine Unterschrift hinterlegt"));
     }
     signatureRemove_->setVisible(form_.signatureImage.has_value());
+    signatureEdit_->setText(form_.signatureImage ? QStringLiteral("Ändern") : QStringLiteral("Hinzufügen"));
 }
 
 void SettingsScreen::pushTemplates()

@@ -90,6 +90,7 @@ public:
     TemplateEditor* jubileeMessageEditor() const { return jubileeMessage_; }
     TemplatesSection* templatesSection() const { return templates_; }
     BirthdayNotificationSection* birthdayNotifications() const { return reminders_; }
+    QPushButton* signatureEditButton() const { return signatureEdit_; }
     QPushButton* signatureRemoveButton() const { return signatureRemove_; }
     QWidget* entry(const QString& title) const { return entries_.value(title); }
     QRadioButton* modeRadio(const QString& value) const { return modeRadios_.value(value); }

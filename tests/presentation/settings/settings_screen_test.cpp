@@ -3,6 +3,8 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 #include "fake_platform.h"
+#include "core/widgets/signature_pad.h"
+#include "presentation/ehrenamt/widgets/signature_capture_screen.h"
 #include "presentation/member/member_card_config_screen.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/widgets/settings_section.h"
@@ -289,4 +291,33 @@ TEST(SettingsScreen, MemberCardEntryOpensTheCardConfiguration)
     EXPECT_TRUE(entry->text().endsWith("Felder ein-/ausblenden und eigene Felder definieren"));
     QTest::mouseClick(entry, Qt::LeftButton);
     EXPECT_NE(qobject_cast<MemberCardConfigScreen*>(h.navigator()->top()), nullptr);
+}
+
+TEST(SettingsScreen, DefaultSignatureIsDrawnChangedAndRemoved)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("settings-signature");
+    auto* screen = openLoaded(h);
+    ASSERT_NE(screen->signatureEditButton(), nullptr);
+    EXPECT_EQ(screen->signatureEditButton()->text(), "Hinzufügen");
+
+    // Leaving the capture without a signature changes nothing.
+    QTest::mouseClick(screen->signatureEditButton(), Qt::LeftButton);
+    auto* capture = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    ASSERT_NE(capture, nullptr);
+    h.navigator()->pop();
+    ScreenHarness::settle();
+    EXPECT_FALSE(test::await(h.database()->getSettings()).signatureImage.has_value());
+
+    QTest::mouseClick(screen->signatureEditButton(), Qt::LeftButton);
+    capture = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    ASSERT_NE(capture, nullptr);
+    capture->pad()->addStroke(QPolygonF { QPointF(0, 0), QPointF(40, 10) });
+    QTest::mouseClick(capture->acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] { return test::await(h.database()->getSettings()).signatureImage.has_value(); }));
+    EXPECT_EQ(screen->signatureEditButton()->text(), "Ändern");
+
+    QTest::mouseClick(screen->signatureRemoveButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !test::await(h.database()->getSettings()).signatureImage.has_value(); }));
+    EXPECT_EQ(screen->signatureEditButton()->text(), "Hinzufügen");
 }
