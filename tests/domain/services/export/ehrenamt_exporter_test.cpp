@@ -68,7 +68,7 @@ TEST(EhrenamtExporter, FilledFormReadsBack)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains("Alt")); // the last entry of a day number counts
     const QString images = runTool("pdfimages", {"-list", path});
-    EXPECT_GE(images.count(QStringLiteral(" image ")), 1) << images.toStdString(); // the signature
+    EXPECT_GE(images.count(QStringLiteral(" image ")), 2) << images.toStdString(); // the logo and the signature
     const QString info = runTool("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
 
