@@ -6,6 +6,7 @@
 #include "core/widgets/signature_pad.h"
 #include "presentation/ehrenamt/widgets/signature_capture_screen.h"
 #include "presentation/member/member_card_config_screen.h"
+#include "presentation/member/member_card_screen.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/widgets/settings_section.h"
 #include "presentation/settings/widgets/template_editor.h"
@@ -13,12 +14,14 @@
 #include "screen_harness.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace velun;
@@ -320,4 +323,42 @@ TEST(SettingsScreen, DefaultSignatureIsDrawnChangedAndRemoved)
     QTest::mouseClick(screen->signatureRemoveButton(), Qt::LeftButton);
     EXPECT_TRUE(test::processEventsUntil([&] { return !test::await(h.database()->getSettings()).signatureImage.has_value(); }));
     EXPECT_EQ(screen->signatureEditButton()->text(), "Hinzufügen");
+}
+
+TEST(SettingsScreen, EditedTemplateWithAPlaceholderReachesTheMemberCardMail)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("settings-template-to-card");
+    auto* screen = openLoaded(h);
+    TemplateEditor* editor = screen->templatesSection()->templateEditor("data_verification_template");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->textEdit(), nullptr);
+    editor->textEdit()->setFocus();
+    editor->textEdit()->selectAll();
+    QTest::keyClicks(editor->textEdit(), "Bitte pruefen, ");
+    editor->insertVariable("{{firstName}}");
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return test::await(h.database()->getSettings()).dataVerificationTemplate == QStringLiteral("Bitte pruefen, {{firstName}}");
+    }));
+
+    MemberData member;
+    member.memberId = "7";
+    member.firstName = "Erna";
+    member.lastName = "Berg";
+    member.emailPrivate = "erna@example.org";
+    auto* card = h.push(new MemberCardScreen(h.container(), member));
+    ASSERT_TRUE(test::processEventsUntil([&] { return card->verificationButton() != nullptr; }));
+    QTest::mouseClick(card->verificationButton(), Qt::LeftButton);
+    auto* dialog = ScreenHarness::waitForDialog<QDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QPushButton* byMail = nullptr;
+    for (auto* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == "Per E-Mail")
+            byMail = b;
+    ASSERT_NE(byMail, nullptr);
+    QTest::mouseClick(byMail, Qt::LeftButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !platform.urlLauncher->launched.isEmpty(); }));
+    const QString link = QUrl::fromPercentEncoding(platform.urlLauncher->launched.last().toString(QUrl::FullyEncoded).toUtf8());
+    EXPECT_TRUE(link.contains("Bitte pruefen, Erna")) << link.toStdString();
 }
