@@ -137,18 +137,7 @@ pdf::Blocks formHeader(const BoardExporter::FormblattArgs& args)
     };
 }
 
-QString phoneOf(const MemberData& m)
-{
-    return m.mobilePrivate ? *m.mobilePrivate : orEmpty(m.phonePrivate);
-}
-
-QString emailOf(const MemberData& m)
-{
-    return m.emailAih ? *m.emailAih : orEmpty(m.emailPrivate);
-}
-
 const QString listGreen = QStringLiteral("#4CAF50");
-constexpr double twoCm = 2 * 72 / 2.54;
 
 } // namespace
 
@@ -195,7 +184,7 @@ QByteArray BoardExporter::buildBoardPdf(const QList<BoardMemberWithDetails>& boa
     using namespace pdf_field_format;
     pdf::PdfDocument doc(theme);
     doc.setTitle(u"Vorstandsmitglieder"_s);
-    doc.beginSection(pdf::PageFormat::a4Landscape(pdf::Insets::all(twoCm)));
+    doc.beginSection(ExporterBase::listPageFormat());
     doc.setHeader(ExporterBase::listPageHead(u"Vorstandsmitglieder"_s, today));
     if (board.isEmpty()) {
         doc.add(pdf::text(u"Keine Vorstandsmitglieder vorhanden."_s));
@@ -233,9 +222,9 @@ QByteArray BoardExporter::buildBoardPdf(const QList<BoardMemberWithDetails>& boa
         if (options.includeAddress)
             row.append(pdf::TableCell::text(m ? pdfAddress(m->street, m->postalCode, m->city) : QString()));
         if (options.includePhone)
-            row.append(pdf::TableCell::text(m ? pdfPhone(phoneOf(*m)) : QString()));
+            row.append(pdf::TableCell::text(m ? pdfPhone(ExporterBase::listPhone(*m)) : QString()));
         if (options.includeEmail)
-            row.append(pdf::TableCell::text(m ? pdfEmail(emailOf(*m)) : QString()));
+            row.append(pdf::TableCell::text(m ? pdfEmail(ExporterBase::listEmail(*m)) : QString()));
         table->addRow(row);
     }
     doc.add(table);
@@ -302,9 +291,9 @@ QByteArray BoardExporter::buildBoardWorkbook(const QList<BoardMemberWithDetails>
             row << (m ? orEmpty(m->street) : QString()) << (m ? orEmpty(m->postalCode) : QString())
                 << (m ? orEmpty(m->city) : QString());
         if (options.includePhone)
-            row << (m ? phoneOf(*m) : QString());
+            row << (m ? ExporterBase::listPhone(*m) : QString());
         if (options.includeEmail)
-            row << (m ? emailOf(*m) : QString());
+            row << (m ? ExporterBase::listEmail(*m) : QString());
         writer.appendRow(row);
     }
 

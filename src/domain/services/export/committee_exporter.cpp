@@ -13,20 +13,16 @@ namespace velun {
 
 namespace {
 
-constexpr double twoCm = 2 * 72 / 2.54;
-
 QString orEmpty(const std::optional<QString>& s) { return s.value_or(QString()); }
 
 // Present counts even when empty: such a member gets a contact line with nothing after it.
 bool hasPhone(const MemberData& m) { return m.mobilePrivate || m.phonePrivate; }
 bool hasEmail(const MemberData& m) { return m.emailAih || m.emailPrivate; }
-QString phoneOf(const MemberData& m) { return m.mobilePrivate ? *m.mobilePrivate : orEmpty(m.phonePrivate); }
-QString emailOf(const MemberData& m) { return m.emailAih ? *m.emailAih : orEmpty(m.emailPrivate); }
 
 pdf::PdfDocument& startList(pdf::PdfDocument& doc, const QString& title, QDate today)
 {
     doc.setTitle(title);
-    doc.beginSection(pdf::PageFormat::a4Landscape(pdf::Insets::all(twoCm)));
+    doc.beginSection(ExporterBase::listPageFormat());
     doc.setHeader(ExporterBase::listPageHead(title, today));
     return doc;
 }
@@ -90,9 +86,9 @@ QByteArray CommitteeExporter::buildAuditorsPdf(const QList<AuditorWithDetails>& 
             pdf::text(u"Gewaehlt am: "_s + ExporterBase::formatDate(a.auditor.electedDate.date())),
         };
         if (m && hasPhone(*m))
-            card.append(pdf::text(u"Telefon: "_s + pdfPhone(phoneOf(*m))));
+            card.append(pdf::text(u"Telefon: "_s + pdfPhone(ExporterBase::listPhone(*m))));
         if (m && hasEmail(*m))
-            card.append(pdf::text(u"Email: "_s + pdfEmail(emailOf(*m))));
+            card.append(pdf::text(u"Email: "_s + pdfEmail(ExporterBase::listEmail(*m))));
         if (!a.auditRecords.isEmpty()) {
             card.append(pdf::spacer(8));
             card.append(pdf::text(u"Pruefungsdaten:"_s, {.size = 11, .face = pdf::FontFace::Bold}));
@@ -127,8 +123,8 @@ QByteArray CommitteeExporter::buildAuditorsWorkbook(const QList<AuditorWithDetai
             dates.append(ExporterBase::formatDate(r.auditDate.date()));
         writer.appendRow({m ? m->firstName : QString(), lastNameOr(m, a.auditor.memberId),
                           ExporterBase::formatDate(a.auditor.electedDate.date()),
-                          dates.isEmpty() ? u"-"_s : dates.join(u", "_s), m ? phoneOf(*m) : QString(),
-                          m ? emailOf(*m) : QString()});
+                          dates.isEmpty() ? u"-"_s : dates.join(u", "_s), m ? ExporterBase::listPhone(*m) : QString(),
+                          m ? ExporterBase::listEmail(*m) : QString()});
     }
     return writer.toBytes();
 }
@@ -154,7 +150,7 @@ QByteArray CommitteeExporter::buildStrikeLeadersPdf(const QList<StrikeLeaderWith
         const auto& m = l.member;
         QString contact;
         if (m)
-            contact = hasPhone(*m) ? pdfPhone(phoneOf(*m)) : pdfEmail(emailOf(*m));
+            contact = hasPhone(*m) ? pdfPhone(ExporterBase::listPhone(*m)) : pdfEmail(ExporterBase::listEmail(*m));
         table->addRow({pdf::TableCell::text(m ? pdfStackedName(m->firstName, m->lastName)
                                               : u"Unbekannt ("_s + l.strikeLeader.memberId + u')'),
                        pdf::TableCell::text(l.strikeLeader.notes.value_or(u"-"_s)), pdf::TableCell::text(contact)});
@@ -173,7 +169,7 @@ QByteArray CommitteeExporter::buildStrikeLeadersWorkbook(const QList<StrikeLeade
     for (const auto& l : leaders) {
         const auto& m = l.member;
         writer.appendRow({m ? m->firstName : QString(), lastNameOr(m, l.strikeLeader.memberId),
-                          orEmpty(l.strikeLeader.notes), m ? phoneOf(*m) : QString(), m ? emailOf(*m) : QString()});
+                          orEmpty(l.strikeLeader.notes), m ? ExporterBase::listPhone(*m) : QString(), m ? ExporterBase::listEmail(*m) : QString()});
     }
     return writer.toBytes();
 }

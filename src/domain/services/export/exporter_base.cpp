@@ -95,6 +95,21 @@ pdf::Blocks ExporterBase::listPageHead(const QString& title, QDate today)
     };
 }
 
+pdf::PageFormat ExporterBase::listPageFormat()
+{
+    return pdf::PageFormat::a4Landscape(pdf::Insets::all(2 * 72 / 2.54));
+}
+
+QString ExporterBase::listPhone(const MemberData& m)
+{
+    return m.mobilePrivate ? *m.mobilePrivate : m.phonePrivate.value_or(QString());
+}
+
+QString ExporterBase::listEmail(const MemberData& m)
+{
+    return m.emailAih ? *m.emailAih : m.emailPrivate.value_or(QString());
+}
+
 void ExporterBase::enableNeedAppearances(pdf::PdfDocument& document)
 {
     document.setNeedAppearances(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database/tables/members_table.h"
 #include "formats/pdf/pdf_document.h"
 
 #include <QByteArray>
@@ -33,6 +34,12 @@ public:
 
     // The head repeated on every page of a list: the title, "Stand: " and the day, a rule.
     static pdf::Blocks listPageHead(const QString& title, QDate today);
+    // A4 landscape with 2 cm margins, the page of the lists.
+    static pdf::PageFormat listPageFormat();
+    // The lists' contact rule: the mobile number, else the landline; the AIH address, else
+    // the private one; empty when neither is stored.
+    static QString listPhone(const MemberData& m);
+    static QString listEmail(const MemberData& m);
 
     // The folder the faces are read from (the application's assets unless a test changes it),
     // and a fresh cache, as at the start of a run: tests only.
