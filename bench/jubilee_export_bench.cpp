@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;

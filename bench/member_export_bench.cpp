@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;

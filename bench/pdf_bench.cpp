@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
+#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;

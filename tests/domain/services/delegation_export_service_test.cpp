@@ -10,6 +10,7 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;

@@ -10,6 +10,7 @@
 #include <QMutex>
 
 #include <map>
+#include "velun_assets.h"
 
 namespace velun {
 

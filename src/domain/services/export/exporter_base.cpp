@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <mutex>
+#include "velun_assets.h"
 
 namespace velun {
 

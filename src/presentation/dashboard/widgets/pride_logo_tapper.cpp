@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
+#include "velun_assets.h"
 
 namespace velun {
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include "velun_assets.h"
 
 using namespace velun;
 

@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;

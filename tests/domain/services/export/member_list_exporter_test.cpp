@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include "velun_assets.h"
 
 // Failure messages name QStrings as text.
 static std::ostream& operator<<(std::ostream& os, const QString& s)
