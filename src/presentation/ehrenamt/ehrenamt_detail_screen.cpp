@@ -143,7 +143,9 @@ EhrenamtDetailScreen::EhrenamtDetailScreen(ProviderContainer& container, qint64 
     fab_->hide();
     connect(fab_, &QPushButton::clicked, this, &EhrenamtDetailScreen::recordToday);
 
-    load();
+    // Loaded from the event loop: a read that is already done would otherwise answer inside the
+    // constructor, before the screen is on the navigator, and a gone record could not close it.
+    QMetaObject::invokeMethod(this, &EhrenamtDetailScreen::load, Qt::QueuedConnection);
 }
 
 int EhrenamtDetailScreen::daysInMonth(int year, int month)

@@ -263,12 +263,14 @@ TEST(MemberListScreen, SbvModeAddsRemovesAndMailsAll)
     EXPECT_TRUE(sheet->emptyLabel()->isVisible());
     sheet->close();
     settleList(s);
-    test::processEventsUntil([&] { return s->shownMembers().size() == 4; });
-    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "1", "4", "3" }));
+    const QStringList all { "2", "1", "4", "3" };
+    test::processEventsUntil([&] { return ids(s->shownMembers()) == all; });
+    EXPECT_EQ(ids(s->shownMembers()), all);
 
     ASSERT_TRUE(clickButton(s, "2", "Aus SBV entfernen"));
-    test::processEventsUntil([&] { return s->shownMembers().size() == 3; });
-    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1", "4", "3" }));
+    const QStringList left { "1", "4", "3" };
+    test::processEventsUntil([&] { return ids(s->shownMembers()) == left; });
+    EXPECT_EQ(ids(s->shownMembers()), left);
     const auto flag = test::await(h.database()->run([](Connection& c) {
         return c.query("SELECT sbv FROM members WHERE member_id = '2'").rows.at(0).at(0).toString();
     }));
