@@ -2,6 +2,7 @@
 
 #include "data/database/sql_rows.h"
 #include "data/database/table_declaration.h"
+#include "data/database/text_interner.h"
 
 #include <QHash>
 #include <QString>
@@ -23,6 +24,9 @@ struct SelectQuery {
     QVariantList params {};
     QString orderBy {};
     int limit = -1;
+    // When the caller knows about how many rows come (at least as many, say from a count), the
+    // rows go straight into a list of that capacity.
+    qsizetype expectedRows = 0;
 };
 
 // The one SQLite connection of the store. It lives on the database worker and is handed to
@@ -129,10 +133,19 @@ public:
         // values twice; the columns are found once.
         const QString sql = selectSql(TableOps<T>::schema(), q);
         const QList<int> columnIndexes = TableOps<T>::columnIndexes(resultColumns(sql));
-        // Collected in a deque first: growing a list would move every row, field by field, at
-        // each doubling; this way each row moves once.
+        TextInterner texts;
+        if (q.expectedRows > 0) {
+            QList<typename T::Data> out;
+            out.reserve(q.expectedRows);
+            queryEachView(sql, q.params,
+                [&](const SqlRowView& row) { out.push_back(TableOps<T>::mapView(row, columnIndexes, &texts)); });
+            return out;
+        }
+        // Otherwise collected in a deque first: growing a list would move every row, field by
+        // field, at each doubling; this way each row moves once.
         std::deque<typename T::Data> rows;
-        queryEachView(sql, q.params, [&](const SqlRowView& row) { rows.push_back(TableOps<T>::mapView(row, columnIndexes)); });
+        queryEachView(sql, q.params,
+            [&](const SqlRowView& row) { rows.push_back(TableOps<T>::mapView(row, columnIndexes, &texts)); });
         QList<typename T::Data> out;
         out.reserve(qsizetype(rows.size()));
         for (auto& r : rows)

@@ -22,6 +22,7 @@ namespace velun {
 struct SqlRows;
 class SqlRowView;
 class TextBuffers;
+class TextInterner;
 struct TableSchema;
 
 enum class ColumnType : std::uint8_t { Int, Text, Bool, DateTime };
@@ -143,8 +144,9 @@ template <class T> struct TableOps {
     static Data mapRow(const SqlRows& rows, qsizetype row, QStringView prefix = {});
     // One row's values, each column at its position from columnIndexes.
     static Data mapValues(const QVariantList& values, const QList<int>& columnIndexes);
-    // The same, read in place from a row SQLite holds: texts without a QVariant each.
-    static Data mapView(const SqlRowView& row, const QList<int>& columnIndexes);
+    // The same, read in place from a row SQLite holds: texts without a QVariant each, and
+    // through `texts` (when given) shared with the other rows of the read.
+    static Data mapView(const SqlRowView& row, const QList<int>& columnIndexes, TextInterner* texts = nullptr);
     // Position of each column in a result, -1 where it is missing.
     static QList<int> columnIndexes(const QStringList& resultColumns, QStringView prefix = {});
     static QString text(const Data& d);

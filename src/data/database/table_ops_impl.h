@@ -8,6 +8,7 @@
 #include "data/database/sql_value.h"
 #include "data/database/table_declaration.h"
 #include "data/database/table_schema.h"
+#include "data/database/text_interner.h"
 
 #include <QHashFunctions>
 #include <QStringBuilder>
@@ -123,7 +124,7 @@ template <class T> auto TableOps<T>::mapValues(const QVariantList& values, const
     return d;
 }
 
-template <class T> auto TableOps<T>::mapView(const SqlRowView& row, const QList<int>& idx) -> Data
+template <class T> auto TableOps<T>::mapView(const SqlRowView& row, const QList<int>& idx, TextInterner* texts) -> Data
 {
     Data d;
     T::visit(d, [&](int i, auto& field) {
@@ -141,7 +142,7 @@ template <class T> auto TableOps<T>::mapView(const SqlRowView& row, const QList<
         }
         V x {};
         if constexpr (std::is_same_v<V, QString>)
-            x = row.text(at);
+            x = texts ? texts->text(at, row.utf8(at)) : row.text(at);
         else
             readStored(row.value(at), x, schema(), col);
         field = std::move(x);

@@ -7,6 +7,8 @@
 #include "domain/providers/database_provider.h"
 #include "domain/services/member_category_service.h"
 
+#include <QHash>
+
 namespace velun {
 
 namespace {
@@ -30,10 +32,14 @@ QString joinedName(const MemberData& m)
 QFuture<QList<MemberData>> loadActiveMembers(AppDatabase& db, const QString& dataMode)
 {
     return db.run([dataMode](Connection& c) {
+        // The members of the mode, counted on the mode's index, are room enough: the rows go
+        // straight into their list.
+        const SqlRows count = c.query(QStringLiteral("SELECT COUNT(*) AS n FROM members WHERE data_mode = ?"), { dataMode });
         QList<MemberData> rows = c.select<MembersTable>({
             .where = QStringLiteral("is_active = 1 AND is_in_exit_process = 0 AND data_mode = ?"),
             .params = { dataMode },
             .orderBy = QStringLiteral("last_name ASC"),
+            .expectedRows = count.isEmpty() ? 0 : count.value(0, u"n").toLongLong(),
         });
         rows.removeIf([](const MemberData& m) {
             return trimWhiteSpace(m.firstName).isEmpty() && trimWhiteSpace(m.lastName).isEmpty();
@@ -59,11 +65,21 @@ MemberSearchIndex::MemberSearchIndex(QList<MemberData> members)
     : members_(std::move(members))
 {
     texts_.reserve(members_.size() * fieldCount);
+    // The store hands out one shared string per repeated value (a company, a location), so
+    // each is lowered once.
+    QHash<const QChar*, QString> lowered;
     for (const MemberData& m : std::as_const(members_)) { // no detach: the list stays shared
         texts_.append(joinedName(m).toLower());
         for (auto field : searchedFields) {
             const auto& value = m.*field;
-            texts_.append(value ? value->toLower() : QString());
+            if (!value) {
+                texts_.append(QString());
+                continue;
+            }
+            auto it = lowered.find(value->constData());
+            if (it == lowered.end())
+                it = lowered.insert(value->constData(), value->toLower());
+            texts_.append(*it);
         }
     }
 }

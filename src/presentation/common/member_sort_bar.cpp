@@ -1,6 +1,7 @@
 #include "presentation/common/member_sort_bar.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -112,12 +113,20 @@ QList<qsizetype> MemberSortBar::sortedPositions(
     };
     QList<Keyed> keys;
     keys.reserve(members.size());
+    // Loaded rows share one string per repeated name, so each is lowered once.
+    QHash<const QChar*, QString> lowered;
+    auto lower = [&lowered](const QString& s) {
+        auto it = lowered.find(s.constData());
+        if (it == lowered.end())
+            it = lowered.insert(s.constData(), s.toLower());
+        return *it;
+    };
     for (qsizetype i = 0; i < members.size(); ++i) {
         const MemberData& m = members[i];
         if (field == MemberSortField::name)
-            keys.append({m.lastName.toLower(), m.firstName.toLower(), i});
+            keys.append({lower(m.lastName), lower(m.firstName), i});
         else
-            keys.append({m.ogName.value_or(QString()).toLower(), m.lastName.toLower(), i});
+            keys.append({m.ogName ? lower(*m.ogName) : QString(), lower(m.lastName), i});
     }
     const bool desc = order == MemberSortOrder::desc;
     std::stable_sort(keys.begin(), keys.end(), [desc](const Keyed& a, const Keyed& b) {

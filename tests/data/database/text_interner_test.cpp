@@ -1,0 +1,34 @@
+#include "data/database/text_interner.h"
+
+#include <QList>
+#include <gtest/gtest.h>
+
+using namespace velun;
+
+TEST(TextInterner, RepeatedTextsAreSharedAndEqualToAPlainRead)
+{
+    TextInterner texts;
+    const QByteArray values[] = { "Deutsche Bahn AG", "", "Müller", "Deutsche Bahn AG", "Müller", "\xf0\x9f\x8f\xb3" };
+    QList<QString> read;
+    for (const QByteArray& v : values) {
+        read << texts.text(3, v);
+        EXPECT_EQ(read.last(), QString::fromUtf8(v));
+        EXPECT_EQ(read.last().isNull(), QString::fromUtf8(v).isNull()) << v.constData();
+    }
+    EXPECT_EQ(read.at(0).constData(), read.at(3).constData()); // one string for both rows
+    EXPECT_EQ(read.at(2).constData(), read.at(4).constData());
+    // Columns are kept apart.
+    EXPECT_EQ(texts.text(4, "Müller"), QStringLiteral("Müller"));
+}
+
+TEST(TextInterner, ADistinctColumnIsReadPlainlyAndStaysRight)
+{
+    TextInterner texts;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray v = "person" + QByteArray::number(i) + "@example.org";
+        ASSERT_EQ(texts.text(0, v), QString::fromUtf8(v));
+        ASSERT_EQ(texts.text(1, "Berlin"), QStringLiteral("Berlin"));
+    }
+    // Repeats of the distinct column still read right after it stopped sharing.
+    EXPECT_EQ(texts.text(0, "person7@example.org"), QStringLiteral("person7@example.org"));
+}
