@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace velun {
 
@@ -141,6 +143,41 @@ QByteArray ZipArchive::read(qint64 index, qint64 maxBytes, const char* password)
         throw ZipArchiveError(ZIP_ER_OK, true);
     out.resize(used);
     return out;
+}
+
+void ZipArchive::readInChunks(qint64 index, qint64 maxBytes,
+                              const std::function<void(const char* data, qint64 size)>& take, qint64 chunkBytes,
+                              const char* password) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) != 0)
+        throw ZipArchiveError(zip_error_code_zip(zip_get_error(zip_)));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(maxBytes))
+        throw ZipArchiveError(ZIP_ER_OK, true);
+
+    zip_file_t* file = password ? zip_fopen_index_encrypted(zip_, zip_uint64_t(index), 0, password)
+                                : zip_fopen_index(zip_, zip_uint64_t(index), 0);
+    if (!file) {
+        const int code = zip_error_code_zip(zip_get_error(zip_));
+        zip_error_clear(zip_);
+        throw ZipArchiveError(code);
+    }
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
+    std::vector<char> buffer(std::size_t(std::max<qint64>(chunkBytes, 1)));
+    qint64 used = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+        if (n < 0)
+            throw ZipArchiveError(zip_error_code_zip(zip_file_get_error(file)));
+        if (n == 0)
+            break;
+        used += n;
+        // The declared size is only a hint: the read stops at the bound whatever the header says.
+        if (used > maxBytes)
+            throw ZipArchiveError(ZIP_ER_OK, true);
+        take(buffer.data(), n);
+    }
 }
 
 } // namespace velun

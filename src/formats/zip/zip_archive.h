@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <optional>
 
 struct zip;
@@ -41,6 +42,10 @@ public:
     // The whole uncompressed entry. More than maxBytes throws ZipArchiveError with tooLarge().
     // A password is needed only for encrypted entries; plain ones ignore it.
     QByteArray read(qint64 index, qint64 maxBytes, const char* password = nullptr) const;
+    // The same, handed to `take` piece by piece through a buffer of `chunkBytes`, so the
+    // whole entry is never held; the bound and the checks at the end are the same as read's.
+    void readInChunks(qint64 index, qint64 maxBytes, const std::function<void(const char* data, qint64 size)>& take,
+                      qint64 chunkBytes = qint64(256) << 10, const char* password = nullptr) const;
 
 private:
     struct zip* zip_ = nullptr;
