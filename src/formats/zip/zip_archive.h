@@ -7,6 +7,7 @@
 #include <optional>
 
 struct zip;
+struct zip_file;
 
 namespace velun {
 
@@ -48,7 +49,31 @@ public:
                       qint64 chunkBytes = qint64(256) << 10, const char* password = nullptr) const;
 
 private:
+    friend class ZipEntryStream;
     struct zip* zip_ = nullptr;
+};
+
+// One entry of a ZipArchive read piece by piece: open(), read() until it gives 0, close().
+// Bounded and checked like ZipArchive::read; failures throw ZipArchiveError.
+class ZipEntryStream {
+public:
+    ZipEntryStream(const ZipArchive& archive, qint64 index, qint64 maxBytes, const char* password = nullptr);
+    ~ZipEntryStream();
+    ZipEntryStream(const ZipEntryStream&) = delete;
+    ZipEntryStream& operator=(const ZipEntryStream&) = delete;
+
+    void open();
+    qint64 read(char* data, qint64 size);
+    void close();
+    qint64 bytesRead() const { return used_; }
+
+private:
+    const ZipArchive& archive_;
+    qint64 index_;
+    qint64 maxBytes_;
+    const char* password_;
+    ::zip_file* file_ = nullptr;
+    qint64 used_ = 0;
 };
 
 } // namespace velun
