@@ -44,9 +44,14 @@ QByteArray memberWorkbook(int rows)
     static const char* const cities[] = {"Berlin", "Hamburg", "München", "Köln", "Leipzig"};
     XlsxWriter writer;
     writer.addSheet(QStringLiteral("Mitglieder"));
+    // The headers of a member file, so import_bench can import the same workbook.
+    static const char* const headers[] = {"iD", "Nachname", "Vorname", "Straße", "PLZ", "Ort",
+        "Geburtsdatum_ttmmjjj", "Eintritt", "Geschlecht", "FamRs", "EMail_privat", "Handy_privat", "Unternehmen 1",
+        "Betrieb 1", "Tätigkeit", "Beitragsgruppe_kurz", "Beitrag", "Nummer", "Notiz", "Leer", "Aktiv", "Geändert",
+        "Wahlbetrieb", "Kennzeichen", "Ende"};
     QList<XlsxValue> header;
-    for (int c = 0; c < 25; ++c)
-        header << QStringLiteral("Spalte %1").arg(c + 1);
+    for (const char* h : headers)
+        header << QString::fromUtf8(h);
     writer.appendRow(header, true);
     for (int r = 0; r < rows; ++r) {
         QList<XlsxValue> row;

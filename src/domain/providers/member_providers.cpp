@@ -68,24 +68,22 @@ MemberSearchIndex::MemberSearchIndex(QList<MemberData> members)
     }
 }
 
-QList<MemberData> MemberSearchIndex::filter(const QString& searchText) const
+MemberSelection MemberSearchIndex::filter(const QString& searchText) const
 {
     if (searchText.isEmpty())
-        return members_;
+        return MemberSelection(members_);
     const QString needle = searchText.toLower();
-    QList<MemberData> out;
-    // Rows are copied field by field when a list grows, so it grows once.
-    out.reserve(members_.size());
+    QList<qsizetype> positions;
     for (qsizetype i = 0; i < members_.size(); ++i) {
         const QString* texts = texts_.constData() + i * fieldCount;
         for (int f = 0; f < fieldCount; ++f) {
             if (!texts[f].isNull() && texts[f].contains(needle)) {
-                out.append(members_.at(i));
+                positions.append(i);
                 break;
             }
         }
     }
-    return out;
+    return MemberSelection(members_, std::move(positions));
 }
 
 QFuture<QList<MemberData>> computeAllMembers(Ref& ref)
@@ -102,29 +100,32 @@ QFuture<std::shared_ptr<const MemberSearchIndex>> computeMemberSearchIndex(Ref& 
     });
 }
 
-QFuture<QList<MemberData>> computeFilteredMembers(Ref& ref, const QString& searchText)
+QFuture<MemberSelection> computeFilteredMembers(Ref& ref, const QString& searchText)
 {
-    if (searchText.isEmpty())
-        return watchValue(ref, allMembersProvider);
+    if (searchText.isEmpty()) {
+        return watchValue(ref, allMembersProvider).then([](const QList<MemberData>& members) {
+            return MemberSelection(members);
+        });
+    }
     return watchValue(ref, memberSearchIndexProvider)
         .then([searchText](const std::shared_ptr<const MemberSearchIndex>& index) { return index->filter(searchText); });
 }
 
-QFuture<QList<MemberData>> computeSbvMembers(Ref& ref)
+QFuture<MemberSelection> computeSbvMembers(Ref& ref)
 {
     return watchValue(ref, allMembersProvider).then([](const QList<MemberData>& members) {
-        QList<MemberData> sbv;
-        for (const MemberData& m : members) {
-            if (MemberCategoryService::isSbv(m))
-                sbv.append(m);
+        QList<qsizetype> positions;
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            if (MemberCategoryService::isSbv(members.at(i)))
+                positions.append(i);
         }
-        return sbv;
+        return MemberSelection(members, std::move(positions));
     });
 }
 
 QFuture<int> computeSbvCount(Ref& ref)
 {
-    return watchValue(ref, sbvMembersProvider).then([](const QList<MemberData>& members) {
+    return watchValue(ref, sbvMembersProvider).then([](const MemberSelection& members) {
         return int(members.size());
     });
 }

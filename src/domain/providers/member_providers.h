@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "data/database/tables/members_table.h"
+#include "domain/models/member_selection.h"
 
 #include <QList>
 #include <QString>
@@ -26,8 +27,8 @@ class MemberSearchIndex {
 public:
     explicit MemberSearchIndex(QList<MemberData> members);
     const QList<MemberData>& members() const { return members_; }
-    // The members matching `searchText`, in list order; the list itself for "".
-    QList<MemberData> filter(const QString& searchText) const;
+    // The members matching `searchText`, in list order; the whole list for "".
+    MemberSelection filter(const QString& searchText) const;
 
 private:
     static constexpr int fieldCount = 7; // the name, then the six other searched fields
@@ -44,15 +45,16 @@ inline const FutureProvider<std::shared_ptr<const MemberSearchIndex>> memberSear
     "memberSearchIndexProvider", &computeMemberSearchIndex
 };
 
-// One cell per search text (compared exactly); "" yields allMembersProvider's list itself.
-QFuture<QList<MemberData>> computeFilteredMembers(Ref& ref, const QString& searchText);
-inline const ProviderFamily<FutureProvider<QList<MemberData>>, QString> filteredMembersProvider {
+// One cell per search text (compared exactly): the matching rows of allMembersProvider's list,
+// in its order; "" yields that whole list.
+QFuture<MemberSelection> computeFilteredMembers(Ref& ref, const QString& searchText);
+inline const ProviderFamily<FutureProvider<MemberSelection>, QString> filteredMembersProvider {
     "filteredMembersProvider", &computeFilteredMembers
 };
 
 // The members of allMembersProvider whose "sbv" is exactly "1", and their number.
-QFuture<QList<MemberData>> computeSbvMembers(Ref& ref);
-inline const FutureProvider<QList<MemberData>> sbvMembersProvider { "sbvMembersProvider", &computeSbvMembers };
+QFuture<MemberSelection> computeSbvMembers(Ref& ref);
+inline const FutureProvider<MemberSelection> sbvMembersProvider { "sbvMembersProvider", &computeSbvMembers };
 QFuture<int> computeSbvCount(Ref& ref);
 inline const FutureProvider<int> sbvCountProvider { "sbvCountProvider", &computeSbvCount };
 

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <optional>
 
 struct zip;
+struct zip_file;
 
 namespace velun {
 
@@ -41,9 +43,37 @@ public:
     // The whole uncompressed entry. More than maxBytes throws ZipArchiveError with tooLarge().
     // A password is needed only for encrypted entries; plain ones ignore it.
     QByteArray read(qint64 index, qint64 maxBytes, const char* password = nullptr) const;
+    // The same, handed to `take` piece by piece through a buffer of `chunkBytes`, so the
+    // whole entry is never held; the bound and the checks at the end are the same as read's.
+    void readInChunks(qint64 index, qint64 maxBytes, const std::function<void(const char* data, qint64 size)>& take,
+                      qint64 chunkBytes = qint64(256) << 10, const char* password = nullptr) const;
 
 private:
+    friend class ZipEntryStream;
     struct zip* zip_ = nullptr;
+};
+
+// One entry of a ZipArchive read piece by piece: open(), read() until it gives 0, close().
+// Bounded and checked like ZipArchive::read; failures throw ZipArchiveError.
+class ZipEntryStream {
+public:
+    ZipEntryStream(const ZipArchive& archive, qint64 index, qint64 maxBytes, const char* password = nullptr);
+    ~ZipEntryStream();
+    ZipEntryStream(const ZipEntryStream&) = delete;
+    ZipEntryStream& operator=(const ZipEntryStream&) = delete;
+
+    void open();
+    qint64 read(char* data, qint64 size);
+    void close();
+    qint64 bytesRead() const { return used_; }
+
+private:
+    const ZipArchive& archive_;
+    qint64 index_;
+    qint64 maxBytes_;
+    const char* password_;
+    ::zip_file* file_ = nullptr;
+    qint64 used_ = 0;
 };
 
 } // namespace velun

@@ -101,8 +101,8 @@ void MemberSortBar::refresh()
     og_->setVisible(showOg_);
 }
 
-QList<MemberData> MemberSortBar::sortMembers(const QList<MemberData>& members, MemberSortField field,
-                                             MemberSortOrder order)
+QList<qsizetype> MemberSortBar::sortedPositions(
+    const QList<MemberData>& members, MemberSortField field, MemberSortOrder order)
 {
     // Keys are lowered once, not at every comparison.
     struct Keyed {
@@ -126,10 +126,20 @@ QList<MemberData> MemberSortBar::sortMembers(const QList<MemberData>& members, M
             c = a.second.compare(b.second);
         return desc ? c > 0 : c < 0;
     });
+    QList<qsizetype> positions;
+    positions.reserve(members.size());
+    for (const Keyed& k : keys)
+        positions.append(k.index);
+    return positions;
+}
+
+QList<MemberData> MemberSortBar::sortMembers(const QList<MemberData>& members, MemberSortField field,
+                                             MemberSortOrder order)
+{
     QList<MemberData> sorted;
     sorted.reserve(members.size());
-    for (const Keyed& k : keys)
-        sorted.append(members[k.index]);
+    for (qsizetype p : sortedPositions(members, field, order))
+        sorted.append(members[p]);
     return sorted;
 }
 

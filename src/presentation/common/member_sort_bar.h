@@ -35,6 +35,9 @@ public:
     // A sorted copy: by last then first name, or by local group then last name; lower case,
     // plain code-unit order (umlauts after "z"). Equal members keep their order.
     static QList<MemberData> sortMembers(const QList<MemberData>& members, MemberSortField field, MemberSortOrder order);
+    // The same order as positions into `members`, for callers that keep the rows where they are.
+    static QList<qsizetype> sortedPositions(
+        const QList<MemberData>& members, MemberSortField field, MemberSortOrder order);
 
 protected:
     void changeEvent(QEvent* event) override;

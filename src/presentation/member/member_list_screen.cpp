@@ -19,11 +19,13 @@
 #include "domain/models/email_subjects.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/changes_providers.h"
+#include "domain/providers/dashboard_providers.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/member_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/services/member_category_service.h"
 #include "domain/services/template_service.h"
+#include "domain/services/youth_service.h"
 #include "presentation/common/missing_contact_filter.h"
 #include "presentation/member/member_card_route.h"
 #include "presentation/member/member_export_screen.h"
@@ -57,15 +59,6 @@ const QString companyLabel = QStringLiteral("Unternehmen");
 const QString genderLabel = QStringLiteral("Geschlecht");
 const QString contributionLabel = QStringLiteral("Beitragsgruppe");
 const QString missingLabel = QStringLiteral("Fehlende Daten");
-
-// Completed years at `date`; the birthday itself counts as completed.
-int ageAt(const QDate& birth, const QDate& date)
-{
-    int years = date.year() - birth.year();
-    if (date.month() < birth.month() || (date.month() == birth.month() && date.day() < birth.day()))
-        --years;
-    return years;
-}
 
 // The distinct non-empty texts of one field, in the order of first occurrence.
 QStringList distinctValues(const QList<MemberData>& members, std::optional<QString> MemberData::*field)
@@ -189,6 +182,10 @@ MemberListScreen::MemberListScreen(ProviderContainer& container, bool focusSearc
     container_.listen(allMembersProvider, this, [this] { rebuild(); });
     container_.listen(activeViewProvider, this, [this] { rebuild(); });
     container_.listen(changedMemberIdsProvider, this, [this] { rebuild(); });
+    container_.listen(youthMaxAgeProvider, this, [this] {
+        if (selectedCategories_.contains(Category::jugend))
+            rebuild();
+    });
     listenToSearch();
     rebuild();
 }
@@ -218,7 +215,7 @@ QString MemberListScreen::mode() const
     return container_.read(activeViewProvider);
 }
 
-const QList<MemberData>& MemberListScreen::shownMembers() const
+const MemberSelection& MemberListScreen::shownMembers() const
 {
     return model_->members();
 }
@@ -354,38 +351,46 @@ void MemberListScreen::toggleFilterArea()
     rebuild();
 }
 
-void MemberListScreen::refreshSorted(const QList<MemberData>& all)
+const QList<qsizetype>& MemberListScreen::sortedPositions(const QList<MemberData>& all)
 {
-    const QString m = mode();
-    if (sortedFrom_ == all.constData() && sortedField_ == sortField_ && sortedOrder_ == sortOrder_
-        && sortedMode_ == m && sortedAll_.size() == all.size())
-        return;
-    sortedAll_ = MemberSortBar::sortMembers(all, sortField_, sortOrder_);
-    sortedFrom_ = all.constData();
-    sortedField_ = sortField_;
-    sortedOrder_ = sortOrder_;
-    sortedMode_ = m;
+    // Typing and filtering keep the order; only a new list or another sort computes it again.
+    if (sortedSource_.constData() != all.constData() || sortedSource_.size() != all.size()
+        || sortedField_ != sortField_ || sortedOrder_ != sortOrder_) {
+        sortedPositions_ = MemberSortBar::sortedPositions(all, sortField_, sortOrder_);
+        sortedSource_ = all;
+        sortedField_ = sortField_;
+        sortedOrder_ = sortOrder_;
+    }
+    return sortedPositions_;
 }
 
-QList<MemberData> MemberListScreen::scoped(const QList<MemberData>& found) const
+int MemberListScreen::youthLimit() const
+{
+    const AsyncValue<int> limit = container_.read(youthMaxAgeProvider);
+    return limit.hasData() ? limit.value() : YouthService::defaultMaxAge(mode());
+}
+
+MemberSelection MemberListScreen::scoped(const MemberSelection& found)
 {
     // The search result in the order of the sorted mode.
-    QList<MemberData> base;
-    if (searchText_.isEmpty()) {
-        base = sortedAll_;
-    } else {
-        QSet<QString> ids;
-        ids.reserve(found.size());
-        for (const MemberData& m : found)
-            ids.insert(m.memberId);
-        for (const MemberData& m : sortedAll_) {
-            if (ids.contains(m.memberId))
-                base.append(m);
-        }
+    const QList<MemberData>& all = found.source();
+    const QList<qsizetype>& order = sortedPositions(all);
+    std::vector<bool> matched;
+    if (!found.isWhole()) {
+        matched.assign(std::size_t(all.size()), false);
+        for (qsizetype i = 0; i < found.size(); ++i)
+            matched[std::size_t(found.positionAt(i))] = true;
     }
+    auto searched = [&](qsizetype p) { return matched.empty() || matched[std::size_t(p)]; };
+
+    QList<qsizetype> shown;
+    shown.reserve(found.size());
     if (sbvMode_) {
-        base.removeIf([](const MemberData& m) { return !MemberCategoryService::isSbv(m); });
-        return base;
+        for (qsizetype p : order) {
+            if (searched(p) && MemberCategoryService::isSbv(all.at(p)))
+                shown.append(p);
+        }
+        return MemberSelection(all, std::move(shown));
     }
 
     QList<Category> categories;
@@ -394,20 +399,20 @@ QList<MemberData> MemberListScreen::scoped(const QList<MemberData>& found) const
             categories << c;
     }
     const QDate today = QDate::currentDate();
-    const int youthLimit = mode() == u"lf" ? 25 : 30;
+    const int limit = categories.contains(Category::jugend) ? youthLimit() : 0;
     QSet<QString> changed;
     if (onlyChanged_) {
         const AsyncValue<QSet<QString>> ids = container_.read(changedMemberIdsProvider);
         if (ids.hasData())
             changed = ids.value();
     }
-    base.removeIf([&](const MemberData& m) {
+    auto passes = [&](const MemberData& m) {
         if (!categories.isEmpty()) {
             bool any = false;
             for (Category c : categories) {
                 switch (c) {
                 case Category::jugend:
-                    any = m.birthDate && ageAt(m.birthDate->date(), today) < youthLimit;
+                    any = m.birthDate && YouthService::ageAt(m.birthDate->date(), today) < limit;
                     break;
                 case Category::senioren:
                     any = MemberCategoryService::isSenior(m);
@@ -423,18 +428,22 @@ QList<MemberData> MemberListScreen::scoped(const QList<MemberData>& found) const
                     break;
             }
             if (!any)
-                return true;
+                return false;
         }
         if (!valueIn(m.activity, selectedActivities_) || !valueIn(m.company1, selectedCompanies_)
             || !valueIn(m.gender, selectedGenders_) || !valueIn(m.contributionGroup, selectedContributionGroups_))
-            return true;
+            return false;
         if (!matchesMissingFilter(m, selectedMissing_))
-            return true;
+            return false;
         if (onlyChanged_ && !changed.contains(m.memberId))
-            return true;
-        return false;
-    });
-    return base;
+            return false;
+        return true;
+    };
+    for (qsizetype p : order) {
+        if (searched(p) && passes(all.at(p)))
+            shown.append(p);
+    }
+    return MemberSelection(all, std::move(shown));
 }
 
 void MemberListScreen::updateChrome()
@@ -553,7 +562,7 @@ void MemberListScreen::rebuild()
     updateChrome();
     rebuildFilterArea();
 
-    const AsyncValue<QList<MemberData>> found = container_.read(filteredMembersProvider(searchText_));
+    const AsyncValue<MemberSelection> found = container_.read(filteredMembersProvider(searchText_));
     const bool ready = found.hasData();
     countButton_->setEnabled(ready);
     if (emailButton_)
@@ -574,11 +583,9 @@ void MemberListScreen::rebuild()
         return;
     }
 
-    const AsyncValue<QList<MemberData>> all = container_.read(allMembersProvider);
-    refreshSorted(all.hasValue() ? all.value() : found.value());
     const AsyncValue<QSet<QString>> changed = container_.read(changedMemberIdsProvider);
     model_->setChangedIds(changed.hasData() ? changed.value() : QSet<QString>());
-    QList<MemberData> shown = scoped(found.value());
+    MemberSelection shown = scoped(found.value());
     if (shown.isEmpty()) {
         if (empty_)
             empty_->deleteLater();
@@ -603,7 +610,7 @@ void MemberListScreen::rebuild()
 
 void MemberListScreen::showCount()
 {
-    const AsyncValue<QList<MemberData>> found = container_.read(filteredMembersProvider(searchText_));
+    const AsyncValue<MemberSelection> found = container_.read(filteredMembersProvider(searchText_));
     if (!found.hasData())
         return;
     const QString text = QString::number(model_->rowCount())

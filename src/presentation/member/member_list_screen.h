@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "data/database/tables/members_table.h"
+#include "domain/models/member_selection.h"
 #include "presentation/common/member_sort_bar.h"
 
 #include <QSet>
@@ -39,7 +40,7 @@ public:
     ~MemberListScreen() override;
 
     // The members shown now, in order.
-    const QList<MemberData>& shownMembers() const;
+    const MemberSelection& shownMembers() const;
     // "loading", "error", "empty" or "list".
     QString stateName() const;
 
@@ -91,8 +92,9 @@ private:
     void rebuildFilterArea();
     void updateChrome();
     void placeAddButton();
-    QList<MemberData> scoped(const QList<MemberData>& found) const;
-    void refreshSorted(const QList<MemberData>& all);
+    int youthLimit() const;
+    MemberSelection scoped(const MemberSelection& found);
+    const QList<qsizetype>& sortedPositions(const QList<MemberData>& all);
     void onAction(int action, const MemberData& member);
 
     ProviderContainer& container_;
@@ -109,12 +111,12 @@ private:
     bool onlyChanged_ = false;
     bool showFilters_ = false;
 
-    // The whole mode sorted by the current key; the search keeps this order.
-    QList<MemberData> sortedAll_;
-    const void* sortedFrom_ = nullptr;
+    // The order of the whole mode by the current key, as positions into the loaded list (kept
+    // here, so that it cannot go away while its order is in use); the search keeps this order.
+    QList<MemberData> sortedSource_;
+    QList<qsizetype> sortedPositions_;
     MemberSortField sortedField_ = MemberSortField::name;
     MemberSortOrder sortedOrder_ = MemberSortOrder::asc;
-    QString sortedMode_;
 
     ProviderSubscription searchSubscription_;
 

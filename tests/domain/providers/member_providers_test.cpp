@@ -10,7 +10,7 @@ using test::memberRow;
 
 namespace {
 
-QStringList ids(const QList<MemberData>& members)
+template <class Members> QStringList ids(const Members& members)
 {
     QStringList out;
     for (const auto& m : members)
@@ -87,9 +87,15 @@ TEST(MemberCells, SearchTable)
     for (const auto& c : cases)
         EXPECT_EQ(cells.search(QString::fromUtf8(c.text)), c.ids) << c.text;
 
-    // The empty search is allMembersProvider's list itself.
+    // The empty search is allMembersProvider's list itself; a search hands out its rows, not copies.
     const auto all = cells.settled(allMembersProvider);
-    EXPECT_EQ(cells.settled(filteredMembersProvider(QString())), all);
+    const MemberSelection whole = cells.settled(filteredMembersProvider(QString()));
+    EXPECT_TRUE(whole.isWhole());
+    EXPECT_EQ(whole.source().constData(), all.constData());
+    EXPECT_EQ(whole.toList(), all);
+    const MemberSelection found = cells.settled(filteredMembersProvider(QStringLiteral("mü")));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(&found.at(1), &all.at(2));
     // The routine and the index agree.
     for (const auto& c : cases) {
         if (QString(c.text).isEmpty())

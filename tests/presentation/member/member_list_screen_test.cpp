@@ -4,6 +4,8 @@
 #include "core/widgets/multi_select_filter_field.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
+#include "domain/providers/dashboard_providers.h"
+#include "domain/providers/settings_provider.h"
 #include "domain/providers/member_providers.h"
 #include "presentation/dashboard/widgets/group_filter_button.h"
 #include "presentation/member/member_card_route.h"
@@ -30,7 +32,7 @@ using test::ScreenHarness;
 
 namespace {
 
-QStringList ids(const QList<MemberData>& members)
+template <class Members> QStringList ids(const Members& members)
 {
     QStringList out;
     for (const auto& m : members)
@@ -227,6 +229,36 @@ TEST(MemberListScreen, GroupAndFieldFiltersCombine)
     test::await(h.container().notifier(activeViewProvider).setActiveView("lf"));
     settleList(s);
     EXPECT_TRUE(s->shownMembers().isEmpty()); // the WB data has no members yet
+}
+
+TEST(MemberListScreen, YouthGroupFollowsTheStoredAgeLimit)
+{
+    ScreenHarness h("member_list_youth");
+    insertTeam(h); // Chris is 19, Bert 39
+    SettingsCompanion limit;
+    limit.youthMaxAgeOg = 19; // strictly below: 19 is no longer youth
+    test::await(h.database()->updateSettings(limit));
+    auto* s = open(h);
+    s->setFieldFilter("Gruppe", { "Jugend" });
+    ASSERT_TRUE(test::processEventsUntil([&] { return h.container().read(youthMaxAgeProvider).hasData(); }));
+    settleList(s);
+    EXPECT_TRUE(s->shownMembers().isEmpty());
+
+    limit.youthMaxAgeOg = 20;
+    test::await(h.database()->updateSettings(limit));
+    h.container().invalidate(settingsProvider);
+    EXPECT_TRUE(test::processEventsUntil([&] { return ids(s->shownMembers()) == QStringList { "3" }; }));
+
+    // Limits above 30 count as 30.
+    limit.youthMaxAgeOg = 45;
+    test::await(h.database()->updateSettings(limit));
+    h.container().invalidate(settingsProvider);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const AsyncValue<int> v = h.container().read(youthMaxAgeProvider);
+        return v.hasData() && v.value() == 30;
+    }));
+    settleList(s);
+    EXPECT_EQ(ids(s->shownMembers()), (QStringList { "3" }));
 }
 
 TEST(MemberListScreen, SbvModeAddsRemovesAndMailsAll)

@@ -42,7 +42,7 @@ MemberListModel::MemberListModel(QObject* parent)
 {
 }
 
-void MemberListModel::setMembers(QList<MemberData> members)
+void MemberListModel::setMembers(MemberSelection members)
 {
     beginResetModel();
     members_ = std::move(members);

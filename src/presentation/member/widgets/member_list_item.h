@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/tables/members_table.h"
+#include "domain/models/member_selection.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -16,9 +17,9 @@ class MemberListModel : public QAbstractListModel {
 public:
     explicit MemberListModel(QObject* parent = nullptr);
 
-    void setMembers(QList<MemberData> members);
+    void setMembers(MemberSelection members);
     void setChangedIds(QSet<QString> ids);
-    const QList<MemberData>& members() const { return members_; }
+    const MemberSelection& members() const { return members_; }
     const MemberData& memberAt(int row) const { return members_.at(row); }
     bool isChanged(const MemberData& m) const { return changed_.contains(m.memberId); }
 
@@ -27,7 +28,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QList<MemberData> members_;
+    MemberSelection members_;
     QSet<QString> changed_;
 };
 
