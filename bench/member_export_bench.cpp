@@ -1,5 +1,5 @@
 // Times the member export on generated members: the workbook "Mitglieder" and the PDF list,
-// each with all 29 columns and with a short list of eight. Prints wall time and size.
+// each with all 29 columns and with a short list of eight. Prints wall and processor time and size.
 //   member_export_bench [MEMBERS] [DIR]   (DIR: also write the documents there)
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/export/member_list_exporter.h"
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include "velun_assets.h"
 
@@ -17,6 +18,14 @@ using namespace velun;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Processor time of this process: steadier than the wall clock on a busy machine.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 QList<MemberData> members(int count)
 {
@@ -63,9 +72,10 @@ QList<MemberData> members(int count)
 double timed(const char* what, const std::function<QByteArray()>& run, const QString& dir, const QString& file)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuMs();
     const QByteArray bytes = run();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-34s %9.0f ms %10.1f MB\n", what, ms, bytes.size() / 1e6);
+    std::printf("%-34s %9.0f ms (CPU %6.0f ms) %10.1f MB\n", what, ms, cpuMs() - cpuStart, bytes.size() / 1e6);
     if (!dir.isEmpty()) {
         QFile f(dir + u'/' + file);
         if (f.open(QIODevice::WriteOnly))

@@ -90,6 +90,12 @@ void MultiSelectFilterField::setAccentColor(const QColor& accent)
     applyAccent();
 }
 
+void MultiSelectFilterField::setFrameColor(const QColor& color)
+{
+    frame_ = color;
+    applyAccent();
+}
+
 void MultiSelectFilterField::setEmptyText(const QString& text)
 {
     emptyText_ = text;
@@ -176,9 +182,9 @@ void MultiSelectFilterField::refresh()
 
 void MultiSelectFilterField::applyAccent()
 {
-    setStyleSheet(QStringLiteral("#multiSelectFilterField { border: 1px solid #9E9E9E; border-radius: 4px; }"
-                                 "#multiSelectFilterField:focus { border: 2px solid %1; }")
-                      .arg(accent_.name()));
+    setStyleSheet(QStringLiteral("#multiSelectFilterField { border: 1px solid %1; border-radius: 4px; }"
+                                 "#multiSelectFilterField:focus { border: 2px solid %2; }")
+                      .arg(frame_.name(QColor::HexArgb), accent_.name()));
 }
 
 } // namespace velun

@@ -24,6 +24,8 @@ public:
     void setOptions(const QStringList& options);
     void setSelection(const QStringList& selected);
     void setAccentColor(const QColor& accent);
+    // The frame while not focused; grey unless a screen names its own.
+    void setFrameColor(const QColor& color);
     // The text shown when nothing is chosen ("Alle" unless a screen names its own).
     void setEmptyText(const QString& text);
 
@@ -49,6 +51,7 @@ private:
     QStringList options_;
     QStringList selected_;
     QColor accent_;
+    QColor frame_{0x9E, 0x9E, 0x9E};
     ChangeAction onChanged_;
     QString emptyText_;
     QLabel* caption_ = nullptr;

@@ -43,6 +43,9 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     for (QPushButton* b : {none, all}) {
         b->setFlat(true);
         b->setAutoDefault(false);
+        // Text buttons: without the variant the theme fills them in its primary colour, on
+        // which the accent-coloured label does not show.
+        b->setProperty("variant", QStringLiteral("text"));
         b->setStyleSheet(QStringLiteral("color: %1; padding: 2px 8px;").arg(accent.name()));
         header->addWidget(b);
     }

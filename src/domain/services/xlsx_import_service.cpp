@@ -22,6 +22,8 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace velun {
 
 namespace {
@@ -42,10 +44,22 @@ bool hasPassword(const std::optional<QString>& password)
     return password && !password->isEmpty();
 }
 
+// A row whose cells are all blank after trimming; most rows answer at their first cell.
+bool isBlankRow(const XlsxRow& row)
+{
+    for (const XlsxCell& cell : row.cells()) {
+        if (!trimWhiteSpace(cell.text()).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// The member sheet is streamed: it is read through once here, counting its data rows, and
+// once more row by row while the import runs, so it is never held whole.
 XlsxWorkbook parseExcel(const QByteArray& bytes, const std::optional<QString>& password)
 {
     try {
-        return XlsxReader::read(bytes);
+        return XlsxReader::openStreamed(bytes, [](int index, const XlsxRow& row) { return index > 0 && !isBlankRow(row); });
     } catch (const XlsxReadException& e) {
         switch (e.kind()) {
         case XlsxReadException::Kind::NotXlsxPackage:
@@ -108,18 +122,18 @@ public:
         const XlsxSheet* board = workbook.sheet(boardSheet);
         if (!board)
             board = workbook.sheet(factionSheet);
-        readSheet(board, [&](const QStringList& h, const QStringList& row, const QString& memberId) {
+        readSheet(workbook, board, [&](const QStringList& h, const QStringList& row, const QString& memberId) {
             RoleAssignmentImport::replaceBoardMember(c_, dataMode_, memberId,
                 cellByHeader(h, row, QStringLiteral("#Position")).value_or(QString()),
                 sortOrder(cellByHeader(h, row, QStringLiteral("#Sort"))),
                 dateOrNow(cellByHeader(h, row, QStringLiteral("#ImAmtSeit"))));
         });
-        readSheet(workbook.sheet(auditorSheet), [&](const QStringList& h, const QStringList& row, const QString& memberId) {
+        readSheet(workbook, workbook.sheet(auditorSheet), [&](const QStringList& h, const QStringList& row, const QString& memberId) {
             RoleAssignmentImport::replaceAuditor(c_, dateOrNow(cellByHeader(h, row, QStringLiteral("#GewaehltAm"))),
                 memberId, sortOrder(cellByHeader(h, row, QStringLiteral("#Sort"))),
                 RoleAssignmentImport::AuditRecords::MoveToNewRow);
         });
-        readSheet(workbook.sheet(strikeLeaderSheet),
+        readSheet(workbook, workbook.sheet(strikeLeaderSheet),
             [&](const QStringList& h, const QStringList& row, const QString& memberId) {
                 RoleAssignmentImport::replaceStrikeLeader(c_, memberId, cellByHeader(h, row, QStringLiteral("#Notiz")),
                     sortOrder(cellByHeader(h, row, QStringLiteral("#Sort"))));
@@ -127,22 +141,24 @@ public:
     }
 
 private:
-    template <class Assign> void readSheet(const XlsxSheet* sheet, Assign assign)
+    template <class Assign> void readSheet(const XlsxWorkbook& workbook, const XlsxSheet* sheet, Assign assign)
     {
         if (!sheet || sheet->rowCount() < 2)
             return;
         const QStringList headers = XlsxImportService::headerRow(*sheet);
         const MemberRowMapper mapper(headers, mapping_, dataMode_, ImportFileKind::Workbook);
-        for (int i = 1; i < sheet->rowCount(); ++i) {
-            const QStringList row = XlsxImportService::rowTexts(sheet->row(i));
+        workbook.forEachRow(*sheet, [&](int index, const XlsxRow& cells) {
+            if (index == 0)
+                return;
+            const QStringList row = XlsxImportService::rowTexts(cells);
             if (ImportValueRules::isBlankRow(row))
-                continue;
+                return;
             const MembersCompanion member = mapper.map(row, importRecordId_, QDateTime::currentDateTime());
             if (!member.memberId.hasValue() || member.memberId.value().isEmpty())
-                continue;
+                return;
             c_.insertOrIgnore<MembersTable>(member);
             assign(headers, row, member.memberId.value());
-        }
+        });
     }
 
     Connection& c_;
@@ -150,16 +166,6 @@ private:
     const QString& dataMode_;
     qint64 importRecordId_;
 };
-
-// A row whose cells are all blank after trimming; most rows answer at their first cell.
-bool isBlankRow(const XlsxRow& row)
-{
-    for (const XlsxCell& cell : row.cells()) {
-        if (!trimWhiteSpace(cell.text()).isEmpty())
-            return false;
-    }
-    return true;
-}
 
 qint64 countMembers(Connection& c, const QString& dataMode)
 {
@@ -350,32 +356,42 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const XlsxWorkboo
             return XlsxImportResult::error(QStringLiteral("Fehlende Pflichtfelder: iD, Nachname, Vorname"));
 
         const MemberRowMapper mapper(headers, mapping, dataMode, ImportFileKind::Workbook);
-        std::vector<int> dataRows; // non-blank rows, by sheet index
-        dataRows.reserve(std::size_t(sheet.rowCount() - 1));
-        for (int i = 1; i < sheet.rowCount(); ++i) {
-            if (!isBlankRow(sheet.row(i)))
-                dataRows.push_back(i);
-        }
-        // Insert sets in batches of 100, each handed on as soon as it is mapped; one clock
-        // reading per batch, since reading the local time per row costs a time-zone file
-        // check each.
+        // The data rows (not blank), as counted when the workbook was opened.
+        const qint64 dataRows = sheet.isStreamed() ? sheet.countedRows() : [&] {
+            qint64 n = 0;
+            workbook.forEachRow(sheet, [&n](int index, const XlsxRow& row) { n += index > 0 && !isBlankRow(row); });
+            return n;
+        }();
+        // Insert sets in batches of 100, each handed on as soon as it is mapped while the sheet
+        // is read row by row; one clock reading per batch, since reading the local time per
+        // row costs a time-zone file check each.
         auto mapRows = [&](qint64 recordId, const MemberImportRun::BatchSink& hand) {
-            for (std::size_t start = 0; start < dataRows.size(); start += batchSize) {
-                const std::size_t end = std::min(dataRows.size(), start + batchSize);
-                QList<MembersCompanion> batch;
-                batch.reserve(qsizetype(end - start));
-                const QDateTime now = QDateTime::currentDateTime();
-                for (std::size_t i = start; i < end; ++i)
-                    batch.append(mapper.map(rowTexts(sheet.row(dataRows[i])), recordId, now));
-                if (!hand(std::move(batch)))
-                    return; // the run failed; its failure is what counts
+            struct RunEnded {};
+            QList<MembersCompanion> batch;
+            QDateTime now;
+            try {
+                workbook.forEachRow(sheet, [&](int index, const XlsxRow& row) {
+                    if (index == 0 || isBlankRow(row))
+                        return;
+                    if (batch.isEmpty()) {
+                        batch.reserve(batchSize);
+                        now = QDateTime::currentDateTime();
+                    }
+                    batch.append(mapper.map(rowTexts(row), recordId, now));
+                    if (batch.size() == batchSize && !hand(std::exchange(batch, {})))
+                        throw RunEnded{};
+                });
+            } catch (const RunEnded&) {
+                return; // the run failed; its failure is what counts
             }
+            if (!batch.isEmpty())
+                hand(std::move(batch));
         };
 
         try {
             if (statsOnly) {
                 QList<MembersCompanion> companions;
-                companions.reserve(qsizetype(dataRows.size()));
+                companions.reserve(qsizetype(dataRows));
                 mapRows(0, [&companions](QList<MembersCompanion>&& batch) {
                     companions.append(std::move(batch));
                     return true;
@@ -390,7 +406,7 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const XlsxWorkboo
             plan.ogName = ogName;
             plan.dataDate = date;
             plan.dataMode = dataMode;
-            plan.recordCount = qint64(dataRows.size());
+            plan.recordCount = dataRows;
             plan.afterMembersDeleted = [&](Connection& c) {
                 c.remove<MovementsTable>(QStringLiteral("data_mode = ?"), { dataMode });
             };

@@ -8,7 +8,14 @@
 
 #include <podofo/podofo.h>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <deque>
+#include <string>
+#include <unordered_map>
 
 namespace velun::pdf {
 
@@ -103,8 +110,32 @@ void LayoutContext::text(double x, double baseline, FontSlot font, double size, 
     op.size = size;
     op.fill = rgb(color);
     op.text = std::uint32_t(page->text.size());
-    page->text.append(text.toUtf8());
-    page->text.append('\0');
+    // Straight into the page's buffer: a temporary per string costs more than the copy.
+    const qsizetype start = page->text.size();
+    page->text.resize(start + text.size() * 3 + 1);
+    char* out = page->text.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            cp = QChar::surrogateToUcs4(char16_t(cp), text[++i].unicode());
+        if (cp < 0x80) {
+            *out++ = char(cp);
+        } else if (cp < 0x800) {
+            *out++ = char(0xC0 | (cp >> 6));
+            *out++ = char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *out++ = char(0xE0 | (cp >> 12));
+            *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        } else {
+            *out++ = char(0xF0 | (cp >> 18));
+            *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        }
+    }
+    *out++ = '\0';
+    page->text.resize(out - page->text.data());
     page->ops.push_back(std::move(op));
 }
 
@@ -222,7 +253,9 @@ struct PdfDocument::Private {
     void createFonts();
     int addImage(const QByteArray& png);
     std::deque<PageOps> layout(LayoutContext& ctx);
+    struct Encoder;
     void paint(const std::deque<PageOps>& pages);
+    class Deflater;
     void paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldOptions& options);
     void paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxOptions& options);
     PdfAcroForm* acroForm();
@@ -397,62 +430,338 @@ void PdfDocument::Private::paintCheckBox(PdfPage* page, const PdfRect& rect, con
     box.SetChecked(options.checked);
 }
 
+namespace {
+
+// The operators of one page's content stream, written straight into a buffer: going through
+// PdfPainter costs a stream format and a resource lookup per string, which dominated long lists.
+class ContentWriter {
+public:
+    std::string out;
+
+    // Thousandths of a point, without trailing zeros, and a blank.
+    void number(double v)
+    {
+        long long n = std::llround(v * 1000);
+        char buf[32];
+        char* p = buf;
+        if (n < 0) {
+            *p++ = '-';
+            n = -n;
+        }
+        p = std::to_chars(p, buf + 24, n / 1000).ptr;
+        if (int frac = int(n % 1000)) {
+            *p++ = '.';
+            *p++ = char('0' + frac / 100);
+            frac %= 100;
+            if (frac) {
+                *p++ = char('0' + frac / 10);
+                if (frac % 10)
+                    *p++ = char('0' + frac % 10);
+            }
+        }
+        *p++ = ' ';
+        out.append(buf, std::size_t(p - buf));
+    }
+    void op(const char* text) { out += text; }
+    void color(const Op::Rgb& c, const char* op)
+    {
+        number(c.r);
+        number(c.g);
+        number(c.b);
+        out += op;
+    }
+    void rect(double x, double y, double w, double h, double radius)
+    {
+        if (int(radius) == 0) {
+            number(x);
+            number(y);
+            number(w);
+            number(h);
+            out += "re\n";
+            return;
+        }
+        // Corners as quarter-circle Béziers, as PoDoFo's painter draws them.
+        const double b = 0.4477, r = radius;
+        const auto point = [this](double px, double py, const char* op) {
+            number(px);
+            number(py);
+            out += op;
+        };
+        const auto curve = [this](double x1, double y1, double x2, double y2, double x3, double y3) {
+            number(x1), number(y1), number(x2), number(y2), number(x3), number(y3);
+            out += "c\n";
+        };
+        point(x + r, y, "m\n");
+        point(x + w - r, y, "l\n");
+        curve(x + w - r * b, y, x + w, y + r * b, x + w, y + r);
+        point(x + w, y + h - r, "l\n");
+        curve(x + w, y + h - r * b, x + w - r * b, y + h, x + w - r, y + h);
+        point(x + r, y + h, "l\n");
+        curve(x + r * b, y + h, x, y + h - r * b, x, y + h - r);
+        point(x, y + r, "l\n");
+        curve(x, y + r * b, x + r * b, y, x + r, y);
+    }
+};
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+std::uint32_t nextCodePoint(const char*& p)
+{
+    const auto c = static_cast<unsigned char>(*p++);
+    if (c < 0x80)
+        return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    std::uint32_t cp = c & (0x3F >> extra);
+    while (extra-- > 0 && (static_cast<unsigned char>(*p) & 0xC0) == 0x80)
+        cp = (cp << 6) | (static_cast<unsigned char>(*p++) & 0x3F);
+    return cp;
+}
+
+} // namespace
+
+// Each face's codes, asked of its encoding once per character: the encoding is a map from
+// characters to codes, so a string's bytes are the concatenation of its characters' bytes.
+struct PdfDocument::Private::Encoder {
+    struct Code {
+        std::int8_t length = -1; // -1: not yet asked
+        char hex[7]{};
+    };
+    PdfFont* font = nullptr;
+    std::vector<Code> bmp;
+    std::unordered_map<std::uint32_t, Code> astral;
+    std::vector<std::uint32_t> used; // characters drawn, for the subset
+
+    const Code& code(std::uint32_t cp)
+    {
+        Code* c;
+        if (cp <= 0xFFFF) {
+            if (bmp.empty())
+                bmp.resize(0x10000);
+            c = &bmp[cp];
+        } else {
+            c = &astral[cp];
+        }
+        if (c->length < 0) {
+            c->length = 0;
+            QByteArray utf8 = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1).toUtf8();
+            try {
+                const PdfRefCountedBuffer bytes = font->GetEncoding()->ConvertToEncoding(pdfText(utf8), font);
+                const std::size_t n = std::min<std::size_t>(bytes.GetSize(), 3);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto byte = static_cast<unsigned char>(bytes.GetBuffer()[i]);
+                    c->hex[2 * i] = hexDigits[byte >> 4];
+                    c->hex[2 * i + 1] = hexDigits[byte & 15];
+                }
+                c->length = std::int8_t(2 * n);
+            } catch (const PdfError&) {
+                // A character the encoding cannot take is left out, as PoDoFo's painter does.
+            }
+            if (font->IsSubsetting())
+                used.push_back(cp);
+        }
+        return *c;
+    }
+
+    void write(std::string& out, const char* utf8)
+    {
+        out += '<';
+        for (const char* p = utf8; *p;) {
+            const Code& c = code(nextCodePoint(p));
+            out.append(c.hex, std::size_t(c.length));
+        }
+        out += "> Tj\n";
+    }
+
+    // The subset is cut at writing to the characters handed over here.
+    void registerGlyphs()
+    {
+        if (!font || !font->IsSubsetting() || used.empty())
+            return;
+        const QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(used.data()), qsizetype(used.size()));
+        const PdfString s = pdfText(text);
+        font->AddUsedSubsettingGlyphs(s, long(text.size()));
+    }
+};
+
+// Deflates the content streams at a fast level: a list's pages are mostly short strings and
+// numbers, which the default level packs only a sixth tighter at three times the cost. The
+// compressor and its buffer live as long as the document is painted: made afresh for every page,
+// they made the heap grow and shrink around each one.
+class PdfDocument::Private::Deflater {
+public:
+    Deflater()
+    {
+        if (deflateInit(&stream_, 1) != Z_OK)
+            throw ExportException(QStringLiteral("Das PDF-Dokument konnte nicht erstellt werden (zlib)."));
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void write(PdfObject* contents, const std::string& operators)
+    {
+        deflateReset(&stream_);
+        const uLong bound = deflateBound(&stream_, uLong(operators.size()));
+        if (packed_.size() < bound)
+            packed_.resize(bound);
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(operators.data()));
+        stream_.avail_in = uInt(operators.size());
+        stream_.next_out = reinterpret_cast<Bytef*>(packed_.data());
+        stream_.avail_out = uInt(packed_.size());
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END)
+            throw ExportException(QStringLiteral("Das PDF-Dokument konnte nicht erstellt werden (zlib)."));
+        const auto size = pdf_long(stream_.total_out);
+        PdfMemoryInputStream input(packed_.data(), size);
+        contents->GetStream()->SetRawData(&input, size);
+        contents->GetDictionary().AddKey(PdfName::KeyFilter, PdfName("FlateDecode"));
+    }
+
+private:
+    z_stream stream_{};
+    std::string packed_;
+};
+
 void PdfDocument::Private::paint(const std::deque<PageOps>& pages)
 {
+    std::array<Encoder, 6> encoders;
+    for (std::size_t i = 0; i < encoders.size(); ++i)
+        encoders[i].font = fonts[i];
+
+    std::vector<PdfRect> sizes;
+    sizes.reserve(pages.size());
+    for (const PageOps& page : pages)
+        sizes.emplace_back(0, 0, page.width, page.height);
+    // One call for all pages, and the pages then taken from the root's kids in order: creating
+    // or fetching pages one by one walks the page tree each time.
+    const int firstPage = doc.GetPageCount();
+    doc.CreatePages(sizes);
+    PdfObject* root = doc.GetPagesTree()->GetObject();
+    const PdfObject* kids = root->GetDictionary().GetKey(PdfName("Kids"));
+    const bool flat = firstPage == 0 && kids && kids->IsArray() && kids->GetArray().size() == pages.size();
+    std::unique_ptr<PdfPage> wrapper;
+
+    ContentWriter w;
+    Deflater deflater;
+    int pageIndex = firstPage;
     for (const PageOps& page : pages) {
-        PdfPage* pdfPage = doc.CreatePage(PdfRect(0, 0, page.width, page.height));
+        PdfPage* pdfPage = nullptr;
+        if (flat) {
+            const PdfObject& kid = kids->GetArray()[std::size_t(pageIndex++)];
+            wrapper = std::make_unique<PdfPage>(doc.GetObjects().GetObject(kid.GetReference()), std::deque<PdfObject*>{root});
+            pdfPage = wrapper.get();
+        } else {
+            pdfPage = doc.GetPage(pageIndex++);
+        }
         const double H = page.height;
-        PdfPainter p;
-        p.SetPage(pdfPage);
-        std::optional<Color> fillColor, strokeColor;
+        w.out.clear();
+        w.out.reserve(page.ops.size() * 48 + 256);
+        std::optional<Op::Rgb> fillColor, strokeColor;
         double strokeWidth = -1;
-        const auto setFill = [&](const Color& c) {
-            if (fillColor != c) {
-                p.SetColor(c.r, c.g, c.b);
+        int font = -1;
+        double fontSize = -1;
+        bool inText = false;
+        bool pendingStroke = false; // rectangles collected into one path, stroked together
+        std::uint8_t fontsUsed = 0;
+        std::vector<int> imagesUsed;
+        const auto same = [](const Op::Rgb& a, const Op::Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+        const auto flush = [&] {
+            if (pendingStroke)
+                w.op("S\n");
+            pendingStroke = false;
+            if (inText)
+                w.op("ET\n");
+            inText = false;
+        };
+        const auto setFill = [&](const Op::Rgb& c) {
+            if (!fillColor || !same(*fillColor, c)) {
+                w.color(c, "rg\n");
                 fillColor = c;
             }
         };
-        const auto setStroke = [&](const Color& c, double w) {
-            if (strokeColor != c) {
-                p.SetStrokingColor(c.r, c.g, c.b);
+        const auto setStroke = [&](const Op::Rgb& c, double width) {
+            if (!strokeColor || !same(*strokeColor, c)) {
+                w.color(c, "RG\n");
                 strokeColor = c;
             }
-            if (strokeWidth != w) {
-                p.SetStrokeWidth(w);
-                strokeWidth = w;
+            if (strokeWidth != width) {
+                w.number(width);
+                w.op("w\n");
+                strokeWidth = width;
             }
         };
         std::vector<std::pair<const Op*, PdfRect>> fields;
         for (const Op& op : page.ops) {
             switch (op.kind) {
             case Op::Kind::Text: {
-                PdfFont* f = fonts[std::size_t(op.font)];
-                p.SetFont(f);
-                f->SetFontSize(float(op.size));
-                setFill(op.fill.color());
-                p.DrawText(op.x, H - op.y, PdfString(reinterpret_cast<const pdf_utf8*>(page.text.constData() + op.text)));
+                if (pendingStroke) {
+                    w.op("S\n");
+                    pendingStroke = false;
+                }
+                if (!inText) {
+                    w.op("BT\n");
+                    inText = true;
+                }
+                const int slot = int(op.font);
+                if (font != slot || fontSize != op.size) {
+                    w.out += '/';
+                    w.out += fonts[std::size_t(slot)]->GetIdentifier().GetName();
+                    w.out += ' ';
+                    w.number(op.size);
+                    w.op("Tf\n");
+                    font = slot;
+                    fontSize = op.size;
+                    fontsUsed |= std::uint8_t(1u << slot);
+                }
+                setFill(op.fill);
+                w.op("1 0 0 1 ");
+                w.number(op.x);
+                w.number(H - op.y);
+                w.op("Tm ");
+                encoders[std::size_t(slot)].write(w.out, page.text.constData() + op.text);
                 break;
             }
             case Op::Kind::Line:
-                setStroke(op.stroke.color(), op.size);
-                p.DrawLine(op.x, H - op.y, op.w, H - op.h);
+                flush();
+                setStroke(op.stroke, op.size);
+                w.number(op.x);
+                w.number(H - op.y);
+                w.op("m ");
+                w.number(op.w);
+                w.number(H - op.h);
+                w.op("l S\n");
                 break;
-            case Op::Kind::Rect:
+            case Op::Kind::Rect: {
+                const bool strokeOnly = op.hasStroke && !op.hasFill && int(op.radius) == 0;
+                if (strokeOnly && pendingStroke && same(*strokeColor, op.stroke) && strokeWidth == op.size) {
+                    w.rect(op.x, H - op.y - op.h, op.w, op.h, 0);
+                    break;
+                }
+                flush();
                 if (op.hasFill)
-                    setFill(op.fill.color());
+                    setFill(op.fill);
                 if (op.hasStroke)
-                    setStroke(op.stroke.color(), op.size);
-                p.Rectangle(op.x, H - op.y - op.h, op.w, op.h, op.radius, op.radius);
-                if (op.hasFill && op.hasStroke)
-                    p.FillAndStroke();
-                else if (op.hasFill)
-                    p.Fill();
+                    setStroke(op.stroke, op.size);
+                w.rect(op.x, H - op.y - op.h, op.w, op.h, op.radius);
+                if (strokeOnly)
+                    pendingStroke = true;
                 else
-                    p.Stroke();
+                    w.op(op.hasFill && op.hasStroke ? "B\n" : op.hasFill ? "f\n" : "S\n");
                 break;
+            }
             case Op::Kind::Image: {
+                flush();
                 PdfImage* img = images[std::size_t(op.index)].get();
-                p.DrawImage(op.x, H - op.y - op.h, img, op.w / img->GetWidth(), op.h / img->GetHeight());
+                w.op("q ");
+                w.number(op.w);
+                w.op("0 0 ");
+                w.number(op.h);
+                w.number(op.x);
+                w.number(H - op.y - op.h);
+                w.out += "cm /";
+                w.out += img->GetIdentifier().GetName();
+                w.op(" Do Q\n");
+                if (std::find(imagesUsed.begin(), imagesUsed.end(), op.index) == imagesUsed.end())
+                    imagesUsed.push_back(op.index);
                 break;
             }
             case Op::Kind::TextField:
@@ -461,7 +770,17 @@ void PdfDocument::Private::paint(const std::deque<PageOps>& pages)
                 break;
             }
         }
-        p.FinishPage();
+        flush();
+
+        for (std::size_t i = 0; i < fonts.size(); ++i)
+            if (fontsUsed & (1u << i))
+                pdfPage->AddResource(fonts[i]->GetIdentifier(), fonts[i]->GetObject()->Reference(), PdfName("Font"));
+        for (int index : imagesUsed) {
+            PdfImage* img = images[std::size_t(index)].get();
+            pdfPage->AddResource(img->GetIdentifier(), img->GetObjectReference(), PdfName("XObject"));
+        }
+        deflater.write(pdfPage->GetContentsForAppending(), w.out);
+
         for (const auto& [op, rect] : fields) {
             if (op->kind == Op::Kind::TextField)
                 paintTextField(pdfPage, rect, textFields[std::size_t(op->index)]);
@@ -469,6 +788,8 @@ void PdfDocument::Private::paint(const std::deque<PageOps>& pages)
                 paintCheckBox(pdfPage, rect, checkBoxes[std::size_t(op->index)]);
         }
     }
+    for (Encoder& e : encoders)
+        e.registerGlyphs();
 }
 
 PdfDocument::PdfDocument(PdfTheme theme) : d(std::make_unique<Private>())

@@ -21,6 +21,40 @@ void PdfTable::addRow(QList<TableCell> cells, std::optional<Color> background)
     rows_.push_back({std::move(cells), background});
 }
 
+void PdfTable::addRows(int count, RowSource source, std::optional<Color> background)
+{
+    if (count <= 0 || !source)
+        return;
+    Row run;
+    run.background = background;
+    run.count = count;
+    run.source = std::make_shared<const RowSource>(std::move(source));
+    rows_.push_back(std::move(run));
+}
+
+int PdfTable::rowCount() const
+{
+    int n = 0;
+    for (const Row& r : rows_)
+        n += r.source ? r.count : 1;
+    return n;
+}
+
+template <class F> void PdfTable::forEachRow(F&& f) const
+{
+    for (const Row& r : rows_) {
+        if (!r.source) {
+            f(r);
+            continue;
+        }
+        for (int i = 0; i < r.count; ++i) {
+            Row made{(*r.source)(i), r.background};
+            made.cells.resize(columns_.size());
+            f(std::as_const(made));
+        }
+    }
+}
+
 std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width) const
 {
     const qsizetype n = columns_.size();
@@ -38,14 +72,16 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width) con
             break;
         case ColumnWidth::Kind::Intrinsic: {
             double widest = 0;
-            for (const auto* rows : {&headers_, &rows_})
-                for (const Row& r : *rows) {
-                    const TableCell& cell = r.cells.at(c);
-                    double cw = 0;
-                    for (const auto& b : cell.content)
-                        cw = std::max(cw, b->intrinsicWidth(ctx));
-                    widest = std::max(widest, cw + padding(cell).horizontal());
-                }
+            const auto widen = [&](const Row& r) {
+                const TableCell& cell = r.cells.at(c);
+                double cw = 0;
+                for (const auto& b : cell.content)
+                    cw = std::max(cw, b->intrinsicWidth(ctx));
+                widest = std::max(widest, cw + padding(cell).horizontal());
+            };
+            for (const Row& r : headers_)
+                widen(r);
+            forEachRow(widen);
             widest += style_.borderWidth;
             if (col.value > 0)
                 widest = std::min(widest, col.value);
@@ -115,9 +151,15 @@ void PdfTable::paintRow(LayoutContext& ctx, const Row& row, const std::vector<do
             b->paint(ctx, cx + p.left, y, inner);
             y += b->measure(ctx, inner);
         }
-        if (style_.borderWidth > 0)
-            ctx.rect(cx, top, w, height, std::nullopt, style_.borderColor, style_.borderWidth);
         cx += w;
+    }
+    // The borders come last and together, so the page draws them as one path.
+    if (style_.borderWidth > 0) {
+        cx = x;
+        for (const double w : widths) {
+            ctx.rect(cx, top, w, height, std::nullopt, style_.borderColor, style_.borderWidth);
+            cx += w;
+        }
     }
 }
 
@@ -125,9 +167,9 @@ double PdfTable::measure(LayoutContext& ctx, double width) const
 {
     const auto widths = columnWidths(ctx, width);
     double h = 0;
-    for (const auto* rows : {&headers_, &rows_})
-        for (const Row& r : *rows)
-            h += rowHeight(ctx, r, widths);
+    for (const Row& r : headers_)
+        h += rowHeight(ctx, r, widths);
+    forEachRow([&](const Row& r) { h += rowHeight(ctx, r, widths); });
     return h;
 }
 
@@ -147,12 +189,14 @@ double PdfTable::intrinsicWidth(LayoutContext& ctx) const
 void PdfTable::paint(LayoutContext& ctx, double x, double top, double width) const
 {
     const auto widths = columnWidths(ctx, width);
-    for (const auto* rows : {&headers_, &rows_})
-        for (const Row& r : *rows) {
-            const double h = rowHeight(ctx, r, widths);
-            paintRow(ctx, r, widths, x, top, h);
-            top += h;
-        }
+    const auto paintOne = [&](const Row& r) {
+        const double h = rowHeight(ctx, r, widths);
+        paintRow(ctx, r, widths, x, top, h);
+        top += h;
+    };
+    for (const Row& r : headers_)
+        paintOne(r);
+    forEachRow(paintOne);
 }
 
 void PdfTable::flow(LayoutContext& ctx, Flow& flow) const
@@ -188,25 +232,37 @@ void PdfTable::flow(LayoutContext& ctx, Flow& flow) const
         }
     };
 
-    const double firstRow = rows_.empty() ? 0 : rowHeight(ctx, rows_.front(), widths);
-    if (headerHeight + firstRow > flow.available() + 1e-6 && !flow.atPageStart())
-        flow.newPage();
-    const bool fresh = flow.atPageStart();
-    placeHeaders();
-    if (fresh)
-        flow.markPageStart();
-    for (const Row& r : rows_) {
+    // The head goes with the first row: to the next page when both do not fit here.
+    bool first = true;
+    forEachRow([&](const Row& r) {
         RowPiece piece;
         piece.table = this;
         piece.row = &r;
         piece.widths = &widths;
         piece.height = rowHeight(ctx, r, widths);
+        if (first) {
+            first = false;
+            if (headerHeight + piece.height > flow.available() + 1e-6 && !flow.atPageStart())
+                flow.newPage();
+            const bool fresh = flow.atPageStart();
+            placeHeaders();
+            if (fresh)
+                flow.markPageStart();
+        }
         if (piece.height > flow.available() + 1e-6 && !flow.atPageStart()) {
             flow.newPage();
             placeHeaders();
             flow.markPageStart();
         }
         flow.place(piece, piece.height);
+    });
+    if (first) { // no body rows: the head alone
+        if (headerHeight > flow.available() + 1e-6 && !flow.atPageStart())
+            flow.newPage();
+        const bool fresh = flow.atPageStart();
+        placeHeaders();
+        if (fresh)
+            flow.markPageStart();
     }
 }
 

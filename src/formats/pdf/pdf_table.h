@@ -2,6 +2,8 @@
 
 #include "formats/pdf/pdf_blocks.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace velun::pdf {
@@ -54,7 +56,12 @@ public:
     // Rows shorter than the column count are filled with empty cells.
     void addHeaderRow(QList<TableCell> cells, std::optional<Color> background = std::nullopt);
     void addRow(QList<TableCell> cells, std::optional<Color> background = std::nullopt);
-    int rowCount() const { return int(rows_.size()); }
+    // `count` rows made by `source` (index 0 to count - 1) only while the table is laid out and
+    // dropped once painted, so a list of thousands of rows does not hold all its cells until
+    // the document is written. The source must give the same cells for an index every time.
+    using RowSource = std::function<QList<TableCell>(int index)>;
+    void addRows(int count, RowSource source, std::optional<Color> background = std::nullopt);
+    int rowCount() const;
 
     double measure(LayoutContext& ctx, double width) const override;
     double intrinsicWidth(LayoutContext& ctx) const override;
@@ -65,7 +72,12 @@ private:
     struct Row {
         QList<TableCell> cells;
         std::optional<Color> background;
+        // A run of rows from a source: `cells` stays empty.
+        int count = 0;
+        std::shared_ptr<const RowSource> source{};
     };
+    // Calls `f` with every body row in order, making the rows of sources on the way.
+    template <class F> void forEachRow(F&& f) const;
     std::vector<double> columnWidths(LayoutContext& ctx, double width) const;
     double rowHeight(LayoutContext& ctx, const Row& row, const std::vector<double>& widths) const;
     void paintRow(LayoutContext& ctx, const Row& row, const std::vector<double>& widths, double x, double top,

@@ -60,8 +60,10 @@ TextLine makeLine(const RichText& spans, const std::vector<Unit>& units, std::si
     for (std::size_t i = begin; i < end; ++i) {
         const Unit& u = units[i];
         const TextStyle* style = &spans.at(u.span).style;
-        if (line.fragments.empty() || line.fragments.back().style != style || line.fragments.back().font != u.slot)
+        if (line.fragments.empty() || line.fragments.back().style != style || line.fragments.back().font != u.slot) {
             line.fragments.push_back({u.slot, style, x, 0, {}});
+            line.fragments.back().text.reserve(qsizetype(end - i));
+        }
         auto& f = line.fragments.back();
         appendCodePoint(f.text, u.cp);
         f.width += u.width;
@@ -162,7 +164,9 @@ void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, d
 
 namespace {
 
-// A paragraph keeps the lines of its last layout: a table measures a cell, then paints it.
+// A paragraph keeps only the height of its last layout (a table measures a cell, then paints
+// it) and lays its lines out again to paint them: keeping the lines of every cell of a long
+// table until the document is written cost more than laying them out twice.
 class Paragraph : public Block {
 public:
     Paragraph(RichText spans, Align align, double indent = 0, QString marker = {})
@@ -172,17 +176,22 @@ public:
 
     double measure(LayoutContext& ctx, double width) const override
     {
-        double h = 0;
-        for (const auto& l : lines(ctx, width))
-            h += l.height;
-        return h;
+        if (cacheCtx_ != &ctx || cacheWidth_ != width) {
+            double h = 0;
+            for (const auto& l : lines(ctx, width))
+                h += l.height;
+            cacheHeight_ = h;
+            cacheCtx_ = &ctx;
+            cacheWidth_ = width;
+        }
+        return cacheHeight_;
     }
 
     double intrinsicWidth(LayoutContext& ctx) const override { return naturalWidth(ctx, spans_) + indent_; }
 
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {
-        const auto& ls = lines(ctx, width);
+        const auto ls = lines(ctx, width);
         if (!marker_.isEmpty() && !ls.empty()) {
             const TextStyle& style = spans_.isEmpty() ? TextStyle{} : spans_.first().style;
             RichText m{{marker_, style}};
@@ -201,7 +210,7 @@ public:
 
     void flow(LayoutContext& ctx, Flow& flow) const override
     {
-        const auto ls = lines(ctx, flow.width()); // copied: painting may lay out again
+        const auto ls = lines(ctx, flow.width());
         const Paragraph* self = this;
         for (std::size_t i = 0; i < ls.size(); ++i) {
             if (ls[i].height > flow.available() + 1e-6 && !flow.atPageStart())
@@ -235,21 +244,16 @@ private:
         bool first_;
     };
 
-    const std::vector<TextLine>& lines(LayoutContext& ctx, double width) const
+    std::vector<TextLine> lines(LayoutContext& ctx, double width) const
     {
-        if (cacheCtx_ != &ctx || cacheWidth_ != width) {
-            cache_ = layoutText(ctx, spans_, std::max(1.0, width - indent_));
-            cacheCtx_ = &ctx;
-            cacheWidth_ = width;
-        }
-        return cache_;
+        return layoutText(ctx, spans_, std::max(1.0, width - indent_));
     }
 
     RichText spans_;
     Align align_;
     double indent_;
     QString marker_;
-    mutable std::vector<TextLine> cache_;
+    mutable double cacheHeight_ = 0;
     mutable const LayoutContext* cacheCtx_ = nullptr;
     mutable double cacheWidth_ = -1;
 };

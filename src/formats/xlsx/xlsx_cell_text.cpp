@@ -142,11 +142,8 @@ std::vector<std::string_view> readSharedStrings(
     std::vector<std::string_view> strings;
     if (part.isEmpty())
         return strings;
-    QByteArray data = package.read(part, XlsxReader::maxSheetPartBytes);
-    if (data.isNull())
-        return strings;
     std::string scratch;
-    forEachItem(data, "sst", "si", part, [&](const pugi::xml_node& si) {
+    forEachItem(package, part, XlsxReader::maxSheetPartBytes, "sst", "si", [&](const pugi::xml_node& si) {
         if (qint64(strings.size()) >= maxStrings)
             tooLarge(QStringLiteral("Sie enthält mehr als %1 Texte.").arg(maxStrings));
         scratch.clear();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cstring>
 #include <string>
 
@@ -127,9 +128,10 @@ std::string_view trimmed(const char* s)
     return v;
 }
 
-Package::Package(const QByteArray& bytes)
+Package::Package(const QByteArray& bytes, qint64 chunkBytes)
     : budget_(XlsxReader::unpackBudget(bytes.size()))
     , fullBudget_(budget_)
+    , chunkBytes_(chunkBytes)
 {
     try {
         zip_ = std::make_unique<ZipArchive>(bytes);
@@ -145,6 +147,23 @@ bool Package::has(const QString& part) const
     return zip_->find(part.toUtf8()).has_value();
 }
 
+void Package::failedRead(const ZipArchiveError& e, const QString& part, qint64 maxBytes, qint64 index) const
+{
+    if (e.tooLarge())
+        tooLarge(budget_ < maxBytes ? QStringLiteral("Sie enthält entpackt mehr als %1 MB.").arg(fullBudget_ >> 20)
+                                    : QStringLiteral("Der Teil %1 ist entpackt größer als %2 MB.").arg(quoted(part)).arg(maxBytes >> 20));
+    if (zip_->isEncrypted(index))
+        notXlsx(QStringLiteral("Ihr Inhalt ist verschlüsselt."));
+    malformed(QStringLiteral("Der Teil %1 kann nicht entpackt werden. ").arg(quoted(part)) + e.text());
+}
+
+qint64 Package::expectedSize(const QString& part, qint64 maxBytes) const
+{
+    const auto index = zip_->find(part.toUtf8());
+    const qint64 declared = index ? zip_->declaredSize(*index) : -1;
+    return std::clamp<qint64>(declared, 0, std::min(maxBytes, budget_));
+}
+
 QByteArray Package::read(const QString& part, qint64 maxBytes)
 {
     const auto index = zip_->find(part.toUtf8());
@@ -154,17 +173,30 @@ QByteArray Package::read(const QString& part, qint64 maxBytes)
     try {
         data = zip_->read(*index, std::min(maxBytes, budget_));
     } catch (const ZipArchiveError& e) {
-        if (e.tooLarge())
-            tooLarge(budget_ < maxBytes ? QStringLiteral("Sie enthält entpackt mehr als %1 MB.").arg(fullBudget_ >> 20)
-                                        : QStringLiteral("Der Teil %1 ist entpackt größer als %2 MB.").arg(quoted(part)).arg(maxBytes >> 20));
-        if (zip_->isEncrypted(*index))
-            notXlsx(QStringLiteral("Ihr Inhalt ist verschlüsselt."));
-        malformed(QStringLiteral("Der Teil %1 kann nicht entpackt werden. ").arg(quoted(part)) + e.text());
+        failedRead(e, part, maxBytes, *index);
     }
     budget_ -= data.size();
     if (data.isNull())
         data = QByteArray("", 0);
     return data;
+}
+
+bool Package::stream(const QString& part, qint64 maxBytes, const std::function<void(const char*, qint64)>& take)
+{
+    const auto index = zip_->find(part.toUtf8());
+    if (!index)
+        return false;
+    qint64 used = 0;
+    try {
+        zip_->readInChunks(*index, std::min(maxBytes, budget_), [&](const char* data, qint64 size) {
+            used += size;
+            take(data, size);
+        }, chunkBytes_);
+    } catch (const ZipArchiveError& e) {
+        failedRead(e, part, maxBytes, *index);
+    }
+    budget_ -= used;
+    return true;
 }
 
 void parseWhole(pugi::xml_document& doc, QByteArray& data, const QString& part)
@@ -208,81 +240,261 @@ QString targetOfType(const QHash<QString, Relationship>& rels, const QString& ki
     return found;
 }
 
-void forEachItem(QByteArray& xml, const char* container, const char* item, const QString& part,
-                 const std::function<void(const pugi::xml_node&)>& handle)
-{
-    if (xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF")) {
-        // The pieces are found by byte search, which needs UTF-8.
-        QStringDecoder decoder(xml.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        xml = QString(decoder(xml.mid(2))).toUtf8();
-    }
-    const std::string_view text(xml.constData(), std::size_t(xml.size()));
-    const auto nameChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
-    };
-    const auto endsName = [](char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+namespace {
 
-    // Start tag of the container, with its namespace prefix if any.
-    const std::size_t containerLength = std::strlen(container);
-    std::string prefix;
-    std::size_t pos = 0;
-    for (;; ++pos) {
-        pos = text.find(container, pos);
-        if (pos == std::string_view::npos)
-            return;
-        if (pos == 0 || pos + containerLength >= text.size() || !endsName(text[pos + containerLength]))
-            continue;
-        if (text[pos - 1] == '<')
-            break;
-        if (text[pos - 1] != ':')
-            continue;
-        std::size_t lt = pos - 1;
-        while (lt > 0 && nameChar(text[lt - 1]))
-            --lt;
-        if (lt > 0 && lt < pos - 1 && text[lt - 1] == '<') {
-            prefix.assign(text.substr(lt, pos - lt));
-            break;
+bool nameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+}
+
+bool endsName(char c)
+{
+    return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Finds the items of a part as its bytes arrive: a window holds what is not parsed yet, and
+// every piece of about chunkBytes that ends after an item's end tag is parsed and handed on.
+class ItemWalker {
+public:
+    ItemWalker(const char* container, const char* item, const QString& part,
+               const std::function<void(const pugi::xml_node&)>& handle)
+        : container_(container), item_(item), part_(part), handle_(handle)
+    {
+    }
+
+    void feed(const char* data, std::size_t size)
+    {
+        if (state_ == State::Done)
+            return; // the rest is still read, so its checks (bound, checksum) apply as before
+        if (!started_) {
+            head_.append(data, size);
+            if (head_.size() < 2)
+                return;
+            started_ = true;
+            if (head_.starts_with("\xFF\xFE") || head_.starts_with("\xFE\xFF")) {
+                // The pieces are found by byte search, which needs UTF-8.
+                utf16_.emplace(head_.starts_with("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+                head_.erase(0, 2);
+            }
+            std::string first;
+            first.swap(head_);
+            append(first.data(), first.size());
+        } else {
+            append(data, size);
+        }
+        walk(false);
+    }
+
+    void finish()
+    {
+        if (!started_) {
+            started_ = true;
+            std::string first;
+            first.swap(head_);
+            append(first.data(), first.size());
+        }
+        walk(true);
+    }
+
+private:
+    enum class State { BeforeContainer, InContent, Done };
+    static constexpr std::size_t npos = std::string::npos;
+
+    void append(const char* data, std::size_t size)
+    {
+        if (utf16_) {
+            const QString text = (*utf16_)(QByteArrayView(data, qsizetype(size)));
+            const QByteArray utf8 = text.toUtf8();
+            buf_.append(utf8.constData(), std::size_t(utf8.size()));
+        } else {
+            buf_.append(data, size);
         }
     }
-    const std::size_t tagEnd = text.find('>', pos);
-    if (tagEnd == std::string_view::npos)
-        malformed(QStringLiteral("Der Teil %1 ist unvollständig.").arg(quoted(part)));
-    if (text[tagEnd - 1] == '/')
-        return;
-    const std::size_t contentStart = tagEnd + 1;
-    const std::string containerClose = "</" + prefix + container;
-    const std::size_t contentEnd = text.find(containerClose, contentStart);
-    if (contentEnd == std::string_view::npos)
-        malformed(QStringLiteral("Der Teil %1 ist unvollständig.").arg(quoted(part)));
 
-    const std::string itemClose = "</" + prefix + item;
-    const auto nextPieceEnd = [&](std::size_t from) {
-        if (contentEnd - from <= chunkBytes)
-            return contentEnd;
-        for (std::size_t p = from + chunkBytes;; ++p) {
-            p = text.find(itemClose, p);
-            if (p == std::string_view::npos || p >= contentEnd)
-                return contentEnd;
-            const std::size_t after = p + itemClose.size();
-            if (after < contentEnd && endsName(text[after])) {
-                const std::size_t gt = text.find('>', after);
-                return (gt == std::string_view::npos || gt >= contentEnd) ? contentEnd : gt + 1;
+    [[noreturn]] void incomplete() const
+    {
+        malformed(QStringLiteral("Der Teil %1 ist unvollständig.").arg(quoted(part_)));
+    }
+
+    void walk(bool atEnd)
+    {
+        while (state_ != State::Done) {
+            if (state_ == State::BeforeContainer ? !findContainer(atEnd) : !nextPiece(atEnd))
+                return;
+        }
+        buf_.clear();
+    }
+
+    // The start tag of the container, with its namespace prefix if any. False when more bytes
+    // are needed.
+    bool findContainer(bool atEnd)
+    {
+        const std::size_t length = std::strlen(container_);
+        std::size_t pos = scan_;
+        for (;; ++pos) {
+            pos = buf_.find(container_, pos);
+            if (pos == npos || (pos + length >= buf_.size() && !atEnd)) {
+                if (atEnd) {
+                    state_ = State::Done; // no container: no items
+                    return true;
+                }
+                // Keep what a later match may still need: its "<", its prefix and the byte
+                // before it.
+                const std::size_t lastLt = buf_.rfind('<');
+                const std::size_t tail = buf_.size() >= length ? buf_.size() - length : 0;
+                const std::size_t limit = pos == npos ? tail : (pos > 0 ? pos - 1 : 0);
+                const std::size_t keep = std::min(lastLt == npos ? limit : lastLt, limit);
+                drop(keep);
+                scan_ = (pos == npos ? tail : pos) - keep;
+                return false;
+            }
+            if (dropped_ + pos == 0 || pos + length >= buf_.size() || !endsName(buf_[pos + length]))
+                continue;
+            if (pos > 0 && buf_[pos - 1] == '<')
+                break;
+            if (pos == 0 || buf_[pos - 1] != ':')
+                continue;
+            std::size_t lt = pos - 1;
+            while (lt > 0 && nameChar(buf_[lt - 1]))
+                --lt;
+            if (lt > 0 && lt < pos - 1 && buf_[lt - 1] == '<') {
+                prefix_.assign(buf_, lt, pos - lt);
+                break;
             }
         }
-    };
-
-    char* data = xml.data();
-    pugi::xml_document doc;
-    for (std::size_t start = contentStart; start < contentEnd;) {
-        const std::size_t end = nextPieceEnd(start);
-        doc.reset();
-        if (!doc.load_buffer_inplace(data + start, end - start, xmlFlags | pugi::parse_fragment, pugi::encoding_utf8))
-            malformed(QStringLiteral("Der Teil %1 ist kein gültiges XML.").arg(quoted(part)));
-        for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-            if (isElement(n, item))
-                handle(n);
-        start = end;
+        const std::size_t tagEnd = buf_.find('>', pos);
+        if (tagEnd == npos) {
+            if (atEnd)
+                incomplete();
+            // Wait for the end of the start tag; the search begins at the match again.
+            const std::size_t keep = pos >= prefix_.size() + 1 ? pos - prefix_.size() - 1 : 0;
+            drop(keep);
+            scan_ = pos - keep;
+            prefix_.clear();
+            return false;
+        }
+        if (buf_[tagEnd - 1] == '/') {
+            state_ = State::Done;
+            return true;
+        }
+        containerClose_ = "</" + prefix_ + container_;
+        itemClose_ = "</" + prefix_ + item_;
+        drop(tagEnd + 1);
+        scan_ = 0;
+        state_ = State::InContent;
+        return true;
     }
+
+    // Parses the next piece of the content. False when more bytes are needed.
+    bool nextPiece(bool atEnd)
+    {
+        if (contentEnd_ == npos) {
+            const std::size_t found = buf_.find(containerClose_, scan_);
+            if (found != npos)
+                contentEnd_ = found;
+            else
+                scan_ = buf_.size() >= containerClose_.size() ? buf_.size() - containerClose_.size() + 1 : 0;
+        }
+        if (contentEnd_ == npos && atEnd)
+            incomplete();
+        if (contentEnd_ == 0) {
+            state_ = State::Done;
+            return true;
+        }
+        const std::size_t end = pieceEnd();
+        if (end == npos)
+            return false;
+        parse(end);
+        drop(end);
+        itemScan_ = 0;
+        if (contentEnd_ != npos) {
+            contentEnd_ -= end;
+            if (contentEnd_ == 0)
+                state_ = State::Done;
+        }
+        scan_ = contentEnd_ == npos ? (scan_ >= end ? scan_ - end : 0) : 0;
+        return true;
+    }
+
+    // Where the piece from the window's start ends: after the first item end tag at least
+    // chunkBytes in, or at the container's end. npos when more bytes are needed.
+    std::size_t pieceEnd()
+    {
+        const std::size_t contentEnd = contentEnd_;
+        if (contentEnd != npos && contentEnd <= chunkBytes)
+            return contentEnd;
+        if (contentEnd == npos && buf_.size() <= chunkBytes)
+            return npos;
+        // While the container's end is not seen, a search that ran out of bytes goes on where
+        // it stopped, so a window without an item end is not searched again and again.
+        for (std::size_t p = std::max(chunkBytes, itemScan_);; ++p) {
+            p = buf_.find(itemClose_, p);
+            if (p == npos || (contentEnd != npos && p >= contentEnd)) {
+                itemScan_ = buf_.size() >= itemClose_.size() ? buf_.size() - itemClose_.size() + 1 : 0;
+                return contentEnd;
+            }
+            const std::size_t after = p + itemClose_.size();
+            if (after >= buf_.size()) {
+                itemScan_ = p;
+                return contentEnd;
+            }
+            if ((contentEnd == npos || after < contentEnd) && endsName(buf_[after])) {
+                const std::size_t gt = buf_.find('>', after);
+                if (gt == npos || (contentEnd != npos && gt >= contentEnd)) {
+                    itemScan_ = p;
+                    return contentEnd;
+                }
+                return gt + 1;
+            }
+        }
+    }
+
+    void parse(std::size_t end)
+    {
+        doc_.reset();
+        if (!doc_.load_buffer_inplace(buf_.data(), end, xmlFlags | pugi::parse_fragment, pugi::encoding_utf8))
+            malformed(QStringLiteral("Der Teil %1 ist kein gültiges XML.").arg(quoted(part_)));
+        for (pugi::xml_node n = doc_.first_child(); n; n = n.next_sibling())
+            if (isElement(n, item_))
+                handle_(n);
+        doc_.reset();
+    }
+
+    void drop(std::size_t count)
+    {
+        buf_.erase(0, count);
+        dropped_ += count;
+    }
+
+    const char* container_;
+    const char* item_;
+    const QString& part_;
+    const std::function<void(const pugi::xml_node&)>& handle_;
+    State state_ = State::BeforeContainer;
+    bool started_ = false;
+    std::string head_; // the first bytes, until the byte-order mark can be told
+    std::optional<QStringDecoder> utf16_;
+    std::string buf_;          // bytes not handed on yet, UTF-8
+    std::size_t dropped_ = 0;  // bytes before buf_
+    std::size_t scan_ = 0;     // where the next search in buf_ begins
+    std::size_t contentEnd_ = npos; // the container's end tag in buf_, once seen
+    std::size_t itemScan_ = 0;      // where the search for an item end goes on
+    std::string prefix_;
+    std::string containerClose_;
+    std::string itemClose_;
+    pugi::xml_document doc_;
+};
+
+} // namespace
+
+bool forEachItem(Package& package, const QString& part, qint64 maxBytes, const char* container, const char* item,
+                 const std::function<void(const pugi::xml_node&)>& handle)
+{
+    ItemWalker walker(container, item, part, handle);
+    if (!package.stream(part, maxBytes, [&](const char* data, qint64 size) { walker.feed(data, std::size_t(size)); }))
+        return false;
+    walker.finish();
+    return true;
 }
 
 } // namespace velun::xlsx

@@ -18,6 +18,7 @@
 
 namespace velun {
 class ZipArchive;
+class ZipArchiveError;
 }
 
 namespace velun::xlsx {
@@ -41,18 +42,27 @@ std::string_view trimmed(const char* s);
 
 class Package {
 public:
-    explicit Package(const QByteArray& bytes);
+    // `chunkBytes`: how much of a part stream() hands on at a time.
+    explicit Package(const QByteArray& bytes, qint64 chunkBytes = qint64(256) << 10);
     ~Package();
 
     bool has(const QString& part) const;
+    // What the part may unpack to as far as its header and the bounds tell; 0 when unknown.
+    qint64 expectedSize(const QString& part, qint64 maxBytes) const;
     // The unpacked part, or a null array when the package has no such part. All parts read
     // together stay within XlsxReader::unpackBudget of the file's size.
     QByteArray read(const QString& part, qint64 maxBytes);
+    // The same part handed to `take` in chunks as it is unpacked; false when there is no such
+    // part. The bounds are read's.
+    bool stream(const QString& part, qint64 maxBytes, const std::function<void(const char* data, qint64 size)>& take);
 
 private:
+    [[noreturn]] void failedRead(const ZipArchiveError& e, const QString& part, qint64 maxBytes, qint64 index) const;
+
     std::unique_ptr<ZipArchive> zip_;
     qint64 budget_;
     qint64 fullBudget_;
+    qint64 chunkBytes_;
 };
 
 // Parses a whole (small) part in place.
@@ -70,10 +80,10 @@ QHash<QString, Relationship> readRelationships(Package& package, const QString& 
 // namespaces differ only before that).
 QString targetOfType(const QHash<QString, Relationship>& rels, const QString& kind);
 
-// Calls `handle` for each element named `item` inside the first element named `container`,
-// parsing the contents piece by piece, so the parser never holds more than one piece of a
-// large sheet. Part names appear only in messages.
-void forEachItem(QByteArray& xml, const char* container, const char* item, const QString& part,
+// Calls `handle` for each element named `item` inside the first element named `container` of
+// the part, unpacking it in chunks and parsing it piece by piece, so neither the unpacked part
+// nor its parse is ever held whole. False when the package has no such part.
+bool forEachItem(Package& package, const QString& part, qint64 maxBytes, const char* container, const char* item,
                  const std::function<void(const pugi::xml_node&)>& handle);
 
 } // namespace velun::xlsx

@@ -23,6 +23,16 @@ qint64 XlsxReader::cellBudget(qint64 fileBytes)
 
 XlsxWorkbook XlsxReader::read(const QByteArray& bytes)
 {
+    return readWorkbook(bytes, false, {});
+}
+
+XlsxWorkbook XlsxReader::openStreamed(const QByteArray& bytes, const RowFilter& count)
+{
+    return readWorkbook(bytes, true, count);
+}
+
+XlsxWorkbook XlsxReader::readWorkbook(const QByteArray& bytes, bool streamFirst, const RowFilter& count)
+{
     Package package(bytes);
 
     // The workbook part, found through the package relationships as the standard asks, or at
@@ -42,9 +52,8 @@ XlsxWorkbook XlsxReader::read(const QByteArray& bytes)
     XlsxWorkbook workbook;
     auto store = std::make_shared<XlsxTextStore>();
     Shared shared;
-    shared.cellsLeft = cellBudget(bytes.size());
-    shared.cellBudget = shared.cellsLeft;
-    shared.store = store.get();
+    CellBudget budget;
+    budget.left = budget.total = cellBudget(bytes.size());
     if (pugi::xml_node pr = childElement(root, "workbookPr")) {
         const QByteArray flag = QByteArray(pr.attribute("date1904").value()).trimmed().toLower();
         shared.date1904 = flag == "1" || flag == "true";
@@ -75,14 +84,70 @@ XlsxWorkbook XlsxReader::read(const QByteArray& bytes)
         const auto rel = rels.constFind(relId);
         if (rel == rels.constEnd() || !package.has(rel->target))
             malformed(QStringLiteral("Die Tabelle %1 fehlt.").arg(quoted(sheet.name_)));
+        // Chart sheets and other kinds hold no cells: they stay empty sheets.
         if (rel->type.endsWith(QLatin1String("/worksheet"))) {
-            // Chart sheets and other kinds hold no cells: they stay empty sheets.
-            QByteArray xml = package.read(rel->target, maxSheetPartBytes);
-            readSheet(xml, rel->target, sheet.name_, shared, sheet.cells_, sheet.rows_, sheet.rowCount_);
+            const bool streamed = streamFirst && workbook.sheets_.empty()
+                && streamOnce(package, rel->target, shared, budget, *store, count, sheet);
+            if (!streamed)
+                readSheet(package, rel->target, sheet.name_, shared, budget, *store, sheet.cells_, sheet.rows_, sheet.rowCount_);
+            if (streamFirst && workbook.sheets_.empty() && !streamed && count)
+                for (const XlsxSheet::RowStart& r : sheet.rows_)
+                    sheet.counted_ += count(int(r.index), sheet.row(int(r.index))) ? 1 : 0;
         }
         workbook.sheets_.push_back(std::move(sheet));
     }
+    if (streamFirst)
+        workbook.source_ = std::make_shared<const Source>(Source{bytes, std::move(shared), store, budget.total});
     return workbook;
+}
+
+bool XlsxReader::streamOnce(Package& package, const QString& part, const Shared& shared, CellBudget& budget,
+                            XlsxTextStore& store, const RowFilter& count, XlsxSheet& sheet)
+{
+    const CellBudget before = budget;
+    std::vector<XlsxCell> header;
+    qint64 counted = 0;
+    int rowCount = 0;
+    const bool ordered = streamSheet(package, part, sheet.name_, shared, budget, [&](std::uint32_t index, const XlsxRow& row) {
+        if (index == 0) {
+            for (const XlsxCell& cell : row.cells())
+                header.push_back({store.add(cell.utf8), cell.column, cell.kind});
+        }
+        if (count && count(int(index), row))
+            ++counted;
+        rowCount = int(index) + 1;
+    });
+    if (!ordered) {
+        budget = before; // read again whole
+        return false;
+    }
+    if (!header.empty())
+        sheet.rows_.push_back({0, 0});
+    sheet.cells_ = std::move(header);
+    sheet.rowCount_ = rowCount;
+    sheet.part_ = part;
+    sheet.streamed_ = true;
+    sheet.counted_ = counted;
+    return true;
+}
+
+void XlsxWorkbook::forEachRow(const XlsxSheet& sheet, const RowHandler& handle) const
+{
+    if (!sheet.streamed_) {
+        for (std::size_t i = 0; i < sheet.rows_.size(); ++i) {
+            const std::size_t first = sheet.rows_[i].firstCell;
+            const std::size_t end = i + 1 < sheet.rows_.size() ? sheet.rows_[i + 1].firstCell : sheet.cells_.size();
+            handle(int(sheet.rows_[i].index), XlsxRow(std::span<const XlsxCell>(sheet.cells_.data() + first, end - first)));
+        }
+        return;
+    }
+    // The bytes were read through once when the workbook was opened: the same bounds hold.
+    Package package(source_->bytes);
+    CellBudget budget;
+    budget.left = budget.total = source_->cellBudget;
+    if (!streamSheet(package, sheet.part_, sheet.name_, source_->shared, budget,
+                     [&](std::uint32_t index, const XlsxRow& row) { handle(int(index), row); }))
+        malformed(QStringLiteral("Die Zeilen der Tabelle %1 stehen nicht in ihrer Reihenfolge.").arg(quoted(sheet.name_)));
 }
 
 } // namespace velun

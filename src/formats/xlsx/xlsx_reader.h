@@ -5,7 +5,15 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace velun {
+
+namespace xlsx {
+class Package;
+struct Shared;
+struct CellBudget;
+}
 
 // Reads XLSX workbooks for every import: the sheets in workbook order with their names, and
 // each cell's text form (see XlsxCell). Everything the bytes could inflate is bounded below.
@@ -13,6 +21,14 @@ class XlsxReader {
 public:
     // Throws XlsxReadException.
     static XlsxWorkbook read(const QByteArray& bytes);
+    // The same for an import of a sheet of any size: the first sheet is streamed. It is read
+    // through once here, so every failure shows now, but only its first row is kept;
+    // XlsxWorkbook::forEachRow reads its rows again from `bytes` (kept, implicitly shared).
+    // `count` is asked about each of its rows that holds cells, and the sheet's countedRows()
+    // says how many it accepted. A first sheet whose rows are out of order is read whole, as
+    // read() does. Throws XlsxReadException.
+    using RowFilter = std::function<bool(int index, const XlsxRow& row)>;
+    static XlsxWorkbook openStreamed(const QByteArray& bytes, const RowFilter& count = {});
 
     static constexpr qint64 maxSheetPartBytes = qint64(256) << 20; // a sheet or the shared strings, unpacked
     static constexpr qint64 maxSmallPartBytes = qint64(32) << 20;  // workbook, relationships, styles
@@ -32,6 +48,12 @@ public:
     // What a file of `fileBytes` may unpack to, and how many cells (or texts) it may hold.
     static qint64 unpackBudget(qint64 fileBytes);
     static qint64 cellBudget(qint64 fileBytes);
+
+private:
+    static XlsxWorkbook readWorkbook(const QByteArray& bytes, bool streamFirst, const RowFilter& count);
+    // Reads a streamed sheet through; false, with nothing changed, when it must be read whole.
+    static bool streamOnce(xlsx::Package& package, const QString& part, const xlsx::Shared& shared,
+                           xlsx::CellBudget& budget, XlsxTextStore& store, const RowFilter& count, XlsxSheet& sheet);
 };
 
 } // namespace velun

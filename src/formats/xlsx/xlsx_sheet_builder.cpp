@@ -51,16 +51,21 @@ bool parseCellRef(const char* s, std::uint32_t& column, std::uint32_t& row)
     return true;
 }
 
+// Rows handed on before one came out of order: the sheet is read again whole.
+struct OutOfOrder {};
+
 class SheetBuilder {
 public:
-    SheetBuilder(std::vector<XlsxCell>& cells, Shared& shared, const QString& sheetName, qint64 xmlBytes)
-        : cells_(cells), shared_(shared), sheetName_(sheetName)
+    // Collects every cell into `cells`, their texts kept in `store`.
+    SheetBuilder(std::vector<XlsxCell>& cells, XlsxTextStore& store, const Shared& shared, CellBudget& budget,
+                 const QString& sheetName)
+        : cells_(&cells), store_(&store), shared_(shared), budget_(budget), sheetName_(sheetName)
     {
-        // A cell takes at least 20 bytes of XML; reserving that many spares the copies of a
-        // growing vector, and pages never written cost nothing.
-        const auto expected = std::size_t(std::min(xmlBytes / 20, shared.cellsLeft));
-        cells_.reserve(expected);
-        cellRows_.reserve(expected);
+    }
+    // Hands each row to `take` as soon as the next one starts.
+    SheetBuilder(const RowHandler& take, const Shared& shared, CellBudget& budget, const QString& sheetName)
+        : take_(&take), store_(&rowStore_), shared_(shared), budget_(budget), sheetName_(sheetName)
+    {
     }
 
     void row(const pugi::xml_node& row)
@@ -101,10 +106,26 @@ public:
         }
     }
 
+    // A cell takes at least 20 bytes of XML; reserving that many spares the copies of a
+    // growing vector, and pages never written cost nothing.
+    void reserve(qint64 xmlBytes)
+    {
+        const auto expected = std::size_t(std::max<qint64>(0, std::min(xmlBytes / 20, budget_.left)));
+        cells_->reserve(expected);
+        cellRows_.reserve(expected);
+    }
+
+    // Hands on the last row.
+    void finishStream()
+    {
+        if (!rowCells_.empty())
+            handRow();
+    }
+
     // Puts the cells in row and column order (a later duplicate wins) and indexes the rows.
     void finish(std::vector<XlsxSheet::RowStart>& rows, int& rowCount)
     {
-        std::vector<XlsxCell>& cells = cells_;
+        std::vector<XlsxCell>& cells = *cells_;
         if (!ordered_) {
             std::vector<std::uint32_t> order(cells.size());
             std::iota(order.begin(), order.end(), 0u);
@@ -135,16 +156,50 @@ public:
 private:
     static std::uint64_t key(std::uint32_t row, std::uint32_t column) { return (std::uint64_t(row) << 16) | column; }
 
-    void add(std::uint32_t row, std::uint32_t column, XlsxCellKind kind, std::string_view text)
+    enum class Copy { No, Yes }; // whether the text must be copied to outlive the parse
+
+    void add(std::uint32_t row, std::uint32_t column, XlsxCellKind kind, std::string_view text, Copy copy)
     {
-        if (--shared_.cellsLeft < 0)
-            tooLarge(QStringLiteral("Sie enthält mehr als %1 gefüllte Zellen.").arg(shared_.cellBudget));
+        if (--budget_.left < 0)
+            tooLarge(QStringLiteral("Sie enthält mehr als %1 gefüllte Zellen.").arg(budget_.total));
+        if (take_) {
+            if (!rowCells_.empty() && row != rowIndex_) {
+                if (row < rowIndex_)
+                    throw OutOfOrder{};
+                handRow();
+            }
+            rowIndex_ = row;
+            rowCells_.push_back({copy == Copy::Yes ? rowStore_.add(text) : text, column, kind});
+            return;
+        }
         const std::uint64_t k = key(row, column);
-        if (!cells_.empty() && k <= lastKey_)
+        if (!cells_->empty() && k <= lastKey_)
             ordered_ = false;
         lastKey_ = k;
-        cells_.push_back({text, column, kind});
+        cells_->push_back({copy == Copy::Yes ? store_->add(text) : text, column, kind});
         cellRows_.push_back(row);
+    }
+
+    // The cells of one row by column, a later duplicate winning, as the whole sheet has them.
+    void handRow()
+    {
+        const auto byColumn = [](const XlsxCell& a, const XlsxCell& b) { return a.column < b.column; };
+        bool strictlyAscending = true;
+        for (std::size_t i = 1; i < rowCells_.size() && strictlyAscending; ++i)
+            strictlyAscending = rowCells_[i - 1].column < rowCells_[i].column;
+        if (!strictlyAscending) {
+            std::stable_sort(rowCells_.begin(), rowCells_.end(), byColumn);
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < rowCells_.size(); ++i) {
+                if (i + 1 < rowCells_.size() && rowCells_[i + 1].column == rowCells_[i].column)
+                    continue;
+                rowCells_[kept++] = rowCells_[i];
+            }
+            rowCells_.resize(kept);
+        }
+        (*take_)(rowIndex_, XlsxRow(std::span<const XlsxCell>(rowCells_.data(), rowCells_.size())));
+        rowCells_.clear();
+        rowStore_.clear();
     }
 
     void cell(const pugi::xml_node& c, std::uint32_t row, std::uint32_t column, const char* type, const char* style)
@@ -173,7 +228,7 @@ private:
             if (!parseUnsigned(value.child_value(), UINT32_MAX, index) || index >= shared_.strings.size())
                 malformed(QStringLiteral("Die Zelle %1 der Tabelle %2 verweist auf einen fehlenden Text.")
                               .arg(cellName(column, row), quoted(sheetName_)));
-            add(row, column, XlsxCellKind::Text, shared_.strings[index]);
+            add(row, column, XlsxCellKind::Text, shared_.strings[index], Copy::No);
         } else if (std::strcmp(type, "inlineStr") == 0) {
             scratch_.clear();
             if (inlineString)
@@ -182,24 +237,24 @@ private:
                 appendDecoded(scratch_, value.child_value());
             else
                 return;
-            add(row, column, XlsxCellKind::Text, shared_.store->add(scratch_));
+            add(row, column, XlsxCellKind::Text, scratch_, Copy::Yes);
         } else if (std::strcmp(type, "str") == 0) {
             if (!value)
                 return;
             scratch_.clear();
             appendDecoded(scratch_, value.child_value());
-            add(row, column, XlsxCellKind::Text, shared_.store->add(scratch_));
+            add(row, column, XlsxCellKind::Text, scratch_, Copy::Yes);
         } else if (std::strcmp(type, "b") == 0) {
             if (raw == "1" || raw == "true")
-                add(row, column, XlsxCellKind::Boolean, "true");
+                add(row, column, XlsxCellKind::Boolean, "true", Copy::No);
             else if (raw == "0" || raw == "false")
-                add(row, column, XlsxCellKind::Boolean, "false");
+                add(row, column, XlsxCellKind::Boolean, "false", Copy::No);
         } else if (std::strcmp(type, "d") == 0) {
             isoDate(row, column, raw);
         } else if (std::strcmp(type, "e") == 0) {
             return; // an error (#DIV/0! ...) has no value
         } else if (value) {
-            add(row, column, XlsxCellKind::Text, shared_.store->add(raw));
+            add(row, column, XlsxCellKind::Text, raw, Copy::Yes);
         }
     }
 
@@ -210,13 +265,13 @@ private:
         if (*style && parseUnsigned(style, UINT32_MAX, xf))
             format = shared_.styles.format(xf);
         if (format == ValueFormat::Number && isPlainInteger(raw)) {
-            add(row, column, XlsxCellKind::Number, shared_.store->add(raw));
+            add(row, column, XlsxCellKind::Number, raw, Copy::Yes);
             return;
         }
         double v = 0;
         auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
         if (ec != std::errc() || end != raw.data() + raw.size() || !std::isfinite(v)) {
-            add(row, column, XlsxCellKind::Text, shared_.store->add(raw)); // not a number after all
+            add(row, column, XlsxCellKind::Text, raw, Copy::Yes); // not a number after all
             return;
         }
         if (format == ValueFormat::Unknown)
@@ -225,11 +280,11 @@ private:
                                         .arg(cellName(column, row), quoted(sheetName_))
                                         .arg(shared_.styles.numFmtIds[xf]));
         if (format == ValueFormat::Date && serialDateText(v, shared_.date1904, buffer_)) {
-            add(row, column, XlsxCellKind::Date, shared_.store->add(std::string_view(buffer_, 24)));
+            add(row, column, XlsxCellKind::Date, std::string_view(buffer_, 24), Copy::Yes);
             return;
         }
         const std::string_view text = numberText(v, buffer_, sizeof buffer_);
-        add(row, column, XlsxCellKind::Number, shared_.store->add(text));
+        add(row, column, XlsxCellKind::Number, text, Copy::Yes);
     }
 
     void isoDate(std::uint32_t row, std::uint32_t column, std::string_view raw)
@@ -246,16 +301,22 @@ private:
             text += QLatin1Char('Z');
         const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
         if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999) {
-            add(row, column, XlsxCellKind::Text, shared_.store->add(raw));
+            add(row, column, XlsxCellKind::Text, raw, Copy::Yes);
             return;
         }
         const QByteArray iso = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toLatin1();
-        add(row, column, XlsxCellKind::Date, shared_.store->add(std::string_view(iso.constData(), std::size_t(iso.size()))));
+        add(row, column, XlsxCellKind::Date, std::string_view(iso.constData(), std::size_t(iso.size())), Copy::Yes);
     }
 
-    std::vector<XlsxCell>& cells_;
+    std::vector<XlsxCell>* cells_ = nullptr;
     std::vector<std::uint32_t> cellRows_; // row of each cell, beside cells_
-    Shared& shared_;
+    const RowHandler* take_ = nullptr;
+    std::vector<XlsxCell> rowCells_; // the row being read, when streaming
+    std::uint32_t rowIndex_ = 0;
+    XlsxTextStore rowStore_;
+    XlsxTextStore* store_;
+    const Shared& shared_;
+    CellBudget& budget_;
     const QString& sheetName_;
     std::uint32_t nextRow_ = 0;
     std::uint64_t lastKey_ = 0;
@@ -266,12 +327,29 @@ private:
 
 } // namespace
 
-void readSheet(QByteArray& xml, const QString& part, const QString& sheetName, Shared& shared,
-               std::vector<XlsxCell>& cells, std::vector<XlsxSheet::RowStart>& rows, int& rowCount)
+void readSheet(Package& package, const QString& part, const QString& sheetName, const Shared& shared,
+               CellBudget& budget, XlsxTextStore& store, std::vector<XlsxCell>& cells,
+               std::vector<XlsxSheet::RowStart>& rows, int& rowCount)
 {
-    SheetBuilder builder(cells, shared, sheetName, xml.size());
-    forEachItem(xml, "sheetData", "row", part, [&](const pugi::xml_node& row) { builder.row(row); });
+    SheetBuilder builder(cells, store, shared, budget, sheetName);
+    builder.reserve(package.expectedSize(part, XlsxReader::maxSheetPartBytes));
+    forEachItem(package, part, XlsxReader::maxSheetPartBytes, "sheetData", "row",
+                [&](const pugi::xml_node& row) { builder.row(row); });
     builder.finish(rows, rowCount);
+}
+
+bool streamSheet(Package& package, const QString& part, const QString& sheetName, const Shared& shared,
+                 CellBudget& budget, const RowHandler& take)
+{
+    SheetBuilder builder(take, shared, budget, sheetName);
+    try {
+        forEachItem(package, part, XlsxReader::maxSheetPartBytes, "sheetData", "row",
+                    [&](const pugi::xml_node& row) { builder.row(row); });
+        builder.finishStream();
+    } catch (const OutOfOrder&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace velun::xlsx

@@ -41,6 +41,8 @@ std::string_view XlsxTextStore::add(std::string_view text)
     if (text.size() > left_) {
         constexpr std::size_t blockSize = 256 * 1024;
         const std::size_t size = std::max(blockSize, text.size());
+        if (blocks_.empty())
+            firstBlockSize_ = size;
         blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
         free_ = blocks_.back().get();
         left_ = size;
@@ -51,6 +53,16 @@ std::string_view XlsxTextStore::add(std::string_view text)
     left_ -= text.size();
     total_ += text.size();
     return stored;
+}
+
+void XlsxTextStore::clear()
+{
+    if (blocks_.empty())
+        return;
+    blocks_.resize(1);
+    free_ = blocks_.front().get();
+    left_ = firstBlockSize_;
+    total_ = 0;
 }
 
 } // namespace velun

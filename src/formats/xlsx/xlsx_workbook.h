@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -11,6 +12,9 @@
 namespace velun {
 
 class XlsxTextStore;
+namespace xlsx {
+struct Source;
+}
 
 enum class XlsxCellKind : std::uint8_t { Text, Number, Boolean, Date };
 
@@ -52,7 +56,11 @@ public:
     // The number of the last row that holds a value (so rows 1..rowCount, many may be empty).
     int rowCount() const { return rowCount_; }
     // Row `index + 1` of the sheet (index 0 is the first row); rows without values are empty.
+    // A streamed sheet holds its first row only: read the others with XlsxWorkbook::forEachRow.
     XlsxRow row(int index) const;
+    bool isStreamed() const { return streamed_; }
+    // The rows that the count of XlsxReader::open accepted; 0 for a sheet read otherwise.
+    qint64 countedRows() const { return counted_; }
 
     // Index of the rows that hold cells (filled by the reader).
     struct RowStart {
@@ -62,12 +70,16 @@ public:
 
 private:
     friend class XlsxReader;
+    friend class XlsxWorkbook;
 
     QString name_;
     std::vector<XlsxCell> cells_; // by row, then column
     std::vector<RowStart> rows_;  // the rows that have cells, ascending
     int rowCount_ = 0;
     std::shared_ptr<const XlsxTextStore> text_;
+    QString part_; // of a streamed sheet
+    bool streamed_ = false;
+    qint64 counted_ = 0;
 };
 
 // A workbook as the imports see it: its sheets in workbook order.
@@ -78,10 +90,18 @@ public:
     const XlsxSheet* sheet(const QString& name) const;
     bool uses1904Dates() const { return date1904_; }
 
+    // Hands each row of `sheet` (one of this workbook's) that holds cells to `handle`, by
+    // ascending index (0 is the first row). A streamed sheet is read again from the package
+    // row by row; each row and its texts live until `handle` returns. Throws
+    // XlsxReadException.
+    using RowHandler = std::function<void(int index, const XlsxRow& row)>;
+    void forEachRow(const XlsxSheet& sheet, const RowHandler& handle) const;
+
 private:
     friend class XlsxReader;
     std::vector<XlsxSheet> sheets_;
     bool date1904_ = false;
+    std::shared_ptr<const xlsx::Source> source_; // what streamed sheets are read from
 };
 
 // Texts of cells, kept in large blocks so a cell costs no allocation of its own.
@@ -93,9 +113,12 @@ public:
 
     std::string_view add(std::string_view text);
     std::size_t size() const { return total_; }
+    // Forgets every text; the first block is kept for the next ones.
+    void clear();
 
 private:
     std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t firstBlockSize_ = 0;
     char* free_ = nullptr;
     std::size_t left_ = 0;
     std::size_t total_ = 0;

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace velun {
 
@@ -141,6 +142,77 @@ QByteArray ZipArchive::read(qint64 index, qint64 maxBytes, const char* password)
         throw ZipArchiveError(ZIP_ER_OK, true);
     out.resize(used);
     return out;
+}
+
+qint64 ZipArchive::declaredSize(qint64 index) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > INT64_MAX)
+        return -1;
+    return qint64(st.size);
+}
+
+void ZipArchive::readInChunks(qint64 index, qint64 maxBytes,
+                              const std::function<void(const char* data, qint64 size)>& take, qint64 chunkBytes,
+                              const char* password) const
+{
+    ZipEntryStream entry(*this, index, maxBytes, password);
+    entry.open();
+    std::vector<char> buffer(std::size_t(std::max<qint64>(chunkBytes, 1)));
+    while (const qint64 n = entry.read(buffer.data(), qint64(buffer.size())))
+        take(buffer.data(), n);
+}
+
+ZipEntryStream::ZipEntryStream(const ZipArchive& archive, qint64 index, qint64 maxBytes, const char* password)
+    : archive_(archive), index_(index), maxBytes_(maxBytes), password_(password)
+{
+}
+
+ZipEntryStream::~ZipEntryStream()
+{
+    close();
+}
+
+void ZipEntryStream::open()
+{
+    close();
+    used_ = 0;
+    zip_t* zip = archive_.zip_;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, zip_uint64_t(index_), 0, &st) != 0)
+        throw ZipArchiveError(zip_error_code_zip(zip_get_error(zip)));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(maxBytes_))
+        throw ZipArchiveError(ZIP_ER_OK, true);
+    file_ = password_ ? zip_fopen_index_encrypted(zip, zip_uint64_t(index_), 0, password_)
+                      : zip_fopen_index(zip, zip_uint64_t(index_), 0);
+    if (!file_) {
+        const int code = zip_error_code_zip(zip_get_error(zip));
+        zip_error_clear(zip);
+        throw ZipArchiveError(code);
+    }
+}
+
+qint64 ZipEntryStream::read(char* data, qint64 size)
+{
+    if (!file_)
+        return 0;
+    const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(size));
+    if (n < 0)
+        throw ZipArchiveError(zip_error_code_zip(zip_file_get_error(file_)));
+    used_ += n;
+    // The declared size is only a hint: the read stops at the bound whatever the header says.
+    if (used_ > maxBytes_)
+        throw ZipArchiveError(ZIP_ER_OK, true);
+    return n;
+}
+
+void ZipEntryStream::close()
+{
+    if (file_)
+        zip_fclose(file_);
+    file_ = nullptr;
 }
 
 } // namespace velun

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velun {
@@ -29,6 +30,64 @@ struct Secret {
     ~Secret() { std::fill(bytes.begin(), bytes.end(), '\0'); }
 };
 
+// Failures of reading an entry, as the password step tells them.
+[[noreturn]] void failReading(const ZipArchive& in, qint64 index, const ZipArchiveError& e)
+{
+    if (e.zipCode() == ZIP_ER_WRONGPASSWD)
+        throw WrongPassword{};
+    // The password check of ZipCrypto lets one wrong password in 256 through (of AES one in
+    // 65536); the garbage it decrypts then fails the checksum, the AES authentication code or
+    // the decompression.
+    const bool garbage = e.zipCode() == ZIP_ER_CRC || e.zipCode() == ZIP_ER_ZLIB || e.zipCode() == ZIP_ER_COMPRESSED_DATA;
+    if (garbage && in.isEncrypted(index))
+        throw WrongPassword{};
+    failDecrypting(e.text());
+}
+
+// One entry decrypted and unpacked piece by piece while the new container is written, within
+// what the container may still unpack to.
+class DecryptedEntry : public ZipWriter::Source {
+public:
+    DecryptedEntry(const ZipArchive& in, qint64 index, const char* password, qint64& left)
+        : in_(in), index_(index), password_(password), left_(left)
+    {
+    }
+
+    void open() override
+    {
+        stream_.emplace(in_, index_, std::min(ZipPassword::maxEntryBytes, left_), password_);
+        try {
+            stream_->open();
+        } catch (const ZipArchiveError& e) {
+            failReading(in_, index_, e);
+        }
+    }
+
+    qint64 read(char* data, qint64 size) override
+    {
+        try {
+            return stream_->read(data, size);
+        } catch (const ZipArchiveError& e) {
+            failReading(in_, index_, e);
+        }
+    }
+
+    void close() override
+    {
+        if (!stream_)
+            return;
+        left_ -= stream_->bytesRead();
+        stream_.reset();
+    }
+
+private:
+    const ZipArchive& in_;
+    qint64 index_;
+    const char* password_;
+    qint64& left_;
+    std::optional<ZipEntryStream> stream_;
+};
+
 QByteArray decryptWith(const QByteArray& bytes, const char* password)
 {
     std::unique_ptr<ZipArchive> in;
@@ -41,7 +100,8 @@ QByteArray decryptWith(const QByteArray& bytes, const char* password)
     if (count > ZipPassword::maxEntries)
         failDecrypting(QStringLiteral("Das ZIP-Archiv enthält mehr als %1 Einträge.").arg(ZipPassword::maxEntries));
 
-    // Only the writer's failures arrive at the end: the reader's are handled at the read.
+    // Only the writer's own failures arrive here as ZipArchiveError: an entry's are told as the
+    // password step's when it is read.
     try {
         ZipWriter out;
         // The same bound as for a workbook without a password: a small file cannot unpack to
@@ -53,25 +113,9 @@ QByteArray decryptWith(const QByteArray& bytes, const char* password)
                 out.addDirectory(name);
                 continue;
             }
-            QByteArray data;
-            try {
-                data = in->read(i, std::min(ZipPassword::maxEntryBytes, left), password);
-            } catch (const ZipArchiveError& e) {
-                if (e.zipCode() == ZIP_ER_WRONGPASSWD)
-                    throw WrongPassword{};
-                // The password check of ZipCrypto lets one wrong password in 256 through (of AES
-                // one in 65536); the garbage it decrypts then fails the checksum, the AES
-                // authentication code or the decompression.
-                const bool garbage = e.zipCode() == ZIP_ER_CRC || e.zipCode() == ZIP_ER_ZLIB
-                                     || e.zipCode() == ZIP_ER_COMPRESSED_DATA;
-                if (garbage && in->isEncrypted(i))
-                    throw WrongPassword{};
-                failDecrypting(e.text());
-            }
-            left -= data.size();
-            // Compressed again, quickly: a stored container would be a second full copy of the
-            // entries next to them while it is built, and again while the workbook is read.
-            out.addFile(name, std::move(data), ZipWriter::Compression::Fast);
+            // Decrypted, unpacked and compressed again (quickly) piece by piece as the new
+            // container is written, so no entry is ever held whole.
+            out.addFile(name, std::make_unique<DecryptedEntry>(*in, i, password, left), ZipWriter::Compression::Fast);
         }
         return out.finish();
     } catch (const ZipArchiveError& e) {

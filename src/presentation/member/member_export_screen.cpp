@@ -45,6 +45,7 @@ namespace {
 
 const QColor green(0x01, 0x81, 0x33);
 const QColor teal(0x00, 0x79, 0x6B);
+const QColor lfFieldFrame(0xB2, 0xDF, 0xDB);
 
 const QString missingName = u"Fehlende Daten"_s;
 
@@ -394,13 +395,25 @@ void MemberExportScreen::rebuildForMode()
     bar_->titleLabel()->setStyleSheet(isLf ? u"color: white;"_s : QString());
     for (QLabel* t : cardTitles_)
         t->setStyleSheet(u"color: %1; font-weight: bold; font-size: 15px;"_s.arg(color.name()));
-    const QString indicator = u"QRadioButton::indicator:checked, QCheckBox::indicator:checked "
-                              "{ background-color: %1; border: 2px solid %1; border-radius: 3px; }"_s
-                                  .arg(color.name());
-    excelChoice_->setStyleSheet(indicator);
-    pdfChoice_->setStyleSheet(indicator);
+    // The style draws ticks and radio dots in the text colour; the labels keep theirs.
+    const auto tint = [&color](QWidget* w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Active, QPalette::Text, color);
+        p.setColor(QPalette::Inactive, QPalette::Text, color);
+        w->setPalette(p);
+    };
+    tint(excelChoice_);
+    tint(pdfChoice_);
     for (LabeledCheckbox* box : std::as_const(roleBoxes_))
-        box->checkBox()->setStyleSheet(indicator);
+        tint(box->checkBox());
+    // In lf the text fields of the screen and of its dialogs (the workbook password) take the
+    // teal frames; og keeps the application's.
+    setStyleSheet(isLf ? u"QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit,"
+                         " QTimeEdit, QDateTimeEdit { border: 1px solid %1; }"
+                         "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
+                         " QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus"
+                         " { border: 2px solid %2; padding: 6px 8px; }"_s.arg(lfFieldFrame.name(), teal.name())
+                       : QString());
     roleBoxes_[Role::board]->label()->setText(isLf ? u"Fraktionsmitglieder"_s : u"Vorstand"_s);
     roleBoxes_[Role::auditors]->setVisible(!isLf);
     roleBoxes_[Role::strikeLeaders]->setVisible(!isLf);
@@ -412,13 +425,15 @@ void MemberExportScreen::rebuildForMode()
     for (auto it = fieldBoxes_.cbegin(); it != fieldBoxes_.cend(); ++it) {
         const QString label = labels.value(it.key(), it.key());
         it.value()->setText(alwaysExported(it.key()) ? label + u" *"_s : label);
-        if (!alwaysExported(it.key()))
-            it.value()->setStyleSheet(u"QCheckBox { font-size: 13px; } "_s + indicator);
+        tint(it.value());
     }
     for (const FilterDef& f : filterDefs()) {
         MultiSelectFilterField* field = filterFields_.value(f.name);
         field->setVisible(f.offered == Offered::both || (f.offered == Offered::lf) == isLf);
         field->setAccentColor(color);
+        QColor frame = color;
+        frame.setAlphaF(0.5);
+        field->setFrameColor(frame);
     }
     exportButton_->setStyleSheet(
         u"QPushButton { background-color: %1; border: none; border-radius: 8px; } "

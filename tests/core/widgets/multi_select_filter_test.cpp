@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/multi_select_filter_sheet.h"
 #include "test_support.h"
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QStyle>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -184,6 +186,33 @@ TEST(MultiSelectFilterSheet, SearchNoneAllAndButtonText)
     QTest::mouseClick(confirm, Qt::LeftButton);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_TRUE(changes[0].isEmpty());
+}
+
+// Under the application's theme "Keine" and "Alle" are text buttons: a filled button in the
+// theme's green hid their green labels.
+TEST(MultiSelectFilterSheet, NoneAndAllShowTheirLabelsUnderTheTheme)
+{
+    AppTheme::apply(AppTheme::lightTheme());
+    {
+        Window w;
+        auto* sheet = MultiSelectFilterSheet::open(w.widget.get(), QStringLiteral("Ort"), {"Berlin"}, {}, kGreen, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        for (const QString& text : {QStringLiteral("Keine"), QStringLiteral("Alle")}) {
+            const QImage image = buttonWithText(sheet, text)->grab().toImage();
+            int green = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    green += std::abs(c.red() - kGreen.red()) + std::abs(c.green() - kGreen.green())
+                                 + std::abs(c.blue() - kGreen.blue())
+                             < 90;
+                }
+            EXPECT_LT(green, image.width() * image.height() / 3) << text.toStdString();
+        }
+        sheet->reject();
+    }
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 TEST(MultiSelectFilterSheet, EscapeDiscardsTheWorkingSelection)

@@ -1,4 +1,5 @@
 #include "formats/xlsx/xlsx_writer.h"
+#include "formats/xlsx/xlsx_package.h"
 #include "formats/xlsx/xlsx_reader.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -196,21 +197,129 @@ TEST(XlsxReader, LaterDuplicateCellWins)
     EXPECT_EQ(cellsOf(workbook.sheets().front()), QStringList({"A1=2", "A2=4", "B2=3"}));
 }
 
-TEST(XlsxReader, SplitsLargeSheetsIntoPiecesWithoutLosingRows)
+namespace {
+
+// Several parse pieces, with a namespace prefix and row ends the piece search must find.
+QByteArray largePrefixedSheet()
 {
-    // Several parse pieces, with a namespace prefix and row ends the piece search must find.
     QByteArray rows;
     for (int r = 1; r <= 40000; ++r)
         rows += "<x:row r=\"" + QByteArray::number(r) + "\" ><x:c r=\"A" + QByteArray::number(r)
                 + "\" t=\"inlineStr\"><x:is><x:t>Zeile " + QByteArray::number(r) + "</x:t></x:is></x:c></x:row >\n";
-    const QByteArray sheet = R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
-                             + rows + "</x:sheetData></x:worksheet>";
+    return R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)" + rows
+           + "</x:sheetData></x:worksheet>";
+}
+
+QByteArray utf16Le(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// The cells of the first sheet as forEachRow hands them on, in the form of cellsOf.
+QStringList streamedCellsOf(const XlsxWorkbook& workbook)
+{
+    QStringList out;
+    int last = -1;
+    workbook.forEachRow(workbook.sheets().front(), [&](int r, const XlsxRow& row) {
+        EXPECT_GT(r, last);
+        last = r;
+        for (const XlsxCell& c : row.cells())
+            out << columnName(c.column) + QString::number(r + 1) + QLatin1Char('=') + c.text();
+    });
+    return out;
+}
+
+} // namespace
+
+TEST(XlsxReader, SplitsLargeSheetsIntoPiecesWithoutLosingRows)
+{
+    const QByteArray sheet = largePrefixedSheet();
     ASSERT_GT(sheet.size(), 2 << 20);
     const XlsxWorkbook workbook = XlsxReader::read(makeWorkbook({}, {{"xl/worksheets/sheet1.xml", sheet}}));
     const XlsxSheet& s = workbook.sheets().front();
     ASSERT_EQ(s.rowCount(), 40000);
     for (int r = 0; r < 40000; ++r)
         ASSERT_EQ(s.row(r).cell(0)->text(), QStringLiteral("Zeile %1").arg(r + 1));
+}
+
+TEST(XlsxReader, StreamedFirstSheetHandsOnTheRowsOfAWholeRead)
+{
+    const QByteArray utf8Sheet = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Größe</t></is></c></row><row r="2"><c r="B2"><v>7</v></c></row></sheetData></worksheet>)";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool streamed; // rows out of order are read whole
+    };
+    const Case cases[] = {
+        {"openpyxl workbook", fixture("openpyxl_types.xlsx"), true},
+        {"large sheet with prefix", makeWorkbook({}, {{"xl/worksheets/sheet1.xml", largePrefixedSheet()}}), true},
+        {"UTF-16 sheet", makeWorkbook({}, {{"xl/worksheets/sheet1.xml", utf16Le(utf8Sheet)}}), true},
+        {"far cells", makeWorkbook(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)"), true},
+        {"cells of a row out of order, a later duplicate winning",
+         makeWorkbook(R"(<row r="1"><c r="C1"><v>1</v></c><c r="A1"><v>2</v></c><c r="C1"><v>3</v></c></row><row r="3"><c r="B3" t="inlineStr"><is><t>x</t></is></c></row>)"), true},
+        {"a cell of the next row inside a row", makeWorkbook(R"(<row r="1"><c r="A1"><v>1</v></c><c r="A2"><v>2</v></c></row><row r="2"><c r="B2"><v>3</v></c></row>)"), true},
+        {"blank rows and a sheet without first row", makeWorkbook(R"(<row r="2"><c r="A2" t="inlineStr"><is><t> </t></is></c></row><row r="5"><c r="A5"><v>5</v></c></row>)"), true},
+        {"rows out of order", makeWorkbook(R"(<row r="2"><c r="B2"><v>1</v></c></row><row r="1"><c r="A1"><v>2</v></c></row><row r="2"><c r="B2"><v>3</v></c><c r="A2"><v>4</v></c></row>)"), false},
+        {"an earlier row's cell inside a row", makeWorkbook(R"(<row r="2"><c r="B2"><v>1</v></c><c r="A1"><v>2</v></c></row>)"), false},
+    };
+    for (const Case& c : cases) {
+        const XlsxWorkbook whole = XlsxReader::read(c.bytes);
+        const XlsxWorkbook streamed = XlsxReader::openStreamed(c.bytes, [](int index, const XlsxRow& row) {
+            return index > 0 && row.cell(0) != nullptr;
+        });
+        const XlsxSheet& expected = whole.sheets().front();
+        const XlsxSheet& sheet = streamed.sheets().front();
+        EXPECT_EQ(sheet.isStreamed(), c.streamed) << c.name;
+        EXPECT_EQ(sheet.rowCount(), expected.rowCount()) << c.name;
+        EXPECT_EQ(streamedCellsOf(streamed), cellsOf(expected)) << c.name;
+        EXPECT_EQ(streamedCellsOf(whole), cellsOf(expected)) << c.name;
+        EXPECT_EQ(sheet.row(0).columnCount(), expected.row(0).columnCount()) << c.name;
+        for (const XlsxCell& cell : expected.row(0).cells())
+            EXPECT_EQ(sheet.row(0).cell(int(cell.column))->text(), cell.text()) << c.name;
+        qint64 counted = 0;
+        for (int r = 1; r < expected.rowCount(); ++r)
+            counted += expected.row(r).cell(0) != nullptr;
+        EXPECT_EQ(sheet.countedRows(), counted) << c.name;
+        // The other sheets are read whole.
+        for (std::size_t i = 1; i < whole.sheets().size(); ++i) {
+            EXPECT_FALSE(streamed.sheets()[i].isStreamed());
+            EXPECT_EQ(cellsOf(streamed.sheets()[i]), cellsOf(whole.sheets()[i])) << c.name;
+        }
+    }
+    const XlsxWorkbook utf16 = XlsxReader::read(makeWorkbook({}, {{"xl/worksheets/sheet1.xml", utf16Le(utf8Sheet)}}));
+    EXPECT_EQ(cellsOf(utf16.sheets().front()), QStringList({"A1=Größe", "B2=7"}));
+}
+
+TEST(XlsxReader, FindsTheRowsWhereverTheUnpackedChunksEnd)
+{
+    // The start and end tags of the sheet data and of rows fall across chunk ends.
+    const QByteArray small = R"(<?xml version="1.0"?><x:worksheet xmlns:x="urn:x"><x:dimension ref="A1"/><x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row><x:row r="2"/><x:row r="3"><x:c r="A3"><x:v>3</x:v></x:c></x:row></x:sheetData><x:sheetDataExtra/></x:worksheet>)";
+    struct Case {
+        const char* name;
+        QByteArray sheet;
+        QList<qint64> chunks;
+        int rows;
+    };
+    const Case cases[] = {
+        {"small with prefix", small, {1, 2, 3, 5, 11, 64}, 3},
+        {"small in UTF-16", utf16Le(small), {1, 3, 7, 64}, 3},
+        {"empty sheet data", R"(<worksheet><sheetData/></worksheet>)", {1, 4}, 0},
+        {"no sheet data", R"(<worksheet><cols/></worksheet>)", {1, 4}, 0},
+        {"large with prefix", largePrefixedSheet(), {4099, 65537}, 40000},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = makeWorkbook({}, {{"xl/worksheets/sheet1.xml", c.sheet}});
+        for (const qint64 chunk : c.chunks) {
+            xlsx::Package package(bytes, chunk);
+            QList<int> rows;
+            xlsx::forEachItem(package, QStringLiteral("xl/worksheets/sheet1.xml"), XlsxReader::maxSheetPartBytes,
+                              "sheetData", "row", [&](const pugi::xml_node& row) { rows << row.attribute("r").as_int(); });
+            ASSERT_EQ(rows.size(), c.rows) << c.name << ", chunk " << chunk;
+            for (int i = 0; i < c.rows; ++i)
+                ASSERT_EQ(rows[i], i + 1) << c.name << ", chunk " << chunk;
+        }
+    }
 }
 
 namespace {
@@ -298,12 +407,17 @@ TEST(XlsxReader, RefusesMalformedInputWithAClearMessage)
          K::Malformed, "Die Arbeitsmappe ist zu groß: Sie enthält mehr als 100000 gefüllte Zellen."},
     };
     for (const Case& c : cases) {
-        try {
-            XlsxReader::read(c.bytes);
-            ADD_FAILURE() << c.name << ": no error";
-        } catch (const XlsxReadException& e) {
-            EXPECT_EQ(e.kind(), c.kind) << c.name << ": " << e.what();
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.name << ": " << e.what();
+        for (const bool streamed : {false, true}) {
+            try {
+                if (streamed)
+                    XlsxReader::openStreamed(c.bytes);
+                else
+                    XlsxReader::read(c.bytes);
+                ADD_FAILURE() << c.name << ": no error";
+            } catch (const XlsxReadException& e) {
+                EXPECT_EQ(e.kind(), c.kind) << c.name << ": " << e.what();
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.name << ": " << e.what();
+            }
         }
     }
 }

@@ -51,6 +51,15 @@ QString failureOf(const QByteArray& bytes, const QString& password)
     return QStringLiteral("(no failure)");
 }
 
+// The first entry's uncompressed size in the central directory set to 10 bytes.
+QByteArray understated(QByteArray zip)
+{
+    const qsizetype central = zip.indexOf("PK\x01\x02");
+    for (int i = 0; i < 4; ++i)
+        zip[central + 24 + i] = i == 0 ? char(10) : char(0);
+    return zip;
+}
+
 } // namespace
 
 TEST(ZipPassword, OpensAesAndZipCryptoContainers)
@@ -118,6 +127,10 @@ TEST(ZipPassword, OtherFailuresSayWhatWentWrong)
         // A few kilobytes that would unpack to far more than such a file may.
         {"small file, large content", makeZip({{"xl/big.xml", QByteArray(17 << 20, 'x')}}, ZIP_EM_AES_256, "pw"),
          "Fehler beim Entschlüsseln: Der entpackte Inhalt ist zu groß."},
+        // The same with a directory that claims 10 bytes: the bound holds while it unpacks.
+        {"small file, large content, size understated",
+         understated(makeZip({{"xl/big.xml", QByteArray(17 << 20, 'x')}}, ZIP_EM_AES_256, "pw")),
+         "Fehler beim Entschlüsseln: Der entpackte Inhalt ist zu groß."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(failureOf(c.bytes, QStringLiteral("pw")), c.message) << c.name;
@@ -148,11 +161,19 @@ TEST(ZipArchive, BoundsWhatAnEntryMayUnpackTo)
     for (const QByteArray& zipBytes : {bytes, understated}) {
         ZipArchive zip(zipBytes);
         EXPECT_EQ(zip.read(0, 5000).size(), 5000);
-        try {
-            zip.read(0, 4999);
-            ADD_FAILURE() << "no error";
-        } catch (const ZipArchiveError& e) {
-            EXPECT_TRUE(e.tooLarge());
+        QByteArray chunked;
+        zip.readInChunks(0, 5000, [&](const char* data, qint64 size) { chunked.append(data, size); }, 999);
+        EXPECT_EQ(chunked, QByteArray(5000, 'x'));
+        for (const bool inChunks : {false, true}) {
+            try {
+                if (inChunks)
+                    zip.readInChunks(0, 4999, [](const char*, qint64) {}, 999);
+                else
+                    zip.read(0, 4999);
+                ADD_FAILURE() << "no error";
+            } catch (const ZipArchiveError& e) {
+                EXPECT_TRUE(e.tooLarge());
+            }
         }
     }
 }

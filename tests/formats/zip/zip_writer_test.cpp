@@ -7,7 +7,37 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 using namespace velun;
+
+namespace {
+
+// `total` bytes of 'q', handed on at most `piece` at a time; fails after `failAfter` bytes.
+class CountingSource : public ZipWriter::Source {
+public:
+    CountingSource(qint64 total, qint64 piece, qint64 failAfter = -1) : total_(total), piece_(piece), failAfter_(failAfter) {}
+    void open() override { done_ = 0; }
+    qint64 read(char* data, qint64 size) override
+    {
+        if (failAfter_ >= 0 && done_ >= failAfter_)
+            throw std::runtime_error("source failed");
+        const qint64 n = std::min({size, piece_, total_ - done_});
+        std::fill(data, data + n, 'q');
+        done_ += n;
+        return n;
+    }
+    void close() override {}
+
+private:
+    qint64 total_;
+    qint64 piece_;
+    qint64 failAfter_;
+    qint64 done_ = 0;
+};
+
+} // namespace
 
 // Python's zipfile reads the container independently: names, compression (libzip stores
 // what deflating would not shrink), the ZipCrypto entry with its password, and the replaced
@@ -21,6 +51,8 @@ TEST(ZipWriter, ContainerReadsBackInPythonsZipfile)
     writer.addFile("twice.txt", "erste");
     writer.addFile("twice.txt", "zweite");
     writer.addFile("secret.txt", "geheim", ZipWriter::Compression::Default, ZIP_EM_TRAD_PKWARE, "pw");
+    // Its size is known only once its bytes have passed.
+    writer.addFile("pulled.txt", std::make_unique<CountingSource>(3'000'000, 4099), ZipWriter::Compression::Fast);
     const QByteArray bytes = writer.finish();
     ASSERT_FALSE(bytes.isEmpty());
 
@@ -40,7 +72,21 @@ TEST(ZipWriter, ContainerReadsBackInPythonsZipfile)
                                                          "docs/stored.txt 0 0 2000 ssssss\n"
                                                          "packed.txt 8 0 2000 pppppp\n"
                                                          "twice.txt 0 0 6 zweite\n"
-                                                         "secret.txt 0 1 6 geheim\n"));
+                                                         "secret.txt 0 1 6 geheim\n"
+                                                         "pulled.txt 8 0 3000000 qqqqqq\n"));
+}
+
+TEST(ZipWriter, APulledEntrysFailureIsWhatFinishThrows)
+{
+    ZipWriter writer;
+    writer.addFile("a.txt", "a");
+    writer.addFile("b.txt", std::make_unique<CountingSource>(100'000, 1000, 5000));
+    try {
+        writer.finish();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "source failed");
+    }
 }
 
 TEST(ZipWriter, AesEntriesNeedTheirPasswordAndFailuresThrow)

@@ -106,6 +106,12 @@ QString clickPasswordDialog(const std::function<QPushButton*(ExcelPasswordDialog
     return {};
 }
 
+// The colour of a text field's frame, in the middle of its top edge.
+QColor frameColour(QLineEdit* edit)
+{
+    return edit->grab().toImage().pixelColor(edit->width() / 2, 0);
+}
+
 // The sheets of a saved workbook (optionally decrypted first) as openpyxl reads them.
 QString openpyxlDump(const QString& path, const QString& password = {})
 {
@@ -246,12 +252,14 @@ TEST(MemberExportScreen, ExportsAndSavesWorkbookAndPdf)
     test::processEventsUntil([&] { return s->givenMembers().size() == 2; });
     const QString dir = test::freshDir(u"member_export_files"_s);
 
-    // With the board sheet, without a password.
+    // With the board sheet, without a password; og keeps the application's field frames.
     QTest::mouseClick(s->roleBox(Role::board)->checkBox(), Qt::LeftButton);
     platform.filePicker->saveAnswers.append(dir + u"/plain.xlsx"_s);
     QTest::mouseClick(s->exportButton(), Qt::LeftButton);
     EXPECT_TRUE(s->isBusy());
     EXPECT_FALSE(s->exportButton()->isEnabled());
+    if (auto* dialog = ScreenHarness::waitForDialog<ExcelPasswordDialog>())
+        EXPECT_NE(frameColour(dialog->field()->lineEdit()), QColor(0xB2, 0xDF, 0xDB));
     EXPECT_EQ(clickPasswordDialog([](ExcelPasswordDialog* d) { return d->withoutButton(); }), QString());
     ASSERT_TRUE(h.waitForMessage(u"Excel exportiert"_s));
     EXPECT_FALSE(s->isBusy());
@@ -310,7 +318,21 @@ TEST(MemberExportScreen, LfWorkbookKeepsTheBuiltInTitlesAndFailuresAreShown)
     const QString path = test::freshDir(u"member_export_lf_files"_s) + u"/lf.xlsx"_s;
     platform.filePicker->saveAnswers.append(path);
     QTest::mouseClick(s->exportButton(), Qt::LeftButton);
-    EXPECT_EQ(clickPasswordDialog([](ExcelPasswordDialog* d) { return d->withoutButton(); }), QString());
+    // The password field takes the lf frames of the screen: light teal, teal when focused.
+    auto* dialog = ScreenHarness::waitForDialog<ExcelPasswordDialog>();
+    ASSERT_TRUE(dialog);
+    QLineEdit* edit = dialog->field()->lineEdit();
+    dialog->activateWindow();
+    dialog->withoutButton()->setFocus();
+    ScreenHarness::settle(20);
+    ASSERT_FALSE(edit->hasFocus());
+    EXPECT_EQ(frameColour(edit), QColor(0xB2, 0xDF, 0xDB));
+    edit->setFocus();
+    ScreenHarness::settle(20);
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_EQ(frameColour(edit), QColor(0x00, 0x79, 0x6B));
+    EXPECT_EQ(edit->grab().toImage().pixelColor(edit->width() / 2, 1), QColor(0x00, 0x79, 0x6B)) << "2 wide";
+    QTest::mouseClick(dialog->withoutButton(), Qt::LeftButton);
     ASSERT_TRUE(h.waitForMessage(u"Excel exportiert"_s));
     EXPECT_TRUE(openpyxlDump(path).startsWith(u"Mitglieder: Adressen_ID | Briefanrede | Nachname"_s))
         << openpyxlDump(path);

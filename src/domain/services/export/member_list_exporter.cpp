@@ -219,14 +219,15 @@ QByteArray MemberListExporter::buildMembersPdf(const QList<MemberData>& members,
         for (const QString& title : headerTexts(keys, labels))
             header.append(pdf::TableCell::text(title, head));
         table->addHeaderRow(header, pdf::Color::hex(u"#C8E6C9"));
-        const std::vector<FieldReader> readers = readersOf(keys);
-        for (const MemberData& m : members) {
+        // Made row by row while the pages are laid out: 20,000 members are over half a million cells.
+        table->addRows(int(members.size()), [members, readers = readersOf(keys), kinds, body](int index) {
+            const MemberData& m = members.at(index);
             QList<pdf::TableCell> cells;
-            cells.reserve(keys.size());
+            cells.reserve(qsizetype(readers.size()));
             for (std::size_t i = 0; i < readers.size(); ++i)
                 cells.append(pdf::TableCell::text(pdfFormatted(kinds[i], readers[i](m)), body));
-            table->addRow(std::move(cells));
-        }
+            return cells;
+        });
         doc.add(table);
     }
     doc.add(pdf::spacer(12));
