@@ -1,6 +1,8 @@
 // Times the workbook writer and reader on a member-sized sheet: 20,000 rows x 25 columns
 // (texts, member numbers as text, numbers and dates, like a member export).
 //   xlsx_bench [ROWS] [RUNS] [FILE]   (FILE: read this workbook; written first when missing)
+// The streamed read, as an import reads its member sheet, comes first, with the peak memory
+// up to its end; run it on an existing FILE so the writer's memory is not part of that peak.
 #include "formats/xlsx/xlsx_writer.h"
 #include "formats/xlsx/xlsx_reader.h"
 #include "formats/zip/zip_archive.h"
@@ -113,6 +115,23 @@ int main(int argc, char** argv)
             if (file.open(QIODevice::WriteOnly))
                 file.write(bytes);
         }
+    }
+
+    {
+        // What an import does: the first sheet read through once at opening (counting its
+        // rows), then row by row with every text as a QString.
+        start = std::chrono::steady_clock::now();
+        const XlsxWorkbook workbook = XlsxReader::openStreamed(bytes, [](int index, const XlsxRow&) { return index > 0; });
+        const double openMs = msSince(start);
+        qint64 characters = 0;
+        workbook.forEachRow(workbook.sheets().front(), [&](int, const XlsxRow& row) {
+            for (const XlsxCell& cell : row.cells())
+                characters += cell.text().size();
+        });
+        std::printf("streamed read: opening %.1f ms, rows with every cell text as QString %.1f ms (%lld rows, %lld "
+                    "characters); peak memory so far: %ld MB\n",
+                    openMs, msSince(start) - openMs, static_cast<long long>(workbook.sheets().front().countedRows()),
+                    static_cast<long long>(characters), peakRssMb());
     }
 
     std::vector<double> times;

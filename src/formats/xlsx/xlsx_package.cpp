@@ -157,6 +157,13 @@ void Package::failedRead(const ZipArchiveError& e, const QString& part, qint64 m
     malformed(QStringLiteral("Der Teil %1 kann nicht entpackt werden. ").arg(quoted(part)) + e.text());
 }
 
+qint64 Package::expectedSize(const QString& part, qint64 maxBytes) const
+{
+    const auto index = zip_->find(part.toUtf8());
+    const qint64 declared = index ? zip_->declaredSize(*index) : -1;
+    return std::clamp<qint64>(declared, 0, std::min(maxBytes, budget_));
+}
+
 QByteArray Package::read(const QString& part, qint64 maxBytes)
 {
     const auto index = zip_->find(part.toUtf8());

@@ -47,6 +47,8 @@ public:
     ~Package();
 
     bool has(const QString& part) const;
+    // What the part may unpack to as far as its header and the bounds tell; 0 when unknown.
+    qint64 expectedSize(const QString& part, qint64 maxBytes) const;
     // The unpacked part, or a null array when the package has no such part. All parts read
     // together stay within XlsxReader::unpackBudget of the file's size.
     QByteArray read(const QString& part, qint64 maxBytes);

@@ -106,6 +106,15 @@ public:
         }
     }
 
+    // A cell takes at least 20 bytes of XML; reserving that many spares the copies of a
+    // growing vector, and pages never written cost nothing.
+    void reserve(qint64 xmlBytes)
+    {
+        const auto expected = std::size_t(std::max<qint64>(0, std::min(xmlBytes / 20, budget_.left)));
+        cells_->reserve(expected);
+        cellRows_.reserve(expected);
+    }
+
     // Hands on the last row.
     void finishStream()
     {
@@ -323,6 +332,7 @@ void readSheet(Package& package, const QString& part, const QString& sheetName, 
                std::vector<XlsxSheet::RowStart>& rows, int& rowCount)
 {
     SheetBuilder builder(cells, store, shared, budget, sheetName);
+    builder.reserve(package.expectedSize(part, XlsxReader::maxSheetPartBytes));
     forEachItem(package, part, XlsxReader::maxSheetPartBytes, "sheetData", "row",
                 [&](const pugi::xml_node& row) { builder.row(row); });
     builder.finish(rows, rowCount);

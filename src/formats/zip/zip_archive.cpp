@@ -144,6 +144,15 @@ QByteArray ZipArchive::read(qint64 index, qint64 maxBytes, const char* password)
     return out;
 }
 
+qint64 ZipArchive::declaredSize(qint64 index) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > INT64_MAX)
+        return -1;
+    return qint64(st.size);
+}
+
 void ZipArchive::readInChunks(qint64 index, qint64 maxBytes,
                               const std::function<void(const char* data, qint64 size)>& take, qint64 chunkBytes,
                               const char* password) const

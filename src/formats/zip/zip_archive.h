@@ -38,6 +38,8 @@ public:
     // The entry's name as stored (raw bytes).
     QByteArray entryName(qint64 index) const;
     bool isEncrypted(qint64 index) const;
+    // The uncompressed size the directory claims (only a hint), or -1.
+    qint64 declaredSize(qint64 index) const;
     // Index of the entry with that name; part names compare without case as a fallback.
     std::optional<qint64> find(const QByteArray& name) const;
     // The whole uncompressed entry. More than maxBytes throws ZipArchiveError with tooLarge().

@@ -367,3 +367,44 @@ TEST(XlsxImportService, HeaderExtractionAcceptsAHeaderOnlySheet)
         EXPECT_EQ(e.message(), QStringLiteral("XLSX-Datei enthaelt keine Daten"));
     }
 }
+
+// The member sheet is read row by row while the import runs: rows of many batches, blank rows
+// and rows out of order (read whole then) give every member once, in row order.
+TEST(XlsxImportService, MemberSheetRowsArriveInRowOrderWhateverTheirOrderInTheFile)
+{
+    const auto row = [](int r, const QStringList& texts) {
+        QByteArray xml = "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < texts.size(); ++c)
+            xml += "<c r=\"" + QByteArray(1, char('A' + c)) + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>"
+                   + texts[c].toUtf8() + "</t></is></c>";
+        return xml + "</row>";
+    };
+    const QByteArray header = row(1, { "iD", "Nachname", "Vorname" });
+    QByteArray many = header;
+    for (int r = 2; r <= 251; ++r)
+        many += r == 120 ? row(r, { " ", "\t" }) : row(r, { QString::number(r), "N", "V" });
+    const QByteArray shuffled = header + row(4, { "4", "D", "V" }) + row(2, { "2", "B", "V" }) + row(3, { "3", "C", "V" });
+    struct Case {
+        const char* what;
+        QByteArray sheetData;
+        QString ids; // in insertion order
+        qint64 rows;
+    };
+    QStringList manyIds;
+    for (int r = 2; r <= 251; ++r)
+        if (r != 120)
+            manyIds << QString::number(r);
+    const Case cases[] = {
+        { "many batches and a blank row", many, manyIds.join(u','), 249 },
+        { "rows out of order", shuffled, QStringLiteral("2,3,4"), 3 },
+    };
+    for (const Case& c : cases) {
+        Store s(QStringLiteral("xlsx_rows"));
+        const XlsxImportResult r = s.import(test::makeWorkbook(c.sheetData));
+        ASSERT_TRUE(r.success) << c.what << " " << r.errorMessage.value_or(QString()).toStdString();
+        EXPECT_EQ(r.memberCount, c.rows) << c.what;
+        EXPECT_EQ(s.one("SELECT group_concat(member_id) FROM (SELECT member_id FROM members ORDER BY id)").toString(), c.ids)
+            << c.what;
+        EXPECT_EQ(s.one("SELECT record_count FROM import_records").toLongLong(), c.rows) << c.what;
+    }
+}
