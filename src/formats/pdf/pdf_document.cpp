@@ -254,8 +254,10 @@ struct PdfDocument::Private {
     int addImage(const QByteArray& png);
     std::deque<PageOps> layout(LayoutContext& ctx);
     struct Encoder;
+    Encoder* helvetica = nullptr; // while painting: the codes of the fields' face
     void paint(const std::deque<PageOps>& pages);
     class Deflater;
+    static void setContents(PdfXObject& xobject, const std::string& operators);
     void paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldOptions& options);
     void paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxOptions& options);
     PdfAcroForm* acroForm();
@@ -346,88 +348,6 @@ std::deque<PageOps> PdfDocument::Private::layout(LayoutContext& ctx)
         }
     }
     return pages;
-}
-
-PdfAcroForm* PdfDocument::Private::acroForm()
-{
-    PdfAcroForm* form = doc.GetAcroForm(ePdfCreateObject, ePdfAcroFormDefaultAppearance_None);
-    PdfDictionary& dict = form->GetObject()->GetDictionary();
-    if (!dict.HasKey("DR")) {
-        // Viewers that draw the fields themselves take their fonts from here.
-        if (!zapf)
-            zapf = doc.CreateFont("ZapfDingbats", false, false, true, PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
-                                  PdfFontCache::eFontCreationFlags_AutoSelectBase14);
-        PdfDictionary fontsDict;
-        fontsDict.AddKey("Helv", fonts[3]->GetObject()->Reference());
-        fontsDict.AddKey("ZaDb", zapf->GetObject()->Reference());
-        PdfDictionary dr;
-        dr.AddKey("Font", fontsDict);
-        dict.AddKey("DR", dr);
-        dict.AddKey("DA", PdfString("/Helv 0 Tf 0 g"));
-    }
-    return form;
-}
-
-void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldOptions& options)
-{
-    acroForm();
-    PdfTextField field(page, rect, &doc);
-    field.SetFieldName(pdfText(options.name));
-    if (options.maxLength > 0)
-        field.SetMaxLen(options.maxLength);
-    field.SetMultiLine(options.multiline);
-    field.SetText(pdfText(options.value));
-    field.GetFieldObject()->GetDictionary().AddKey(
-        "DA", PdfString(QStringLiteral("/Helv %1 Tf 0 g").arg(options.fontSize).toLatin1().constData()));
-
-    PdfXObject appearance(PdfRect(0, 0, rect.GetWidth(), rect.GetHeight()), &doc);
-    PdfPainter p;
-    p.SetPage(&appearance);
-    p.Save();
-    p.SetClipRect(0, 0, rect.GetWidth(), rect.GetHeight());
-    PdfFont* helv = fonts[3];
-    p.SetFont(helv);
-    helv->SetFontSize(float(options.fontSize));
-    p.SetColor(0, 0, 0);
-    const QStringList lines = options.multiline ? options.value.split(QLatin1Char('\n')) : QStringList{options.value};
-    double y = options.multiline ? rect.GetHeight() - 2 - options.fontSize : (rect.GetHeight() - options.fontSize) / 2 + 0.22 * options.fontSize;
-    for (const QString& l : lines) {
-        if (!l.isEmpty())
-            p.DrawText(2, y, pdfText(options.multiline ? l : QString(l).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-        y -= options.fontSize * 1.15;
-    }
-    p.Restore();
-    p.FinishPage();
-    field.GetWidgetAnnotation()->SetAppearanceStream(&appearance);
-}
-
-void PdfDocument::Private::paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxOptions& options)
-{
-    acroForm();
-    PdfCheckBox box(page, rect, &doc);
-    box.SetFieldName(pdfText(options.name));
-    box.GetFieldObject()->GetDictionary().AddKey("DA", PdfString("/ZaDb 0 Tf 0 g"));
-    const double s = rect.GetWidth();
-    PdfXObject on(PdfRect(0, 0, s, s), &doc);
-    PdfXObject off(PdfRect(0, 0, s, s), &doc);
-    {
-        // The tick is drawn as lines, so it needs no font on the reader's machine.
-        PdfPainter p;
-        p.SetPage(&on);
-        p.SetStrokingColor(0, 0, 0);
-        p.SetStrokeWidth(std::max(0.8, s * 0.12));
-        p.MoveTo(s * 0.2, s * 0.52);
-        p.LineTo(s * 0.42, s * 0.25);
-        p.LineTo(s * 0.82, s * 0.8);
-        p.Stroke();
-        p.FinishPage();
-        PdfPainter q;
-        q.SetPage(&off);
-        q.FinishPage();
-    }
-    box.SetAppearanceChecked(on);
-    box.SetAppearanceUnchecked(off);
-    box.SetChecked(options.checked);
 }
 
 namespace {
@@ -621,11 +541,110 @@ private:
     std::string packed_;
 };
 
+// Form appearances are a few operators: stored as they are.
+void PdfDocument::Private::setContents(PdfXObject& xobject, const std::string& operators)
+{
+    xobject.GetContentsForAppending()->GetStream()->Set(operators.data(), pdf_long(operators.size()), TVecFilters());
+}
+
+PdfAcroForm* PdfDocument::Private::acroForm()
+{
+    PdfAcroForm* form = doc.GetAcroForm(ePdfCreateObject, ePdfAcroFormDefaultAppearance_None);
+    PdfDictionary& dict = form->GetObject()->GetDictionary();
+    if (!dict.HasKey("DR")) {
+        // Viewers that draw the fields themselves take their fonts from here.
+        if (!zapf)
+            zapf = doc.CreateFont("ZapfDingbats", false, false, true, PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
+                                  PdfFontCache::eFontCreationFlags_AutoSelectBase14);
+        PdfDictionary fontsDict;
+        fontsDict.AddKey("Helv", fonts[3]->GetObject()->Reference());
+        fontsDict.AddKey("ZaDb", zapf->GetObject()->Reference());
+        PdfDictionary dr;
+        dr.AddKey("Font", fontsDict);
+        dict.AddKey("DR", dr);
+        dict.AddKey("DA", PdfString("/Helv 0 Tf 0 g"));
+    }
+    return form;
+}
+
+void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldOptions& options)
+{
+    acroForm();
+    PdfTextField field(page, rect, &doc);
+    field.SetFieldName(pdfText(options.name));
+    if (options.maxLength > 0)
+        field.SetMaxLen(options.maxLength);
+    field.SetMultiLine(options.multiline);
+    field.SetText(pdfText(options.value));
+    field.GetFieldObject()->GetDictionary().AddKey(
+        "DA", PdfString(QStringLiteral("/Helv %1 Tf 0 g").arg(options.fontSize).toLatin1().constData()));
+
+    // The appearance is written as the pages are: a painter opens a compressor per stream.
+    PdfXObject appearance(PdfRect(0, 0, rect.GetWidth(), rect.GetHeight()), &doc);
+    PdfFont* helv = fonts[3];
+    ContentWriter w;
+    w.op("q\n");
+    w.rect(0, 0, rect.GetWidth(), rect.GetHeight(), 0);
+    w.op("W n\n0 0 0 rg\nBT\n/");
+    w.out += helv->GetIdentifier().GetName();
+    w.out += ' ';
+    w.number(options.fontSize);
+    w.op("Tf\n");
+    const QStringList lines = options.multiline ? options.value.split(QLatin1Char('\n')) : QStringList{options.value};
+    double y = options.multiline ? rect.GetHeight() - 2 - options.fontSize : (rect.GetHeight() - options.fontSize) / 2 + 0.22 * options.fontSize;
+    for (const QString& l : lines) {
+        if (!l.isEmpty()) {
+            w.op("1 0 0 1 2 ");
+            w.number(y);
+            w.op("Tm ");
+            helvetica->write(w.out, (options.multiline ? l : QString(l).replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
+        }
+        y -= options.fontSize * 1.15;
+    }
+    w.op("ET\nQ\n");
+    appearance.AddResource(helv->GetIdentifier(), helv->GetObject()->Reference(), PdfName("Font"));
+    setContents(appearance, w.out);
+    field.GetWidgetAnnotation()->SetAppearanceStream(&appearance);
+}
+
+void PdfDocument::Private::paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxOptions& options)
+{
+    acroForm();
+    PdfCheckBox box(page, rect, &doc);
+    box.SetFieldName(pdfText(options.name));
+    box.GetFieldObject()->GetDictionary().AddKey("DA", PdfString("/ZaDb 0 Tf 0 g"));
+    const double s = rect.GetWidth();
+    PdfXObject on(PdfRect(0, 0, s, s), &doc);
+    PdfXObject off(PdfRect(0, 0, s, s), &doc);
+    {
+        // The tick is drawn as lines, so it needs no font on the reader's machine.
+        ContentWriter w;
+        w.op("0 0 0 RG\n");
+        w.number(std::max(0.8, s * 0.12));
+        w.op("w\n");
+        w.number(s * 0.2);
+        w.number(s * 0.52);
+        w.op("m\n");
+        w.number(s * 0.42);
+        w.number(s * 0.25);
+        w.op("l\n");
+        w.number(s * 0.82);
+        w.number(s * 0.8);
+        w.op("l\nS\n");
+        setContents(on, w.out);
+        setContents(off, {});
+    }
+    box.SetAppearanceChecked(on);
+    box.SetAppearanceUnchecked(off);
+    box.SetChecked(options.checked);
+}
+
 void PdfDocument::Private::paint(const std::deque<PageOps>& pages)
 {
     std::array<Encoder, 6> encoders;
     for (std::size_t i = 0; i < encoders.size(); ++i)
         encoders[i].font = fonts[i];
+    helvetica = &encoders[std::size_t(FontSlot::Helvetica)];
 
     std::vector<PdfRect> sizes;
     sizes.reserve(pages.size());

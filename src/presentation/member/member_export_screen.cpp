@@ -20,6 +20,7 @@
 #include "domain/services/export/member_list_exporter.h"
 #include "presentation/common/missing_contact_filter.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
@@ -395,6 +396,10 @@ void MemberExportScreen::rebuildForMode()
     bar_->titleLabel()->setStyleSheet(isLf ? u"color: white;"_s : QString());
     for (QLabel* t : cardTitles_)
         t->setStyleSheet(u"color: %1; font-weight: bold; font-size: 15px;"_s.arg(color.name()));
+    // In lf the screen's primary colour is teal: selections and highlights follow it too.
+    QPalette own = palette();
+    own.setColor(QPalette::Highlight, isLf ? teal : QApplication::palette().color(QPalette::Highlight));
+    setPalette(own);
     // The style draws ticks and radio dots in the text colour; the labels keep theirs.
     const auto tint = [&color](QWidget* w) {
         QPalette p = w->palette();
@@ -409,7 +414,7 @@ void MemberExportScreen::rebuildForMode()
     // In lf the text fields of the screen and of its dialogs (the workbook password) take the
     // teal frames; og keeps the application's.
     setStyleSheet(isLf ? u"QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit,"
-                         " QTimeEdit, QDateTimeEdit { border: 1px solid %1; }"
+                         " QTimeEdit, QDateTimeEdit { border: 1px solid %1; selection-background-color: %2; }"
                          "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
                          " QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus"
                          " { border: 2px solid %2; padding: 6px 8px; }"_s.arg(lfFieldFrame.name(), teal.name())

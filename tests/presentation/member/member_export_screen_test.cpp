@@ -315,6 +315,7 @@ TEST(MemberExportScreen, LfWorkbookKeepsTheBuiltInTitlesAndFailuresAreShown)
     own.insert(u"memberId"_s, u"Eigene_ID"_s);
     test::await(h.container().read(columnMappingServiceProvider)->saveLfMapping(own));
     auto* s = openFixed(h, four());
+    EXPECT_EQ(s->palette().color(QPalette::Highlight), QColor(0x00, 0x79, 0x6B)) << "teal selections";
     const QString path = test::freshDir(u"member_export_lf_files"_s) + u"/lf.xlsx"_s;
     platform.filePicker->saveAnswers.append(path);
     QTest::mouseClick(s->exportButton(), Qt::LeftButton);
@@ -331,6 +332,7 @@ TEST(MemberExportScreen, LfWorkbookKeepsTheBuiltInTitlesAndFailuresAreShown)
     ScreenHarness::settle(20);
     ASSERT_TRUE(edit->hasFocus());
     EXPECT_EQ(frameColour(edit), QColor(0x00, 0x79, 0x6B));
+    EXPECT_EQ(edit->palette().color(QPalette::Highlight), QColor(0x00, 0x79, 0x6B)) << "teal selection";
     EXPECT_EQ(edit->grab().toImage().pixelColor(edit->width() / 2, 1), QColor(0x00, 0x79, 0x6B)) << "2 wide";
     QTest::mouseClick(dialog->withoutButton(), Qt::LeftButton);
     ASSERT_TRUE(h.waitForMessage(u"Excel exportiert"_s));
