@@ -201,6 +201,28 @@ int main(int argc, char** argv)
             waitList(*screen);
             window.grab().save(QStringLiteral("%1/member_list_%2x%3.png").arg(shotDir).arg(size.width()).arg(size.height()));
         }
+        // The tallest filter area: every field chosen, the divers box and the reset shown.
+        screen->toggleFilterArea();
+        screen->setFieldFilter(QStringLiteral("Gruppe"), { QStringLiteral("Frauenvertretung") });
+        screen->setFieldFilter(QStringLiteral("Unternehmen"), { QStringLiteral("DB Cargo AG"), QStringLiteral("Netinera"), QStringLiteral("Transdev GmbH") });
+        waitList(*screen);
+        window.grab().save(QStringLiteral("%1/member_list_filters_chosen_900x600.png").arg(shotDir));
+        window.resize(1280, 800);
+        QApplication::processEvents();
+        waitList(*screen);
+        window.grab().save(QStringLiteral("%1/member_list_filters_chosen_1280x800.png").arg(shotDir));
+        screen->resetFilters();
+        screen->toggleFilterArea();
+        auto* sbv = new MemberListScreen(container, false, true);
+        nav->push(sbv);
+        waitList(*sbv);
+        for (QSize size : { QSize(1280, 800), QSize(900, 600) }) {
+            window.resize(size);
+            QApplication::processEvents();
+            sbv->listView()->verticalScrollBar()->setValue(sbv->listView()->verticalScrollBar()->maximum());
+            waitList(*sbv);
+            window.grab().save(QStringLiteral("%1/member_list_sbv_end_%2x%3.png").arg(shotDir).arg(size.width()).arg(size.height()));
+        }
     }
     delete nav;
     container.dispose();

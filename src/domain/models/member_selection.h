@@ -30,6 +30,7 @@ public:
     bool isEmpty() const { return size() == 0; }
     const MemberData& at(qsizetype i) const { return all_.at(positionAt(i)); }
     const MemberData& operator[](qsizetype i) const { return at(i); }
+    const MemberData& first() const { return at(0); }
     // Where the i-th member stands in the list it was picked from.
     qsizetype positionAt(qsizetype i) const { return whole_ ? i : positions_.at(i); }
     // The list the members were picked from.

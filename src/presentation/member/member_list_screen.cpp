@@ -33,6 +33,7 @@
 #include "presentation/member/widgets/member_list_item.h"
 #include "presentation/member/widgets/member_symbols.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,13 @@ QToolButton* barButton(const QIcon& icon, const QString& tooltip, QWidget* paren
     return b;
 }
 
+// The list with room below its last row where a floating button covers the screen.
+class MemberListView : public QListView {
+public:
+    using QListView::QListView;
+    void setBottomMargin(int margin) { setViewportMargins(0, 0, 0, margin); }
+};
+
 } // namespace
 
 MemberListScreen::MemberListScreen(ProviderContainer& container, bool focusSearch, bool sbvMode, QWidget* parent)
@@ -135,10 +143,18 @@ MemberListScreen::MemberListScreen(ProviderContainer& container, bool focusSearc
     body->addWidget(search_);
 
     if (!sbvMode_) {
-        filterArea_ = new QWidget(this);
-        filterColumn_ = new QVBoxLayout(filterArea_);
+        // The filters scroll inside a band of their own, so that the list keeps room below
+        // them in a small window.
+        auto* area = new QScrollArea(this);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        filterInner_ = new QWidget(area);
+        filterColumn_ = new QVBoxLayout(filterInner_);
         filterColumn_->setContentsMargins(0, 0, 0, 0);
         filterColumn_->setSpacing(6);
+        area->setWidget(filterInner_);
+        filterArea_ = area;
         filterArea_->setVisible(false);
         body->addWidget(filterArea_);
     }
@@ -151,7 +167,7 @@ MemberListScreen::MemberListScreen(ProviderContainer& container, bool focusSearc
     pages_ = new QStackedWidget(this);
     loading_ = new LoadingIndicator(QStringLiteral("Lade Mitglieder..."), pages_);
     pages_->addWidget(loading_);
-    list_ = new QListView(pages_);
+    list_ = new MemberListView(pages_);
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -491,6 +507,8 @@ void MemberListScreen::rebuildFilterArea()
         selectedContributionGroups_.join(u'\x1f'), selectedMissing_.join(u'\x1f') };
     for (Category c : applicableCategories())
         key << QString::number(selectedCategories_.contains(c));
+    const int columns = filterColumns();
+    key << QString::number(columns);
     if (key == filterOptionsKey_)
         return;
     filterOptionsKey_ = key;
@@ -525,19 +543,33 @@ void MemberListScreen::rebuildFilterArea()
     }
     fields_.clear();
     divers_ = nullptr;
+    // The fields side by side where the window is wide; the check boxes and the reset below.
+    auto* grid = new QWidget(filterInner_);
+    auto* gridLayout = new QGridLayout(grid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setHorizontalSpacing(8);
+    gridLayout->setVerticalSpacing(6);
+    for (int c = 0; c < columns; ++c)
+        gridLayout->setColumnStretch(c, 1);
+    filterColumn_->addWidget(grid);
+    auto* checks = new QWidget(filterInner_);
+    auto* checksRow = new QHBoxLayout(checks);
+    checksRow->setContentsMargins(0, 0, 0, 0);
+    checksRow->setSpacing(16);
+    filterColumn_->addWidget(checks);
     auto addField = [&](const QString& label, const QStringList& values, const QStringList& selected) {
         auto* field = new MultiSelectFilterField(
-            label, values, selected, accent, [this, label](const QStringList& s) { setFieldFilter(label, s); },
-            filterArea_);
-        filterColumn_->addWidget(field);
+            label, values, selected, accent, [this, label](const QStringList& s) { setFieldFilter(label, s); }, grid);
+        const int i = int(fields_.size());
+        gridLayout->addWidget(field, i / columns, i % columns);
         fields_.append({ label, field });
     };
     addField(groupLabel, groupOptions, chosenGroups);
     if (selectedCategories_.contains(Category::frauenvertretung)) {
         divers_ = new LabeledCheckbox(QStringLiteral("Frauenvertretung inkl. divers"), includeDivers_,
             [this](bool on) { QTimer::singleShot(0, this, [this, on] { setIncludeDivers(on); }); }, true, false,
-            filterArea_);
-        filterColumn_->addWidget(divers_);
+            checks);
+        checksRow->addWidget(divers_);
     }
     for (int i = 0; i < options.size(); ++i) {
         if (!options.at(i).second.isEmpty())
@@ -545,16 +577,36 @@ void MemberListScreen::rebuildFilterArea()
     }
     addField(missingLabel, { "Telefonnummer", "Handy", "E-Mail" }, selectedMissing_);
     onlyChangedBox_ = new LabeledCheckbox(QStringLiteral("Nur geänderte Daten"), onlyChanged_,
-        [this](bool on) { QTimer::singleShot(0, this, [this, on] { setOnlyChanged(on); }); }, true, false,
-        filterArea_);
-    filterColumn_->addWidget(onlyChangedBox_);
+        [this](bool on) { QTimer::singleShot(0, this, [this, on] { setOnlyChanged(on); }); }, true, false, checks);
+    checksRow->addWidget(onlyChangedBox_);
     reset_ = nullptr;
     if (hasFieldFilters()) {
-        reset_ = new QPushButton(QStringLiteral("Filter zurücksetzen"), filterArea_);
+        reset_ = new QPushButton(QStringLiteral("Filter zurücksetzen"), checks);
         reset_->setProperty("variant", QStringLiteral("text"));
         connect(reset_, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { resetFilters(); }); });
-        filterColumn_->addWidget(reset_, 0, Qt::AlignLeft);
+        checksRow->addWidget(reset_);
     }
+    checksRow->addStretch(1);
+    // Shown now rather than when the layout comes round to it, so that the height fits at once.
+    grid->show();
+    checks->show();
+    fitFilterArea();
+}
+
+int MemberListScreen::filterColumns() const
+{
+    const int w = width();
+    return w >= 1100 ? 3 : (w >= 720 ? 2 : 1);
+}
+
+void MemberListScreen::fitFilterArea()
+{
+    if (!filterArea_ || !showFilters_)
+        return;
+    // As tall as the filters need, but never more than two fifths of the screen.
+    filterColumn_->activate();
+    const int wanted = filterColumn_->sizeHint().height();
+    filterArea_->setFixedHeight(std::min(wanted, std::max(120, height() * 2 / 5)));
 }
 
 void MemberListScreen::rebuild()
@@ -755,12 +807,18 @@ void MemberListScreen::placeAddButton()
     addButton_->adjustSize();
     addButton_->move(width() - addButton_->width() - 16, height() - addButton_->height() - 16);
     addButton_->raise();
+    // The last card scrolls up above the floating button, so its buttons stay within reach.
+    static_cast<MemberListView*>(list_)->setBottomMargin(addButton_->height() + 24);
 }
 
 void MemberListScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeAddButton();
+    if (filterArea_ && showFilters_) {
+        rebuildFilterArea(); // lays the fields out again when the number of columns changes
+        fitFilterArea();
+    }
 }
 
 void MemberListScreen::showEvent(QShowEvent* event)

@@ -90,6 +90,8 @@ private:
     void listenToSearch();
     void rebuild();
     void rebuildFilterArea();
+    int filterColumns() const;
+    void fitFilterArea();
     void updateChrome();
     void placeAddButton();
     int youthLimit() const;
@@ -126,7 +128,8 @@ private:
     QToolButton* emailButton_ = nullptr;
     QToolButton* exportButton_ = nullptr;
     QLineEdit* search_;
-    QWidget* filterArea_ = nullptr;
+    QWidget* filterArea_ = nullptr; // scrolls
+    QWidget* filterInner_ = nullptr;
     QVBoxLayout* filterColumn_ = nullptr;
     QList<QPair<QString, MultiSelectFilterField*>> fields_;
     LabeledCheckbox* divers_ = nullptr;

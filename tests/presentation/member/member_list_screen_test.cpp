@@ -261,6 +261,29 @@ TEST(MemberListScreen, YouthGroupFollowsTheStoredAgeLimit)
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "3" }));
 }
 
+TEST(MemberListScreen, OpenFiltersLeaveTheListRoomInASmallWindow)
+{
+    ScreenHarness h("member_list_small", QSize(600, 420));
+    insertTeam(h);
+    auto* s = open(h);
+    s->toggleFilterArea();
+    s->setFieldFilter("Gruppe", { "Frauenvertretung" });
+    s->setFieldFilter("Unternehmen", { "X" });
+    settleList(s);
+    ASSERT_TRUE(s->diversBox() && s->resetButton());
+    // The filters scroll within two fifths of the screen; the list keeps the rest.
+    EXPECT_LE(s->filterArea()->height(), s->height() * 2 / 5);
+    EXPECT_GE(s->listView()->parentWidget()->height() + 1, s->height() / 3);
+
+    // Wide enough, the fields stand side by side and need no scrolling.
+    h.window()->resize(1280, 800);
+    settleList(s);
+    const QRect group = s->filterField("Gruppe")->geometry();
+    EXPECT_EQ(s->filterField("Unternehmen")->geometry().top(), group.top());
+    EXPECT_GE(s->filterArea()->height(), s->onlyChangedBox()->mapTo(s->filterArea(), QPoint(0, 0)).y()
+            + s->onlyChangedBox()->height());
+}
+
 TEST(MemberListScreen, SbvModeAddsRemovesAndMailsAll)
 {
     test::FakePlatform platform;

@@ -14,17 +14,57 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace velun {
 
+// One row per shown candidate, made when the view asks for it.
+class AddSbvSheet::Model : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setShown(MemberSelection shown)
+    {
+        beginResetModel();
+        shown_ = std::move(shown);
+        icon_ = memberSymbolIcon(MemberSymbol::PersonAdd, AppTheme::current().primary);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(shown_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= shown_.size())
+            return {};
+        const MemberData& m = shown_.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole: {
+            QString text = (m.firstName + u' ' + m.lastName).trimmed();
+            if (m.company1)
+                text += u'\n' + *m.company1;
+            return text;
+        }
+        case Qt::DecorationRole:
+            return icon_;
+        case Qt::ToolTipRole:
+            return QStringLiteral("Als SBV markieren");
+        default:
+            return {};
+        }
+    }
+
+private:
+    MemberSelection shown_; // shares the sheet's candidates
+    QIcon icon_;
+};
+
 AddSbvSheet::AddSbvSheet(ProviderContainer& container, QList<MemberData> candidates, QString dataMode,
     QString listSearchText, QWidget* parent)
     : BottomSheet(parent, 0.7)
     , container_(container)
-    , candidates_(std::move(candidates))
     , dataMode_(std::move(dataMode))
     , listSearchText_(std::move(listSearchText))
 {
@@ -42,7 +82,7 @@ AddSbvSheet::AddSbvSheet(ProviderContainer& container, QList<MemberData> candida
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setIconSize(QSize(22, 22));
     list_->setLayoutDirection(Qt::LeftToRight);
-    model_ = new QStandardItemModel(this);
+    model_ = new Model(this);
     list_->setModel(model_);
     column->addWidget(list_, 1);
     empty_ = new QLabel(QStringLiteral("Keine Mitglieder gefunden"), this);
@@ -53,6 +93,20 @@ AddSbvSheet::AddSbvSheet(ProviderContainer& container, QList<MemberData> candida
         if (index.row() < shown_.size())
             addMember(shown_.at(index.row()));
     });
+    takeCandidates(std::move(candidates));
+}
+
+void AddSbvSheet::takeCandidates(QList<MemberData> candidates)
+{
+    candidates_ = std::move(candidates);
+    names_.clear();
+    ids_.clear();
+    names_.reserve(candidates_.size());
+    ids_.reserve(candidates_.size());
+    for (const MemberData& m : std::as_const(candidates_)) {
+        names_.append((m.firstName + u' ' + m.lastName).toLower());
+        ids_.append(m.memberId.toLower());
+    }
     rebuild();
 }
 
@@ -69,22 +123,17 @@ void AddSbvSheet::showEvent(QShowEvent* event)
 void AddSbvSheet::rebuild()
 {
     const QString needle = search_->text().toLower().trimmed();
-    shown_.clear();
-    for (const MemberData& m : candidates_) {
-        if (needle.isEmpty() || (m.firstName + u' ' + m.lastName).toLower().contains(needle)
-            || m.memberId.toLower().contains(needle))
-            shown_.append(m);
+    if (needle.isEmpty()) {
+        shown_ = MemberSelection(candidates_);
+    } else {
+        QList<qsizetype> positions;
+        for (qsizetype i = 0; i < candidates_.size(); ++i) {
+            if (names_.at(i).contains(needle) || ids_.at(i).contains(needle))
+                positions.append(i);
+        }
+        shown_ = MemberSelection(candidates_, std::move(positions));
     }
-    model_->clear();
-    const QIcon add = memberSymbolIcon(MemberSymbol::PersonAdd, AppTheme::current().primary);
-    for (const MemberData& m : shown_) {
-        QString text = (m.firstName + u' ' + m.lastName).trimmed();
-        if (m.company1)
-            text += u'\n' + *m.company1;
-        auto* item = new QStandardItem(add, text);
-        item->setToolTip(QStringLiteral("Als SBV markieren"));
-        model_->appendRow(item);
-    }
+    model_->setShown(shown_);
     list_->setVisible(!shown_.isEmpty());
     empty_->setVisible(shown_.isEmpty());
 }
@@ -101,8 +150,9 @@ void AddSbvSheet::addMember(const MemberData& member)
             self->container_.invalidate(allMembersProvider);
             self->container_.invalidate(filteredMembersProvider(self->listSearchText_));
             self->container_.invalidate(sbvCountProvider);
-            self->candidates_.removeIf([&](const MemberData& m) { return m.memberId == id; });
-            self->rebuild();
+            QList<MemberData> left = self->candidates_;
+            left.removeIf([&](const MemberData& m) { return m.memberId == id; });
+            self->takeCandidates(std::move(left));
         })
         .onFailed(this, [self](const std::exception& e) {
             // The flag stays as it was; nothing is refreshed.

@@ -2,11 +2,11 @@
 
 #include "core/widgets/bottom_sheet.h"
 #include "data/database/tables/members_table.h"
+#include "domain/models/member_selection.h"
 
 class QLabel;
 class QLineEdit;
 class QListView;
-class QStandardItemModel;
 
 namespace velun {
 
@@ -24,7 +24,7 @@ public:
     QListView* list() const { return list_; }
     QLabel* emptyLabel() const { return empty_; }
     // The candidates shown now, in order.
-    const QList<MemberData>& shown() const { return shown_; }
+    const MemberSelection& shown() const { return shown_; }
     // What a tap on a row does.
     void addMember(const MemberData& member);
 
@@ -32,16 +32,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class Model;
     void rebuild();
+    void takeCandidates(QList<MemberData> candidates);
 
     ProviderContainer& container_;
     QList<MemberData> candidates_;
-    QList<MemberData> shown_;
+    // Per candidate its lower-cased "first last" and member number, made once: a keystroke
+    // only compares.
+    QList<QString> names_, ids_;
+    MemberSelection shown_;
     QString dataMode_;
     QString listSearchText_;
     QLineEdit* search_;
     QListView* list_;
-    QStandardItemModel* model_;
+    Model* model_;
     QLabel* empty_;
 };
 
