@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <sqlite3.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace velun {
 
@@ -465,6 +468,22 @@ Connection::TransactionScope::~TransactionScope()
         // SQLite may already have rolled back on its own (a full disk, for one); the
         // original failure is what the caller must see.
     }
+}
+
+void adviseLargeRowBuffer(void* data, std::size_t bytes)
+{
+#if defined(MADV_HUGEPAGE)
+    // Touching a fresh buffer of many megabytes page by page costs a fault per 4 kB; where the
+    // system offers large pages on request, the buffer takes them. Only a hint: failure is fine.
+    constexpr std::uintptr_t huge = 2u << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 } // namespace velun

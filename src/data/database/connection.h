@@ -137,6 +137,8 @@ public:
         if (q.expectedRows > 0) {
             QList<typename T::Data> out;
             out.reserve(q.expectedRows);
+            if (std::size_t bytes = std::size_t(out.capacity()) * sizeof(typename T::Data); bytes >= (8u << 20))
+                adviseLargeRowBuffer(out.data(), bytes);
             queryEachView(sql, q.params,
                 [&](const SqlRowView& row) { out.push_back(TableOps<T>::mapView(row, columnIndexes, &texts)); });
             return out;
@@ -214,6 +216,9 @@ private:
     int savepointDepth_ = 0;
     std::unique_ptr<TextBuffers> textBuffers_;
 };
+
+// Hints that a freshly reserved buffer of rows, many megabytes large, be backed by large pages.
+void adviseLargeRowBuffer(void* data, std::size_t bytes);
 
 // Maps the rows of a hand-written query to a table's row type; in a joined read each table's
 // columns are named "<table>.<column>" (see TableSchema::prefixedColumns) and `prefix` is the
