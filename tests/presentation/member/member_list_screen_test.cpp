@@ -306,6 +306,7 @@ TEST(MemberListScreen, SbvModeAddsRemovesAndMailsAll)
     auto* sheet = ScreenHarness::waitForDialog<AddSbvSheet>();
     ASSERT_TRUE(sheet);
     test::processEventsUntil([&] { return sheet->shown().size() == 2; });
+    EXPECT_NEAR(sheet->height(), h.window()->height() * 0.7, 2); // also with two rows only
     EXPECT_EQ(ids(sheet->shown()), (QStringList { "1", "3" }));
     QTest::keyClicks(sheet->searchField(), " 3 ");
     test::processEventsUntil([&] { return sheet->shown().size() == 1; });

@@ -110,6 +110,13 @@ void AddSbvSheet::takeCandidates(QList<MemberData> candidates)
     rebuild();
 }
 
+QSize AddSbvSheet::sizeHint() const
+{
+    const QSize own = BottomSheet::sizeHint();
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    return QSize(own.width(), window ? std::max(own.height(), window->height()) : own.height());
+}
+
 void AddSbvSheet::showEvent(QShowEvent* event)
 {
     BottomSheet::showEvent(event);

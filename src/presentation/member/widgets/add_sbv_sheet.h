@@ -28,6 +28,9 @@ public:
     // What a tap on a row does.
     void addMember(const MemberData& member);
 
+    // As tall as the window: the sheet then stands at its full 70 % whatever the list holds.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
