@@ -1,13 +1,12 @@
 #include "domain/providers/member_providers.h"
 
 #include "core/state/cell_value.h"
+#include "core/utils/shared_lower_case.h"
 #include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 #include "domain/services/member_category_service.h"
-
-#include <QHash>
 
 namespace velun {
 
@@ -65,21 +64,12 @@ MemberSearchIndex::MemberSearchIndex(QList<MemberData> members)
     : members_(std::move(members))
 {
     texts_.reserve(members_.size() * fieldCount);
-    // The store hands out one shared string per repeated value (a company, a location), so
-    // each is lowered once.
-    QHash<const QChar*, QString> lowered;
+    SharedLowerCase lower;
     for (const MemberData& m : std::as_const(members_)) { // no detach: the list stays shared
         texts_.append(joinedName(m).toLower());
         for (auto field : searchedFields) {
             const auto& value = m.*field;
-            if (!value) {
-                texts_.append(QString());
-                continue;
-            }
-            auto it = lowered.find(value->constData());
-            if (it == lowered.end())
-                it = lowered.insert(value->constData(), value->toLower());
-            texts_.append(*it);
+            texts_.append(value ? lower(*value) : QString());
         }
     }
 }

@@ -99,47 +99,20 @@ std::optional<qint64> ZipArchive::find(const QByteArray& name) const
 
 QByteArray ZipArchive::read(qint64 index, qint64 maxBytes, const char* password) const
 {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) != 0)
-        throw ZipArchiveError(zip_error_code_zip(zip_get_error(zip_)));
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(maxBytes))
-        throw ZipArchiveError(ZIP_ER_OK, true);
-
-    zip_file_t* file = password ? zip_fopen_index_encrypted(zip_, zip_uint64_t(index), 0, password)
-                                : zip_fopen_index(zip_, zip_uint64_t(index), 0);
-    if (!file) {
-        const int code = zip_error_code_zip(zip_get_error(zip_));
-        zip_error_clear(zip_);
-        throw ZipArchiveError(code);
-    }
-
-    // The declared size is only a hint: the read stops at the bound whatever the header says.
-    qint64 capacity = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
-    capacity = std::clamp<qint64>(capacity, 0, maxBytes) + 1;
-    QByteArray out(capacity, Qt::Uninitialized);
+    ZipEntryStream entry(*this, index, maxBytes, password);
+    entry.open();
+    // The declared size only sizes the first buffer; the stream stops at the bound whatever the
+    // header says.
+    QByteArray out(std::clamp<qint64>(declaredSize(index), 0, maxBytes) + 1, Qt::Uninitialized);
     qint64 used = 0;
     for (;;) {
-        if (used == out.size()) {
-            if (out.size() > maxBytes) {
-                zip_fclose(file);
-                throw ZipArchiveError(ZIP_ER_OK, true);
-            }
+        if (used == out.size())
             out.resize(std::min<qint64>(out.size() * 2, maxBytes + 1));
-        }
-        const zip_int64_t n = zip_fread(file, out.data() + used, zip_uint64_t(out.size() - used));
-        if (n < 0) {
-            const int code = zip_error_code_zip(zip_file_get_error(file));
-            zip_fclose(file);
-            throw ZipArchiveError(code);
-        }
+        const qint64 n = entry.read(out.data() + used, out.size() - used);
         if (n == 0)
             break;
         used += n;
     }
-    zip_fclose(file);
-    if (used > maxBytes)
-        throw ZipArchiveError(ZIP_ER_OK, true);
     out.resize(used);
     return out;
 }

@@ -1,7 +1,8 @@
 #include "presentation/common/member_sort_bar.h"
 
+#include "core/utils/shared_lower_case.h"
+
 #include <QEvent>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -113,14 +114,7 @@ QList<qsizetype> MemberSortBar::sortedPositions(
     };
     QList<Keyed> keys;
     keys.reserve(members.size());
-    // Loaded rows share one string per repeated name, so each is lowered once.
-    QHash<const QChar*, QString> lowered;
-    auto lower = [&lowered](const QString& s) {
-        auto it = lowered.find(s.constData());
-        if (it == lowered.end())
-            it = lowered.insert(s.constData(), s.toLower());
-        return *it;
-    };
+    SharedLowerCase lower;
     for (qsizetype i = 0; i < members.size(); ++i) {
         const MemberData& m = members[i];
         if (field == MemberSortField::name)
