@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -75,8 +76,16 @@ template <class T> double settle(ProviderContainer& container, const FutureProvi
 {
     QElapsedTimer t;
     t.start();
-    while (container.read(p).isLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Waits in an event loop as the application does; polling would keep a core busy
+    // beside the database worker. A cell can start again when its input settles after it.
+    while (container.read(p).isLoading()) {
+        QEventLoop loop;
+        const ProviderSubscription done = container.listen(p, &loop, [&] {
+            if (!container.read(p).isLoading())
+                loop.quit();
+        });
+        loop.exec();
+    }
     const double ms = t.nsecsElapsed() / 1e6;
     if (size && container.read(p).hasData()) {
         if constexpr (requires(const T& v) { v.size(); })

@@ -140,14 +140,14 @@ public:
             if (std::size_t bytes = std::size_t(out.capacity()) * sizeof(typename T::Data); bytes >= (8u << 20))
                 adviseLargeRowBuffer(out.data(), bytes);
             queryEachView(sql, q.params,
-                [&](const SqlRowView& row) { out.push_back(TableOps<T>::mapView(row, columnIndexes, &texts)); });
+                [&](const SqlRowView& row) { TableOps<T>::mapView(row, columnIndexes, &texts, out.emplace_back()); });
             return out;
         }
         // Otherwise collected in a deque first: growing a list would move every row, field by
         // field, at each doubling; this way each row moves once.
         std::deque<typename T::Data> rows;
         queryEachView(sql, q.params,
-            [&](const SqlRowView& row) { rows.push_back(TableOps<T>::mapView(row, columnIndexes, &texts)); });
+            [&](const SqlRowView& row) { TableOps<T>::mapView(row, columnIndexes, &texts, rows.emplace_back()); });
         QList<typename T::Data> out;
         out.reserve(qsizetype(rows.size()));
         for (auto& r : rows)

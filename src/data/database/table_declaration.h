@@ -145,8 +145,9 @@ template <class T> struct TableOps {
     // One row's values, each column at its position from columnIndexes.
     static Data mapValues(const QVariantList& values, const QList<int>& columnIndexes);
     // The same, read in place from a row SQLite holds: texts without a QVariant each, and
-    // through `texts` (when given) shared with the other rows of the read.
-    static Data mapView(const SqlRowView& row, const QList<int>& columnIndexes, TextInterner* texts = nullptr);
+    // through `texts` (when given) shared with the other rows of the read. Fills `into`, a
+    // default row already in its list, so a large read writes each row once.
+    static void mapView(const SqlRowView& row, const QList<int>& columnIndexes, TextInterner* texts, Data& into);
     // Position of each column in a result, -1 where it is missing.
     static QList<int> columnIndexes(const QStringList& resultColumns, QStringView prefix = {});
     static QString text(const Data& d);

@@ -124,10 +124,10 @@ template <class T> auto TableOps<T>::mapValues(const QVariantList& values, const
     return d;
 }
 
-template <class T> auto TableOps<T>::mapView(const SqlRowView& row, const QList<int>& idx, TextInterner* texts) -> Data
+template <class T>
+void TableOps<T>::mapView(const SqlRowView& row, const QList<int>& idx, TextInterner* texts, Data& into)
 {
-    Data d;
-    T::visit(d, [&](int i, auto& field) {
+    T::visit(into, [&](int i, auto& field) {
         const ColumnInfo& col = T::columns[i];
         const int at = idx[i];
         const bool null = at < 0 || row.isNull(at);
@@ -140,14 +140,14 @@ template <class T> auto TableOps<T>::mapView(const SqlRowView& row, const QList<
                 throwNullInNotNull(schema(), col);
             return;
         }
-        V x {};
-        if constexpr (std::is_same_v<V, QString>)
-            x = texts ? texts->text(at, row.utf8(at)) : row.text(at);
-        else
+        if constexpr (std::is_same_v<V, QString>) {
+            field = texts ? texts->text(at, row.utf8(at)) : row.text(at);
+        } else {
+            V x {};
             readStored(row.value(at), x, schema(), col);
-        field = std::move(x);
+            field = std::move(x);
+        }
     });
-    return d;
 }
 
 template <class T> auto TableOps<T>::mapRows(const SqlRows& rows, QStringView prefix) -> QList<Data>

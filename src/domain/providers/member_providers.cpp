@@ -1,12 +1,16 @@
 #include "domain/providers/member_providers.h"
 
 #include "core/state/cell_value.h"
+#include "core/utils/code_point_order.h"
 #include "core/utils/shared_lower_case.h"
 #include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 #include "domain/services/member_category_service.h"
+
+#include <numeric>
+#include <vector>
 
 namespace velun {
 
@@ -26,6 +30,41 @@ QString joinedName(const MemberData& m)
     return m.firstName + u' ' + m.lastName;
 }
 
+// Puts the rows in order of last name as the store compares texts, equal names by row id:
+// positions are sorted first, then the rows are moved along their cycles, so each row moves
+// about once and no second list of rows is made.
+void sortByLastName(QList<MemberData>& rows)
+{
+    std::vector<qsizetype> order(std::size_t(rows.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const MemberData* r = std::as_const(rows).constData();
+    std::sort(order.begin(), order.end(), [r](qsizetype x, qsizetype y) {
+        const QString& a = r[x].lastName;
+        const QString& b = r[y].lastName;
+        // Repeated names share one string, so most equal pairs are found without comparing.
+        const int c = a.constData() == b.constData() ? 0 : compareByCodePoint(a, b);
+        return c != 0 ? c < 0 : r[x].id < r[y].id;
+    });
+    MemberData* d = rows.data();
+    std::vector<bool> placed(order.size());
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        MemberData held = std::move(d[start]);
+        std::size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const std::size_t from = std::size_t(order[at]);
+            if (from == start) {
+                d[at] = std::move(held);
+                break;
+            }
+            d[at] = std::move(d[from]);
+            at = from;
+        }
+    }
+}
+
 } // namespace
 
 QFuture<QList<MemberData>> loadActiveMembers(AppDatabase& db, const QString& dataMode)
@@ -34,12 +73,14 @@ QFuture<QList<MemberData>> loadActiveMembers(AppDatabase& db, const QString& dat
         // The members of the mode, counted on the mode's index, are room enough: the rows go
         // straight into their list.
         const SqlRows count = c.query(QStringLiteral("SELECT COUNT(*) AS n FROM members WHERE data_mode = ?"), { dataMode });
+        // Sorted here, not by ORDER BY: SQLite's sorter copies every whole row into storage of
+        // its own (past its cache into a temporary file), which took longer than the read.
         QList<MemberData> rows = c.select<MembersTable>({
             .where = QStringLiteral("is_active = 1 AND is_in_exit_process = 0 AND data_mode = ?"),
             .params = { dataMode },
-            .orderBy = QStringLiteral("last_name ASC"),
             .expectedRows = count.isEmpty() ? 0 : count.value(0, u"n").toLongLong(),
         });
+        sortByLastName(rows);
         rows.removeIf([](const MemberData& m) {
             return trimWhiteSpace(m.firstName).isEmpty() && trimWhiteSpace(m.lastName).isEmpty();
         });

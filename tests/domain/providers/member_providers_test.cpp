@@ -133,3 +133,26 @@ TEST(MemberCells, RefreshFollowsWritesAndErrorsReachDependents)
     EXPECT_THROW(cells.settled(sbvCountProvider), std::exception);
     EXPECT_THROW(cells.settled(filteredMembersProvider(QStringLiteral("a"))), std::exception);
 }
+
+TEST(MemberCells, LastNamesInTheStoresTextOrderEqualNamesByRow)
+{
+    test::CellsFixture cells("members_text_order");
+    // Beyond U+FFFF (a surrogate pair in UTF-16) sorts after U+FB01 in the store; equal
+    // names keep the order in which they were stored.
+    const char* names[] = { "Zander", "\xF0\x9D\x94\x84" "bel", "\xEF\xAC\x81" "scher", "Öztürk", "Adler", "adler",
+        "Zander", "\xEF\xBF\xBD", "Ärmel", "Adler", "Zander" };
+    QList<MembersCompanion> rows;
+    int n = 0;
+    for (const char* name : names)
+        rows << memberRow(QString::number(++n), "X", QString::fromUtf8(name));
+    test::insertMembers(*cells.db(), rows);
+
+    const SqlRows stored = test::await(cells.db()->run([](Connection& c) {
+        return c.query(QStringLiteral("SELECT member_id FROM members ORDER BY last_name, id"));
+    }));
+    QStringList expected;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        expected << stored.value(i, u"member_id").toString();
+    EXPECT_EQ(ids(cells.settled(allMembersProvider)), expected);
+    EXPECT_EQ(expected.mid(0, 4), (QStringList { "5", "10", "1", "7" }));
+}
