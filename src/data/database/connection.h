@@ -2,7 +2,7 @@
 
 #include "data/database/sql_rows.h"
 #include "data/database/table_declaration.h"
-#include "data/database/text_interner.h"
+#include "data/database/value_interner.h"
 
 #include <QHash>
 #include <QString>
@@ -133,21 +133,21 @@ public:
         // values twice; the columns are found once.
         const QString sql = selectSql(TableOps<T>::schema(), q);
         const QList<int> columnIndexes = TableOps<T>::columnIndexes(resultColumns(sql));
-        TextInterner texts;
+        ValueInterner shared;
         if (q.expectedRows > 0) {
             QList<typename T::Data> out;
             out.reserve(q.expectedRows);
             if (std::size_t bytes = std::size_t(out.capacity()) * sizeof(typename T::Data); bytes >= (8u << 20))
                 adviseLargeRowBuffer(out.data(), bytes);
             queryEachView(sql, q.params,
-                [&](const SqlRowView& row) { TableOps<T>::mapView(row, columnIndexes, &texts, out.emplace_back()); });
+                [&](const SqlRowView& row) { TableOps<T>::mapView(row, columnIndexes, &shared, out.emplace_back()); });
             return out;
         }
         // Otherwise collected in a deque first: growing a list would move every row, field by
         // field, at each doubling; this way each row moves once.
         std::deque<typename T::Data> rows;
         queryEachView(sql, q.params,
-            [&](const SqlRowView& row) { TableOps<T>::mapView(row, columnIndexes, &texts, rows.emplace_back()); });
+            [&](const SqlRowView& row) { TableOps<T>::mapView(row, columnIndexes, &shared, rows.emplace_back()); });
         QList<typename T::Data> out;
         out.reserve(qsizetype(rows.size()));
         for (auto& r : rows)

@@ -22,7 +22,7 @@ namespace velun {
 struct SqlRows;
 class SqlRowView;
 class TextBuffers;
-class TextInterner;
+class ValueInterner;
 struct TableSchema;
 
 enum class ColumnType : std::uint8_t { Int, Text, Bool, DateTime };
@@ -145,9 +145,10 @@ template <class T> struct TableOps {
     // One row's values, each column at its position from columnIndexes.
     static Data mapValues(const QVariantList& values, const QList<int>& columnIndexes);
     // The same, read in place from a row SQLite holds: texts without a QVariant each, and
-    // through `texts` (when given) shared with the other rows of the read. Fills `into`, a
-    // default row already in its list, so a large read writes each row once.
-    static void mapView(const SqlRowView& row, const QList<int>& columnIndexes, TextInterner* texts, Data& into);
+    // through `shared` (when given) repeated texts and time stamps shared with the other rows
+    // of the read. Fills `into`, a default row already in its list, so a large read writes
+    // each row once.
+    static void mapView(const SqlRowView& row, const QList<int>& columnIndexes, ValueInterner* shared, Data& into);
     // Position of each column in a result, -1 where it is missing.
     static QList<int> columnIndexes(const QStringList& resultColumns, QStringView prefix = {});
     static QString text(const Data& d);

@@ -8,7 +8,7 @@
 #include "data/database/sql_value.h"
 #include "data/database/table_declaration.h"
 #include "data/database/table_schema.h"
-#include "data/database/text_interner.h"
+#include "data/database/value_interner.h"
 
 #include <QHashFunctions>
 #include <QStringBuilder>
@@ -125,7 +125,7 @@ template <class T> auto TableOps<T>::mapValues(const QVariantList& values, const
 }
 
 template <class T>
-void TableOps<T>::mapView(const SqlRowView& row, const QList<int>& idx, TextInterner* texts, Data& into)
+void TableOps<T>::mapView(const SqlRowView& row, const QList<int>& idx, ValueInterner* shared, Data& into)
 {
     T::visit(into, [&](int i, auto& field) {
         const ColumnInfo& col = T::columns[i];
@@ -141,10 +141,21 @@ void TableOps<T>::mapView(const SqlRowView& row, const QList<int>& idx, TextInte
             return;
         }
         if constexpr (std::is_same_v<V, QString>) {
-            field = texts ? texts->text(at, row.utf8(at)) : row.text(at);
+            field = shared ? shared->text(at, row.utf8(at)) : row.text(at);
         } else {
+            const QVariant v = row.value(at);
+            if constexpr (std::is_same_v<V, QDateTime>) {
+                if (shared && v.typeId() == QMetaType::LongLong) {
+                    field = shared->dateTime(at, v.toLongLong(), [&] {
+                        QDateTime x;
+                        readStored(v, x, schema(), col);
+                        return x;
+                    });
+                    return;
+                }
+            }
             V x {};
-            readStored(row.value(at), x, schema(), col);
+            readStored(v, x, schema(), col);
             field = std::move(x);
         }
     });

@@ -1,4 +1,4 @@
-#include "data/database/text_interner.h"
+#include "data/database/value_interner.h"
 
 namespace velun {
 
@@ -11,7 +11,7 @@ constexpr std::size_t maxDistinct = 8192;
 
 } // namespace
 
-QString TextInterner::text(int column, QByteArrayView utf8)
+QString ValueInterner::text(int column, QByteArrayView utf8)
 {
     if (column < 0)
         return QString::fromUtf8(utf8);

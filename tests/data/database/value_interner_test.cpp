@@ -1,13 +1,13 @@
-#include "data/database/text_interner.h"
+#include "data/database/value_interner.h"
 
 #include <QList>
 #include <gtest/gtest.h>
 
 using namespace velun;
 
-TEST(TextInterner, RepeatedTextsAreSharedAndEqualToAPlainRead)
+TEST(ValueInterner, RepeatedTextsAreSharedAndEqualToAPlainRead)
 {
-    TextInterner texts;
+    ValueInterner texts;
     const QByteArray values[] = { "Deutsche Bahn AG", "", "Müller", "Deutsche Bahn AG", "Müller", "\xf0\x9f\x8f\xb3" };
     QList<QString> read;
     for (const QByteArray& v : values) {
@@ -21,9 +21,9 @@ TEST(TextInterner, RepeatedTextsAreSharedAndEqualToAPlainRead)
     EXPECT_EQ(texts.text(4, "Müller"), QStringLiteral("Müller"));
 }
 
-TEST(TextInterner, ADistinctColumnIsReadPlainlyAndStaysRight)
+TEST(ValueInterner, ADistinctColumnIsReadPlainlyAndStaysRight)
 {
-    TextInterner texts;
+    ValueInterner texts;
     for (int i = 0; i < 2000; ++i) {
         const QByteArray v = "person" + QByteArray::number(i) + "@example.org";
         ASSERT_EQ(texts.text(0, v), QString::fromUtf8(v));
@@ -31,4 +31,22 @@ TEST(TextInterner, ADistinctColumnIsReadPlainlyAndStaysRight)
     }
     // Repeats of the distinct column still read right after it stopped sharing.
     EXPECT_EQ(texts.text(0, "person7@example.org"), QStringLiteral("person7@example.org"));
+}
+
+TEST(ValueInterner, ATimeStampRepeatedInItsColumnIsMadeOnce)
+{
+    ValueInterner shared;
+    int made = 0;
+    auto read = [&](qint64 seconds) {
+        return [&made, seconds] {
+            ++made;
+            return QDateTime::fromMSecsSinceEpoch(seconds * 1000);
+        };
+    };
+    const qint64 stamps[] = { 1700000000, 1700000000, 1700000000, 0, 0, 1700000000 };
+    for (qint64 s : stamps)
+        EXPECT_EQ(shared.dateTime(2, s, read(s)), QDateTime::fromMSecsSinceEpoch(s * 1000)) << s;
+    EXPECT_EQ(made, 3); // only a change of value makes a new one
+    EXPECT_EQ(shared.dateTime(5, 0, read(0)), QDateTime::fromMSecsSinceEpoch(0)); // columns kept apart
+    EXPECT_EQ(made, 4);
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace velun {
+
+// The values of one large read, made once and then shared. Texts once per distinct value of
+// a column: a city, company or contribution group repeats across thousands of rows, and one
+// string each saves an allocation and a UTF-8 conversion per row. A column whose values are
+// mostly distinct (member numbers, e-mail addresses) soon stops being looked up. The texts are
+// the same as QString::fromUtf8 makes; only their storage is shared.
+class ValueInterner {
+public:
+    QString text(int column, QByteArrayView utf8);
+
+    // The time stamp of `stored` seconds, made by `read` unless the column's previous row held
+    // the same: rows written together (an import) share their creation and change times, and
+    // each conversion to local time asks the C library.
+    template <class Read> QDateTime dateTime(int column, qint64 stored, Read&& read)
+    {
+        if (std::size_t(column) >= lastTimes_.size())
+            lastTimes_.resize(std::size_t(column) + 1);
+        LastTime& last = lastTimes_[std::size_t(column)];
+        if (!last.value || last.stored != stored) {
+            last.value = read();
+            last.stored = stored;
+        }
+        return *last.value;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view> {}(s); }
+    };
+    struct Column {
+        std::unordered_map<std::string, QString, Hash, std::equal_to<>> seen;
+        qsizetype lookups = 0;
+        bool off = false;
+    };
+    std::vector<Column> columns_;
+    struct LastTime {
+        qint64 stored = 0;
+        std::optional<QDateTime> value;
+    };
+    std::vector<LastTime> lastTimes_;
+};
+
+} // namespace velun
