@@ -4,9 +4,8 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace velun {
@@ -36,15 +35,25 @@ public:
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view> {}(s); }
+    // Open addressing over the distinct values' bytes, kept one after another in `keys`.
+    struct Slot {
+        std::size_t hash = 0;
+        std::uint32_t at = 0;
+        std::uint32_t size = 0;
+        QString text;
+        bool used = false;
     };
     struct Column {
-        std::unordered_map<std::string, QString, Hash, std::equal_to<>> seen;
+        std::string keys;
+        std::vector<Slot> slots;
+        std::size_t count = 0;
         qsizetype lookups = 0;
+        // The previous row's value: many columns repeat it row after row.
+        const Slot* last = nullptr;
         bool off = false;
     };
+    static bool holds(const Column& c, const Slot& s, QByteArrayView utf8);
+    static void grow(Column& c);
     std::vector<Column> columns_;
     struct LastTime {
         qint64 stored = 0;

@@ -50,3 +50,24 @@ TEST(ValueInterner, ATimeStampRepeatedInItsColumnIsMadeOnce)
     EXPECT_EQ(shared.dateTime(5, 0, read(0)), QDateTime::fromMSecsSinceEpoch(0)); // columns kept apart
     EXPECT_EQ(made, 4);
 }
+
+TEST(ValueInterner, ManyRepeatedValuesStayShared)
+{
+    // A hundred companies, met again and again in turn: the column keeps sharing while its
+    // table grows, and every text stays right.
+    ValueInterner shared;
+    QList<QString> first;
+    for (int round = 0; round < 30; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            const QByteArray v = "Betrieb " + QByteArray::number(i) + (i % 7 ? "" : " Köln");
+            const QString t = shared.text(0, v);
+            ASSERT_EQ(t, QString::fromUtf8(v));
+            if (round == 0)
+                first << t;
+            else
+                ASSERT_EQ(t.constData(), first.at(i).constData()) << i;
+        }
+    }
+    EXPECT_EQ(shared.text(0, ""), QString()); // the empty text among them
+    EXPECT_EQ(shared.text(0, "").constData(), shared.text(0, "").constData());
+}
