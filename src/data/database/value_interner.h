@@ -3,8 +3,8 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include "domain/providers/database_provider.h"
 #include "domain/services/member_category_service.h"
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
