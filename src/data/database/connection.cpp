@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace velun {
@@ -480,6 +481,13 @@ void adviseLargeRowBuffer(void* data, std::size_t bytes)
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+    // The rows fill (nearly) all of the buffer right away: one call maps it, instead of a fault for
+    // each page (or large page) as the rows reach it. Older kernels refuse; that is fine too.
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(first), reinterpret_cast<std::uintptr_t>(data) + bytes - first, MADV_POPULATE_WRITE);
+#endif
 #else
     (void)data;
     (void)bytes;
