@@ -11,6 +11,7 @@
 #include "presentation/dashboard/widgets/birthday_overview_dialog.h"
 #include "presentation/dashboard/widgets/congrats_list.h"
 #include "presentation/dashboard/widgets/jubilee_list_dialog.h"
+#include "bench_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,11 +84,7 @@ int main(int argc, char** argv)
     fill(path);
 
     ProviderContainer container;
-    container.overrideWith(databaseProvider, [path](Ref& ref) {
-        auto db = std::make_shared<AppDatabase>(path);
-        ref.onDispose([db] { db->close(); });
-        return db;
-    });
+    bench::useStoreAt(container, path);
     QWidget window;
     window.resize(1280, 800);
     window.show();

@@ -12,6 +12,7 @@
 #include "domain/providers/database_provider.h"
 #include "presentation/dashboard/dashboard_screen.h"
 #include "presentation/dashboard/widgets/dashboard_tile.h"
+#include "bench_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,11 +81,7 @@ int main(int argc, char** argv)
     // Each run opens the file anew, as a start does.
     for (int run = 1; run <= 3; ++run) {
         auto container = std::make_unique<ProviderContainer>();
-        container->overrideWith(databaseProvider, [path](Ref& ref) {
-            auto db = std::make_shared<AppDatabase>(path);
-            ref.onDispose([db] { db->close(); });
-            return db;
-        });
+        bench::useStoreAt(*container, path);
         QElapsedTimer clock;
         clock.start();
         qint64 painted = -1;

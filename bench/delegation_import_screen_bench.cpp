@@ -15,6 +15,7 @@
 #include "presentation/communication/delegation_import_screen.h"
 #include "presentation/communication/widgets/imported_member_model.h"
 #include "presentation/communication/widgets/imported_member_sheet.h"
+#include "bench_store.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,11 +84,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("harnwick_manager.sqlite"));
     ProviderContainer container;
-    container.overrideWith(databaseProvider, [path](Ref& ref) {
-        auto db = std::make_shared<AppDatabase>(path);
-        ref.onDispose([db] { db->close(); });
-        return db;
-    });
+    bench::useStoreAt(container, path);
     wait(container.notifier(activeViewProvider).loaded());
 
     DelegateData vada;

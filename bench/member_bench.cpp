@@ -9,6 +9,7 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/member_providers.h"
+#include "bench_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,20 +104,14 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("harnwick_manager.sqlite"));
     {
-        AppDatabase db(path);
         QList<MembersCompanion> rows;
         for (int i = 0; i < memberCount; ++i)
             rows << member(i);
-        db.transaction([rows](Connection& c) { c.batchInsert<MembersTable>(rows); }).waitForFinished();
-        db.close();
+        bench::writeMembers(path, rows);
     }
 
     ProviderContainer container;
-    container.overrideWith(databaseProvider, [path](Ref& ref) {
-        auto db = std::make_shared<AppDatabase>(path);
-        ref.onDispose([db] { db->close(); });
-        return db;
-    });
+    bench::useStoreAt(container, path);
     // Opening the file and reading the stored mode come first, as at start-up.
     auto& view = container.notifier(activeViewProvider);
     QFuture<void> loaded = view.loaded();

@@ -14,6 +14,7 @@
 #include "presentation/member/member_changes_screen.h"
 #include "presentation/member/movements_screen.h"
 #include "presentation/member/widgets/movement_list.h"
+#include "bench_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -119,11 +120,7 @@ int main(int argc, char** argv)
         db.close();
     }
     ProviderContainer container;
-    container.overrideWith(databaseProvider, [path](Ref& ref) {
-        auto db = std::make_shared<AppDatabase>(path);
-        ref.onDispose([db] { db->close(); });
-        return db;
-    });
+    bench::useStoreAt(container, path);
     QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
     waitFor([&] { return loaded.isFinished(); });
 

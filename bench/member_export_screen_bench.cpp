@@ -14,6 +14,7 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 #include "presentation/member/member_export_screen.h"
+#include "bench_store.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -84,7 +85,6 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"harnwick_manager.sqlite"_s);
     {
-        AppDatabase db(path);
         QList<MembersCompanion> rows;
         for (int i = 0; i < 20000; ++i)
             rows << member(i);
@@ -93,15 +93,10 @@ int main(int argc, char** argv)
             m.dataMode = u"lf"_s;
             rows << m;
         }
-        db.transaction([rows](Connection& c) { c.batchInsert<MembersTable>(rows); }).waitForFinished();
-        db.close();
+        bench::writeMembers(path, rows);
     }
     ProviderContainer container;
-    container.overrideWith(databaseProvider, [path](Ref& ref) {
-        auto db = std::make_shared<AppDatabase>(path);
-        ref.onDispose([db] { db->close(); });
-        return db;
-    });
+    bench::useStoreAt(container, path);
     QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
     while (!loaded.isFinished())
         QApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -16,6 +16,7 @@
 #include "domain/providers/statistics_providers.h"
 #include "presentation/statistics/statistics_screen.h"
 #include "presentation/statistics/widgets/statistics_chart.h"
+#include "bench_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,11 +84,7 @@ int main(int argc, char** argv)
     fill(path);
 
     auto container = std::make_unique<ProviderContainer>();
-    container->overrideWith(databaseProvider, [path](Ref& ref) {
-        auto db = std::make_shared<AppDatabase>(path);
-        ref.onDispose([db] { db->close(); });
-        return db;
-    });
+    bench::useStoreAt(*container, path);
     ProviderContainer& cells = *container;
     auto* root = new HarnwickManagerApp(std::move(container));
     root->resize(1280, 800);
