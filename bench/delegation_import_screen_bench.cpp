@@ -11,10 +11,10 @@
 #include "domain/providers/phone_list_providers.h"
 #include "domain/services/delegate_service.h"
 #include "domain/services/delegation_export_service.h"
-#include "presentation/communication/delegation_export_screen.h"
-#include "presentation/communication/delegation_import_screen.h"
-#include "presentation/communication/widgets/imported_member_model.h"
-#include "presentation/communication/widgets/imported_member_sheet.h"
+#include "presentation/phone_list/delegation_export_screen.h"
+#include "presentation/phone_list/delegation_import_screen.h"
+#include "presentation/phone_list/widgets/imported_member_model.h"
+#include "presentation/phone_list/widgets/imported_member_sheet.h"
 #include "bench_store.h"
 
 #include <QApplication>

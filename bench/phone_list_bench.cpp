@@ -4,8 +4,8 @@
 #include "data/database/app_database.h"
 #include "domain/services/delegate_service.h"
 #include "domain/services/phone_list_service.h"
-#include "presentation/communication/phone_list_filter.h"
-#include "presentation/communication/phone_list_screen.h"
+#include "domain/services/phone_list_filter.h"
+#include "presentation/phone_list/phone_list_screen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

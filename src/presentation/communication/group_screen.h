@@ -4,7 +4,7 @@
 #include "data/database/tables/members_table.h"
 #include "data/database/tables/settings_table.h"
 #include "presentation/common/member_sort_bar.h"
-#include "presentation/communication/group_filters.h"
+#include "domain/services/group_filters.h"
 #include "presentation/communication/widgets/group_member_list.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "presentation/communication/jugend_screen.h"
 #include "presentation/communication/member_category_screen.h"
 #include "presentation/communication/outdated_data_screen.h"
-#include "presentation/communication/phone_list_screen.h"
+#include "presentation/phone_list/phone_list_screen.h"
 #include "presentation/dashboard/data_management_screen.h"
 #include "presentation/ehrenamt/ehrenamt_list_screen.h"
 #include "presentation/ehrenamt/ehrenamt_received_screen.h"

@@ -14,7 +14,7 @@
 #include "domain/providers/settings_provider.h"
 #include "domain/services/data_management_service.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
-#include "presentation/communication/delegation_import_screen.h"
+#include "presentation/phone_list/delegation_import_screen.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"

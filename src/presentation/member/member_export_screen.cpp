@@ -18,7 +18,7 @@
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/export/export_service.h"
 #include "domain/services/export/member_list_exporter.h"
-#include "presentation/common/missing_contact_filter.h"
+#include "domain/services/missing_contact_filter.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -26,7 +26,7 @@
 #include "domain/services/member_category_service.h"
 #include "domain/services/template_service.h"
 #include "domain/services/youth_service.h"
-#include "presentation/common/missing_contact_filter.h"
+#include "domain/services/missing_contact_filter.h"
 #include "presentation/member/member_card_route.h"
 #include "presentation/member/member_export_screen.h"
 #include "presentation/member/widgets/add_sbv_sheet.h"

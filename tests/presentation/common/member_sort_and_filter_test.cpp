@@ -1,5 +1,5 @@
 #include "presentation/common/member_sort_bar.h"
-#include "presentation/common/missing_contact_filter.h"
+#include "domain/services/missing_contact_filter.h"
 
 #include <QPushButton>
 #include <QTest>

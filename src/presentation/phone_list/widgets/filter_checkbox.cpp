@@ -1,4 +1,4 @@
-#include "presentation/communication/widgets/filter_checkbox.h"
+#include "presentation/phone_list/widgets/filter_checkbox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

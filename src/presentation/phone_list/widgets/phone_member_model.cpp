@@ -1,6 +1,6 @@
-#include "presentation/communication/widgets/phone_member_model.h"
+#include "presentation/phone_list/widgets/phone_member_model.h"
 
-#include "presentation/communication/delegate_colors.h"
+#include "presentation/phone_list/delegate_colors.h"
 
 namespace velun {
 

@@ -3,8 +3,8 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/services/delegate_service.h"
 #include "domain/services/phone_list_service.h"
-#include "presentation/communication/delegates_management_screen.h"
-#include "presentation/communication/widgets/delegate_editor_dialog.h"
+#include "presentation/phone_list/delegates_management_screen.h"
+#include "presentation/phone_list/widgets/delegate_editor_dialog.h"
 #include "screen_harness.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "presentation/communication/phone_list_filter.h"
+#include "domain/services/phone_list_filter.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/services/delegate_service.h"
 #include "domain/services/phone_list_service.h"
-#include "presentation/communication/phone_list_screen.h"
-#include "presentation/communication/widgets/delegate_chip.h"
-#include "presentation/communication/widgets/filter_checkbox.h"
-#include "presentation/communication/widgets/member_details_sheet.h"
-#include "presentation/communication/widgets/phone_member_list_view.h"
+#include "presentation/phone_list/phone_list_screen.h"
+#include "presentation/phone_list/widgets/delegate_chip.h"
+#include "presentation/phone_list/widgets/filter_checkbox.h"
+#include "presentation/phone_list/widgets/member_details_sheet.h"
+#include "presentation/phone_list/widgets/phone_member_list_view.h"
 #include "screen_harness.h"
 
 #include <QCheckBox>

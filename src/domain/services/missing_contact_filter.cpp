@@ -1,4 +1,4 @@
-#include "presentation/common/missing_contact_filter.h"
+#include "domain/services/missing_contact_filter.h"
 
 namespace velun {
 

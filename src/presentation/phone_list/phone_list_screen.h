@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presentation/communication/phone_list_filter.h"
-#include "presentation/communication/widgets/phone_member_model.h"
+#include "domain/services/phone_list_filter.h"
+#include "presentation/phone_list/widgets/phone_member_model.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "presentation/communication/phone_list_filter.h"
+#include "domain/services/phone_list_filter.h"
 
 #include "core/utils/phone_number_utils.h"
-#include "presentation/common/missing_contact_filter.h"
+#include "domain/services/missing_contact_filter.h"
 
 #include <QRegularExpression>
 #include <algorithm>

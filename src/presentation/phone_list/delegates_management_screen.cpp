@@ -1,4 +1,4 @@
-#include "presentation/communication/delegates_management_screen.h"
+#include "presentation/phone_list/delegates_management_screen.h"
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
@@ -10,8 +10,8 @@
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/phone_list_providers.h"
-#include "presentation/communication/delegate_colors.h"
-#include "presentation/communication/widgets/delegate_editor_dialog.h"
+#include "presentation/phone_list/delegate_colors.h"
+#include "presentation/phone_list/widgets/delegate_editor_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

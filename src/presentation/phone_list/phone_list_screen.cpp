@@ -1,4 +1,4 @@
-#include "presentation/communication/phone_list_screen.h"
+#include "presentation/phone_list/phone_list_screen.h"
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
@@ -14,14 +14,14 @@
 #include "domain/providers/member_providers.h"
 #include "domain/providers/phone_list_providers.h"
 #include "domain/services/data_validation_service.h"
-#include "presentation/communication/delegate_colors.h"
-#include "presentation/communication/delegates_management_screen.h"
-#include "presentation/communication/delegation_export_screen.h"
-#include "presentation/communication/delegation_import_screen.h"
-#include "presentation/communication/widgets/delegate_chip.h"
-#include "presentation/communication/widgets/filter_checkbox.h"
-#include "presentation/communication/widgets/member_details_sheet.h"
-#include "presentation/communication/widgets/phone_member_list_view.h"
+#include "presentation/phone_list/delegate_colors.h"
+#include "presentation/phone_list/delegates_management_screen.h"
+#include "presentation/phone_list/delegation_export_screen.h"
+#include "presentation/phone_list/delegation_import_screen.h"
+#include "presentation/phone_list/widgets/delegate_chip.h"
+#include "presentation/phone_list/widgets/filter_checkbox.h"
+#include "presentation/phone_list/widgets/member_details_sheet.h"
+#include "presentation/phone_list/widgets/phone_member_list_view.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "presentation/communication/widgets/imported_member_model.h"
+#include "presentation/phone_list/widgets/imported_member_model.h"
 
 namespace velun {
 

@@ -1,4 +1,4 @@
-#include "presentation/communication/widgets/delegation_transfer_dialogs.h"
+#include "presentation/phone_list/widgets/delegation_transfer_dialogs.h"
 
 #include "core/widgets/dialog_future.h"
 

@@ -1,4 +1,4 @@
-#include "presentation/communication/delegation_import_screen.h"
+#include "presentation/phone_list/delegation_import_screen.h"
 
 #include "core/platform/file_picker.h"
 #include "core/platform/plugin_registry.h"
@@ -21,10 +21,10 @@
 #include "domain/services/delegate_service.h"
 #include "domain/services/delegation_export_service.h"
 #include "domain/services/delegation_transfer_service.h"
-#include "presentation/communication/widgets/delegation_transfer_dialogs.h"
-#include "presentation/communication/widgets/imported_member_card_delegate.h"
-#include "presentation/communication/widgets/imported_member_model.h"
-#include "presentation/communication/widgets/imported_member_sheet.h"
+#include "presentation/phone_list/widgets/delegation_transfer_dialogs.h"
+#include "presentation/phone_list/widgets/imported_member_card_delegate.h"
+#include "presentation/phone_list/widgets/imported_member_model.h"
+#include "presentation/phone_list/widgets/imported_member_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "presentation/communication/group_filters.h"
+#include "domain/services/group_filters.h"
 
 #include "domain/services/data_validation_service.h"
 #include "domain/services/template_service.h"
-#include "presentation/common/missing_contact_filter.h"
+#include "domain/services/missing_contact_filter.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "presentation/communication/widgets/member_details_sheet.h"
+#include "presentation/phone_list/widgets/member_details_sheet.h"
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
@@ -7,7 +7,7 @@
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/phone_list_providers.h"
-#include "presentation/communication/delegate_colors.h"
+#include "presentation/phone_list/delegate_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

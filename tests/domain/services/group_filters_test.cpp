@@ -1,4 +1,4 @@
-#include "presentation/communication/group_filters.h"
+#include "domain/services/group_filters.h"
 
 #include "qstring_printer.h"
 

@@ -1,7 +1,7 @@
-#include "presentation/communication/widgets/phone_member_list_view.h"
+#include "presentation/phone_list/widgets/phone_member_list_view.h"
 
-#include "presentation/communication/widgets/phone_member_card_delegate.h"
-#include "presentation/communication/widgets/phone_member_model.h"
+#include "presentation/phone_list/widgets/phone_member_card_delegate.h"
+#include "presentation/phone_list/widgets/phone_member_model.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "presentation/communication/widgets/imported_member_sheet.h"
+#include "presentation/phone_list/widgets/imported_member_sheet.h"
 
 #include "core/widgets/symbol_icon.h"
 

@@ -1,7 +1,7 @@
-#include "presentation/communication/widgets/delegate_editor_dialog.h"
+#include "presentation/phone_list/widgets/delegate_editor_dialog.h"
 
 #include "core/widgets/dialog_frame.h"
-#include "presentation/communication/delegate_colors.h"
+#include "presentation/phone_list/delegate_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "data/database/tables/delegates_table.h"
 #include "data/database/tables/members_table.h"
-#include "presentation/communication/phone_list_filter.h"
+#include "domain/services/phone_list_filter.h"
 
 #include <QAbstractListModel>
 #include <QColor>

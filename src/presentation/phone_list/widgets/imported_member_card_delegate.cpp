@@ -1,7 +1,7 @@
-#include "presentation/communication/widgets/imported_member_card_delegate.h"
+#include "presentation/phone_list/widgets/imported_member_card_delegate.h"
 
 #include "core/widgets/symbol_icon.h"
-#include "presentation/communication/widgets/imported_member_model.h"
+#include "presentation/phone_list/widgets/imported_member_model.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "presentation/communication/delegation_export_screen.h"
+#include "presentation/phone_list/delegation_export_screen.h"
 
 #include "core/state/providers.h"
 #include "core/utils/file_share_utils.h"
@@ -16,7 +16,7 @@
 #include "domain/providers/member_providers.h"
 #include "domain/providers/phone_list_providers.h"
 #include "domain/services/delegation_export_service.h"
-#include "presentation/communication/delegate_colors.h"
+#include "presentation/phone_list/delegate_colors.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

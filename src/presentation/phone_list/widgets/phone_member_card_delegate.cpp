@@ -1,7 +1,7 @@
-#include "presentation/communication/widgets/phone_member_card_delegate.h"
+#include "presentation/phone_list/widgets/phone_member_card_delegate.h"
 
 #include "core/widgets/symbol_icon.h"
-#include "presentation/communication/delegate_colors.h"
+#include "presentation/phone_list/delegate_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/communication/widgets/phone_member_model.h"
+#include "presentation/phone_list/widgets/phone_member_model.h"
 
 #include <QStyledItemDelegate>
 
