@@ -5,19 +5,24 @@
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace velun::test {
 
 namespace {
 const QString python = QStringLiteral("/usr/bin/python3");
 }
 
-PythonRun runPython(const QStringList& args, int timeoutMs)
+PythonRun runTool(const QString& program, const QStringList& args, const QByteArray& input, int timeoutMs)
 {
     PythonRun run;
-    if (!QFile::exists(python))
+    if (!QFile::exists(program))
         return run;
     QProcess p;
-    p.start(python, args);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(program, args);
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
@@ -28,6 +33,11 @@ PythonRun runPython(const QStringList& args, int timeoutMs)
     run.out = p.readAllStandardOutput();
     run.err = p.readAllStandardError();
     return run;
+}
+
+PythonRun runPython(const QStringList& args, int timeoutMs)
+{
+    return runTool(python, args, {}, timeoutMs);
 }
 
 bool pythonHas(const QString& module)

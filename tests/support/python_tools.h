@@ -6,14 +6,20 @@
 
 namespace velun::test {
 
-// The outcome of one run of the system's Python (/usr/bin/python3, where Debian's modules
-// such as msoffcrypto live).
+// The outcome of one run of a command-line tool.
 struct PythonRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 };
 
+// Runs `program` without a terminal: in a session of its own, with `input` as its whole
+// standard input. A tool that would prompt (getpass opens /dev/tty first) reads `input` or
+// the end of it, and answers at once instead of waiting for someone to type.
+PythonRun runTool(const QString& program, const QStringList& args, const QByteArray& input = {},
+                  int timeoutMs = 120000);
+
+// The system's Python (/usr/bin/python3, where Debian's modules such as msoffcrypto live).
 PythonRun runPython(const QStringList& args, int timeoutMs = 120000);
 
 // Whether /usr/bin/python3 exists and can import the module.

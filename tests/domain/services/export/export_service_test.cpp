@@ -2,11 +2,11 @@
 #include "domain/services/export/export_service.h"
 #include "fake_platform.h"
 #include "formats/xlsx/xlsx_writer.h"
+#include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QPromise>
 
 #include <gtest/gtest.h>
@@ -25,14 +25,11 @@ QByteArray workbook()
     return w.toBytes();
 }
 
-// msoffcrypto-tool, the command line of Debian's python3-msoffcrypto-tool.
-int msoffcryptoTool(const QStringList& args)
+// msoffcrypto-tool, the command line of Debian's python3-msoffcrypto-tool. Without a password
+// on the command line it prompts; `typed` is what it reads then.
+test::PythonRun msoffcryptoTool(const QStringList& args, const QByteArray& typed = {})
 {
-    QProcess p;
-    p.start(u"/usr/bin/msoffcrypto-tool"_s, args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return test::runTool(u"/usr/bin/msoffcrypto-tool"_s, args, typed);
 }
 
 struct ExportServiceTest : ::testing::Test {
@@ -90,14 +87,22 @@ TEST_F(ExportServiceTest, PasswordProtectedWorkbookOpensOnlyWithItsPassword)
     const QString path = target(u"geschuetzt.xlsx"_s);
     EXPECT_TRUE(test::await(ExportService().saveExcelFile(&screen, bytes, u"geschuetzt.xlsx"_s), 120000));
 
-    EXPECT_EQ(msoffcryptoTool({u"--test"_s, path}), 0) << "encrypted";
+    EXPECT_EQ(msoffcryptoTool({u"--test"_s, path}).exitCode, 0) << "encrypted";
     const QString plain = dir + u"/plain.xlsx"_s;
-    ASSERT_EQ(msoffcryptoTool({u"-p"_s, password, path, plain}), 0);
+    const test::PythonRun opened = msoffcryptoTool({u"-p"_s, password, path, plain});
+    ASSERT_EQ(opened.exitCode, 0) << opened.err.toStdString();
     QFile f(plain);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
-    EXPECT_NE(msoffcryptoTool({u"-p"_s, u"falsch"_s, path, dir + u"/wrong.xlsx"_s}), 0);
-    EXPECT_NE(msoffcryptoTool({u"-p"_s, u""_s, path, dir + u"/empty.xlsx"_s}), 0);
+
+    const test::PythonRun wrong = msoffcryptoTool({u"-p"_s, u"falsch"_s, path, dir + u"/wrong.xlsx"_s});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.err.contains("InvalidKeyError: The file could not be decrypted with this password"))
+        << wrong.err.toStdString();
+    // An empty -p makes the tool ask; an empty answer is refused as no key at all.
+    const test::PythonRun empty = msoffcryptoTool({u"-p"_s, u""_s, path, dir + u"/empty.xlsx"_s}, "\n");
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_TRUE(empty.err.contains("DecryptionError: No key specified")) << empty.err.toStdString();
 }
 
 TEST_F(ExportServiceTest, ClosingTheScreenWhileEncryptingSavesNothing)
