@@ -111,7 +111,7 @@ TEST(BoardScreens, AddAHolderFromTheSearchThenEditAndTakeOverANewOffice)
     add->picker()->searchField()->setText(QStringLiteral("471"));
     auto* results = add->picker()->results();
     ASSERT_EQ(results->count(), 1);
-    Q_EMIT results->itemClicked(results->item(0));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
     EXPECT_TRUE(add->picker()->searchField()->text().isEmpty());
     EXPECT_TRUE(add->form()->isVisible());
     add->positionField()->setText(QStringLiteral("Kassenwart"));

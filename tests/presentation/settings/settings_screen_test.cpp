@@ -132,8 +132,8 @@ TEST(SettingsScreen, SaveWritesExactlyTheFormColumns)
     screen->jubileeShowAllFromYearEdit()->setText("0");
     EXPECT_EQ(screen->form().jubileeCustomYear, 15);
     EXPECT_EQ(screen->form().jubileeShowAllFromYear, 0);
-    screen->separatorBox()->setCurrentIndex(2);
-    Q_EMIT screen->separatorBox()->activated(2);
+    screen->separatorBox()->setFocus();
+    QTest::keyClick(screen->separatorBox(), Qt::Key_End); // the last choice, "Semikolon"
 
     TemplatesSection* t = screen->templatesSection();
     t->section()->setExpanded(true);
