@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the union logo as 96x96 PNG files: white and rainbow for the side menu, green for forms."""
+"""Draws the union logo: white and rainbow 96x96 PNG files for the side menu, and for forms a wide
+green one (the emblem and the word VELUN), so that it stands low in a form's head."""
 import math
 import struct
 import zlib
@@ -8,6 +9,7 @@ SIZE = 96
 
 
 def png(path, pixels):
+    height, width = len(pixels), len(pixels[0])
     raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in pixels)
 
     def chunk(kind, data):
@@ -16,7 +18,7 @@ def png(path, pixels):
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))
 
@@ -62,7 +64,40 @@ def draw(pride, colour=False):
     return rows
 
 
+# The letters of VELUN as strokes on a 40 x 60 cell, x advancing by 56.
+LETTERS = {
+    "V": [(0, 0, 20, 60), (40, 0, 20, 60)],
+    "E": [(0, 0, 0, 60), (0, 0, 36, 0), (0, 30, 30, 30), (0, 60, 36, 60)],
+    "L": [(0, 0, 0, 60), (0, 60, 36, 60)],
+    "U": [(0, 0, 0, 40), (40, 0, 40, 40)]
+    + [(20 - 20 * math.cos(math.pi * k / 8), 40 + 20 * math.sin(math.pi * k / 8),
+        20 - 20 * math.cos(math.pi * (k + 1) / 8), 40 + 20 * math.sin(math.pi * (k + 1) / 8)) for k in range(8)],
+    "N": [(0, 60, 0, 0), (0, 0, 40, 60), (40, 60, 40, 0)],
+}
+
+
+def draw_wide():
+    emblem = draw(False, colour=True)
+    width, height = 4 * SIZE, SIZE
+    strokes = []
+    for i, letter in enumerate("VELUN"):
+        ox, oy = SIZE + 22 + 56 * i, 18
+        strokes += [(ax + ox, ay + oy, bx + ox, by + oy) for ax, ay, bx, by in LETTERS[letter]]
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            if x < SIZE:
+                row.append(emblem[y][x])
+                continue
+            px, py = x + 0.5, y + 0.5
+            ink = any(dist_to_segment(px, py, *s) < 5.5 for s in strokes)
+            row.append(GREEN + (255,) if ink else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
 if __name__ == "__main__":
     png("velun_weiss.png", draw(False))
     png("velun_pride.png", draw(True))
-    png("velun_logo.png", draw(False, colour=True))
+    png("velun_logo.png", draw_wide())

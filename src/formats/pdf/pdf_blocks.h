@@ -33,6 +33,9 @@ using Blocks = QList<BlockPtr>;
 
 // Text in one style, wrapped at blanks to the width (a word wider than the line is cut).
 BlockPtr text(const QString& text, const TextStyle& style = {}, Align align = Align::Left);
+// Text on one line whatever its length: line breaks count as blanks, and what does not fit
+// the width is cut off at the last whole character that does.
+BlockPtr textLine(const QString& text, const TextStyle& style = {}, Align align = Align::Left);
 // Runs of text in several styles (bold words, underlined parts) wrapped as one paragraph.
 BlockPtr paragraph(const RichText& spans, Align align = Align::Left);
 // A paragraph behind a bullet ("•"), wrapped lines indented under the text.

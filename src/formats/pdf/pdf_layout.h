@@ -128,6 +128,8 @@ struct TextLine {
 void flowBlocks(LayoutContext& ctx, Flow& flow, const Blocks& blocks, double gap = 0);
 
 std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, double width);
+// The first line of `spans` cut to `width` at the last whole character that fits.
+TextLine layoutClippedLine(LayoutContext& ctx, const RichText& spans, double width);
 double naturalWidth(LayoutContext& ctx, const RichText& spans);
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align);
 

@@ -258,7 +258,54 @@ private:
     mutable double cacheWidth_ = -1;
 };
 
+class ClippedLine : public Block {
+public:
+    ClippedLine(const QString& text, const TextStyle& style, Align align) : spans_(RichText {Span {text, style}}), align_(align)
+    {
+        spans_.first().text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+
+    double measure(LayoutContext&, double) const override
+    {
+        const TextStyle& s = spans_.first().style;
+        return s.size * s.lineHeight;
+    }
+
+    double intrinsicWidth(LayoutContext& ctx) const override { return naturalWidth(ctx, spans_); }
+
+    void paint(LayoutContext& ctx, double x, double top, double width) const override
+    {
+        paintLine(ctx, layoutClippedLine(ctx, spans_, width), x, top, width, align_);
+    }
+
+private:
+    RichText spans_;
+    Align align_;
+};
+
 } // namespace
+
+TextLine layoutClippedLine(LayoutContext& ctx, const RichText& spans, double width)
+{
+    thread_local std::vector<Unit> units;
+    collectUnits(ctx, spans, units);
+    std::size_t end = 0;
+    double used = 0;
+    for (; end < units.size(); ++end) {
+        if (units[end].cp == '\n')
+            break;
+        if (used + units[end].width > width + 1e-6)
+            break;
+        used += units[end].width;
+    }
+    const int lastSpan = units.empty() ? int(spans.size()) - 1 : units[end == 0 ? 0 : end - 1].span;
+    return makeLine(spans, units, 0, end, lastSpan);
+}
+
+BlockPtr textLine(const QString& text, const TextStyle& style, Align align)
+{
+    return std::make_shared<ClippedLine>(text, style, align);
+}
 
 BlockPtr text(const QString& text, const TextStyle& style, Align align)
 {

@@ -20,6 +20,11 @@ namespace {
 
 const Color kLabel = Color::hex(u"#E0E0E0");
 const Color kTotals = Color::hex(u"#EEEEEE");
+constexpr double kFieldHeight = 11;
+// The logo stands 150 points wide; a picture taller than this is scaled down to it, so the
+// head never pushes the form onto a second page.
+constexpr double kLogoWidth = 150;
+constexpr double kLogoMaxHeight = 60;
 
 std::optional<QByteArray> decodeSignature(const std::optional<QString>& base64)
 {
@@ -36,14 +41,21 @@ struct Cells {
     bool editable;
     int counter = 0;
 
-    // A value cell: one line of text, or a fill-in field across the cell.
+    // A value cell: one line of text cut at the cell's edge, or a fill-in field across the
+    // cell. A field takes no room above and below, so its row is as high as a row of text and
+    // both variants keep the form on one page.
     TableCell value(const QString& text, const TextStyle& style, Align align = Align::Left)
     {
         const QString name = QStringLiteral("f%1").arg(counter++);
         QString line = text;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        TableCell c = editable ? TableCell::of(textField({name, line, 0, 11, 0, 8, false, false}))
-                               : TableCell::text(line, style, align);
+        TableCell c;
+        if (editable) {
+            c = TableCell::of(textField({name, line, 0, kFieldHeight, 0, 8, false, false}));
+            c.padding = Insets {2, 0, 2, 0};
+        } else {
+            c = TableCell::of(textLine(line, style, align));
+        }
         c.valign = VAlign::Middle;
         return c;
     }
@@ -104,7 +116,14 @@ QByteArray EhrenamtExporter::buildPdf(const PdfTheme& theme, const QString& artD
     std::map<int, EhrenamtDay> byDay;
     for (const EhrenamtDay& d : days)
         byDay[d.day] = d; // the last entry of a day number counts
-    const EhrenamtTotals totals = EhrenamtTotals::fromDays(days);
+    // The totals count what the 31 rows show: a repeated day number once, a day number
+    // outside 1 to 31 not at all.
+    QList<EhrenamtDay> shown;
+    for (const auto& [number, day] : byDay) {
+        if (number >= 1 && number <= 31)
+            shown.append(day);
+    }
+    const EhrenamtTotals totals = EhrenamtTotals::fromDays(shown);
 
     QStringList nameParts;
     for (const QString& part : {lastName, firstName}) {
@@ -126,7 +145,7 @@ QByteArray EhrenamtExporter::buildPdf(const PdfTheme& theme, const QString& artD
 
     BlockPtr logo;
     if (const auto png = loadLogo())
-        logo = image({*png, 150, 0, Align::Right, false});
+        logo = image({*png, kLogoWidth, kLogoMaxHeight, Align::Right, false});
     else
         logo = text(QStringLiteral("Velun"), {18, FontFace::Bold}, Align::Right);
     doc.add(row({{ColumnWidth::flex(1),

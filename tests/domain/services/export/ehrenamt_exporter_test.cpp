@@ -1,10 +1,15 @@
+#include "domain/models/ehrenamt_day.h"
+#include "domain/services/ehrenamt_review_service.h"
 #include "domain/services/export/ehrenamt_exporter.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
 
+#include <QMultiMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 #include "velun_assets.h"
@@ -41,6 +46,19 @@ QString runTool(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Words of the form "d07w12" (day 7, word 12) with the top edge pdftotext found for each.
+QMultiMap<int, std::pair<int, double>> dayWords(const QString& path)
+{
+    QMultiMap<int, std::pair<int, double>> out;
+    const QString html = runTool("pdftotext", {"-bbox", path, "-"});
+    static const QRegularExpression word(R"re(<word xMin="[^"]*" yMin="([^"]*)"[^>]*>d(\d\d)w(\d\d)</word>)re");
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.insert(m.captured(2).toInt(), {m.captured(3).toInt(), m.captured(1).toDouble()});
+    }
+    return out;
+}
+
 EhrenamtDocumentData february()
 {
     EhrenamtDocumentData d;
@@ -64,7 +82,7 @@ TEST(EhrenamtExporter, FilledFormReadsBack)
     if (text.isEmpty())
         GTEST_SKIP() << "pdftotext missing";
     for (const char* expected : {"Antrag auf Ehrenamtspauschale", "Radozo, Vada", "Februar 2025", "OG Nord", "Kassierer",
-             "Tarifschulung „Köln“", "Nur markiert", "31.", "Gesamt: 3 Tage", "02.03.2025", "Reisekosten beantragt:",
+             "Tarifschulung „Köln“", "Nur markiert", "31.", "Gesamt: 2 Tage", "02.03.2025", "Reisekosten beantragt:",
              "(OG-Vorsitzender):", "Freigegeben (Bezirksvorsitzender):", "960 €", "F.7 – Formblatt 13"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains("Alt")); // the last entry of a day number counts
@@ -118,4 +136,130 @@ for n in ['f0', 'f1', 'f3', 'f10', 'f11', 'f12', 'f22', 'f23', 'f29', 'f94']:
                                          "f23 '1'\n"
                                          "f29 ''\n"
                                          "f94 ''\n");
+}
+
+TEST(EhrenamtExporter, LongReasonsStayOnOneLineAndTheFormOnOnePage)
+{
+    // 31 days, each with a reason of 230 characters: "d01w01 d01w02 ..." (day, word).
+    EhrenamtDocumentData month;
+    month.year = 2025;
+    month.month = 1;
+    QList<EhrenamtDay> days;
+    QStringList reasons;
+    for (int d = 1; d <= 31; ++d) {
+        QStringList words;
+        for (int w = 1; w <= 33; ++w)
+            words << QStringLiteral("d%1w%2").arg(d, 2, 10, QLatin1Char('0')).arg(w, 2, 10, QLatin1Char('0'));
+        reasons << words.join(' ').left(230);
+        days.append({d, d % 2 ? EhrenamtCategory::bisVier : EhrenamtCategory::ueberVier, reasons.last(), false});
+    }
+    month.daysJson = EhrenamtDay::encodeList(days);
+    const QString longText = QString(120, QLatin1Char('X'));
+
+    for (const bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "editable" : "filled");
+        const QByteArray bytes = EhrenamtExporter::buildPdf(roboto(), longText, month, longText, longText, longText,
+            QDate(2025, 2, 1), pngBase64(), QDate(2025, 2, 3), pngBase64(), editable);
+        const QString path = write(bytes, editable ? "ehrenamt-long-editable" : "ehrenamt-long-filled");
+        const QString info = runTool("pdfinfo", {path});
+        if (info.isEmpty())
+            GTEST_SKIP() << "poppler-utils missing";
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+        QProcess qpdf;
+        qpdf.start("qpdf", {"--check", path});
+        if (qpdf.waitForFinished(60000))
+            EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+        // The note and the footer under the signatures are on the page too.
+        const QString text = runTool("pdftotext", {"-layout", path, "-"});
+        EXPECT_TRUE(text.contains("Freigegeben (Bezirksvorsitzender):"));
+        EXPECT_TRUE(text.contains("960 €"));
+        EXPECT_TRUE(text.contains("F.7 – Formblatt 13"));
+        EXPECT_TRUE(text.contains("Gesamt: 31 Tage"));
+    }
+
+    // Filled: every reason on one line, cut where the cell ends, from its first word on.
+    const QByteArray filled = EhrenamtExporter::buildPdf(roboto(), longText, month, longText, longText, longText,
+        QDate(2025, 2, 1), std::nullopt, std::nullopt, std::nullopt, false);
+    const auto words = dayWords(write(filled, "ehrenamt-long-lines"));
+    double previousTop = 0;
+    for (int d = 1; d <= 31; ++d) {
+        const QList<std::pair<int, double>> shown = words.values(d);
+        ASSERT_GE(shown.size(), 10) << "day " << d;
+        EXPECT_LT(shown.size(), 33) << "day " << d; // cut, not wrapped
+        QSet<double> tops;
+        QSet<int> numbers;
+        for (const auto& [number, top] : shown) {
+            tops.insert(top);
+            numbers.insert(number);
+        }
+        EXPECT_EQ(tops.size(), 1) << "day " << d;
+        for (int w = 1; w <= shown.size(); ++w)
+            EXPECT_TRUE(numbers.contains(w)) << "day " << d << " word " << w;
+        EXPECT_GT(*tops.begin(), previousTop) << "day " << d;
+        previousTop = *tops.begin();
+    }
+
+    // Editable: each field holds its whole value and is one 11-point line.
+    const QByteArray editable = EhrenamtExporter::buildPdf(roboto(), longText, month, longText, longText, longText,
+        QDate(2025, 2, 1), std::nullopt, std::nullopt, std::nullopt, true);
+    const QString path = write(editable, "ehrenamt-long-fields");
+    const QString script = R"(
+import sys
+from pypdf import PdfReader
+r = PdfReader(sys.argv[1])
+fields = r.get_fields()
+print(len(r.pages), len(fields), len(r.pages[0]['/Annots']))
+heights = set()
+for a in r.pages[0]['/Annots']:
+    a = a.get_object()
+    heights.add(round(float(a['/Rect'][3]) - float(a['/Rect'][1]), 2))
+    assert not int(a.get('/Ff', 0)) & 4096, a['/T']
+print(sorted(heights))
+for d in range(1, 32):
+    print(fields['f%d' % (3 * d + 1)].get('/V'))
+)";
+    const test::PythonRun py = test::runPython({"-c", script, path});
+    if (py.exitCode == -1)
+        GTEST_SKIP() << "no /usr/bin/python3";
+    ASSERT_EQ(py.exitCode, 0) << py.err.constData();
+    EXPECT_EQ(QString::fromUtf8(py.out), "1 97 97\n[11.0]\n" + reasons.join('\n') + "\n");
+}
+
+TEST(EhrenamtExporter, TotalsCountTheRowsShown)
+{
+    // A review file whose day list repeats day 4 and holds a day 35 and a day 0.
+    const QString file = QStringLiteral(R"({"version":1,"type":"ehrenamt_review","document":{"year":2025,"month":3,)"
+                                        R"("firstName":"Vada","lastName":"Radozo","daysJson":)")
+        + QString::fromStdString(nlohmann::json(std::string(
+              R"([{"day":4,"category":"le4","reason":"Sitzung","marker":false},)"
+              R"({"day":4,"category":"le4","reason":"Sitzung","marker":false},)"
+              R"({"day":35,"category":"gt4","reason":"Zu weit","marker":false},)"
+              R"({"day":0,"category":"le4","reason":"Null","marker":false},)"
+              R"({"day":10,"category":"gt4","reason":"Streik","marker":false}])")).dump())
+        + QStringLiteral("}}");
+    const auto application = EhrenamtReviewService::parseReviewJson(file);
+    ASSERT_TRUE(application.has_value());
+    EhrenamtDocumentData month;
+    month.year = application->year;
+    month.month = application->month;
+    month.daysJson = application->daysJson;
+    const QByteArray bytes = EhrenamtExporter::buildPdf(roboto(), "", month, "Vada", "Radozo", "", QDate(2025, 4, 1),
+        std::nullopt, std::nullopt, std::nullopt, false);
+    const QString text = runTool("pdftotext", {"-layout", write(bytes, "ehrenamt-totals"), "-"});
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    // Marks in the rows: day 4 up to four hours, day 10 more; the totals say the same.
+    static const QRegularExpression markedRow(R"(^[ \t]*\d+\.[ \t]+\S[^\n]*[ \t]1[ \t]*$)", QRegularExpression::MultilineOption);
+    int marked = 0;
+    for (auto it = markedRow.globalMatch(text); it.hasNext(); it.next())
+        ++marked;
+    EXPECT_EQ(marked, 2) << text.toStdString();
+    EXPECT_FALSE(text.contains("Zu weit"));
+    EXPECT_FALSE(text.contains("Null"));
+    static const QRegularExpression totals(R"(Gesamt: (\d+) Tage\s+(\d+)\s+(\d+))");
+    const auto m = totals.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    EXPECT_EQ(m.captured(1), "2");
+    EXPECT_EQ(m.captured(2), "1");
+    EXPECT_EQ(m.captured(3), "1");
 }
