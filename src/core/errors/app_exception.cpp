@@ -1,5 +1,7 @@
 #include "core/errors/app_exception.h"
 
+#include <QUnhandledException>
+
 namespace velun {
 
 AppException::AppException(QString message)
@@ -11,6 +13,9 @@ QString errorText(const std::exception& e)
 {
     if (auto* app = dynamic_cast<const AppException*>(&e))
         return app->message();
+    // A worker started without runOffThread hands its error over wrapped.
+    if (auto* wrapped = dynamic_cast<const QUnhandledException*>(&e); wrapped && wrapped->exception())
+        return errorText(wrapped->exception());
     return QString::fromUtf8(e.what());
 }
 

@@ -1,9 +1,9 @@
 #include "core/utils/chosen_file.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/off_thread.h"
 
 #include <QFile>
-#include <QtConcurrent/QtConcurrentRun>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@ namespace velun {
 
 QFuture<QByteArray> ChosenFile::read(const QString& path)
 {
-    return QtConcurrent::run([path] { return readNow(path); });
+    return runOffThread([path] { return readNow(path); });
 }
 
 QByteArray ChosenFile::readNow(const QString& path, qint64 limit)

@@ -1,5 +1,6 @@
 #include "domain/services/delegation_export_service.h"
 
+#include "core/utils/off_thread.h"
 #include "domain/services/export/exporter_base.h"
 #include "formats/pdf/pdf_document.h"
 #include "formats/pdf/pdf_layout.h"
@@ -7,7 +8,6 @@
 #include "formats/xlsx/xlsx_writer.h"
 
 #include <QStringDecoder>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <limits>
 
@@ -408,7 +408,7 @@ QFuture<QByteArray> DelegationExportService::exportAsJson(const PhoneCallRecords
     const QList<MemberData>& members) const
 {
     const DelegationExportService self = *this;
-    return QtConcurrent::run([=] {
+    return runOffThread([=] {
         return QByteArray::fromStdString(self.buildExportJson(callRecords, delegate, exportedBy, fields, members)
                                              .dump(-1, ' ', false, Json::error_handler_t::replace));
     });
@@ -427,7 +427,7 @@ QFuture<QByteArray> DelegationExportService::exportAsPdf(const PhoneCallRecordsB
 QFuture<QByteArray> DelegationExportService::exportAsExcel(
     const PhoneCallRecordsByMember& callRecords, const DelegateData& delegate, const QList<MemberData>& members) const
 {
-    return QtConcurrent::run([=] { return buildWorkbook(callRecords, delegate, members); });
+    return runOffThread([=] { return buildWorkbook(callRecords, delegate, members); });
 }
 
 std::optional<Json> DelegationExportService::parseDelegationJson(const QString& text)

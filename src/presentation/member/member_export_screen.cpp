@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/export_filename.h"
+#include "core/utils/off_thread.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/expansion_tile.h"
 #include "core/widgets/labeled_checkbox.h"
@@ -33,7 +34,6 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -671,7 +671,7 @@ void MemberExportScreen::saveExcel(const QList<MemberData>& members, const QStri
                   QFuture<QByteArray> bytes =
                       withRoles ? service->exportMembersToExcelWithRoles(members, keys, mapping, dataMode, auditors,
                                                                          board, strikeLeaders)
-                                : QtConcurrent::run([service, members, keys, mapping] {
+                                : runOffThread([service, members, keys, mapping] {
                                       return service->exportMembersToExcel(members, keys, mapping);
                                   });
                   bytes

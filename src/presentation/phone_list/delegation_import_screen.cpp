@@ -6,6 +6,7 @@
 #include "core/utils/chosen_file.h"
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/off_thread.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_future.h"
@@ -35,7 +36,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -437,7 +437,7 @@ QFuture<void> DelegationImportScreen::openPicked(
         done();
     };
     // Reading and parsing a long list is kept off the window's thread.
-    QFuture<Opened> reading = QtConcurrent::run([fileName, bytes, path] { return readPicked(fileName, bytes, path); });
+    QFuture<Opened> reading = runOffThread([fileName, bytes, path] { return readPicked(fileName, bytes, path); });
     whenDone(
         reading, this,
         [this, done, fail](const Opened& opened) {

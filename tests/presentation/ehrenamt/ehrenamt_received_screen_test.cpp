@@ -7,15 +7,20 @@
 #include "presentation/ehrenamt/widgets/clickable_frame.h"
 #include "presentation/ehrenamt/widgets/signature_preview.h"
 #include "fake_platform.h"
+#include "plugins/dialog_file_picker.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace velun;
 using test::ScreenHarness;
@@ -180,4 +185,55 @@ TEST(EhrenamtReceivedScreen, CounterSignAndForward)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
     PluginRegistry::instance().clear();
+}
+
+namespace {
+
+// Chooses `path` in the next file dialog that opens, as the user would.
+void chooseInFileDialog(const QString& path)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll->start();
+}
+
+} // namespace
+
+TEST(EhrenamtReceivedScreen, UnreadableChoicesKeepTheirGermanReason)
+{
+    ScreenHarness h("received-unreadable");
+    PluginRegistry::instance().set<FilePicker>(std::make_shared<DialogFilePicker>());
+    auto* screen = h.push(new EhrenamtReceivedScreen(h.container()));
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "empty"; }));
+
+    const QString dir = test::freshDir(QStringLiteral("received-unreadable-files"));
+    const QString large = dir + QStringLiteral("/gross.ehrenamt.json");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(300) * 1024 * 1024)); // sparse: takes no room on disk
+    }
+    const QString fifo = dir + QStringLiteral("/rohr.ehrenamt.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const std::pair<QString, const char*> cases[] = {
+        {large, "Fehler: Die Datei ist zu groß (mehr als 256 MB)."},
+        {fifo, "Fehler: Die gewählte Datei ist keine gewöhnliche Datei und kann nicht gelesen werden."},
+    };
+    for (const auto& [path, message] : cases) {
+        chooseInFileDialog(path);
+        QTest::mouseClick(screen->importAction(), Qt::LeftButton);
+        EXPECT_TRUE(h.waitForMessage(QString::fromUtf8(message))) << message;
+    }
+    EXPECT_TRUE(test::await(review(h)->groupedByPerson()).isEmpty());
+    EXPECT_EQ(screen->stateName(), "empty");
 }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/file_share_utils.h"
+#include "core/utils/off_thread.h"
 #include "domain/services/auditor_service.h"
 #include "domain/services/board_service.h"
 #include "domain/services/strike_leader_service.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -232,26 +232,15 @@ QFuture<bool> ExportService::saveExcelFile(QObject* context, const QByteArray& b
             save(bytes);
             return;
         }
-        // The worker hands its error back as a value: QtConcurrent would wrap it in
-        // QUnhandledException and the caller could not tell an ExportException any more.
-        struct Encrypted {
-            QByteArray bytes;
-            std::exception_ptr error;
-        };
-        QtConcurrent::run([bytes, pw = *password] {
-            try {
-                return Encrypted{office_crypto::encryptOfficeFile(bytes, pw), nullptr};
-            } catch (...) {
-                return Encrypted{{}, std::current_exception()};
-            }
-        }).then(qApp, [save, promise](const Encrypted& result) {
-            if (result.error) {
-                promise->setException(result.error);
-                promise->finish();
-                return;
-            }
-            save(result.bytes);
-        });
+        runOffThread([bytes, pw = *password] { return office_crypto::encryptOfficeFile(bytes, pw); })
+            .then(qApp, [save, promise](QFuture<QByteArray> done) {
+                try {
+                    save(done.result());
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                    promise->finish();
+                }
+            });
     });
     return result;
 }

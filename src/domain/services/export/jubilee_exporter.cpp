@@ -1,6 +1,7 @@
 #include "domain/services/export/jubilee_exporter.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/off_thread.h"
 #include "domain/services/export/exporter_base.h"
 #include "domain/services/export/pdf_field_format.h"
 #include "domain/services/jubilee_service.h"
@@ -8,7 +9,6 @@
 #include "formats/xlsx/xlsx_writer.h"
 
 #include <QMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 
@@ -271,7 +271,7 @@ QFuture<QByteArray> JubileeExporter::exportFormblatt21Pdf(const QString& ortsgru
                                                           QDate to) const
 {
     // The yearly reads wait for the store one after the other; off the screen's thread.
-    return QtConcurrent::run([service = jubilees_, ortsgruppe, bezirk, from, to] {
+    return runOffThread([service = jubilees_, ortsgruppe, bezirk, from, to] {
         const QList<Formblatt21Row> rows = formblatt21Rows(standardJubilees(*service, from, to), from, to);
         return buildFormblatt21Pdf(rows, ortsgruppe, bezirk, ExporterBase::pdfTheme().result());
     });

@@ -1,11 +1,11 @@
 #include "domain/services/export/member_list_exporter.h"
 
+#include "core/utils/off_thread.h"
 #include "domain/services/export/pdf_field_format.h"
 #include "formats/pdf/pdf_document.h"
 #include "formats/xlsx/xlsx_writer.h"
 
 #include <QHash>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 #include <vector>
@@ -180,7 +180,7 @@ QString MemberListExporter::pdfCellValue(const MemberData& member, const QString
 QFuture<QByteArray> MemberListExporter::exportMembersToPdf(const QList<MemberData>& members, const QStringList& keys,
                                                            const FieldLabels& labels) const
 {
-    return QtConcurrent::run([members, keys, labels] {
+    return runOffThread([members, keys, labels] {
         return buildMembersPdf(members, keys, labels, pdfTheme().result(), QDate::currentDate());
     });
 }
