@@ -5,10 +5,12 @@
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "domain/providers/active_view_provider.h"
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/services/notification_service.h"
 #include "presentation/dashboard/dashboard_screen.h"
+#include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -103,7 +105,17 @@ void HarnwickManagerApp::scheduleBirthdayNotifications()
 
 void HarnwickManagerApp::initHomeWidget()
 {
-    // Home-screen quick-entry tiles exist on phones only; the desktop has nothing to set up.
+    // Quick-entry tiles of the system's own home screen exist on phones only; the desktop has
+    // nothing to set up. The home screen's tile "Heute erfassen" is part of the program.
+}
+
+void HarnwickManagerApp::openEhrenamtToday()
+{
+    container_->notifier(activeViewProvider).setActiveView(QStringLiteral("og")).onFailed([] {});
+    QWidget* screen = navigator_ ? navigator_->top() : nullptr;
+    if (!screen || !screen->isVisible())
+        return;
+    recordEhrenamtToday(screen, *container_);
 }
 
 } // namespace velun

@@ -29,6 +29,10 @@ public:
     // Whether the dark theme is the one applied.
     bool isDark() const { return dark_.value_or(false); }
 
+    // Today's volunteer entry when the program is asked for it directly: switches to the "og"
+    // mode (volunteer work exists there only) and runs the quick entry over the screen on top.
+    void openEhrenamtToday();
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,13 +7,19 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/navigator.h"
 #include "data/database/app_database.h"
+#include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
+#include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/services/ehrenamt_service.h"
 #include "presentation/dashboard/dashboard_screen.h"
+#include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
 
+#include "screen_harness.h"
 #include "test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QFile>
@@ -183,4 +189,29 @@ TEST(Root, ClosingTheRootClosesTheDatabase)
     test::await(db->getSettings());
     root.reset();
     EXPECT_THROW(db->getSettings().result(), std::exception);
+}
+
+TEST(Root, OpeningTodaysEntrySwitchesToOgAndRecordsTheDay)
+{
+    QMainWindow window;
+    auto* root = new HarnwickManagerApp(containerOn(test::freshDir("root-today") + "/db.sqlite"));
+    window.setCentralWidget(root);
+    window.resize(1280, 800);
+    window.show();
+    ProviderContainer& cells = root->container();
+    test::await(cells.notifier(activeViewProvider).setActiveView(QStringLiteral("lf")));
+
+    root->openEhrenamtToday();
+    EXPECT_EQ(cells.read(activeViewProvider), "og");
+    auto* sheet = test::ScreenHarness::waitForDialog<QuickEntrySheet>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->markerBox()->click();
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    const QDate today = QDate::currentDate();
+    auto service = cells.read(ehrenamtServiceProvider);
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        const auto row = test::await(service->getDocumentForMonth(today.year(), today.month()));
+        return row && EhrenamtDay::decodeList(row->daysJson)
+            == QList<EhrenamtDay> { { today.day(), std::nullopt, QString(), true } };
+    }));
 }

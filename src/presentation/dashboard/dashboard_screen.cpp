@@ -6,7 +6,6 @@
 #include "core/widgets/error_view.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
-#include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/board_providers.h"
@@ -20,6 +19,7 @@
 #include "presentation/dashboard/widgets/dashboard_tile.h"
 #include "presentation/dashboard/widgets/reorder_column.h"
 #include "presentation/dashboard/widgets/side_menu.h"
+#include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
@@ -162,12 +162,27 @@ void DashboardScreen::refresh()
 
 void DashboardScreen::open(const ScreenFactory& target)
 {
-    if (!target) {
-        SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Noch nicht verfügbar"));
+    if (!target)
         return;
-    }
     if (Navigator* nav = Navigator::of(this))
         nav->push(target());
+}
+
+void DashboardScreen::activateTile(const QString& id)
+{
+    if (id == u"ehrenamt_heute")
+        recordToday();
+    else
+        open(tileTarget(id, container_));
+}
+
+void DashboardScreen::recordToday()
+{
+    // A second tap while the month is still being read would create the month twice.
+    if (recordingToday_)
+        return;
+    recordingToday_ = true;
+    recordEhrenamtToday(this, container_).then(this, [this] { recordingToday_ = false; });
 }
 
 void DashboardScreen::openMenu()
@@ -416,16 +431,9 @@ DashboardTile* DashboardScreen::buildTile(const QString& id, const QString& mode
         tile->setCount(count.hasData() ? std::optional<int>(count.value()) : std::nullopt);
     }
     tile->setWarning(tileWarning(id, container_));
-    const ScreenFactory target = tileTarget(id, container_);
     tile->setInteractive(!editing);
-    if (!editing) {
-        connect(tile, &DashboardTile::clicked, this, [this, target] { open(target); });
-        if (!target) {
-            tile->setToolTip(QStringLiteral("Noch nicht verfügbar"));
-            tile->setCursor(Qt::ArrowCursor);
-            dim(tile, 0.55);
-        }
-    }
+    if (!editing)
+        connect(tile, &DashboardTile::clicked, this, [this, id] { activateTile(id); });
     tiles_.insert(id, tile);
     return tile;
 }

@@ -50,7 +50,7 @@ public:
     SideMenu* sideMenu() const { return sideMenu_; }
     // Refreshes the member count, today's birthdays and this month's jubilees.
     void refresh();
-    // Opens a target over the home screen; without one, says that it is not there yet.
+    // Opens a target over the home screen.
     void open(const ScreenFactory& target);
 
 protected:
@@ -66,6 +66,8 @@ private:
     QWidget* buildContent(const QString& mode, bool editing);
     QWidget* buildCard(const QString& id, const QString& mode, bool editing);
     DashboardTile* buildTile(const QString& id, const QString& mode, bool editing);
+    void activateTile(const QString& id);
+    void recordToday();
 
     ProviderContainer& container_;
     AppBar* bar_;
@@ -87,6 +89,7 @@ private:
     QWidget* scrim_ = nullptr;
     SideMenu* sideMenu_ = nullptr;
     bool rebuildPending_ = false;
+    bool recordingToday_ = false;
     int scrollPosition_ = 0;
 };
 

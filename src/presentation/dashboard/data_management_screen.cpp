@@ -14,6 +14,8 @@
 #include "domain/providers/settings_provider.h"
 #include "domain/services/data_management_service.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
+#include "presentation/ehrenamt/ehrenamt_list_screen.h"
+#include "presentation/ehrenamt/ehrenamt_received_screen.h"
 #include "presentation/phone_list/delegation_import_screen.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
@@ -133,6 +135,7 @@ void DataManagementScreen::addCard(QVBoxLayout* column, const QColor& color, int
     row->addWidget(chevron);
     column->addWidget(card);
     cards_.append({ title, std::move(open) });
+    cardWidgets_.insert(title, card);
 }
 
 void DataManagementScreen::rebuild()
@@ -145,6 +148,7 @@ void DataManagementScreen::rebuild()
     bar_->titleLabel()->setStyleSheet(lf ? QStringLiteral("color: white;") : QString());
 
     cards_.clear();
+    cardWidgets_.clear();
     auto* old = body_->layout();
     while (QLayoutItem* item = old->takeAt(0)) {
         if (item->widget())
@@ -219,12 +223,13 @@ void DataManagementScreen::rebuild()
 
     if (!lf) {
         column->addWidget(boldLabel(QStringLiteral("Ehrenamtspauschale"), body_));
+        // Nothing on this screen depends on the volunteer records: nothing to refresh after.
         addCard(column, accent, int(DashboardIcon::Clock), QStringLiteral("Ehrenamtspauschale"),
             QStringLiteral("Monatliche Anträge erfassen & als PDF erzeugen"),
-            [this] { SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Noch nicht verfügbar")); });
+            [=, this] { pushThen(new EhrenamtListScreen(container_), [](const QVariant&) {}); });
         addCard(column, accent, int(DashboardIcon::Shield), QStringLiteral("Anträge prüfen"),
             QStringLiteral("Eingegangene Anträge importieren, prüfen & weiterleiten"),
-            [this] { SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Noch nicht verfügbar")); });
+            [=, this] { pushThen(new EhrenamtReceivedScreen(container_), [](const QVariant&) {}); });
     }
 
     // Deleting the mode's data.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 class QLabel;
@@ -26,6 +27,8 @@ public:
     QStringList cardTitles() const;
     // Opens the card with that title (as a tap does).
     void openCard(const QString& title);
+    // The card with that title, or none.
+    QWidget* card(const QString& title) const { return cardWidgets_.value(title); }
 
 private:
     void rebuild();
@@ -43,6 +46,7 @@ private:
     QPushButton* delete_ = nullptr;
     QString mode_;
     QList<std::pair<QString, std::function<void()>>> cards_;
+    QHash<QString, QWidget*> cardWidgets_;
 };
 
 } // namespace velun

@@ -9,20 +9,26 @@
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/layout_providers.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/services/ehrenamt_service.h"
 #include "presentation/dashboard/dashboard_screen.h"
 #include "presentation/dashboard/data_management_screen.h"
 #include "presentation/dashboard/widgets/dashboard_tile.h"
 #include "presentation/dashboard/widgets/pride_logo_tapper.h"
 #include "presentation/dashboard/widgets/reorder_column.h"
 #include "presentation/dashboard/widgets/side_menu.h"
+#include "presentation/ehrenamt/ehrenamt_format.h"
+#include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
 #include "presentation/member/member_changes_screen.h"
 #include "presentation/member/movements_screen.h"
 #include "presentation/offices/widgets/board_jubilee_card.h"
 
+#include "fake_platform.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -379,4 +385,112 @@ TEST(DashboardScreen, BoardJubileeCardOnlyWithJubileesAhead)
     h.container().invalidate(upcomingBoardJubileesProvider);
     EXPECT_TRUE(test::processEventsUntil([&] { return !screen->block("card_board_jubilees"); }));
     EXPECT_FALSE(screen->blockIds().contains("card_board_jubilees"));
+}
+
+namespace {
+
+// The screen a tap put on top, popped again; none when nothing was pushed.
+QWidget* openedBy(ScreenHarness& h, QWidget* home, QWidget* target)
+{
+    QTest::mouseClick(target, Qt::LeftButton);
+    QWidget* top = h.navigator()->top();
+    if (top == home)
+        return nullptr;
+    return top;
+}
+
+} // namespace
+
+TEST(DashboardScreen, EveryTileMenuItemAndVolunteerCardOpensItsScreen)
+{
+    ScreenHarness h("dash-entries");
+    test::FakePlatform platform;
+    fill(h);
+    DashboardScreen* screen = open(h);
+
+    // Each tile of the OG home screen opens a screen when tapped; the volunteer ones open theirs.
+    const QHash<QString, const char*> volunteer { { "ehrenamt_monate", "velun::EhrenamtListScreen" },
+        { "ehrenamt_pruefen", "velun::EhrenamtReceivedScreen" } };
+    int tiles = 0;
+    for (const QString& block : screen->blockIds()) {
+        for (const QString& id : screen->tileIds(block)) {
+            if (id == u"ehrenamt_heute")
+                continue; // records a day over this screen: below
+            ++tiles;
+            QWidget* opened = openedBy(h, screen, screen->tile(id));
+            ASSERT_NE(opened, nullptr) << id.toStdString();
+            if (volunteer.contains(id))
+                EXPECT_STREQ(opened->metaObject()->className(), volunteer.value(id)) << id.toStdString();
+            h.navigator()->pop();
+        }
+    }
+    EXPECT_EQ(tiles, 20);
+
+    // So does each item of the side menu, which closes first.
+    screen->openMenu();
+    const QStringList items = screen->sideMenu()->itemIds();
+    EXPECT_EQ(items.size(), 19);
+    for (const QString& id : items) {
+        if (!screen->sideMenu())
+            screen->openMenu();
+        QWidget* opened = openedBy(h, screen, screen->sideMenu()->item(id));
+        ASSERT_NE(opened, nullptr) << id.toStdString();
+        EXPECT_EQ(screen->sideMenu(), nullptr) << id.toStdString();
+        if (id == u"drawer_ehrenamt")
+            EXPECT_STREQ(opened->metaObject()->className(), "velun::EhrenamtListScreen");
+        if (id == u"drawer_ehrenamt_pruefen")
+            EXPECT_STREQ(opened->metaObject()->className(), "velun::EhrenamtReceivedScreen");
+        h.navigator()->pop();
+    }
+
+    // The data management screen's two volunteer cards.
+    auto* data = h.push(new DataManagementScreen(h.container()));
+    const std::pair<const char*, const char*> cards[] = { { "Ehrenamtspauschale", "velun::EhrenamtListScreen" },
+        { "Anträge prüfen", "velun::EhrenamtReceivedScreen" } };
+    for (const auto& [title, type] : cards) {
+        ASSERT_NE(data->card(QString::fromUtf8(title)), nullptr) << title;
+        QWidget* opened = openedBy(h, data, data->card(QString::fromUtf8(title)));
+        ASSERT_NE(opened, nullptr) << title;
+        EXPECT_STREQ(opened->metaObject()->className(), type);
+        h.navigator()->pop();
+    }
+}
+
+TEST(DashboardScreen, TodayTileRecordsTheDayOnce)
+{
+    ScreenHarness h("dash-today");
+    fill(h);
+    DashboardScreen* screen = open(h);
+    ASSERT_EQ(screen->tileIds("section_ehrenamt").value(0), "ehrenamt_heute");
+    DashboardTile* tile = screen->tile("ehrenamt_heute");
+    EXPECT_FALSE(tile->isDimmed());
+
+    // A double tap opens one sheet, not two (nor creates the month twice).
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    auto* sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
+    ASSERT_NE(sheet, nullptr);
+    ScreenHarness::settle();
+    int sheets = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        sheets += qobject_cast<QuickEntrySheet*>(w) && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(sheets, 1);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Tag erfassen – %1. %2").arg(today.day()).arg(germanMonthYear(today.month(), today.year())));
+    QTest::mouseClick(sheet->bisVierButton(), Qt::LeftButton);
+    QTest::keyClicks(sheet->reasonEdit(), "Sprechstunde");
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(h.waitForMessage("Tag erfasst"));
+    const auto row = test::await(h.container().read(ehrenamtServiceProvider)->getDocumentForMonth(today.year(), today.month()));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(EhrenamtDay::decodeList(row->daysJson),
+        (QList<EhrenamtDay> { { today.day(), EhrenamtCategory::bisVier, "Sprechstunde", false } }));
+    EXPECT_EQ(h.navigator()->top(), screen);
+
+    // Another tap works again once the first entry is done.
+    QTest::mouseClick(tile, Qt::LeftButton);
+    sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->reasonEdit()->toPlainText(), "Sprechstunde");
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
 }

@@ -313,12 +313,6 @@ void SideMenu::rebuild()
         const ScreenFactory target = drawerTarget(id, container_, mode);
         if (!editing) {
             entry->onTap = [this, target] { open_(target); };
-            if (!target) {
-                auto* effect = new QGraphicsOpacityEffect(entry);
-                effect->setOpacity(0.5);
-                entry->setGraphicsEffect(effect);
-                entry->setToolTip(QStringLiteral("Noch nicht verfügbar"));
-            }
         } else {
             entry->setCursor(Qt::ArrowCursor);
         }
