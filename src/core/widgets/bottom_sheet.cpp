@@ -1,5 +1,6 @@
 #include "core/widgets/bottom_sheet.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -13,6 +14,15 @@ BottomSheet::BottomSheet(QWidget* parent, double maxHeightFactor)
 {
     setModal(true);
     setAttribute(Qt::WA_TranslucentBackground);
+}
+
+bool BottomSheet::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // The layout has taken the new content into account by now.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        placeAtBottom();
+    return handled;
 }
 
 void BottomSheet::showEvent(QShowEvent* event)

@@ -1,4 +1,5 @@
 #include "core/platform/plugin_registry.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/signature_pad.h"
 #include "core/widgets/switch_tile.h"
@@ -19,6 +20,7 @@
 #include "fake_platform.h"
 #include "screen_harness.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -189,6 +192,60 @@ TEST(QuickEntrySheet, MarkerAloneAndDeletion)
     sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(test::await(future), std::nullopt);
+}
+
+TEST(QuickEntrySheet, WholeContentShowsAtBothWindowSizes)
+{
+    // In the program's own look: its style sheet gives text fields their padding.
+    const QString plainSheet = qApp->styleSheet();
+    const QPalette plainPalette = QApplication::palette();
+    AppTheme::apply(AppTheme::lightTheme());
+    for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
+        SCOPED_TRACE(size.width());
+        ScreenHarness h(QStringLiteral("ehrenamt-sheet-%1").arg(size.width()), size);
+        auto future = showEhrenamtQuickEntry(h.window(), 9, EhrenamtDay {9, Cat::ueberVier, "Schulung", false}, 2, 2024);
+        auto* sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
+        ASSERT_NE(sheet, nullptr);
+        QPlainTextEdit* reason = sheet->reasonEdit();
+        const auto wholeTextShows = [reason] {
+            QTextCursor first(reason->document());
+            QTextCursor last(reason->document());
+            last.movePosition(QTextCursor::End);
+            return reason->cursorRect(first).top() >= 0
+                && reason->cursorRect(last).bottom() < reason->viewport()->height();
+        };
+        const auto sheetInWindow = [&] {
+            const QRect window(h.window()->mapToGlobal(QPoint(0, 0)), h.window()->size());
+            if (!window.contains(sheet->frameGeometry()))
+                return false;
+            for (QWidget* part : {static_cast<QWidget*>(sheet->saveButton()), static_cast<QWidget*>(sheet->cancelButton()),
+                     static_cast<QWidget*>(sheet->markerBox())}) {
+                if (!sheet->rect().contains(QRect(part->mapTo(sheet, QPoint(0, 0)), part->size())))
+                    return false;
+            }
+            return true;
+        };
+        ScreenHarness::settle();
+        EXPECT_TRUE(wholeTextShows());
+        EXPECT_TRUE(sheetInWindow());
+
+        // The hint line appears, and the reason grows to three lines: nothing is cut off.
+        QTest::mouseClick(sheet->ueberVierButton(), Qt::LeftButton);
+        reason->selectAll();
+        QTest::keyClicks(reason, "Vorbereitung der Mitgliederversammlung");
+        QTest::keyClick(reason, Qt::Key_Return);
+        QTest::keyClicks(reason, "mit dem Vorstand");
+        QTest::keyClick(reason, Qt::Key_Return);
+        QTest::keyClicks(reason, "und Nachbereitung");
+        ASSERT_TRUE(sheet->hint()->isVisibleTo(sheet));
+        ScreenHarness::settle();
+        EXPECT_TRUE(wholeTextShows());
+        EXPECT_TRUE(sheetInWindow());
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(test::await(future), std::nullopt);
+    }
+    qApp->setStyleSheet(plainSheet);
+    QApplication::setPalette(plainPalette);
 }
 
 TEST(EhrenamtScreens, CreateTheCurrentMonthAndEnterDays)

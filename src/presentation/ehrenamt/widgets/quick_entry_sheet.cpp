@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace velun {
 
 QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::optional<EhrenamtDay>& current,
@@ -163,15 +165,17 @@ void QuickEntrySheet::update()
 
 void QuickEntrySheet::fitReasonHeight()
 {
-    // One line, growing with the text up to three.
+    // One line, growing with the text up to three. The frame's share (border and padding of
+    // the style sheet) is known only once the field is polished.
+    reason_->ensurePolished();
     const QFontMetrics fm(reason_->font());
     int lines = 0;
     for (QTextBlock b = reason_->document()->begin(); b.isValid(); b = b.next())
         lines += qMax(1, b.layout() ? b.layout()->lineCount() : 1);
     lines = qBound(1, lines, 3);
-    const QMargins m = reason_->contentsMargins();
-    reason_->setFixedHeight(lines * fm.lineSpacing() + int(2 * reason_->document()->documentMargin()) + m.top()
-                            + m.bottom() + 4);
+    const QMargins frame = reason_->contentsMargins();
+    reason_->setFixedHeight(lines * fm.lineSpacing() + int(std::ceil(2 * reason_->document()->documentMargin()))
+                            + frame.top() + frame.bottom() + 2);
 }
 
 void QuickEntrySheet::save()
