@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/button_text.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/floating_action_button.h"
 #include "core/widgets/loading_indicator.h"
@@ -238,7 +239,7 @@ void EhrenamtDetailScreen::rebuild()
     list->addWidget(buildTotalsCard(content));
     list->addWidget(buildDaysCard(content));
     list->addWidget(buildSignatureCard(content));
-    auto* pdfButton = new QPushButton(symbolIcon(Symbol::Pdf, Qt::white), QStringLiteral("PDF erzeugen & teilen"), content);
+    auto* pdfButton = new QPushButton(symbolIcon(Symbol::Pdf, Qt::white), buttonText(QStringLiteral("PDF erzeugen & teilen")), content);
     pdfButton->setObjectName(QStringLiteral("pdfButton"));
     connect(pdfButton, &QPushButton::clicked, this, &EhrenamtDetailScreen::chooseFormatAndExport);
     list->addWidget(pdfButton);

@@ -7,6 +7,7 @@
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/button_text.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/empty_state.h"
@@ -173,7 +174,7 @@ void EhrenamtReceivedScreen::rebuild()
         list->addStretch(1);
         scroll->setWidget(content);
         const bool open = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return !isChecked(r); });
-        tabs_->addTab(scroll, open ? symbolIcon(Symbol::Warning, QColor(0xFF, 0xC1, 0x07)) : QIcon(), key);
+        tabs_->addTab(scroll, open ? symbolIcon(Symbol::Warning, QColor(0xFF, 0xC1, 0x07)) : QIcon(), buttonText(key));
     }
     tabs_->setCurrentIndex(qBound(0, keep, tabs_->count() - 1));
     pages_->setCurrentWidget(tabs_);
@@ -465,7 +466,7 @@ void ReceivedDetailScreen::rebuild()
     }
 
     if (!checked) {
-        auto* signButton = new QPushButton(symbolIcon(Symbol::Pen, Qt::white), QStringLiteral("Prüfen & gegenzeichnen"), content);
+        auto* signButton = new QPushButton(symbolIcon(Symbol::Pen, Qt::white), buttonText(QStringLiteral("Prüfen & gegenzeichnen")), content);
         signButton->setObjectName(QStringLiteral("sign"));
         connect(signButton, &QPushButton::clicked, this, &ReceivedDetailScreen::sign);
         list->addWidget(signButton);

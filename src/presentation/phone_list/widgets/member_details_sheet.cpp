@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/button_text.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/switch_tile.h"
 #include "core/widgets/symbol_icon.h"
@@ -156,7 +157,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
         menu_->addSeparator();
         for (const DelegateData& d : content_.delegates) {
             const QColor colour = DelegateColors::toColor(d.color, accent.rgba());
-            QAction* a = menu_->addAction(badgeIcon(colour), d.name);
+            QAction* a = menu_->addAction(badgeIcon(colour), buttonText(d.name));
             a->setData(d.id);
             const qint64 id = d.id;
             connect(a, &QAction::triggered, this, [this, id] { assign(id); });
