@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -134,6 +135,8 @@ TEST(EhrenamtReceivedScreen, CounterSignAndForward)
         titles << l->text();
     EXPECT_EQ(titles, (QStringList {"Sitzung", "   "})); // a reason of blanks is shown as it is
 
+    // The "&" of "Prüfen & gegenzeichnen" shows; it is no shortcut letter.
+    EXPECT_TRUE(QKeySequence::mnemonic(detail->content()->findChild<QPushButton*>("sign")->text()).isEmpty());
     QTest::mouseClick(detail->content()->findChild<QPushButton*>("sign"), Qt::LeftButton);
     auto* ask = ScreenHarness::waitForDialog<ConfirmDialog>();
     ASSERT_NE(ask, nullptr);

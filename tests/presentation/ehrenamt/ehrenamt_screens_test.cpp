@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -714,6 +715,8 @@ TEST(EhrenamtScreens, FilledPdfFinishesTheMonthFirst)
     h.push(new EhrenamtDetailScreen(h.container(), row.id));
     auto* detail = waitForDetail(h);
     ASSERT_NE(detail->content()->findChild<QPushButton*>("pdfButton"), nullptr);
+    // The "&" shows; it is no shortcut letter.
+    EXPECT_TRUE(QKeySequence::mnemonic(detail->content()->findChild<QPushButton*>("pdfButton")->text()).isEmpty());
 
     // A cancelled save keeps the month finished with today's travel-cost date.
     picker->saveAnswers = {std::nullopt};
