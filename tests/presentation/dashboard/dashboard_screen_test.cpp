@@ -487,8 +487,10 @@ TEST(DashboardScreen, TodayTileRecordsTheDayOnce)
         (QList<EhrenamtDay> { { today.day(), EhrenamtCategory::bisVier, "Sprechstunde", false } }));
     EXPECT_EQ(h.navigator()->top(), screen);
 
-    // Another tap works again once the first entry is done.
-    QTest::mouseClick(tile, Qt::LeftButton);
+    // Another tap works again once the first entry is done (the counts may have rebuilt the page).
+    ScreenHarness::settle();
+    ASSERT_NE(screen->tile("ehrenamt_heute"), nullptr);
+    QTest::mouseClick(screen->tile("ehrenamt_heute"), Qt::LeftButton);
     sheet = ScreenHarness::waitForDialog<QuickEntrySheet>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->reasonEdit()->toPlainText(), "Sprechstunde");
