@@ -9,6 +9,19 @@ namespace {
 
 const QString activeOfMode = QStringLiteral("is_active = 1 AND is_in_exit_process = 0 AND data_mode = ?");
 
+// Every character that trimming removes, and those of "0" and "nein" in either case (İ lowers
+// to i): a value made of these alone may lack family legal protection, any other has it. The
+// store passes only such values on, so the rows read are mostly the ones kept.
+QString famRsCandidateCharacters()
+{
+    QString chars = QStringLiteral("0nNeEiI\u0130");
+    for (char16_t c = 1; c < 0xFFFF; ++c) {
+        if (isTrimmable(c))
+            chars += QChar(c);
+    }
+    return chars;
+}
+
 } // namespace
 
 DataValidationService::DataValidationService(std::shared_ptr<AppDatabase> db)
@@ -40,9 +53,13 @@ QFuture<QList<MemberData>> DataValidationService::getOutdatedMembers(
         excluded << g.toLower();
     return db_->run([dataMode, excluded](Connection& c) {
         const QDateTime now = QDateTime::currentDateTime();
+        // The store leaves out the dates well inside the span (stored as whole seconds; a
+        // value of another kind is passed on), the rule below decides on the rest.
+        const qint64 bound = now.addSecs(-outdatedSpanSeconds).toSecsSinceEpoch() + 1;
         QList<MemberData> rows = c.select<MembersTable>({
-            .where = activeOfMode,
-            .params = { dataMode },
+            .where = activeOfMode
+                + QStringLiteral(" AND (mte_since IS NULL OR typeof(mte_since) != 'integer' OR mte_since < ?)"),
+            .params = { dataMode, bound },
             .orderBy = QStringLiteral("mte_since ASC"),
         });
         rows.removeIf([&](const MemberData& m) {
@@ -64,7 +81,11 @@ QFuture<QList<MemberData>> DataValidationService::getOutdatedMembers(
 QFuture<QList<MemberData>> DataValidationService::getMembersWithoutFamRs(const QString& dataMode) const
 {
     return db_->run([dataMode](Connection& c) {
-        QList<MemberData> rows = c.select<MembersTable>({ .where = activeOfMode, .params = { dataMode } });
+        static const QString candidates = famRsCandidateCharacters();
+        QList<MemberData> rows = c.select<MembersTable>({
+            .where = activeOfMode + QStringLiteral(" AND (fam_rs IS NULL OR trim(fam_rs, ?) = '')"),
+            .params = { dataMode, candidates },
+        });
         rows.removeIf([](const MemberData& m) { return !lacksFamRs(m); });
         return rows;
     });

@@ -104,3 +104,33 @@ TEST(CommunicationCells, OutdatedAndFamRsListsFollowModeAndExclusions)
     EXPECT_EQ(ids(cells.settled(allOutdatedMembersProvider)), (QStringList { "9" }));
     EXPECT_EQ(cells.settled(membersWithoutFamRsCountProvider), 1);
 }
+
+TEST(CommunicationCells, StoreNarrowingKeepsEveryMemberTheRulesKeep)
+{
+    test::CellsFixture cells("communication_narrowing");
+    // Values of family legal protection as files bring them; the list holds exactly those the
+    // rule lets through, in store order.
+    const char16_t* const values[] = { u"\tNEIN\u00A0", u"\uFEFF0", u"\u3000", u"Nein.", u"nein danke", u"00", u"nie",
+        u"ja", u"0 ", u"N E I N", u"\u0130" };
+    QList<MembersCompanion> rows;
+    QStringList lacking;
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        const QString id = QString::number(i + 1);
+        const QString value = QString::fromUtf16(values[i]);
+        rows << memberRow(id, "A", "A", [value](auto& m) { m.famRs = value; });
+        MemberData probe;
+        probe.famRs = value;
+        if (DataValidationService::lacksFamRs(probe))
+            lacking << id;
+    }
+    EXPECT_EQ(lacking, (QStringList { "1", "2", "3", "9" }));
+    // Dates just either side of the span, and one on the far side by a second's margin only.
+    const qint64 span = DataValidationService::outdatedSpanSeconds;
+    rows << memberRow("20", "B", "B", [&](auto& m) { m.mteSince = daysAgo(0).addSecs(-span + 60); m.famRs = QStringLiteral("ja"); });
+    rows << memberRow("21", "B", "B", [&](auto& m) { m.mteSince = daysAgo(0).addSecs(-span - 60); m.famRs = QStringLiteral("ja"); });
+    test::insertMembers(*cells.db(), rows);
+    EXPECT_EQ(ids(cells.settled(membersWithoutFamRsProvider)), lacking);
+    const QStringList outdated = ids(cells.settled(allOutdatedMembersProvider));
+    EXPECT_EQ(outdated.size(), 12); // the eleven without a date, then the one past the span
+    EXPECT_EQ(outdated.last(), "21");
+}
