@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/plugin_registry.h"
+#include "core/utils/chosen_file.h"
 #include "core/utils/file_share_utils.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_access.h"
@@ -1308,7 +1309,8 @@ QFuture<ConfigService::Loaded> ConfigService::loadAndPreviewConfigFile()
     PickFileOptions options;
     options.type = PickFileType::Custom;
     options.allowedExtensions = { QStringLiteral("json") };
-    options.withData = true;
+    // The contents are read below, where the size is bounded.
+    options.withData = false;
     QFuture<std::optional<PickedFile>> picked;
     try {
         picked = picker->pickFile(options);
@@ -1320,10 +1322,14 @@ QFuture<ConfigService::Loaded> ConfigService::loadAndPreviewConfigFile()
     return picked
         .then(QtFuture::Launch::Async,
             [keep](const std::optional<PickedFile>& file) -> Loaded {
-                if (!file || !file->bytes)
+                if (!file || (!file->bytes && file->path.isEmpty()))
                     return { std::nullopt, QStringLiteral("Keine Datei ausgewählt") };
+                const QByteArray bytes = file->bytes ? *file->bytes : ChosenFile::readNow(file->path, maxFileBytes);
+                if (bytes.size() > maxFileBytes)
+                    throw AppException(
+                        QStringLiteral("Die Datei ist zu groß (mehr als %1 MB).").arg(maxFileBytes / (1024 * 1024)));
                 QStringDecoder decoder(QStringDecoder::Utf8);
-                const QString text = decoder(*file->bytes);
+                const QString text = decoder(bytes);
                 if (decoder.hasError())
                     return { std::nullopt,
                         QStringLiteral("Fehler beim Laden der Datei: Die Datei ist nicht in UTF-8 kodiert.") };

@@ -141,6 +141,10 @@ public:
     // "og_config_2025-03-01T14-05-09.json"
     static QString configFileName(const QDateTime& localNow);
 
+    // A backup holds settings and office holders, a few hundred KB; a larger file is refused
+    // before it is read whole.
+    static constexpr qint64 maxFileBytes = qint64(64) * 1024 * 1024;
+
     // Lets the user pick a JSON file; exactly one side of the pair is set.
     QFuture<Loaded> loadAndPreviewConfigFile();
     static Loaded parseConfigPreview(const QString& text);

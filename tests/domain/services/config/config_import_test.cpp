@@ -3,6 +3,8 @@
 #include "fake_platform.h"
 #include "qstring_printer.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -364,6 +366,35 @@ TEST(ConfigPreview, LoadingPicksAJsonFileAndKeepsItsText)
     EXPECT_EQ(platform.filePicker->pickRequests.last().allowedExtensions, QStringList { "json" });
     EXPECT_TRUE(await(s.service.importLoadedConfig(allImportOptions())).success);
     EXPECT_EQ(s.openBoard(), QStringList { "100|Vorsitzende|og" });
+}
+
+TEST(ConfigPreview, ReadsTheChosenFileAndRefusesOneOverTheBound)
+{
+    FakePlatform platform;
+    ConfigStore s("load-path");
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.json");
+    const QString huge = dir.filePath("huge.json");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text(baseFile()).toUtf8());
+    }
+    {
+        // Sparse: the size is there without the bytes being written.
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ConfigService::maxFileBytes + 1));
+    }
+    platform.filePicker->pickAnswers = { PickedFile { "huge.json", huge, std::nullopt },
+        PickedFile { "good.json", good, std::nullopt } };
+    auto [p1, e1] = await(s.service.loadAndPreviewConfigFile());
+    EXPECT_FALSE(p1);
+    EXPECT_EQ(e1, "Fehler beim Laden der Datei: Die Datei ist zu groß (mehr als 64 MB).");
+    EXPECT_FALSE(s.service.loadedText());
+    auto [p2, e2] = await(s.service.loadAndPreviewConfigFile());
+    ASSERT_TRUE(p2);
+    EXPECT_EQ(p2->version, "2.7.1");
 }
 
 TEST(SyncConflicts, ComparesOfficeHoldersByMemberNumberOnly)
