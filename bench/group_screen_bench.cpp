@@ -1,6 +1,8 @@
 // Builds the group screens offscreen over a store of 20,000 members and times what a person
 // does with them: opening, typing the member search key by key, choosing, showing the list,
-// sorting, changing the youth age. With "--shot DIR" it also saves pictures of the screens.
+// sorting, changing the youth age; then, for every group screen, opening, each keystroke of
+// the member search and of the list search, and showing the list. With "--shot DIR" it also
+// saves pictures of the screens.
 
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
@@ -21,10 +23,12 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
 
 using namespace velun;
 
@@ -81,6 +85,58 @@ template <class F> double timed(F f)
     t.start();
     f();
     return t.nsecsElapsed() / 1e6;
+}
+
+struct Typing {
+    double first = 0;
+    double worst = 0;
+};
+
+// Types `text` into a field key by key and deletes it again, timing each key until the screen
+// has settled and painted.
+Typing typeInto(GroupScreen& s, QLineEdit* field, const QString& text)
+{
+    Typing t;
+    auto key = [&](const QString& now) {
+        const double ms = timed([&] {
+            field->setText(now);
+            waitList(s);
+        });
+        if (t.first == 0)
+            t.first = ms;
+        t.worst = std::max(t.worst, ms);
+    };
+    for (int n = 1; n <= text.size(); ++n)
+        key(text.left(n));
+    for (int n = text.size() - 1; n >= 0; --n)
+        key(text.left(n));
+    return t;
+}
+
+// Opens a screen, types the member search in its panel, shows the list, types the list search.
+void typingRound(Navigator* nav, const char* name, const std::function<GroupScreen*()>& make)
+{
+    GroupScreen* s = nullptr;
+    const double open = timed([&] {
+        s = make();
+        nav->push(s);
+        waitList(*s);
+    });
+    const bool panelFirst = s->filterPanel()->isVisibleTo(s);
+    if (!panelFirst) {
+        s->toggle(); // the app-bar layout opens its panel on demand
+        waitList(*s);
+    }
+    const Typing member = typeInto(*s, s->memberSearchField(), QStringLiteral("anna mü"));
+    const double show = timed([&] {
+        s->toggle();
+        waitList(*s);
+    });
+    const Typing list = typeInto(*s, s->listSearchField(), QStringLiteral("anna mü"));
+    std::printf("%s: open %.1f ms (%lld listed); member search first key %.2f ms, worst %.2f ms; show list %.2f ms;"
+                " list search first key %.2f ms, worst %.2f ms\n",
+        name, open, qlonglong(s->filteredMembers().size()), member.first, member.worst, show, list.first, list.worst);
+    nav->pop();
 }
 
 } // namespace
@@ -230,6 +286,17 @@ int main(int argc, char** argv)
     waitList(*women);
     shot(QStringLiteral("frauenvertretung_panel"));
     nav->pop();
+
+    typingRound(nav, "every screen: group e-mail", [&] { return new GroupEmailScreen(container); });
+    typingRound(nav, "every screen: youth", [&] { return new JugendScreen(container); });
+    typingRound(nav, "every screen: legal protection", [&] { return new FamilienrechtsschutzScreen(container); });
+    typingRound(nav, "every screen: outdated data", [&] { return new OutdatedDataScreen(container); });
+    typingRound(nav, "every screen: seniors",
+        [&] { return new MemberCategoryScreen(container, MemberCategory::senioren); });
+    typingRound(nav, "every screen: civil servants",
+        [&] { return new MemberCategoryScreen(container, MemberCategory::beamte); });
+    typingRound(nav, "every screen: women's representation",
+        [&] { return new MemberCategoryScreen(container, MemberCategory::frauenvertretung); });
 
     container.dispose();
     return 0;

@@ -37,6 +37,39 @@ bool matchesMemberSearch(const MemberData& m, const QString& text)
     return matchesMemberSearchTerms(m, memberSearchTerms(text));
 }
 
+MemberNameIndex::MemberNameIndex(const QList<MemberData>& members)
+    : rows_(members.constData())
+    , size_(members.size())
+{
+    names_.reserve(members.size());
+    numbers_.reserve(members.size());
+    for (const MemberData& m : members) {
+        names_.append((m.firstName + u' ' + m.lastName).toLower());
+        numbers_.append(m.memberId.toLower());
+    }
+}
+
+bool MemberNameIndex::isFor(const QList<MemberData>& members) const
+{
+    return members.constData() == rows_ && members.size() == size_;
+}
+
+bool MemberNameIndex::matchesTerms(qsizetype position, const QStringList& terms) const
+{
+    // A term holds no blank, so it is found in "first last" exactly when it is found in the
+    // first or the last name.
+    const QString& name = names_.at(position);
+    const QString& number = numbers_.at(position);
+    return std::all_of(
+        terms.begin(), terms.end(), [&](const QString& t) { return name.contains(t) || number.contains(t); });
+}
+
+bool MemberNameIndex::matchesListText(qsizetype position, const QString& loweredText) const
+{
+    return loweredText.isEmpty() || names_.at(position).contains(loweredText)
+        || numbers_.at(position).contains(loweredText);
+}
+
 bool matchesListSearch(const MemberData& m, const QString& loweredText)
 {
     if (loweredText.isEmpty())
@@ -45,7 +78,10 @@ bool matchesListSearch(const MemberData& m, const QString& loweredText)
         || m.memberId.toLower().contains(loweredText);
 }
 
-QStringList offeredValues(const QList<MemberData>& members, std::optional<QString> MemberData::*field)
+namespace {
+
+template <class Members>
+QStringList distinctValues(const Members& members, std::optional<QString> MemberData::*field)
 {
     QSet<QString> seen;
     for (const MemberData& m : members) {
@@ -56,6 +92,29 @@ QStringList offeredValues(const QList<MemberData>& members, std::optional<QStrin
     QStringList out(seen.begin(), seen.end());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+template <class Members> QStringList emailAddresses(const Members& members)
+{
+    QStringList out;
+    for (const MemberData& m : members) {
+        const std::optional<QString>& a = m.emailAih ? m.emailAih : m.emailPrivate;
+        if (a && !a->isEmpty())
+            out << *a;
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList offeredValues(const QList<MemberData>& members, std::optional<QString> MemberData::*field)
+{
+    return distinctValues(members, field);
+}
+
+QStringList offeredValues(const MemberSelection& members, std::optional<QString> MemberData::*field)
+{
+    return distinctValues(members, field);
 }
 
 bool passesChoice(const MemberData& m, const ChoiceControl& control, const QStringList& chosen)
@@ -70,13 +129,12 @@ bool passesChoice(const MemberData& m, const ChoiceControl& control, const QStri
 
 QStringList groupEmailAddresses(const QList<MemberData>& members)
 {
-    QStringList out;
-    for (const MemberData& m : members) {
-        const std::optional<QString>& a = m.emailAih ? m.emailAih : m.emailPrivate;
-        if (a && !a->isEmpty())
-            out << *a;
-    }
-    return out;
+    return emailAddresses(members);
+}
+
+QStringList groupEmailAddresses(const MemberSelection& members)
+{
+    return emailAddresses(members);
 }
 
 std::optional<QString> singleEmailRecipient(const MemberData& m)

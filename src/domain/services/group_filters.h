@@ -2,6 +2,7 @@
 
 #include "data/database/tables/members_table.h"
 #include "data/database/tables/settings_table.h"
+#include "domain/models/member_selection.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,12 +42,31 @@ bool matchesMemberSearch(const MemberData& member, const QString& text);
 QStringList memberSearchTerms(const QString& text);
 bool matchesMemberSearchTerms(const MemberData& member, const QStringList& terms);
 
+// The lower-cased "first last" and member number of every member of one list, made once per
+// list so that a keystroke only compares. Answers as matchesMemberSearchTerms and
+// matchesListSearch do for the member at a position of that list.
+class MemberNameIndex {
+public:
+    explicit MemberNameIndex(const QList<MemberData>& members);
+    // Whether the index was made for this very list (the same rows, not equal ones).
+    bool isFor(const QList<MemberData>& members) const;
+    bool matchesTerms(qsizetype position, const QStringList& terms) const;
+    bool matchesListText(qsizetype position, const QString& loweredText) const;
+
+private:
+    const MemberData* rows_;
+    qsizetype size_;
+    QList<QString> names_;
+    QList<QString> numbers_;
+};
+
 // The list search over shown rows: `loweredText` (already lower-cased and trimmed) inside
 // "first last" or the member number.
 bool matchesListSearch(const MemberData& member, const QString& loweredText);
 
 // The distinct non-empty values of a field, in plain code-unit order (umlauts after "z").
 QStringList offeredValues(const QList<MemberData>& members, std::optional<QString> MemberData::*field);
+QStringList offeredValues(const MemberSelection& members, std::optional<QString> MemberData::*field);
 
 // Whether the member passes one choice; an empty choice lets everyone through.
 bool passesChoice(const MemberData& member, const ChoiceControl& control, const QStringList& chosen);
@@ -54,6 +74,7 @@ bool passesChoice(const MemberData& member, const ChoiceControl& control, const 
 // The addresses of a group e-mail in member order: the AIH address, or the private one
 // when there is no AIH address. Empty addresses are dropped, repeats stay.
 QStringList groupEmailAddresses(const QList<MemberData>& members);
+QStringList groupEmailAddresses(const MemberSelection& members);
 
 // The recipient of a single e-mail (the AIH address unless absent); nothing without either.
 std::optional<QString> singleEmailRecipient(const MemberData& member);

@@ -106,21 +106,27 @@ void MemberSortBar::refresh()
 QList<qsizetype> MemberSortBar::sortedPositions(
     const QList<MemberData>& members, MemberSortField field, MemberSortOrder order)
 {
+    return sortedPositions(MemberSelection(members), field, order);
+}
+
+QList<qsizetype> MemberSortBar::sortedPositions(
+    const MemberSelection& members, MemberSortField field, MemberSortOrder order)
+{
     // Keys are lowered once, not at every comparison.
     struct Keyed {
         QString first;
         QString second;
-        qsizetype index;
+        qsizetype position;
     };
     QList<Keyed> keys;
     keys.reserve(members.size());
     SharedLowerCase lower;
     for (qsizetype i = 0; i < members.size(); ++i) {
-        const MemberData& m = members[i];
+        const MemberData& m = members.at(i);
         if (field == MemberSortField::name)
-            keys.append({lower(m.lastName), lower(m.firstName), i});
+            keys.append({lower(m.lastName), lower(m.firstName), members.positionAt(i)});
         else
-            keys.append({m.ogName ? lower(*m.ogName) : QString(), lower(m.lastName), i});
+            keys.append({m.ogName ? lower(*m.ogName) : QString(), lower(m.lastName), members.positionAt(i)});
     }
     const bool desc = order == MemberSortOrder::desc;
     std::stable_sort(keys.begin(), keys.end(), [desc](const Keyed& a, const Keyed& b) {
@@ -132,7 +138,7 @@ QList<qsizetype> MemberSortBar::sortedPositions(
     QList<qsizetype> positions;
     positions.reserve(members.size());
     for (const Keyed& k : keys)
-        positions.append(k.index);
+        positions.append(k.position);
     return positions;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/tables/members_table.h"
+#include "domain/models/member_selection.h"
 
 #include <QColor>
 #include <QList>
@@ -38,6 +39,9 @@ public:
     // The same order as positions into `members`, for callers that keep the rows where they are.
     static QList<qsizetype> sortedPositions(
         const QList<MemberData>& members, MemberSortField field, MemberSortOrder order);
+    // The members of a selection in that order, as positions into the selection's source.
+    static QList<qsizetype> sortedPositions(
+        const MemberSelection& members, MemberSortField field, MemberSortOrder order);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -36,7 +36,7 @@ void AppBarGroupScreen::addButtons()
 void AppBarGroupScreen::showCount()
 {
     if (stateName() == u"list")
-        showFloatingMessage(countText(filteredMembers().size()));
+        showFloatingMessage(countText(filteredSelection().size()));
 }
 
 void AppBarGroupScreen::showInfo()

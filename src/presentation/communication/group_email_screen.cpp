@@ -107,7 +107,7 @@ QString GroupEmailScreen::emptyText() const
     return QStringLiteral("Keine Mitglieder mit diesen Filtern gefunden");
 }
 
-void GroupEmailScreen::sendEmailToMembers(const QList<MemberData>& members)
+void GroupEmailScreen::sendEmailToMembers(const MemberSelection& members)
 {
     // The settings as the cell holds them now; without them the built-in subject serves.
     const AsyncValue<SettingsData> settings = container().read(settingsProvider);

@@ -25,7 +25,7 @@ protected:
     std::optional<QString> emailTemplate(const SettingsData&) const override { return std::nullopt; }
     QString subjectKey() const override { return QStringLiteral("group"); }
     QString emptyText() const override;
-    void sendEmailToMembers(const QList<MemberData>& members) override;
+    void sendEmailToMembers(const MemberSelection& members) override;
     void afterRebuild() override;
 
 private:

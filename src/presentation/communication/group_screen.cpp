@@ -220,9 +220,23 @@ QString GroupScreen::stateName() const
     return QStringLiteral("list");
 }
 
-const QList<MemberData>& GroupScreen::shownMembers() const
+const QList<MemberData>& GroupScreen::filteredMembers() const
+{
+    if (!filteredRows_)
+        filteredRows_ = filtered_.toList();
+    return *filteredRows_;
+}
+
+const MemberSelection& GroupScreen::shownSelection() const
 {
     return model_->members();
+}
+
+const QList<MemberData>& GroupScreen::shownMembers() const
+{
+    if (!shownRows_)
+        shownRows_ = model_->members().toList();
+    return *shownRows_;
 }
 
 bool GroupScreen::hasActiveFilters() const
@@ -327,7 +341,19 @@ void GroupScreen::applyBodyLayout()
     }
 }
 
-QList<MemberData> GroupScreen::applyFilters(const QList<MemberData>& members) const
+MemberSelection GroupScreen::applyGroupRule(const QList<MemberData>& members) const
+{
+    if (!hasGroupRule())
+        return MemberSelection(members);
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (inGroup(members.at(i)))
+            positions.append(i);
+    }
+    return MemberSelection(members, std::move(positions));
+}
+
+MemberSelection GroupScreen::applyFilters(const MemberSelection& group) const
 {
     const QDateTime now = QDateTime::currentDateTime();
     filteringLf_ = isLf();
@@ -339,17 +365,29 @@ QList<MemberData> GroupScreen::applyFilters(const QList<MemberData>& members) co
             active.append({ c, chosen });
     }
     if (terms.isEmpty() && excluded_.isEmpty() && active.isEmpty() && !screenFiltersDrop())
-        return members; // nothing to leave out: the list is shared, not copied
-    QList<MemberData> out;
-    for (const MemberData& m : members) {
-        if (!matchesMemberSearchTerms(m, terms) || excluded_.contains(m.memberId) || !passesScreenFilters(m, now))
+        return group;
+    const QList<MemberData>& all = group.source();
+    const MemberNameIndex* names = terms.isEmpty() ? nullptr : nameIndex(all);
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < group.size(); ++i) {
+        const qsizetype p = group.positionAt(i);
+        const MemberData& m = all.at(p);
+        if (!terms.isEmpty() && !(names ? names->matchesTerms(p, terms) : matchesMemberSearchTerms(m, terms)))
+            continue;
+        if (excluded_.contains(m.memberId) || !passesScreenFilters(m, now))
             continue;
         const bool passes = std::all_of(
             active.begin(), active.end(), [&m](const auto& a) { return passesChoice(m, a.first, a.second); });
         if (passes)
-            out.append(m);
+            out.append(p);
     }
-    return out;
+    return MemberSelection(all, std::move(out));
+}
+
+const MemberNameIndex* GroupScreen::nameIndex(const QList<MemberData>& members) const
+{
+    // Only the list on screen has one; another list is searched without.
+    return names_ && names_->isFor(members) ? names_.get() : nullptr;
 }
 
 void GroupScreen::refreshChoices(bool lf)
@@ -465,6 +503,9 @@ void GroupScreen::rebuild()
     if (key != groupKey_) {
         groupKey_ = key;
         group_ = applyGroupRule(cellList);
+        // Made with the group, so that no keystroke waits for it.
+        if (!names_ || !names_->isFor(cellList))
+            names_ = std::make_shared<const MemberNameIndex>(cellList);
         offered_.clear();
         for (const ChoiceControl& c : controls()) {
             if (c.field)
@@ -474,6 +515,8 @@ void GroupScreen::rebuild()
     refreshChoices(lf);
 
     filtered_ = applyFilters(group_);
+    filteredRows_.reset();
+    shownRows_.reset();
     if (count_) {
         count_->setText(QString::number(filtered_.size()) + frame_.countSuffix);
         barEmail_->setEnabled(!filtered_.isEmpty());
@@ -488,23 +531,36 @@ void GroupScreen::rebuild()
     // Rows are sorted and handed to the view only while the list is on screen; typing in the
     // panel of a large group then costs the filter alone.
     if (!listPage_->isVisibleTo(this)) {
-        shownFrom_ = nullptr;
         model_->setMembers({});
         afterRebuild();
         return;
     }
-    if (shownFrom_ != filtered_.constData() || shownCount_ != filtered_.size() || shownField_ != sortField_
-        || shownOrder_ != sortOrder_) {
-        sorted_ = MemberSortBar::sortMembers(filtered_, sortField_, sortOrder_);
-        shownFrom_ = filtered_.constData();
-        shownCount_ = filtered_.size();
-        shownField_ = sortField_;
-        shownOrder_ = sortOrder_;
+    // The group is sorted once per sort; the filters then pick from that order. Equal members
+    // keep the list's order, as they would sorting the filtered members themselves.
+    const QString sortKey = groupKey_ + u'/' + QString::number(int(sortField_)) + u'/' + QString::number(int(sortOrder_));
+    if (sortKey != sortedKey_) {
+        sortedGroup_ = MemberSortBar::sortedPositions(group_, sortField_, sortOrder_);
+        sortedKey_ = sortKey;
     }
-    QList<MemberData> shown = sorted_;
+    const QList<MemberData>& all = group_.source();
+    std::vector<char> passed;
+    if (filtered_.size() != group_.size()) {
+        passed.assign(std::size_t(all.size()), 0);
+        for (qsizetype i = 0; i < filtered_.size(); ++i)
+            passed[std::size_t(filtered_.positionAt(i))] = 1;
+    }
     const QString needle = listSearchText_.toLower().trimmed();
-    if (!needle.isEmpty())
-        shown.removeIf([&needle](const MemberData& m) { return !matchesListSearch(m, needle); });
+    const MemberNameIndex* names = needle.isEmpty() ? nullptr : nameIndex(all);
+    QList<qsizetype> positions;
+    positions.reserve(filtered_.size());
+    for (qsizetype p : std::as_const(sortedGroup_)) {
+        if (!passed.empty() && !passed[std::size_t(p)])
+            continue;
+        if (!needle.isEmpty() && !(names ? names->matchesListText(p, needle) : matchesListSearch(all.at(p), needle)))
+            continue;
+        positions.append(p);
+    }
+    MemberSelection shown(all, std::move(positions));
     if (shown.isEmpty()) {
         empty_->setText(emptyText());
         listStack_->setCurrentWidget(empty_);
@@ -512,6 +568,7 @@ void GroupScreen::rebuild()
         listStack_->setCurrentWidget(list_);
     }
     model_->setMembers(std::move(shown));
+    shownRows_.reset();
     afterRebuild();
 }
 
@@ -533,7 +590,8 @@ void GroupScreen::sendEmailFromBar()
 void GroupScreen::sendEmailToAll()
 {
     cellValue(container_, *cell_)
-        .then(this, [this](const QList<MemberData>& members) { sendEmailToMembers(applyFilters(applyGroupRule(members))); })
+        .then(this,
+            [this](const QList<MemberData>& members) { sendEmailToMembers(applyFilters(applyGroupRule(members))); })
         .onFailed(this, [](const std::exception&) {
             // The failed cell already shows its error in place of the list.
         });
@@ -547,7 +605,7 @@ void GroupScreen::openExport()
     cellValue(container_, *cell_)
         .then(this,
             [this, handOver](const QList<MemberData>& members) {
-                MemberExportScreen::open(this, container_, applyFilters(applyGroupRule(members)), handOver->fileLabel,
+                MemberExportScreen::open(this, container_, applyFilters(applyGroupRule(members)).toList(), handOver->fileLabel,
                     handOver->title, handOver->presetLabels);
             })
         .onFailed(this, [](const std::exception&) {
@@ -555,7 +613,7 @@ void GroupScreen::openExport()
         });
 }
 
-void GroupScreen::sendEmailToMembers(const QList<MemberData>& members)
+void GroupScreen::sendEmailToMembers(const MemberSelection& members)
 {
     const QStringList addresses = groupEmailAddresses(members);
     if (addresses.isEmpty()) {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -45,8 +46,12 @@ public:
     // "loading", "error" or "list".
     QString stateName() const;
     // The group after every filter: what the count, the e-mail to all and the export take.
-    const QList<MemberData>& filteredMembers() const { return filtered_; }
+    const MemberSelection& filteredSelection() const { return filtered_; }
+    // The same as a list of rows, made when asked.
+    const QList<MemberData>& filteredMembers() const;
     // The rows on screen: the filtered members sorted and narrowed by the list search.
+    const MemberSelection& shownSelection() const;
+    // The same as a list of rows, made when asked.
     const QList<MemberData>& shownMembers() const;
     bool hasActiveFilters() const;
     // The list is shown (panel layout) or the panel is open (app-bar layout).
@@ -116,7 +121,10 @@ protected:
     // there keeps filtering).
     virtual QList<ChoiceControl> controls() const = 0;
     virtual void buildPanel(QVBoxLayout* panel) = 0;
-    virtual QList<MemberData> applyGroupRule(const QList<MemberData>& members) const { return members; }
+    // Whether a member of the cell's list belongs to the group; the screens whose cell is
+    // their group keep the default.
+    virtual bool inGroup(const MemberData&) const { return true; }
+    virtual bool hasGroupRule() const { return false; }
     // Changes whenever the group rule would select differently.
     virtual QString groupRuleKey() const { return {}; }
     virtual bool passesScreenFilters(const MemberData&, const QDateTime&) const { return true; }
@@ -133,7 +141,7 @@ protected:
     virtual QList<std::optional<QString>> messageNumbers(const MemberData& member) const;
     virtual std::optional<QString> messageText(const MemberData&) const { return std::nullopt; }
     virtual QString emptyText() const;
-    virtual void sendEmailToMembers(const QList<MemberData>& members);
+    virtual void sendEmailToMembers(const MemberSelection& members);
     // After every rebuild with data, for the screen's own widgets.
     virtual void afterRebuild() {}
     // What the export screen receives besides the members; screens without export give none.
@@ -156,12 +164,14 @@ protected:
     QToolButton* addAppBarButton(const QIcon& icon, const QString& tooltip, std::function<void()> onClick,
         bool leading = false);
 
-    // The filters in force over a list, keeping its order.
-    QList<MemberData> applyFilters(const QList<MemberData>& members) const;
+    // The members of a list that belong to the group, in its order.
+    MemberSelection applyGroupRule(const QList<MemberData>& members) const;
+    // The members of a group that pass the filters in force, in its order.
+    MemberSelection applyFilters(const MemberSelection& group) const;
     // The mode the running applyFilters() filters for, read once per run.
     bool filteringInLf() const { return filteringLf_; }
     // The current group (cell list after the group rule); empty while the cell has no value.
-    const QList<MemberData>& group() const { return group_; }
+    const MemberSelection& group() const { return group_; }
     void rebuild();
     void showFloatingMessage(const QString& text);
     void showInfoDialog(const QString& title, const QString& description, const QStringList& activeExtras);
@@ -172,6 +182,8 @@ private:
     void refreshChoices(bool lf);
     void syncChoiceWidgets();
     void applyAccent();
+    // The name index of `members` when it is the list on screen.
+    const MemberNameIndex* nameIndex(const QList<MemberData>& members) const;
 
     ProviderContainer& container_;
     const FutureProvider<QList<MemberData>>* cell_;
@@ -185,18 +197,20 @@ private:
     MemberSortOrder sortOrder_ = MemberSortOrder::asc;
     bool toggled_ = false;
 
-    QList<MemberData> group_;
+    // Positions into the cell's list throughout: a keystroke copies no member rows.
+    MemberSelection group_;
     QString groupKey_;
     QHash<QString, QStringList> offered_;
     QStringList choicesKey_;
-    QList<MemberData> filtered_;
+    MemberSelection filtered_;
+    mutable std::optional<QList<MemberData>> filteredRows_;
+    mutable std::optional<QList<MemberData>> shownRows_;
     mutable bool filteringLf_ = false;
-    // The filtered members sorted, kept while neither they nor the sort change.
-    QList<MemberData> sorted_;
-    const MemberData* shownFrom_ = nullptr;
-    qsizetype shownCount_ = 0;
-    MemberSortField shownField_ = MemberSortField::name;
-    MemberSortOrder shownOrder_ = MemberSortOrder::asc;
+    // Lower-cased names of the cell's list.
+    std::shared_ptr<const MemberNameIndex> names_;
+    // The group sorted, kept while neither it nor the sort changes.
+    QList<qsizetype> sortedGroup_;
+    QString sortedKey_;
 
     AppBar* bar_;
     QStackedWidget* pages_;

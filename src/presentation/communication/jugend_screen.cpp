@@ -88,15 +88,9 @@ QList<ChoiceControl> JugendScreen::controls() const
     };
 }
 
-QList<MemberData> JugendScreen::applyGroupRule(const QList<MemberData>& members) const
+bool JugendScreen::inGroup(const MemberData& m) const
 {
-    const QDate day = stichtag_.date();
-    QList<MemberData> out;
-    for (const MemberData& m : members) {
-        if (m.birthDate && YouthService::ageAt(m.birthDate->date(), day) < maxAge_)
-            out.append(m);
-    }
-    return out;
+    return m.birthDate && YouthService::ageAt(m.birthDate->date(), stichtag_.date()) < maxAge_;
 }
 
 QString JugendScreen::groupRuleKey() const

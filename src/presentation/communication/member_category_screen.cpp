@@ -51,14 +51,9 @@ QList<ChoiceControl> MemberCategoryScreen::controls() const
     return out;
 }
 
-QList<MemberData> MemberCategoryScreen::applyGroupRule(const QList<MemberData>& members) const
+bool MemberCategoryScreen::inGroup(const MemberData& m) const
 {
-    QList<MemberData> out;
-    for (const MemberData& m : members) {
-        if (MemberCategoryX::matches(meta_.category, m, includeDivers_))
-            out.append(m);
-    }
-    return out;
+    return MemberCategoryX::matches(meta_.category, m, includeDivers_);
 }
 
 void MemberCategoryScreen::setIncludeDivers(bool on)

@@ -22,7 +22,8 @@ protected:
     QString title(bool lf) const override;
     std::optional<ExportHandOver> exportHandOver(bool lf) const override;
     QList<ChoiceControl> controls() const override;
-    QList<MemberData> applyGroupRule(const QList<MemberData>& members) const override;
+    bool inGroup(const MemberData& member) const override;
+    bool hasGroupRule() const override { return true; }
     QString groupRuleKey() const override { return includeDivers_ ? QStringLiteral("d") : QString(); }
     std::optional<QString> emailTemplate(const SettingsData& settings) const override
     {

@@ -25,7 +25,7 @@ GroupMemberModel::GroupMemberModel(QObject* parent)
 {
 }
 
-void GroupMemberModel::setMembers(QList<MemberData> members)
+void GroupMemberModel::setMembers(MemberSelection members)
 {
     beginResetModel();
     members_ = std::move(members);

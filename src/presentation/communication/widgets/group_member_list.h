@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/tables/members_table.h"
+#include "domain/models/member_selection.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -11,14 +12,14 @@
 
 namespace velun {
 
-// The members a group screen shows, one row each.
+// The members a group screen shows, one row each: positions into the loaded member list.
 class GroupMemberModel : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit GroupMemberModel(QObject* parent = nullptr);
 
-    void setMembers(QList<MemberData> members);
-    const QList<MemberData>& members() const { return members_; }
+    void setMembers(MemberSelection members);
+    const MemberSelection& members() const { return members_; }
     const MemberData& memberAt(int row) const { return members_.at(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -26,7 +27,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QList<MemberData> members_;
+    MemberSelection members_;
 };
 
 // One text line of a member card.
