@@ -3,6 +3,7 @@
 #include "domain/services/data_validation_service.h"
 #include "domain/services/template_service.h"
 #include "domain/services/missing_contact_filter.h"
+#include "core/utils/shared_lower_case.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -41,11 +42,12 @@ MemberNameIndex::MemberNameIndex(const QList<MemberData>& members)
     : rows_(members.constData())
     , size_(members.size())
 {
-    names_.reserve(members.size());
-    numbers_.reserve(members.size());
+    texts_.reserve(members.size() * 3);
+    SharedLowerCase lower;
     for (const MemberData& m : members) {
-        names_.append((m.firstName + u' ' + m.lastName).toLower());
-        numbers_.append(m.memberId.toLower());
+        texts_.append(lower(m.firstName));
+        texts_.append(lower(m.lastName));
+        texts_.append(m.memberId.toLower());
     }
 }
 
@@ -58,16 +60,21 @@ bool MemberNameIndex::matchesTerms(qsizetype position, const QStringList& terms)
 {
     // A term holds no blank, so it is found in "first last" exactly when it is found in the
     // first or the last name.
-    const QString& name = names_.at(position);
-    const QString& number = numbers_.at(position);
-    return std::all_of(
-        terms.begin(), terms.end(), [&](const QString& t) { return name.contains(t) || number.contains(t); });
+    const QString* t = texts_.constData() + position * 3;
+    return std::all_of(terms.begin(), terms.end(),
+        [t](const QString& term) { return t[0].contains(term) || t[1].contains(term) || t[2].contains(term); });
 }
 
 bool MemberNameIndex::matchesListText(qsizetype position, const QString& loweredText) const
 {
-    return loweredText.isEmpty() || names_.at(position).contains(loweredText)
-        || numbers_.at(position).contains(loweredText);
+    if (loweredText.isEmpty())
+        return true;
+    const QString* t = texts_.constData() + position * 3;
+    if (t[2].contains(loweredText))
+        return true;
+    if (!loweredText.contains(u' '))
+        return t[0].contains(loweredText) || t[1].contains(loweredText);
+    return (t[0] + u' ' + t[1]).contains(loweredText);
 }
 
 bool matchesListSearch(const MemberData& m, const QString& loweredText)

@@ -56,8 +56,8 @@ public:
 private:
     const MemberData* rows_;
     qsizetype size_;
-    QList<QString> names_;
-    QList<QString> numbers_;
+    // Three per member: first name, last name, number. Repeated names share one lowered text.
+    QList<QString> texts_;
 };
 
 // The list search over shown rows: `loweredText` (already lower-cased and trimmed) inside

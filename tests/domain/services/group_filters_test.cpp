@@ -147,3 +147,24 @@ TEST(GroupFilters, OutdatedContributionNeedsADateOlderThanAYear)
     m.mteSince = now.addDays(-366);
     EXPECT_TRUE(isOutdatedContribution(m, now));
 }
+
+TEST(GroupFilters, NameIndexAnswersAsTheSearchesDo)
+{
+    // Shared and repeated names, umlauts, blanks inside names, an empty name, letters in numbers.
+    const QString shared = QStringLiteral("MÜLLER");
+    const QList<MemberData> members { member("104711", "Johanna", shared), member("2002", "Anna", "Berg"),
+        member("AB-77", "Anna Lena", shared), member("9", "", "Öztürk"), member("12", "Jo", "Hanna") };
+    const MemberNameIndex index(members);
+    EXPECT_TRUE(index.isFor(members));
+    EXPECT_FALSE(index.isFor(QList<MemberData>(members.begin(), members.end())));
+    for (const char* text : { "", "anna", "ANNA mü", "jo hanna", "a l", "ab-", "öz", "na mü", "johanna müller",
+             "  ", "77 anna", "x" }) {
+        const QString t = QString::fromUtf8(text);
+        const QStringList terms = memberSearchTerms(t);
+        const QString lowered = t.toLower().trimmed();
+        for (qsizetype p = 0; p < members.size(); ++p) {
+            EXPECT_EQ(index.matchesTerms(p, terms), matchesMemberSearchTerms(members.at(p), terms)) << text << p;
+            EXPECT_EQ(index.matchesListText(p, lowered), matchesListSearch(members.at(p), lowered)) << text << p;
+        }
+    }
+}
