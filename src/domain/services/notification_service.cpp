@@ -4,6 +4,7 @@
 #include "core/platform/notifications.h"
 #include "core/platform/plugin_registry.h"
 #include "core/utils/clock.h"
+#include "core/utils/future_utils.h"
 #include "data/database/app_database.h"
 #include "domain/services/birthday_service.h"
 
@@ -61,11 +62,11 @@ struct NotificationService::Run {
 
 namespace {
 
-// Goes on with `next` on the context's thread once `f` is done, unless the run failed or a
+// Goes on with `next` on the context's thread once `done` has finished, unless the run failed or a
 // newer run took over; any failure, also one thrown by `next`, ends the run with it.
-template <class Run, class T, class F> void andThen(QFuture<T> f, QObject* context, std::shared_ptr<Run> run, F next)
+template <class Run, class T, class F> void andThen(QFuture<T> done, QObject* context, std::shared_ptr<Run> run, F next)
 {
-    f.then(context, [run, next = std::move(next)](QFuture<T> done) mutable {
+    detail::continueOn(QFuture<void>(done), context, [done, run, next = std::move(next)]() mutable {
         try {
             done.waitForFinished();
             if constexpr (!std::is_void_v<T>) {
