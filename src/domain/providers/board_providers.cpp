@@ -1,5 +1,6 @@
 #include "domain/providers/board_providers.h"
 
+#include "core/utils/stored_int.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
@@ -50,7 +51,7 @@ QFuture<QList<BoardJubilee>> loadUpcomingBoardJubilees(Ref& ref)
         if (!s.boardJubileeEnabled)
             return QtFuture::makeReadyFuture(QList<BoardJubilee> {});
         return service->getUpcomingBoardJubilees(
-            mode, int(s.boardJubileeLeadDays), BoardJubileeService::parseYears(s.boardJubileeCustomYears));
+            mode, saturatedInt(s.boardJubileeLeadDays), BoardJubileeService::parseYears(s.boardJubileeCustomYears));
     };
     if (cached.hasData())
         return fromSettings(cached.value());

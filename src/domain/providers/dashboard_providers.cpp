@@ -76,8 +76,7 @@ QFuture<int> loadYouthMaxAge(Ref& ref)
 {
     const QString mode = ref.watch(activeViewProvider);
     return ref.watchFuture(settingsProvider).then(&ref.container(), [mode](const SettingsData& s) {
-        const auto stored = mode == u"lf" ? s.youthMaxAgeLf : s.youthMaxAgeOg;
-        return YouthService::resolveMaxAge(stored ? std::optional<int>(int(*stored)) : std::nullopt, mode);
+        return YouthService::resolveMaxAge(mode == u"lf" ? s.youthMaxAgeLf : s.youthMaxAgeOg, mode);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "domain/services/jubilee_service.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/stored_int.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_access.h"
 #include "domain/services/birthday_service.h"
@@ -53,11 +54,8 @@ QFuture<QList<JubileeMember>> JubileeService::getJubilees(int year, const Jubile
         std::optional<int> showAllFromYear;
         if (!query.standardOnly) {
             const SettingsData settings = SettingsAccess::getSettings(c);
-            customYear = settings.jubileeCustomYear.has_value() ? std::optional<int>(int(*settings.jubileeCustomYear))
-                                                                : std::nullopt;
-            showAllFromYear = settings.jubileeShowAllFromYear.has_value()
-                ? std::optional<int>(int(*settings.jubileeShowAllFromYear))
-                : std::nullopt;
+            customYear = saturatedInt(settings.jubileeCustomYear);
+            showAllFromYear = saturatedInt(settings.jubileeShowAllFromYear);
         }
         // With a month, the store hands out the entries of that month and its neighbours.
         QList<QDate> days;

@@ -9,9 +9,9 @@ int YouthService::defaultMaxAge(const QString& dataMode)
     return dataMode == u"lf" ? 25 : 30;
 }
 
-int YouthService::resolveMaxAge(std::optional<int> stored, const QString& dataMode)
+int YouthService::resolveMaxAge(std::optional<qint64> stored, const QString& dataMode)
 {
-    return std::clamp(stored.value_or(defaultMaxAge(dataMode)), minMaxAge, maxMaxAge);
+    return int(std::clamp<qint64>(stored.value_or(defaultMaxAge(dataMode)), minMaxAge, maxMaxAge));
 }
 
 int YouthService::ageAt(const QDate& birthDate, const QDate& date)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QtGlobal>
 #include <QString>
 #include <optional>
 
@@ -15,8 +16,9 @@ public:
 
     // 25 in the mode "lf", 30 in every other mode.
     static int defaultMaxAge(const QString& dataMode);
-    // The stored limit, or the mode's default when none is stored; always within 14..30.
-    static int resolveMaxAge(std::optional<int> stored, const QString& dataMode);
+    // The stored limit, or the mode's default when none is stored; always within 14..30. The
+    // stored number is clamped as it is, so one beyond int's range counts as very large.
+    static int resolveMaxAge(std::optional<qint64> stored, const QString& dataMode);
     // Completed years at `date`; one born on 29 February completes a year on 1 March in a
     // common year.
     static int ageAt(const QDate& birthDate, const QDate& date);

@@ -3,6 +3,7 @@
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/stored_int.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
@@ -745,9 +746,8 @@ void SettingsScreen::applyRow(const SettingsData& row, const QList<MessengerOpti
     form_.jubileeMessage = nullToEmpty(row.jubileeMessageTemplate);
     form_.subjects = EmailSubjects::fromJson(row.emailSubjects).entries();
     form_.salutations = Salutations::fromJson(row.salutations).entries();
-    form_.jubileeCustomYear = row.jubileeCustomYear ? std::optional<int>(int(*row.jubileeCustomYear)) : std::nullopt;
-    form_.jubileeShowAllFromYear =
-        row.jubileeShowAllFromYear ? std::optional<int>(int(*row.jubileeShowAllFromYear)) : std::nullopt;
+    form_.jubileeCustomYear = saturatedInt(row.jubileeCustomYear);
+    form_.jubileeShowAllFromYear = saturatedInt(row.jubileeShowAllFromYear);
     form_.messenger = row.defaultMessenger;
     form_.emailApp = row.defaultEmailApp;
     form_.separator = row.emailSeparator;

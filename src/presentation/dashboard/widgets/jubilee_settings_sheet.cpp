@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
+#include "core/utils/stored_int.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/symbol_icon.h"
 #include "data/database/app_database.h"
@@ -66,8 +67,8 @@ JubileeSettingsSheet::JubileeSettingsSheet(ProviderContainer& container, const Q
     const AsyncValue<SettingsData> settings = container_.read(settingsProvider);
     if (settings.hasData()) {
         const SettingsData& s = settings.value();
-        customYear_ = s.jubileeCustomYear ? std::optional<int>(int(*s.jubileeCustomYear)) : std::nullopt;
-        showAllFromYear_ = s.jubileeShowAllFromYear ? std::optional<int>(int(*s.jubileeShowAllFromYear)) : std::nullopt;
+        customYear_ = saturatedInt(s.jubileeCustomYear);
+        showAllFromYear_ = saturatedInt(s.jubileeShowAllFromYear);
         loaded_ = true;
     }
 

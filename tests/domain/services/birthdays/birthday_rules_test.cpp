@@ -183,6 +183,36 @@ TEST(JubileeRules, MonthDateAndOrder)
     EXPECT_TRUE(JubileeService::jubilees(members, 2025, inMonth(3), std::nullopt, std::nullopt).isEmpty());
 }
 
+// Stored jubilee years beyond int's range match no membership year; cut to 32 bits they
+// would read as 20 and as "every year from the lowest int on".
+TEST(JubileeService, StoredYearsBeyondIntRangeNeverWrap)
+{
+    auto db = test::storeWith("jubilee-range",
+        { member("silver", QDate(1990, 3, 14), QDate(2001, 3, 1)), member("twenty", QDate(1990, 3, 15), QDate(2006, 3, 9)) });
+    JubileeService jubilees(db);
+    struct Case {
+        std::optional<qint64> customYear, showAllFromYear;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        { 20, std::nullopt, { "silver", "twenty" } },
+        { (qint64(1) << 32) + 20, std::nullopt, { "silver" } },
+        { std::nullopt, qint64(1) << 31, { "silver" } },
+        { std::nullopt, -(qint64(1) << 40), { "silver", "twenty" } },
+    };
+    for (const Case& c : cases) {
+        SettingsCompanion stored;
+        stored.jubileeCustomYear = c.customYear;
+        stored.jubileeShowAllFromYear = c.showAllFromYear;
+        test::await(db->updateSettings(stored));
+        QStringList got;
+        for (const JubileeMember& j : test::await(jubilees.getJubilees(2026)))
+            got << j.member.memberId;
+        EXPECT_EQ(got, c.listed) << c.customYear.value_or(0) << " " << c.showAllFromYear.value_or(0);
+    }
+    db->close();
+}
+
 TEST(BirthdayService, ReadsTheActiveMembersOfOneModeFromTheStore)
 {
     QList<MemberData> rows { member("og", QDate(1990, 3, 14), QDate(2001, 3, 1)),

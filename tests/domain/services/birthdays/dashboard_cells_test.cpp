@@ -67,6 +67,29 @@ TEST(DashboardCells, YouthLimitFollowsModeAndSettings)
     EXPECT_EQ(cells.value(youthMaxAgeProvider), 18);
 }
 
+// A hand-edited or restored store can hold any 64-bit number; it is clamped as it is.
+TEST(DashboardCells, YouthLimitBeyondIntRangeIsClampedAsStored)
+{
+    struct Case {
+        qint64 stored;
+        int limit;
+    };
+    const Case cases[] = {
+        { 2147483648LL, 30 },  // wraps to a negative int
+        { 4294967311LL, 30 },  // wraps to 15
+        { -2147483649LL, 14 }, // wraps to a large positive int
+        { -4294967278LL, 14 }, // wraps to 18
+    };
+    Cells cells("cells-youth-range", {});
+    for (const Case& c : cases) {
+        SettingsCompanion stored;
+        stored.youthMaxAgeOg = c.stored;
+        test::await(cells.db->updateSettings(stored));
+        cells.container.refresh(settingsProvider);
+        EXPECT_EQ(cells.value(youthMaxAgeProvider), c.limit) << c.stored;
+    }
+}
+
 TEST(DashboardCells, PeriodsStartWithTheCurrentMonthAndYear)
 {
     test::FixedClock clock(at(2028, 2, 14, 10));
