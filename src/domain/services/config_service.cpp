@@ -317,6 +317,37 @@ struct SettingKey {
 
 const SettingKey kSettingKeys[] = { VELUN_CONFIG_SETTINGS(VELUN_SETTING_KEY) };
 
+// Settings that take one word out of a closed set; any other word would be stored and leave
+// the screens that read it without a case to show.
+struct ClosedSet {
+    const char* key;
+    std::initializer_list<const char*> words;
+};
+const ClosedSet kClosedSets[] = {
+    { "activeView", { "og", "lf" } },
+    { "enabledModes", { "both", "og_only", "lf_only" } },
+    { "emailSeparator", { "auto", "comma", "semicolon" } },
+};
+
+// Refuses a text outside the key's closed set, naming the key and the words it takes.
+void checkClosedSet(const char* key, const Json& v, const QString& where)
+{
+    for (const ClosedSet& set : kClosedSets) {
+        if (qstrcmp(set.key, key) != 0)
+            continue;
+        const QString word = QString::fromStdString(v.get<std::string>());
+        QStringList allowed;
+        for (const char* w : set.words) {
+            if (word == QLatin1String(w))
+                return;
+            allowed << q(QString::fromLatin1(w));
+        }
+        const QString last = allowed.takeLast();
+        refuse(where, QStringLiteral("muss ") + allowed.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + last
+                + QStringLiteral(" sein."));
+    }
+}
+
 // The keys whose presence the preview reports for each settings group.
 struct PresenceKeys {
     ConfigOption option;
@@ -571,8 +602,10 @@ void importSettings(Connection& c, const Json& settings, const ConfigImportOptio
             const QString key = QString::fromUtf8(k.key);
             if (key == QLatin1String("ogPersonFirstName") || key == QLatin1String("ogPersonLastName"))
                 continue; // their own rule below
-            if (const Json* v = member(settings, k.key))
+            if (const Json* v = member(settings, k.key)) {
                 k.set(values, *v, QStringLiteral("settings.") + key);
+                checkClosedSet(k.key, *v, QStringLiteral("settings.") + key);
+            }
         }
         if (o.personalInfo) {
             const auto first = optText(settings, "ogPersonFirstName", QStringLiteral("settings"));

@@ -101,6 +101,13 @@ TEST(ConfigImport, MalformedFilesAreRefusedAndLeaveTheStoreAsItWas)
             "Fehler beim Import: Die Telefonliste enthält die Mitgliedsnummer „600“ (lf) doppelt." },
         { "unknown data mode", "/boardMembers/0/dataMode", "\"wb\"",
             "Fehler beim Import: „boardMembers[1].dataMode“ muss „og“ oder „lf“ sein." },
+        // Words outside a closed set are refused like an unknown data mode.
+        { "unknown active view", "/settings/activeView", "\"zz\"",
+            "Fehler beim Import: „settings.activeView“ muss „og“ oder „lf“ sein." },
+        { "unknown enabled modes", "/settings/enabledModes", "\"og\"",
+            "Fehler beim Import: „settings.enabledModes“ muss „both“, „og_only“ oder „lf_only“ sein." },
+        { "unknown separator", "/settings/emailSeparator", "\";\"",
+            "Fehler beim Import: „settings.emailSeparator“ muss „auto“, „comma“ oder „semicolon“ sein." },
         { "settings not an object", "/settings", "[]", "Fehler beim Import: „settings“ muss ein Objekt sein." },
         { "array not an array", "/strikeLeaders", "{}", "Fehler beim Import: „strikeLeaders“ muss eine Liste sein." },
         { "element not an object", "/auditors/0", "\"400\"", "Fehler beim Import: „auditors[1]“ muss ein Objekt sein." },
@@ -237,6 +244,27 @@ TEST(ConfigImport, ImportingTwiceAddsNoDuplicatesButRenewsOffices)
     const auto snapshot = s.run([](Connection& c) { return c.select<MemberStatSnapshotsTable>().first(); });
     const auto record = s.run([](Connection& c) { return c.select<ImportRecordsTable>().first(); });
     EXPECT_EQ(snapshot.importRecordId, record.id);
+}
+
+// The two data sets stay apart, as with the role sheets of a workbook import.
+TEST(ConfigImport, BoardElementEndsOnlyTheOpenBoardRowOfItsOwnDataMode)
+{
+    ConfigStore s("board_modes");
+    s.board("100", "Kassiererin", "og");
+    s.board("100", "Beisitzerin", "lf");
+    s.board("200", "Schriftführer", "lf");
+    Json j = baseFile();
+    j["boardMembers"] = Json::parse(R"([
+        {"memberId": "100", "position": "Vorsitzende", "startDate": "2024-01-01T00:00:00.000", "dataMode": "lf"},
+        {"memberId": "200", "position": "Kassierer", "startDate": "2024-01-01T00:00:00.000", "dataMode": "og"}])");
+    ConfigImportOptions o;
+    o.boardMembers = true;
+    const ConfigImportResult r = await(s.service.importConfig(text(j), o));
+    ASSERT_TRUE(r.success) << r.errorMessage.value_or("").toStdString();
+    EXPECT_EQ(r.boardMembersImported, 2);
+    EXPECT_EQ(s.openBoard(),
+        (QStringList { "100|Kassiererin|og", "200|Schriftführer|lf", "100|Vorsitzende|lf", "200|Kassierer|og" }));
+    EXPECT_EQ(s.count<BoardMembersTable>(), 5); // only "100|Beisitzerin|lf" was ended
 }
 
 TEST(ConfigImport, PhoneListIsRebuiltAndDelegateReferencesResolvedFromTheFile)
