@@ -71,12 +71,20 @@ public:
     // What the screens pushed by push() handed back, in push order.
     const QList<QFuture<QVariant>>& results() const { return results_; }
 
-    // Every message shown so far, in order (each is taken off the screen once read).
+    // Every message shown so far, in order (each is taken off the screen once read), on the
+    // window or on whichever sheet or dialog stood above it.
     QStringList messages()
     {
-        while (host_->isShowing()) {
-            seen_.append(host_->current().text);
-            host_->dismissCurrent();
+        QList<SnackBarHost*> hosts { host_ };
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != window_.get())
+                hosts += w->findChildren<SnackBarHost*>();
+        }
+        for (SnackBarHost* host : hosts) {
+            while (host->isShowing()) {
+                seen_.append(host->current().text);
+                host->dismissCurrent();
+            }
         }
         return seen_;
     }

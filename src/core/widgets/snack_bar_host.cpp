@@ -3,9 +3,11 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/symbol_icon.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -47,22 +49,29 @@ SnackBarHost::SnackBarHost(QWidget* parent) : QFrame(parent)
     connect(closeButton_, &QToolButton::clicked, this, &SnackBarHost::dismissCurrent);
 
     parent->installEventFilter(this);
+    if (parent->window() != parent)
+        parent->window()->installEventFilter(this);
     hide();
 }
 
 SnackBarHost* SnackBarHost::forContext(QWidget* context)
 {
-    if (!context)
+    if (!context || !context->window()->isVisible())
         return nullptr;
-    QWidget* outermost = context;
-    for (QWidget* w = context; w; w = w->parentWidget()) {
-        if (auto* host = w->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
-            return host->window()->isVisible() ? host : nullptr;
-        outermost = w;
+    // A sheet or dialog covers the window beneath it: a message shown there would go unseen.
+    QWidget* window = context->window();
+    QWidget* from = context;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && modal->isVisible()) {
+        window = modal;
+        from = modal;
     }
-    if (!outermost->isVisible())
-        return nullptr;
-    return new SnackBarHost(outermost);
+    for (QWidget* w = from; w; w = w->parentWidget()) {
+        if (auto* host = w->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
+            return host;
+        if (w == window)
+            break;
+    }
+    return new SnackBarHost(window);
 }
 
 void SnackBarHost::enqueue(SnackBarRequest request)
@@ -122,10 +131,47 @@ void SnackBarHost::place()
     setGeometry((p->width() - width) / 2, p->height() - height - margin, width, height);
 }
 
+void SnackBarHost::handOver()
+{
+    std::deque<SnackBarRequest> pending;
+    if (showing_) {
+        SnackBarRequest shown = current_;
+        if (shown.durationMs > 0 && timer_->isActive())
+            shown.durationMs = qMax(1, timer_->remainingTime());
+        pending.push_back(std::move(shown));
+    }
+    for (auto& r : queue_)
+        pending.push_back(std::move(r));
+    queue_.clear();
+    timer_->stop();
+    showing_ = false;
+    current_ = {};
+    hide();
+    if (pending.empty())
+        return;
+    // Once the closing has settled (the window beneath may be closing too, or going away).
+    QTimer::singleShot(0, QCoreApplication::instance(),
+        [beneath = QPointer<QWidget>(window()->parentWidget()), pending = std::move(pending)]() mutable {
+            SnackBarHost* next = beneath ? forContext(beneath) : nullptr;
+            if (!next)
+                return;
+            for (auto& r : pending)
+                next->enqueue(std::move(r));
+        });
+}
+
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && showing_)
-        place();
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize && showing_)
+            place();
+        // A widget added to the parent later would otherwise cover the message.
+        if (event->type() == QEvent::ChildAdded && showing_)
+            raise();
+    }
+    // A sheet or dialog that closes (not a window the system minimises) hands its messages on.
+    if (watched == window() && event->type() == QEvent::Hide && !event->spontaneous() && window()->parentWidget())
+        handOver();
     return QFrame::eventFilter(watched, event);
 }
 

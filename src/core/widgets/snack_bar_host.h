@@ -33,9 +33,10 @@ public:
 
     explicit SnackBarHost(QWidget* parent);
 
-    // The host for messages of `context`: the nearest one above it, else a new one on its
-    // outermost window. Null when `context` is null or not on a shown window (a closed or
-    // popped screen): its messages are dropped.
+    // The host for messages of `context`, on the window the user is looking at: the open
+    // modal sheet or dialog when there is one, else the context's own window (its nearest
+    // host there, else a new one on the window). Null when `context` is null or not on a
+    // shown window (a closed or popped screen): its messages are dropped.
     static SnackBarHost* forContext(QWidget* context);
 
     void enqueue(SnackBarRequest request);
@@ -56,6 +57,8 @@ protected:
 private:
     void showNext();
     void place();
+    // The window of this host closes: its messages move to the window beneath.
+    void handOver();
 
     std::deque<SnackBarRequest> queue_;
     SnackBarRequest current_;

@@ -2,17 +2,20 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/file_share_utils.h"
+#include "core/widgets/bottom_sheet.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
 #include "fake_platform.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -120,15 +123,90 @@ TEST(SnackBarUtils, DroppedWhenTheScreenIsNotShown)
     EXPECT_TRUE(window.findChild<SnackBarHost*>()->isShowing());
 }
 
-TEST(SnackBarUtils, MessageFromADialogShowsOnTheWindowBeneath)
+namespace {
+
+// True when the message lies inside the window on top and nothing of that window covers it.
+void expectSeenOn(SnackBarHost* host, QWidget* top)
+{
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), top);
+    EXPECT_EQ(host->window(), top);
+    EXPECT_TRUE(host->isVisible());
+    const QRect onScreen(host->mapToGlobal(QPoint(0, 0)), host->size());
+    EXPECT_TRUE(QRect(top->mapToGlobal(QPoint(0, 0)), top->size()).contains(onScreen));
+    for (const QPoint corner : { host->rect().topLeft(), host->rect().center(), host->rect().bottomRight() }) {
+        QWidget* hit = top->childAt(host->mapTo(top, corner));
+        EXPECT_TRUE(hit == host || host->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
+    }
+}
+
+// A sheet that fills its lower half with a widget of its own, like the member sheets.
+struct OpenSheet {
+    explicit OpenSheet(QWidget* over)
+        : sheet(new BottomSheet(over, 0.55))
+    {
+        auto* column = new QVBoxLayout(sheet);
+        auto* page = new QLabel("Inhalt", sheet);
+        page->setMinimumHeight(400);
+        page->setAutoFillBackground(true);
+        column->addWidget(page);
+        sheet->open();
+        QApplication::processEvents();
+    }
+    ~OpenSheet() { delete sheet; }
+    BottomSheet* sheet;
+    SnackBarHost* host() const { return sheet->findChild<SnackBarHost*>(); }
+};
+
+} // namespace
+
+TEST(SnackBarUtils, MessageWhileASheetIsOpenStandsAboveTheSheet)
 {
     ShownWindow w;
-    auto* dialog = new QDialog(w.screen);
-    dialog->show();
-    SnackBarUtils::showSuccessSnackBar(dialog, "gespeichert");
-    ASSERT_NE(w.host(), nullptr);
-    EXPECT_EQ(w.host()->textLabel()->text(), "gespeichert");
-    EXPECT_TRUE(dialog->findChildren<SnackBarHost*>().isEmpty());
+    OpenSheet open(w.screen);
+    ASSERT_TRUE(open.sheet->isVisible());
+    // From the screen beneath (a write that the sheet started) and from the sheet itself.
+    SnackBarUtils::showErrorSnackBar(w.screen, "Fehler: von unten");
+    expectSeenOn(open.host(), open.sheet);
+    EXPECT_EQ(open.host()->textLabel()->text(), "Fehler: von unten");
+    EXPECT_TRUE(w.host() == nullptr || !w.host()->isShowing());
+    open.host()->dismissCurrent();
+    SnackBarUtils::showWarningSnackBar(open.sheet->findChild<QLabel*>(), "vom Blatt");
+    expectSeenOn(open.host(), open.sheet);
+
+    // What the sheet adds while the message shows does not cover it.
+    auto* late = new QLabel("später", open.sheet);
+    late->setGeometry(open.sheet->rect());
+    late->setAutoFillBackground(true);
+    late->show();
+    expectSeenOn(open.host(), open.sheet);
+
+    // A dialog opened over the sheet takes the next message.
+    QDialog dialog(open.sheet);
+    dialog.resize(300, 200);
+    dialog.open();
+    SnackBarUtils::showSuccessSnackBar(w.screen, "gespeichert");
+    expectSeenOn(dialog.findChild<SnackBarHost*>(), &dialog);
+}
+
+TEST(SnackBarUtils, MessagesOfAClosingSheetMoveToTheWindowBeneath)
+{
+    ShownWindow w;
+    OpenSheet open(w.screen);
+    SnackBarUtils::showErrorSnackBar(w.screen, "eins");
+    SnackBarUtils::showSuccessSnackBar(w.screen, "zwei");
+    ASSERT_NE(open.host(), nullptr);
+    open.host()->timer()->start(1500); // part of its time has passed
+    open.sheet->accept();
+    ASSERT_TRUE(test::processEventsUntil([&] { return w.host() && w.host()->isShowing(); }, 2000));
+    EXPECT_EQ(w.host()->textLabel()->text(), "eins");
+    EXPECT_LT(w.host()->timer()->interval(), SnackBarHost::kStandardDurationMs); // what was left of its time
+    EXPECT_EQ(w.host()->queued(), 1);
+    EXPECT_TRUE(w.host()->isVisible());
+    EXPECT_FALSE(open.host()->isShowing());
+    w.host()->dismissCurrent();
+    EXPECT_EQ(w.host()->textLabel()->text(), "zwei");
+    EXPECT_EQ(w.host()->current().background.name(), "#4caf50");
 }
 
 TEST(SnackBarUtils, DownloadsMessageStaysAndOffersToOpenTheFolder)

@@ -1,5 +1,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/switch_tile.h"
 #include "data/database/tables/members_table.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/services/delegate_service.h"
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -349,20 +352,59 @@ TEST(PhoneListScreen, ResetClearsOnlyTheActiveModesList)
     }));
 }
 
-TEST(PhoneListScreen, AFailedCallRecordKeepsTheSheetOpenAndSaysWhy)
+// A failed write leaves the sheet open and says why on top of it, where the user looks.
+TEST(PhoneListScreen, AFailedWriteFromTheSheetShowsItsErrorAboveTheSheet)
 {
-    ScreenHarness h("phone-fail");
-    addMembers(h, kPeople);
-    auto* s = openScreen(h);
-    tapCard(s, "1");
-    auto* sheet = ScreenHarness::waitForDialog<MemberDetailsSheet>();
-    ASSERT_NE(sheet, nullptr);
-    h.database()->close();
-    QTest::mouseClick(sheet->missedButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::processEventsUntil([&] {
-        const QStringList shown = h.messages();
-        return !shown.isEmpty() && shown.last().startsWith("Fehler: ");
-    }));
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(s->summaryLabel()->text(), "4 Mitglieder  |  0 erreicht  |  0 nicht erreicht  |  0 Unterlagen");
+    struct Case {
+        const char* name;
+        std::function<void(MemberDetailsSheet*)> act;
+    };
+    const Case cases[] = {
+        { "Erreicht", [](MemberDetailsSheet* sheet) { QTest::mouseClick(sheet->reachedButton(), Qt::LeftButton); } },
+        { "Unterlagen", [](MemberDetailsSheet* sheet) { QTest::mouseClick(sheet->documentsSwitch(), Qt::LeftButton); } },
+        { "Anruf löschen",
+            [](MemberDetailsSheet* sheet) { QTest::mouseClick(sheet->deleteButtons().first(), Qt::LeftButton); } },
+        { "Zuweisen",
+            [](MemberDetailsSheet* sheet) {
+                // The menu runs its own loop: choose the first delegate with the keyboard.
+                QTimer::singleShot(0, [] {
+                    QWidget* menu = QApplication::activePopupWidget();
+                    ASSERT_NE(menu, nullptr);
+                    for (int key : { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return })
+                        QTest::keyClick(menu, Qt::Key(key));
+                });
+                QTest::mouseClick(sheet->delegateButton(), Qt::LeftButton);
+            } },
+    };
+    for (const Case& c : cases) {
+        ScreenHarness h(QStringLiteral("phone-fail-") + QString::number(&c - cases));
+        addMembers(h, kPeople);
+        addCall(h, "1", false, 3);
+        await(DelegateService(h.database()).createDelegate("Vada", "og", std::nullopt));
+        auto* s = openScreen(h);
+        tapCard(s, "1");
+        auto* sheet = ScreenHarness::waitForDialog<MemberDetailsSheet>();
+        ASSERT_NE(sheet, nullptr) << c.name;
+        h.database()->close();
+        c.act(sheet);
+        SnackBarHost* host = nullptr;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            host = sheet->findChild<SnackBarHost*>();
+            return host && host->isShowing();
+        })) << c.name;
+        EXPECT_TRUE(host->textLabel()->text().startsWith("Fehler: ")) << c.name;
+        EXPECT_TRUE(sheet->isVisible()) << c.name;
+        EXPECT_EQ(QApplication::activeModalWidget(), sheet) << c.name;
+        // Inside the sheet's area and not covered by anything of it.
+        EXPECT_TRUE(host->isVisible()) << c.name;
+        EXPECT_TRUE(QRect(sheet->mapToGlobal(QPoint(0, 0)), sheet->size())
+                        .contains(QRect(host->mapToGlobal(QPoint(0, 0)), host->size())))
+            << c.name;
+        for (const QPoint p : { host->rect().topLeft(), host->rect().center(), host->rect().bottomRight() }) {
+            QWidget* hit = sheet->childAt(host->mapTo(sheet, p));
+            EXPECT_TRUE(hit == host || host->isAncestorOf(hit)) << c.name;
+        }
+        EXPECT_EQ(s->summaryLabel()->text(), "4 Mitglieder  |  0 erreicht  |  1 nicht erreicht  |  0 Unterlagen")
+            << c.name;
+    }
 }
