@@ -382,10 +382,12 @@ TEST(PhoneListScreen, AFailedWriteFromTheSheetShowsItsErrorAboveTheSheet)
         addCall(h, "1", false, 3);
         await(DelegateService(h.database()).createDelegate("Vada", "og", std::nullopt));
         auto* s = openScreen(h);
+        ASSERT_TRUE(test::processEventsUntil([&] { return s->delegateChips().size() == 1; }));
         tapCard(s, "1");
         auto* sheet = ScreenHarness::waitForDialog<MemberDetailsSheet>();
         ASSERT_NE(sheet, nullptr) << c.name;
         h.database()->close();
+        SCOPED_TRACE(c.name);
         c.act(sheet);
         SnackBarHost* host = nullptr;
         ASSERT_TRUE(test::processEventsUntil([&] {
