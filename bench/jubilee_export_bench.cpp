@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;
@@ -55,7 +54,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     const pdf::PdfTheme theme = ExporterBase::pdfTheme().result();
     const QList<JubileeMember> rows = jubilees(count);
     std::printf("%d jubilees\n", count);

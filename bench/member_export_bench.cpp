@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;
@@ -97,7 +96,7 @@ int main(int argc, char** argv)
                             u"city"_s, u"emailPrivate"_s, u"mobilePrivate"_s};
     const ColumnMapping titles = ColumnMappingService::defaultStammdatenMapping();
     const FieldLabels labels = ColumnMappingService::stammdatenFieldLabels();
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     const pdf::PdfTheme theme = ExporterBase::pdfTheme().result();
     const QDate today = QDate::currentDate();
     const MemberListExporter exporter;

@@ -10,7 +10,6 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
-#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;
@@ -379,7 +378,7 @@ ToolRun runTool(const QString& program, QStringList args, const QByteArray& pdf)
 TEST(DelegationExportPdf, BlocksOfThirtyWithTheHeaderOnEveryPage)
 {
     using F = DelegationExportField;
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     QList<MemberData> members;
     for (int i = 1; i <= 31; ++i) {
         MemberData m = member(QString::number(1000 + i), u"Nachname%1"_s.arg(i, 2, 10, QChar(u'0')), u"Vorname"_s);

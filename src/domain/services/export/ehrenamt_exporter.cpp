@@ -1,5 +1,6 @@
 #include "domain/services/export/ehrenamt_exporter.h"
 
+#include "core/utils/stored_int.h"
 #include "domain/models/ehrenamt_day.h"
 #include "domain/services/export/exporter_base.h"
 #include "formats/pdf/pdf_blocks.h"
@@ -10,7 +11,6 @@
 #include <QMutex>
 
 #include <map>
-#include "velun_assets.h"
 
 namespace velun {
 
@@ -92,7 +92,7 @@ std::optional<QByteArray> EhrenamtExporter::loadLogo()
     QMutexLocker lock(&mutex);
     if (!tried) {
         tried = true;
-        QFile file(QStringLiteral(VELUN_ASSETS_DIR "/logos/velun_logo.png"));
+        QFile file(QStringLiteral(":/logos/velun_logo.png"));
         int w = 0, h = 0;
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
@@ -131,7 +131,7 @@ QByteArray EhrenamtExporter::buildPdf(const PdfTheme& theme, const QString& artD
             nameParts << part;
     }
     const QString monthText
-        = ExporterBase::formatMonth(QDate(int(record.year), qBound(1, int(record.month), 12), 1)) + QLatin1Char(' ')
+        = ExporterBase::formatMonth(QDate(saturatedInt(record.year), int(std::clamp<qint64>(record.month, 1, 12)), 1)) + QLatin1Char(' ')
         + QString::number(record.year);
 
     PdfDocument doc(theme);

@@ -1,10 +1,13 @@
 #include "domain/services/export/exporter_base.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <mutex>
-#include "velun_assets.h"
 
 namespace velun {
 
@@ -13,7 +16,7 @@ namespace {
 struct FontCache {
     std::mutex mutex; // held while loading: a second document waits instead of using Helvetica
     bool tried = false;
-    QString dir = QStringLiteral(VELUN_ASSETS_DIR "/fonts");
+    QString dir = QStringLiteral(":/fonts"); // compiled into the program
     std::optional<QByteArray> faces[3];
     QString paths[3];
 };
@@ -27,6 +30,21 @@ FontCache& cache()
 bool looksLikeTrueType(const QByteArray& bytes)
 {
     return bytes.size() > 12 && (bytes.startsWith(QByteArray("\x00\x01\x00\x00", 4)) || bytes.startsWith("true"));
+}
+
+// The PDF library opens font files by path, so a face compiled into the program is handed to
+// it as a copy in a private folder that lives as long as the program; files on disk as they are.
+QString pathForPdf(const QString& path, const QByteArray& bytes)
+{
+    if (QFileInfo(path).isNativePath())
+        return path;
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velun-fonts-XXXXXX"));
+    if (!dir.isValid())
+        return {};
+    QSaveFile copy(dir.filePath(QFileInfo(path).fileName()));
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
+        return {};
+    return copy.fileName();
 }
 
 } // namespace
@@ -57,8 +75,11 @@ pdf::PdfTheme ExporterBase::ensureFontsLoaded()
             QByteArray bytes = f.readAll();
             if (!looksLikeTrueType(bytes))
                 break; // loading stops at the first failure; the faces read so far stay
+            const QString file = pathForPdf(path, bytes);
+            if (file.isEmpty())
+                break;
             c.faces[i] = std::move(bytes);
-            c.paths[i] = path;
+            c.paths[i] = file;
         }
     }
     if (!c.faces[0])

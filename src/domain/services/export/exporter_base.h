@@ -41,8 +41,8 @@ public:
     static QString listPhone(const MemberData& m);
     static QString listEmail(const MemberData& m);
 
-    // The folder the faces are read from (the application's assets unless a test changes it),
-    // and a fresh cache, as at the start of a run: tests only.
+    // The folder the faces are read from (":/fonts", compiled into the program, unless a test
+    // changes it), and a fresh cache, as at the start of a run: tests only.
     static void setFontDirectoryForTesting(const QString& dir);
 
 private:

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
-#include "velun_assets.h"
 
 namespace velun {
 
@@ -32,7 +31,7 @@ PrideLogoTapper::PrideLogoTapper(ProviderContainer& container, bool lfMode, int 
 void PrideLogoTapper::showLogo()
 {
     const bool pride = container_.read(prideLogoProvider);
-    const QString file = QStringLiteral(VELUN_ASSETS_DIR "/logos/")
+    const QString file = QStringLiteral(":/logos/")
         + (pride ? QStringLiteral("velun_pride.png") : QStringLiteral("velun_weiss.png"));
     QPixmap logo(file);
     if (logo.isNull()) {

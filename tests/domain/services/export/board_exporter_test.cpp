@@ -7,7 +7,6 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;
@@ -44,7 +43,7 @@ QList<BoardMemberWithDetails> board(int count)
 
 QByteArray formblatt(const QList<BoardMemberWithDetails>& b, const BoardExporter::FormblattArgs& args = {u"Mitte"_s, u"07.03.2025"_s, u"Berlin"_s})
 {
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     return BoardExporter::buildFormblattPdf(b, args, ExporterBase::pdfTheme().result(), QDate(2025, 3, 7));
 }
 

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include "velun_assets.h"
@@ -15,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString assets = QStringLiteral(VELUN_ASSETS_DIR "/fonts");
+const QString assets = QStringLiteral(":/fonts");
 
 QString fontsOf(const pdf::PdfTheme& theme)
 {
@@ -71,6 +73,33 @@ TEST(ExporterBase, FontsLoadOnceAndStopAtTheFirstFailure)
     ExporterBase::setFontDirectoryForTesting(assets);
     theme = ExporterBase::pdfTheme().result();
     EXPECT_FALSE(theme.italicFontFile.isEmpty());
+}
+
+// The faces come from the program itself: they reach the PDF library as files of a private
+// folder, and every face with its letters beyond Latin-1 lands in the document.
+TEST(ExporterBase, CompiledInFacesServeEveryDocument)
+{
+    ExporterBase::setFontDirectoryForTesting(u":/fonts"_s);
+    const pdf::PdfTheme theme = ExporterBase::pdfTheme().result();
+    for (const QString& file : {theme.regularFontFile, theme.boldFontFile, theme.italicFontFile}) {
+        EXPECT_TRUE(QFileInfo(file).isNativePath()) << file.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_FALSE(file.startsWith(QStringLiteral(VELUN_ASSETS_DIR))) << file.toStdString();
+    }
+    const QString fonts = fontsOf(theme);
+    for (const char* face : {"Roboto-Regular", "Roboto-Bold", "Roboto-Italic"})
+        EXPECT_TRUE(QRegularExpression(u"\\+%1 +CID TrueType +Identity-H +yes"_s.arg(QLatin1String(face))).match(fonts).hasMatch())
+            << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(u"Helvetica"_s)) << fonts.toStdString();
+
+    pdf::PdfDocument doc(theme);
+    doc.add(pdf::text(u"Łukasiewicz"_s));
+    const QString path = test::freshDir(u"exporter_letters"_s) + u"/doc.pdf"_s;
+    test::writeFile(path, doc.toBytes());
+    QProcess p;
+    p.start(u"pdftotext"_s, {path, u"-"_s});
+    p.waitForFinished();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), u"Łukasiewicz"_s);
 }
 
 TEST(ExporterBase, NeedAppearancesOnADocumentWithoutFields)

@@ -13,7 +13,6 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;
@@ -34,7 +33,7 @@ JubileeMember jubilee(const QString& first, const QString& last, QDate date, int
 
 pdf::PdfTheme theme()
 {
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     return ExporterBase::pdfTheme().result();
 }
 
@@ -310,7 +309,7 @@ TEST(JubileeExports, ReadTheOgStore)
         SettingsAccess::updateSettings(c, s);
     }));
     ExportService service(ExportServices{.jubilees = std::make_shared<JubileeService>(db)});
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
 
     const QStringList book = python(workbookScript, service.exportJubileesToExcel(2025).result(), u"xlsx"_s);
     ASSERT_EQ(book.size(), 5) << book.join(u'\n').toStdString();

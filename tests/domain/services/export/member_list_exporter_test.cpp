@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include "velun_assets.h"
 
 // Failure messages name QStrings as text.
 static std::ostream& operator<<(std::ostream& os, const QString& s)
@@ -143,7 +142,7 @@ ToolRun pdfText(const QByteArray& pdf)
 
 QByteArray buildPdf(const QList<MemberData>& members, const QStringList& keys, const FieldLabels& labels)
 {
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     return MemberListExporter::buildMembersPdf(members, keys, labels, ExporterBase::pdfTheme().result(),
                                                QDate(2025, 3, 7));
 }

@@ -8,7 +8,6 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;
@@ -74,7 +73,7 @@ QStringList workbook(const QByteArray& bytes)
 
 pdf::PdfTheme theme()
 {
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     return ExporterBase::pdfTheme().result();
 }
 

@@ -10,7 +10,6 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
-#include "velun_assets.h"
 
 using namespace velun;
 using namespace Qt::StringLiterals;
@@ -76,7 +75,7 @@ Tool run(const QString& program, QStringList args, const QByteArray& bytes)
 QByteArray document(const QByteArray& picture, const QStringList& lines, std::optional<QDate> start = {},
     std::optional<QDate> end = {})
 {
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     return StatisticsExporter::buildPdf(ExporterBase::pdfTheme().result(), picture, u"Berufsgruppe"_s, start, end,
         lines, u"WB Mitgliederstatistik"_s, QDate(2025, 3, 7));
 }
@@ -162,7 +161,7 @@ TEST(StatisticsExporter, PictureScaledToTheRoomLeft)
 
 TEST(StatisticsExporter, BrokenPictureFails)
 {
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(VELUN_ASSETS_DIR "/fonts"));
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     StatisticsExporter exporter;
     QFuture<QByteArray> f = exporter.buildChartPdf("kein Bild", u"Gesamt"_s, {}, {}, {}, u"Mitgliederstatistik"_s);
     EXPECT_THROW(f.waitForFinished(), ExportException);
