@@ -5,6 +5,7 @@
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/tooltip_names.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/settings_provider.h"
@@ -12,6 +13,7 @@
 #include "presentation/dashboard/dashboard_screen.h"
 #include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +25,7 @@ HarnwickManagerApp::HarnwickManagerApp(std::unique_ptr<ProviderContainer> contai
     : QWidget(parent), container_(std::move(container))
 {
     setWindowTitle(QString::fromLatin1(title));
+    installTooltipNames(QCoreApplication::instance());
     applySystemTheme();
 
     auto* column = new QVBoxLayout(this);

@@ -1,4 +1,8 @@
-// Test main for screens and widgets: a QApplication (offscreen) and a temporary HOME.
+// Test main for screens and widgets: a QApplication (offscreen), a temporary HOME, and
+// accessibility on, as with a screen reader running.
+#include "accessibility_probe.h"
+#include "core/widgets/tooltip_names.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,6 +18,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
     QApplication app(argc, argv);
+    velun::test::activateAccessibility();
+    // As the application root does at start.
+    velun::installTooltipNames(&app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/focus_ring.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyle>
@@ -262,6 +264,7 @@ void AppTheme::apply(const ThemeData& theme)
     }
     QApplication::setPalette(theme.palette());
     qApp->setStyleSheet(theme.styleSheet());
+    installFocusRing();
 }
 
 const ThemeData& AppTheme::current()

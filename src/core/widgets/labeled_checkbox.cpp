@@ -18,17 +18,19 @@ LabeledCheckbox::LabeledCheckbox(const QString& label, bool value, std::function
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(6);
     box_ = new QCheckBox(this);
-    // The box draws what this element decides; its own toggling is taken over.
-    box_->installEventFilter(this);
     row->addWidget(box_);
+    connect(box_, &QCheckBox::toggled, this, &LabeledCheckbox::boxToggled);
     label_ = new QLabel(label, this);
     label_->setTextFormat(Qt::PlainText);
+    label_->setBuddy(box_);
+    // A tap on the label ticks the box, as on the box itself.
     label_->installEventFilter(this);
     row->addWidget(label_);
     blocked_ = new QLabel(this);
     blocked_->setPixmap(symbolIcon(Symbol::Blocked, QColor(0x9E, 0x9E, 0x9E)).pixmap(14, 14));
     row->addWidget(blocked_);
     row->addStretch(1);
+    setFocusProxy(box_);
     refresh();
 }
 
@@ -44,11 +46,11 @@ void LabeledCheckbox::setAvailable(bool enabled)
     refresh();
 }
 
-void LabeledCheckbox::toggle()
+void LabeledCheckbox::boxToggled(bool on)
 {
-    if (!enabled_)
+    if (!enabled_ || on == value_)
         return;
-    value_ = !value_;
+    value_ = on;
     refresh();
     if (onChanged_)
         onChanged_(value_);
@@ -57,8 +59,12 @@ void LabeledCheckbox::toggle()
 
 void LabeledCheckbox::refresh()
 {
-    box_->setEnabled(enabled_);
-    box_->setChecked(value_ && enabled_);
+    {
+        // Showing the value is no change of it.
+        const QSignalBlocker block(box_);
+        box_->setEnabled(enabled_);
+        box_->setChecked(value_ && enabled_);
+    }
     QFont f = label_->font();
     f.setItalic(!enabled_ && mark_);
     label_->setFont(f);
@@ -69,27 +75,15 @@ void LabeledCheckbox::refresh()
 
 bool LabeledCheckbox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == box_ || watched == label_) {
+    if (watched == label_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             return true;
         case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                toggle();
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && enabled_)
+                box_->toggle();
             return true;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (watched == box_ && key == Qt::Key_Space) {
-                toggle();
-                return true;
-            }
-            break;
-        }
-        case QEvent::KeyRelease:
-            if (watched == box_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
-                return true;
-            break;
         default:
             break;
         }

@@ -11,6 +11,8 @@ namespace velun {
 
 // A small check box with its label. Disabled, it shows no tick whatever its value and
 // ignores taps; marked as unavailable, its label is italic and followed by a blocked symbol.
+// The value follows the box's state, however it was changed (mouse, keyboard, an assistive
+// tool's toggle action).
 class LabeledCheckbox : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void toggle();
+    void boxToggled(bool on);
     void refresh();
 
     bool value_;

@@ -1,5 +1,6 @@
 #include "core/widgets/navigator.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPromise>
 #include <QShortcut>
@@ -50,7 +51,9 @@ QFuture<QVariant> Navigator::push(QWidget* screen)
     entries_.push_back(std::move(entry));
     addWidget(screen);
     setCurrentWidget(screen);
-    screen->setFocus();
+    // A screen that put the focus on its first field as it was shown keeps it there.
+    if (!screen->isAncestorOf(QApplication::focusWidget()))
+        screen->setFocus();
     Q_EMIT topChanged(screen);
     return future;
 }

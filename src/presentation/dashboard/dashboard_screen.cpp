@@ -6,6 +6,7 @@
 #include "core/widgets/error_view.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/retire_widgets.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/board_providers.h"
@@ -27,6 +28,7 @@
 #include "presentation/offices/widgets/board_jubilee_card.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -195,6 +197,9 @@ void DashboardScreen::openMenu()
     scrim_->setStyleSheet(QStringLiteral("QWidget#menuScrim { background: rgba(0, 0, 0, 90); }"));
     scrim_->setGeometry(rect());
     auto* closer = new QPushButton(scrim_);
+    // The scrim is for the mouse; the keyboard closes the menu with Escape.
+    closer->setFocusPolicy(Qt::NoFocus);
+    closer->setAccessibleName(QStringLiteral("Menü schließen"));
     closer->setFlat(true);
     closer->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     closer->setGeometry(rect());
@@ -210,16 +215,21 @@ void DashboardScreen::openMenu()
     sideMenu_->setGeometry(0, 0, std::min(304, width()), height());
     scrim_->show();
     scrim_->raise();
+    sideMenu_->focusFirst();
 }
 
 void DashboardScreen::closeMenu()
 {
     if (!scrim_)
         return;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && scrim_->isAncestorOf(focus);
     scrim_->hide();
     scrim_->deleteLater();
     scrim_ = nullptr;
     sideMenu_ = nullptr;
+    if (hadFocus)
+        menu_->setFocus(Qt::OtherFocusReason);
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent* event)
@@ -257,7 +267,7 @@ void DashboardScreen::updateCard(const QString& id)
         return;
     }
     blocks_.insert(id, card);
-    old->deleteLater();
+    retireWidget(old);
 }
 
 void DashboardScreen::scheduleRebuild()
@@ -327,7 +337,7 @@ void DashboardScreen::rebuild()
     pages_->setCurrentWidget(next);
     if (page_) {
         pages_->removeWidget(page_);
-        page_->deleteLater();
+        retireWidget(page_);
     }
     page_ = next;
     if (auto* scroll = page_->findChild<QScrollArea*>())
@@ -433,7 +443,7 @@ DashboardTile* DashboardScreen::buildTile(const QString& id, const QString& mode
     tile->setWarning(tileWarning(id, container_));
     tile->setInteractive(!editing);
     if (!editing)
-        connect(tile, &DashboardTile::clicked, this, [this, id] { activateTile(id); });
+        connect(tile, &PressableFrame::pressed, this, [this, id] { activateTile(id); });
     tiles_.insert(id, tile);
     return tile;
 }

@@ -5,6 +5,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/retire_widgets.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "domain/providers/active_view_provider.h"
@@ -150,11 +151,7 @@ void DataManagementScreen::rebuild()
     cards_.clear();
     cardWidgets_.clear();
     auto* old = body_->layout();
-    while (QLayoutItem* item = old->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    retireLayoutItems(old);
     auto* column = static_cast<QVBoxLayout*>(old);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -267,11 +264,7 @@ void DataManagementScreen::updateStatus()
 {
     if (!statusRows_)
         return;
-    while (QLayoutItem* item = statusRows_->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    retireLayoutItems(statusRows_);
     const QColor accent = mode_ == u"lf" ? lfColor : ogColor;
     const AsyncValue<QList<ImportRecordData>> records = container_.read(latestImportRecordsProvider);
     if (records.hasError()) {

@@ -123,7 +123,8 @@ MemberChangesScreen::MemberChangesScreen(ProviderContainer& container, QWidget* 
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setObjectName(QStringLiteral("chip_") + type);
-        connect(chip, &QPushButton::clicked, this, [this, type] { toggleType(type); });
+        // The filter follows the chip's state, however it was ticked.
+        connect(chip, &QPushButton::toggled, this, [this, type](bool on) { setTypeShown(type, on); });
         chips_.insert(type, chip);
         chipRow->addWidget(chip);
     }
@@ -199,7 +200,10 @@ void MemberChangesScreen::rebuild()
     tint.setAlphaF(0.18);
     for (auto it = chips_.cbegin(); it != chips_.cend(); ++it) {
         const bool on = types.contains(it.key());
-        it.value()->setChecked(on);
+        {
+            const QSignalBlocker block(it.value());
+            it.value()->setChecked(on);
+        }
         it.value()->setStyleSheet(
             QStringLiteral("QPushButton { color: palette(text); border: 1px solid %1; border-radius: 8px; "
                            "padding: 6px 12px; background: %2; }")
@@ -252,13 +256,15 @@ void MemberChangesScreen::rebuild()
     showPage(content_, none ? QStringLiteral("filtered") : QStringLiteral("list"));
 }
 
-void MemberChangesScreen::toggleType(const QString& changeType)
+void MemberChangesScreen::setTypeShown(const QString& changeType, bool on)
 {
     QSet<QString> types = container_.read(changesTypeFilterProvider);
-    if (types.contains(changeType))
-        types.remove(changeType);
-    else
+    if (types.contains(changeType) == on)
+        return;
+    if (on)
         types.insert(changeType);
+    else
+        types.remove(changeType);
     container_.notifier(changesTypeFilterProvider).set(types);
 }
 

@@ -47,7 +47,7 @@ public:
 
 private:
     void rebuild();
-    void toggleType(const QString& changeType);
+    void setTypeShown(const QString& changeType, bool on);
     void showPage(QWidget* page, const QString& state);
     void afterAcknowledging(QFuture<void> done);
 

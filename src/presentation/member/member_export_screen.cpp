@@ -482,6 +482,8 @@ void MemberExportScreen::refresh()
     const QList<MemberData> all = givenMembers();
     count_->setText(u"%1 von %2 Mitgliedern werden exportiert"_s.arg(applyDataFilters(all).size()).arg(all.size()));
     exportText_->setText(excel_ ? u"Als Excel exportieren"_s : u"Als PDF exportieren"_s);
+    // The text is a label inside the button: the button says it itself.
+    exportButton_->setAccessibleName(exportText_->text());
     exportIcon_->setVisible(!busy_);
     exportSpinner_->setVisible(busy_);
     exportButton_->setEnabled(!busy_);

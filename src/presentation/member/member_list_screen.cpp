@@ -12,6 +12,7 @@
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/phone_action_utils.h"
+#include "core/widgets/row_actions_view.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -92,11 +93,32 @@ QToolButton* barButton(const QIcon& icon, const QString& tooltip, QWidget* paren
     return b;
 }
 
-// The list with room below its last row where a floating button covers the screen.
-class MemberListView : public QListView {
+// The list with room below its last row where a floating button covers the screen. Its
+// cards and their buttons answer the keyboard and assistive tools through the delegate.
+class MemberListView : public RowActionsView {
 public:
-    using QListView::QListView;
+    using RowActionsView::RowActionsView;
     void setBottomMargin(int margin) { setViewportMargins(0, 0, 0, margin); }
+    void setItem(MemberListItem* item) { item_ = item; }
+
+    bool isRowPressable(int row) const override { return row >= 0 && model() && row < model()->rowCount(); }
+    int rowActionCount(int row) const override { return item_ ? int(item_->buttonsAt(row).size()) : 0; }
+    QString rowActionName(int row, int action) const override
+    {
+        return item_ ? item_->buttonsAt(row).value(action).tooltip : QString();
+    }
+    QRect rowActionRect(int row, int action) const override
+    {
+        return item_ ? item_->buttonRectAt(row, action, visualRect(model()->index(row, 0))) : QRect();
+    }
+    void pressRow(int row, int action) override
+    {
+        if (item_)
+            item_->press(row, action);
+    }
+
+private:
+    MemberListItem* item_ = nullptr;
 };
 
 } // namespace
@@ -181,6 +203,7 @@ MemberListScreen::MemberListScreen(ProviderContainer& container, bool focusSearc
         model_, sbvMode_, [this](MemberListItem::Action a, const MemberData& m) { onAction(int(a), m); },
         [this](const MemberData& m) { openMemberCard(this, container_, m); }, this);
     list_->setItemDelegate(delegate_);
+    static_cast<MemberListView*>(list_)->setItem(delegate_);
     pages_->addWidget(list_);
     column->addWidget(pages_, 1);
 

@@ -6,6 +6,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/retire_widgets.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
@@ -167,10 +168,7 @@ void DelegatesManagementScreen::rebuild()
     }
     // Counts read 0 until the cell has a value; while it reloads the previous ones stay.
     const DelegateMemberCounts shown = counts.hasValue() ? counts.value() : DelegateMemberCounts {};
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutItems(rowsLayout_);
     bool first = true;
     for (const DelegateData& d : delegates.value()) {
         if (!first) {

@@ -27,6 +27,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace velun {
@@ -80,21 +82,23 @@ QCheckBox* checkRow(const QString& title, const QString& subtitle, QVBoxLayout* 
     layout->addWidget(box, 0, Qt::AlignTop);
     if (!leading.isNull()) {
         auto* icon = new QLabel(row);
+        icon->setObjectName(u"badge"_s);
         icon->setPixmap(leading);
         layout->addWidget(icon, 0, Qt::AlignTop);
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     auto* titleLabel = plainLabel(title, row);
+    titleLabel->setObjectName(u"title"_s);
     titleLabel->setBuddy(box);
     texts->addWidget(titleLabel);
-    if (!subtitle.isEmpty()) {
-        auto* sub = plainLabel(subtitle, row);
-        sub->setStyleSheet(u"color: #757575;"_s);
-        sub->setMinimumWidth(0);
-        sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(sub);
-    }
+    auto* sub = plainLabel(subtitle, row);
+    sub->setObjectName(u"subtitle"_s);
+    sub->setStyleSheet(u"color: #757575;"_s);
+    sub->setMinimumWidth(0);
+    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    sub->setVisible(!subtitle.isEmpty());
+    texts->addWidget(sub);
     layout->addLayout(texts, 1);
     into->addWidget(row);
     return box;
@@ -177,8 +181,9 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
     all_ = checkRow(u"Alle auswählen"_s, {}, allRow, form_);
     all_->setObjectName(u"all"_s);
     all_->setTristate(true);
-    // The box follows the choice; a tap on it chooses all or none, never the mixed state.
-    connect(all_, &QCheckBox::clicked, this, [this] {
+    // The box follows the choice; ticking it (tap, Space, an assistive tool) chooses all or
+    // none, never the mixed state.
+    connect(all_, &QCheckBox::stateChanged, this, [this] {
         if (chosen_.size() == delegates_.size() && !delegates_.isEmpty()) {
             chosen_.clear();
         } else {
@@ -199,7 +204,7 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
         const DelegationExportField field = info.field;
         if (field == DelegationExportField::name)
             box->setEnabled(false);
-        connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
             fields_.removeAll(field);
             if (on)
                 fields_.append(field);
@@ -312,36 +317,63 @@ void DelegationExportScreen::rebuild()
         body_->setCurrentWidget(empty_);
         return;
     }
-    while (QLayoutItem* item = delegateRows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    delegateBoxes_.clear();
+    // Rows live as long as their delegate: a refresh updates them in place.
+    QHash<qint64, QCheckBox*> old;
+    for (QCheckBox* box : std::as_const(delegateBoxes_))
+        old.insert(box->property("delegateId").toLongLong(), box);
+    QList<QCheckBox*> kept;
     for (const DelegateData& d : delegates_) {
         const QColor colour = DelegateColors::toColor(d.color, DelegateColors::delegationAccent);
         QString note = d.notes.value_or(QString());
         note.replace(u'\n', u' ');
-        QCheckBox* box = checkRow(d.name, note, delegateRows_, form_, badge(colour, 32, devicePixelRatioF()));
-        box->setObjectName(u"delegate"_s);
-        box->setProperty("delegateId", d.id);
+        const QPixmap badgePixmap = badge(colour, 32, devicePixelRatioF());
+        QCheckBox* box = old.take(d.id);
+        if (box) {
+            QWidget* row = box->parentWidget();
+            delegateRows_->removeWidget(row);
+            box->setAccessibleName(d.name);
+            row->findChild<QLabel*>(u"title"_s)->setText(d.name);
+            auto* sub = row->findChild<QLabel*>(u"subtitle"_s);
+            sub->setText(note);
+            sub->setVisible(!note.isEmpty());
+            row->findChild<QLabel*>(u"badge"_s)->setPixmap(badgePixmap);
+            delegateRows_->addWidget(row);
+        } else {
+            box = checkRow(d.name, note, delegateRows_, form_, badgePixmap);
+            box->setObjectName(u"delegate"_s);
+            box->setProperty("delegateId", d.id);
+            const qint64 id = d.id;
+            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+                if (on)
+                    chosen_.insert(id);
+                else
+                    chosen_.remove(id);
+                refreshChoice();
+            });
+        }
         // Rows made while the form page is hidden would stay hidden when it is shown.
         box->parentWidget()->show();
-        const qint64 id = d.id;
-        connect(box, &QCheckBox::clicked, this, [this, id](bool on) {
-            if (on)
-                chosen_.insert(id);
-            else
-                chosen_.remove(id);
-            refreshChoice();
-        });
-        delegateBoxes_.append(box);
+        kept.append(box);
     }
+    for (QCheckBox* gone : std::as_const(old)) {
+        chosen_.remove(gone->property("delegateId").toLongLong());
+        QWidget* row = gone->parentWidget();
+        delegateRows_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    delegateBoxes_ = kept;
     refreshChoice();
     body_->setCurrentWidget(body_->widget(3));
 }
 
 void DelegationExportScreen::refreshChoice()
 {
+    // Showing the choice is no change of it.
+    std::vector<QSignalBlocker> blockers;
+    blockers.reserve(std::size_t(delegateBoxes_.size() + fieldBoxes_.size() + 1));
+    for (QCheckBox* box : delegateBoxes_ + fieldBoxes_ + QList<QCheckBox*> { all_ })
+        blockers.emplace_back(box);
     int chosenShown = 0;
     for (QCheckBox* box : delegateBoxes_) {
         const bool on = chosen_.contains(box->property("delegateId").toLongLong());

@@ -212,6 +212,18 @@ PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
     chipRow_ = new QHBoxLayout(chipHolder);
     chipRow_->setContentsMargins(0, 4, 0, 4);
     chipRow_->setSpacing(8);
+    allChip_ = new NavChip(QStringLiteral("Alle"), accent(), chipHolder);
+    connect(allChip_, &QAbstractButton::clicked, this, [this] {
+        state_.selectedDelegate.reset();
+        refreshDelegateBar();
+        refreshList();
+    });
+    chipRow_->addWidget(allChip_);
+    allLine_ = new QFrame(chipHolder);
+    allLine_->setFrameShape(QFrame::VLine);
+    allLine_->setFixedHeight(24);
+    chipRow_->addWidget(allLine_);
+    chipRow_->addStretch(1);
     chipScroll->setWidget(chipHolder);
     barColumn->addWidget(chipScroll);
     contentColumn->addWidget(delegateBar_);
@@ -219,6 +231,7 @@ PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
     listPages_ = new QStackedWidget(content_);
     list_ = new PhoneMemberListView(listPages_);
     list_->setObjectName(QStringLiteral("members"));
+    list_->setAccessibleName(QStringLiteral("Mitglieder"));
     model_ = new PhoneMemberModel(list_);
     list_->setModel(model_);
     listPages_->addWidget(list_);
@@ -619,45 +632,50 @@ void PhoneListScreen::refreshDelegateBar()
 {
     const bool any = snapshot_ && !snapshot_->delegates.isEmpty();
     delegateBar_->setVisible(any);
-    while (QLayoutItem* item = chipRow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    allChip_ = nullptr;
-    chips_.clear();
-    if (!any)
-        return;
-    QWidget* holder = chipRow_->parentWidget();
-    if (!state_.assignMode) {
-        allChip_ = new NavChip(QStringLiteral("Alle"), accent(), holder);
-        allChip_->setSelectedChip(!state_.selectedDelegate);
-        connect(allChip_, &QAbstractButton::clicked, this, [this] {
-            state_.selectedDelegate.reset();
-            refreshDelegateBar();
-            refreshList();
-        });
-        chipRow_->addWidget(allChip_);
-        auto* line = new QFrame(holder);
-        line->setFrameShape(QFrame::VLine);
-        line->setFixedHeight(24);
-        chipRow_->addWidget(line);
-    }
+    allChip_->setVisible(any && !state_.assignMode);
+    allLine_->setVisible(any && !state_.assignMode);
+    allChip_->setPrimary(accent());
+    allChip_->setSelectedChip(!state_.selectedDelegate);
     // A chip counts every entry of the mode that names its delegate, listed or not.
     QHash<qint64, int> counts;
-    for (const PhoneListEntryData& e : snapshot_->entries) {
-        if (e.delegateId)
-            ++counts[*e.delegateId];
+    if (snapshot_) {
+        for (const PhoneListEntryData& e : snapshot_->entries) {
+            if (e.delegateId)
+                ++counts[*e.delegateId];
+        }
     }
-    for (const DelegateData& d : snapshot_->delegates) {
-        auto* chip = new DelegateChip(d.id, d.name, DelegateColors::toColor(d.color, lightAccent().rgba()),
-                                      counts.value(d.id), holder);
-        chip->setSelectedChip(!state_.assignMode && state_.selectedDelegate == d.id);
-        const qint64 id = d.id;
-        connect(chip, &QAbstractButton::clicked, this, [this, id] { chipTapped(id); });
-        chipRow_->addWidget(chip);
-        chips_.append(chip);
+    // Chips live as long as their delegate: a refresh updates them in place, so no widget
+    // that an assistive tool may still be asking about disappears under it.
+    QHash<qint64, DelegateChip*> old;
+    for (DelegateChip* chip : std::as_const(chips_))
+        old.insert(chip->delegateId(), chip);
+    QList<DelegateChip*> kept;
+    QWidget* holder = chipRow_->parentWidget();
+    const int first = chipRow_->indexOf(allLine_) + 1;
+    if (any) {
+        for (const DelegateData& d : snapshot_->delegates) {
+            DelegateChip* chip = old.take(d.id);
+            const QColor colour = DelegateColors::toColor(d.color, lightAccent().rgba());
+            if (chip) {
+                chip->setContent(d.name, colour, counts.value(d.id));
+                chipRow_->removeWidget(chip);
+            } else {
+                chip = new DelegateChip(d.id, d.name, colour, counts.value(d.id), holder);
+                const qint64 id = d.id;
+                connect(chip, &QAbstractButton::clicked, this, [this, id] { chipTapped(id); });
+            }
+            chip->setSelectedChip(!state_.assignMode && state_.selectedDelegate == d.id);
+            chipRow_->insertWidget(first + int(kept.size()), chip);
+            chip->show();
+            kept.append(chip);
+        }
     }
-    chipRow_->addStretch(1);
+    for (DelegateChip* gone : std::as_const(old)) {
+        chipRow_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    chips_ = kept;
     refreshAssignHint();
 }
 

@@ -15,6 +15,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QFrame;
 class QHBoxLayout;
 
 namespace velun {
@@ -64,6 +65,7 @@ public:
     QWidget* delegateBar() const { return delegateBar_; }
     QLabel* assignHint() const { return hint_; }
     QPushButton* deselectButton() const { return deselect_; }
+    // The chip "Alle"; hidden in the assign mode.
     NavChip* allChip() const { return allChip_; }
     QList<DelegateChip*> delegateChips() const { return chips_; }
     PhoneMemberListView* listView() const { return list_; }
@@ -149,6 +151,7 @@ private:
     QPushButton* deselect_;
     QHBoxLayout* chipRow_;
     NavChip* allChip_ = nullptr;
+    QFrame* allLine_ = nullptr;
     QList<DelegateChip*> chips_;
     QStackedWidget* listPages_;
     PhoneMemberListView* list_;

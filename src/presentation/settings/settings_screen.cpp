@@ -933,7 +933,11 @@ QWidget* SettingsScreen::buildModes(QWidget* parent)
         radio->setObjectName(value);
         radio->setAccessibleName(QString::fromUtf8(c.title));
         radio->setChecked(value == enabledModes_);
-        connect(radio, &QRadioButton::clicked, this, [this, value] { updateEnabledModes(value); });
+        // The choice follows the radio's state, however it was set (tap, arrow keys, assistive tools).
+        connect(radio, &QRadioButton::toggled, this, [this, value](bool on) {
+            if (on)
+                updateEnabledModes(value);
+        });
         modeRadios_.insert(value, radio);
         section->bodyLayout()->addWidget(radio);
     }

@@ -17,10 +17,13 @@
 #include "presentation/dashboard/widgets/group_filter_button.h"
 #include "presentation/dashboard/widgets/jubilee_list_dialog.h"
 #include "presentation/dashboard/widgets/jubilee_settings_sheet.h"
+#include "accessibility_probe.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QAccessibleActionInterface>
 #include <QCalendarWidget>
+#include <QSignalSpy>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -472,4 +475,59 @@ TEST(Formblatt21Dialog, TrimmedTextsAndDaysThatNeverCross)
     dialog->ortsgruppeField()->setText("  Düsseldorf ");
     dialog->bezirkField()->setText(" ");
     EXPECT_EQ(dialog->result(), (Formblatt21ExportResult{"Düsseldorf", "", {2025, 7, 1}, {2025, 7, 1}}));
+}
+
+// The painted buttons of a row are buttons for the keyboard and for assistive tools too.
+TEST(CongratsListView, RowsAndTheirButtonsAnswerKeysAndAccessibleActions)
+{
+    CongratsListView list(Qt::darkGreen);
+    list.setAccessibleName(QStringLiteral("Geburtstage"));
+    CongratsEntry heading;
+    heading.kind = CongratsEntry::Kind::Heading;
+    heading.heading = QStringLiteral("Heute");
+    CongratsEntry ada;
+    ada.lines = { { QStringLiteral("Ada Berg"), CongratsEntry::LineStyle::Name }, { QStringLiteral("wird 40") } };
+    ada.actions = { { QStringLiteral("call"), QStringLiteral("Anrufen"), DashboardIcon::Phone },
+        { QStringLiteral("mail"), QStringLiteral("E-Mail senden"), DashboardIcon::Mail } };
+    ada.source = 7;
+    list.setEntries({ heading, ada });
+    list.resize(480, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy actions(&list, &CongratsListView::actionTriggered);
+    QSignalSpy people(&list, &CongratsListView::personTriggered);
+
+    QAccessibleInterface* view = test::accessible(&list);
+    ASSERT_EQ(view->childCount(), 2);
+    QAccessibleInterface* row = view->child(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Ada Berg, wird 40"));
+    ASSERT_EQ(row->childCount(), 2);
+    EXPECT_EQ(row->child(1)->text(QAccessible::Name), QStringLiteral("E-Mail senden"));
+    EXPECT_EQ(row->child(1)->role(), QAccessible::PushButton);
+    EXPECT_TRUE(view->child(0)->actionInterface()->actionNames().isEmpty()); // a heading does nothing
+    row->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(test::processEventsUntil([&] { return actions.count() == 1; }));
+    EXPECT_EQ(actions.takeFirst(), (QList<QVariant> { 7, QStringLiteral("mail") }));
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(test::processEventsUntil([&] { return people.count() == 1; }));
+
+    // Keys: Right picks the first button, Return presses it; Left back to the row.
+    list.setFocus();
+    list.setCurrentIndex(list.model()->index(1, 0));
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_EQ(list.focusedAction(), 0);
+    EXPECT_TRUE(row->child(0)->state().focused);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_EQ(actions.count(), 1);
+    EXPECT_EQ(actions.takeFirst(), (QList<QVariant> { 7, QStringLiteral("call") }));
+    QTest::keyClick(&list, Qt::Key_Left);
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_EQ(people.count(), 2);
+
+    // New entries replace the rows; what assistive tools had is let go.
+    const QAccessible::Id rowId = QAccessible::uniqueId(row);
+    list.setEntries({ heading });
+    EXPECT_EQ(view->childCount(), 1);
+    EXPECT_EQ(QAccessible::accessibleInterface(rowId), nullptr);
 }

@@ -10,7 +10,10 @@
 #include "presentation/member/widgets/member_change_card.h"
 
 #include "../../domain/services/csv_import_test_files.h"
+#include "accessibility_probe.h"
 #include "screen_harness.h"
+
+#include <QAccessibleActionInterface>
 
 #include <QLabel>
 #include <QListView>
@@ -281,4 +284,29 @@ TEST(MemberChangesScreen, AFailedAcknowledgementKeepsTheRowsAndSaysWhy)
     }));
     EXPECT_EQ(ids(s->shownGroups()), (QStringList { "1", "2", "4" }));
     EXPECT_EQ(changedCount(h), 3);
+}
+
+TEST(MemberChangesScreen, TypeChipsFilterWhenToggledByKeyboardOrAssistiveTool)
+{
+    ScreenHarness h("changes_toggle");
+    importTwice(h);
+    auto* s = openScreen(h);
+    ASSERT_EQ(s->shownGroups().size(), 3);
+    EXPECT_EQ(test::accessibleNameOf(s->typeChip("new")), u"Neu");
+
+    ASSERT_TRUE(test::doAccessibleAction(s->typeChip("new"), QAccessibleActionInterface::toggleAction()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return ids(s->shownGroups()) == QStringList { "4" }; }));
+    EXPECT_TRUE(s->typeChip("new")->isChecked());
+    EXPECT_EQ(h.container().read(changesTypeFilterProvider), QSet<QString> { "new" });
+
+    s->typeChip("removed")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s->typeChip("removed"), Qt::Key_Space);
+    ASSERT_TRUE(test::processEventsUntil([&] { return s->shownGroups().size() == 2; }));
+    EXPECT_EQ(h.container().read(changesTypeFilterProvider), (QSet<QString> { "new", "removed" }));
+
+    // Untoggling shows what the chip says: the filter drops the type again.
+    ASSERT_TRUE(test::doAccessibleAction(s->typeChip("new"), QAccessibleActionInterface::toggleAction()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return ids(s->shownGroups()) == QStringList { "2" }; }));
+    EXPECT_FALSE(s->typeChip("new")->isChecked());
+    EXPECT_TRUE(s->typeChip("removed")->isChecked());
 }

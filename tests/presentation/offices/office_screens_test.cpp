@@ -24,11 +24,13 @@
 #include "presentation/offices/widgets/member_picker.h"
 #include "presentation/offices/widgets/position_history_dialog.h"
 #include "presentation/offices/widgets/position_history_entry_dialog.h"
+#include "accessibility_probe.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
 #include "screen_harness.h"
 
+#include <QAccessibleActionInterface>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -441,6 +443,45 @@ TEST(OfficeExports, BoardDialogChoicesAndSavedDocuments)
     QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
     EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Export abgebrochen")));
     EXPECT_TRUE(o.platform.filePicker->saveRequests.last().fileName.startsWith(QStringLiteral("formblatt20_vorstand_")));
+}
+
+TEST(OfficeExports, HistoryTickedByAnAssistiveToolGoesIntoTheWorkbook)
+{
+    if (!pythonHas(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl missing";
+    Offices o(QStringLiteral("office_exports_history"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Vorsitz"), QDateTime::currentDateTime(), QStringLiteral("og")));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+    EXPECT_EQ(accessibleNameOf(board->exportAction()), QStringLiteral("Exportieren"));
+    ASSERT_TRUE(doAccessibleAction(board->exportAction(), QAccessibleActionInterface::pressAction()));
+    auto* dialog = ScreenHarness::waitForDialog<BoardExportDialog>();
+    ASSERT_NE(dialog, nullptr);
+
+    QCheckBox* history = dialog->flag(BoardExportDialog::History)->checkBox();
+    EXPECT_EQ(accessibleNameOf(history), QStringLiteral("Ämter-Historie einbeziehen"));
+    ASSERT_TRUE(doAccessibleAction(history, QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(history->isChecked());
+    EXPECT_TRUE(dialog->options().includeHistory);
+    // Space on the focused box works the same way.
+    QCheckBox* phone = dialog->flag(BoardExportDialog::Phone)->checkBox();
+    phone->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(phone, Qt::Key_Space);
+    EXPECT_FALSE(dialog->options().includePhone);
+
+    const QString target = freshDir(QStringLiteral("office-exports-history")) + QStringLiteral("/vorstand.xlsx");
+    o.platform.filePicker->saveAnswers = { target };
+    QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(o.h.waitForMessage(QStringLiteral("Export erfolgreich")));
+    const PythonRun py = runPython({ QStringLiteral("-c"),
+        QStringLiteral("import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+                       "print(wb.sheetnames)\nprint([c.value for c in wb.worksheets[0][1]])"),
+        target });
+    ASSERT_EQ(py.exitCode, 0) << py.err.constData();
+    EXPECT_TRUE(py.out.contains("Aemter-Historie")) << py.out.constData();
+    EXPECT_FALSE(py.out.contains("Telefon")) << py.out.constData();
 }
 
 TEST(OfficeExports, StrikeLeaderListAsPdf)

@@ -2,6 +2,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "data/database/settings_access.h"
 #include "domain/providers/active_view_provider.h"
+#include "domain/providers/phone_list_providers.h"
 #include "domain/services/delegate_service.h"
 #include "domain/services/delegation_export_service.h"
 #include "domain/services/phone_list_service.h"
@@ -14,8 +15,11 @@
 #include "presentation/phone_list/widgets/delegation_transfer_dialogs.h"
 #include "presentation/phone_list/widgets/imported_member_model.h"
 #include "presentation/phone_list/widgets/imported_member_sheet.h"
+#include "accessibility_probe.h"
 #include "python_tools.h"
 #include "screen_harness.h"
+
+#include <QAccessibleActionInterface>
 
 #include <QAction>
 #include <QCheckBox>
@@ -120,6 +124,51 @@ TEST(DelegationExportScreen, ChoicesDecideWhatCanBeExported)
     s->jsonCheckBox()->click();
     s->pdfCheckBox()->click();
     EXPECT_FALSE(s->exportButton()->isEnabled()); // no format left
+}
+
+TEST(DelegationExportScreen, BoxesTickedByAssistiveToolsOrKeyboardDecideTheExport)
+{
+    ScreenHarness h("delegation-export-toggle");
+    DelegateService delegates(h.database());
+    const qint64 anna = await(delegates.createDelegate(u"Anna"_s, u"og"_s, std::nullopt)).id;
+    await(delegates.createDelegate(u"Bernd"_s, u"og"_s, std::nullopt));
+    auto* s = h.push(new DelegationExportScreen(h.container()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return s->stateName() == u"form"_s; }));
+    const auto toggle = [](QWidget* w) { return test::doAccessibleAction(w, QAccessibleActionInterface::toggleAction()); };
+    ASSERT_EQ(s->delegateCheckBoxes().size(), 2);
+    EXPECT_EQ(test::accessibleNameOf(s->delegateCheckBoxes()[0]), u"Anna"_s);
+    EXPECT_FALSE(s->exportButton()->isEnabled());
+
+    // A delegate ticked through the accessible action counts as chosen.
+    ASSERT_TRUE(toggle(s->delegateCheckBoxes()[0]));
+    EXPECT_TRUE(s->exportButton()->isEnabled());
+    EXPECT_EQ(s->allCheckBox()->checkState(), Qt::PartiallyChecked);
+
+    // "Alle auswählen" chooses all, then none, never the mixed state.
+    ASSERT_TRUE(toggle(s->allCheckBox()));
+    EXPECT_EQ(s->allCheckBox()->checkState(), Qt::Checked);
+    EXPECT_TRUE(s->delegateCheckBoxes()[1]->isChecked());
+    s->allCheckBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s->allCheckBox(), Qt::Key_Space);
+    EXPECT_EQ(s->allCheckBox()->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(s->exportButton()->isEnabled());
+
+    ASSERT_TRUE(toggle(s->delegateCheckBoxes()[1]));
+    ASSERT_TRUE(toggle(s->fieldCheckBox(DelegationExportField::mobile)));
+    EXPECT_EQ(s->chosenFields(), QList({DelegationExportField::name, DelegationExportField::landline}));
+    ASSERT_TRUE(toggle(s->jsonCheckBox()));
+    EXPECT_FALSE(s->exportButton()->isEnabled()); // no format left
+    ASSERT_TRUE(toggle(s->excelCheckBox()));
+    EXPECT_TRUE(s->exportButton()->isEnabled());
+
+    // A refresh of the delegates keeps the rows (and the choice) of those that stay.
+    QCheckBox* bernd = s->delegateCheckBoxes()[1];
+    await(delegates.updateDelegate(anna, u"Anja"_s, std::nullopt, std::nullopt));
+    h.container().refresh(delegatesProvider);
+    ASSERT_TRUE(test::processEventsUntil([&] { return test::accessibleNameOf(s->delegateCheckBoxes()[0]) == u"Anja"_s; }));
+    EXPECT_EQ(s->delegateCheckBoxes()[1], bernd);
+    EXPECT_TRUE(bernd->isChecked());
+    EXPECT_TRUE(s->exportButton()->isEnabled());
 }
 
 TEST(DelegationExportScreen, WritesOneFilePerDelegateAndSkipsThoseWithoutMembers)

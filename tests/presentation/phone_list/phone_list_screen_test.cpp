@@ -245,7 +245,7 @@ TEST(PhoneListScreen, AssignModeAssignsTheSelectionToATappedDelegate)
     EXPECT_EQ(s->listedMemberIds().size(), 4);
 
     s->setAssignMode(true);
-    EXPECT_EQ(s->allChip(), nullptr);
+    EXPECT_FALSE(s->allChip()->isVisible());
     EXPECT_EQ(s->listedMemberIds(), (QStringList { "1", "2", "3" })); // unassigned only
     EXPECT_EQ(s->assignHint()->text(), QStringLiteral("Antippen zum Auswählen · Lang drücken & ziehen"));
     QTest::mouseClick(chip(s, "Zedu"), Qt::LeftButton); // nothing selected: nothing happens

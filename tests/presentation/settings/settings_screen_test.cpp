@@ -11,7 +11,11 @@
 #include "presentation/settings/widgets/settings_section.h"
 #include "presentation/settings/widgets/template_editor.h"
 #include "presentation/settings/widgets/templates_section.h"
+#include "accessibility_probe.h"
 #include "screen_harness.h"
+
+#include <QAccessibleActionInterface>
+#include <QRadioButton>
 
 #include <QComboBox>
 #include <QDialog>
@@ -92,6 +96,25 @@ TEST(SettingsScreen, SaveWaitsForTheLoadedRowAndStaysOffWhenReadingFails)
         EXPECT_FALSE(screen->isLoaded());
         EXPECT_FALSE(screen->saveButton()->isEnabled());
     }
+}
+
+TEST(SettingsScreen, ModeChoiceIsWrittenHoweverTheRadioIsTicked)
+{
+    ScreenHarness h("settings-mode-toggle");
+    auto* screen = openLoaded(h);
+    ASSERT_TRUE(screen->modeRadio("both")->isChecked());
+    EXPECT_EQ(test::accessibleNameOf(screen->modeRadio("og_only")), u"Nur Ortsgruppe");
+
+    ASSERT_TRUE(test::doAccessibleAction(screen->modeRadio("og_only"), QAccessibleActionInterface::toggleAction()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return row(h).enabledModes == u"og_only"; }));
+    EXPECT_TRUE(h.waitForMessage(QStringLiteral("Modi-Auswahl auf \"Nur Ortsgruppe\" geändert")));
+
+    // Space on a focused radio ticks it, as a tap does.
+    QRadioButton* both = screen->modeRadio("both");
+    both->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(both, Qt::Key_Space);
+    ASSERT_TRUE(test::processEventsUntil([&] { return row(h).enabledModes == u"both"; }));
+    EXPECT_TRUE(screen->modeRadio("both")->isChecked());
 }
 
 TEST(SettingsScreen, SaveWritesExactlyTheFormColumns)

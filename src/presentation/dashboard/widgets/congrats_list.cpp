@@ -126,11 +126,12 @@ void CongratsListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         const QRect b = buttonRect(option.rect, e, i, option.font);
         dashboardIcon(e.actions[i].icon, accent_).paint(p, b.adjusted(6, 6, -6, -6));
     }
+    RowActionsView::paintFocus(p, option, index, card, 10);
     p->restore();
 }
 
 CongratsListView::CongratsListView(QColor accent, QWidget* parent)
-    : QListView(parent)
+    : RowActionsView(parent)
     , model_(new CongratsListModel(this))
 {
     setModel(model_);
@@ -180,24 +181,49 @@ QRect CongratsListView::buttonRect(int row, const QString& key) const
     return {};
 }
 
+bool CongratsListView::isRowPressable(int row) const
+{
+    return row >= 0 && row < model_->rowCount() && model_->entry(row).kind == CongratsEntry::Kind::Person;
+}
+
+int CongratsListView::rowActionCount(int row) const
+{
+    return isRowPressable(row) ? int(model_->entry(row).actions.size()) : 0;
+}
+
+QString CongratsListView::rowActionName(int row, int action) const
+{
+    return action >= 0 && action < rowActionCount(row) ? model_->entry(row).actions[action].tooltip : QString();
+}
+
+QRect CongratsListView::rowActionRect(int row, int action) const
+{
+    if (action < 0 || action >= rowActionCount(row))
+        return {};
+    return CongratsListDelegate::buttonRect(visualRect(model_->index(row)), model_->entry(row), action, font());
+}
+
+void CongratsListView::pressRow(int row, int action)
+{
+    if (!isRowPressable(row))
+        return;
+    const CongratsEntry& e = model_->entry(row);
+    // Copies: the handlers may replace the entries.
+    const int source = e.source;
+    if (action >= 0 && action < e.actions.size())
+        Q_EMIT actionTriggered(source, QString(e.actions[action].key));
+    else
+        Q_EMIT personTriggered(source);
+}
+
 void CongratsListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid())
-        return;
-    const CongratsEntry& e = model_->entry(index.row());
-    if (e.kind != CongratsEntry::Kind::Person)
-        return;
-    const int action = actionAt(index.row(), event->position().toPoint());
-    // Copies: the handlers may replace the entries.
-    const int source = e.source;
-    if (action >= 0)
-        Q_EMIT actionTriggered(source, QString(e.actions[action].key));
-    else
-        Q_EMIT personTriggered(source);
+    if (index.isValid())
+        pressRow(index.row(), actionAt(index.row(), event->position().toPoint()));
 }
 
 bool CongratsListView::viewportEvent(QEvent* event)

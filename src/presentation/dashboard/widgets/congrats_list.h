@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/widgets/row_actions_view.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
 
 #include <QAbstractListModel>
 #include <QColor>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 namespace velun {
@@ -62,8 +62,9 @@ private:
 };
 
 // A list of headings and people that can grow to thousands of rows: one model, one view.
-// A press on a button reports the button; a press elsewhere on a person reports the person.
-class CongratsListView : public QListView {
+// A press on a button reports the button; a press elsewhere on a person reports the person
+// (by mouse, keyboard or assistive tool alike).
+class CongratsListView : public RowActionsView {
     Q_OBJECT
 public:
     CongratsListView(QColor accent, QWidget* parent = nullptr);
@@ -76,6 +77,12 @@ public:
     QRect buttonRect(int row, const QString& key) const;
     // Wide enough for a name and its buttons; a card column is as wide as its widest block.
     QSize sizeHint() const override;
+
+    bool isRowPressable(int row) const override;
+    int rowActionCount(int row) const override;
+    QString rowActionName(int row, int action) const override;
+    QRect rowActionRect(int row, int action) const override;
+    void pressRow(int row, int action) override;
 
 Q_SIGNALS:
     void actionTriggered(int source, const QString& key);

@@ -3,21 +3,20 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace velun {
 
 DashboardTile::DashboardTile(
     const QString& id, const QString& label, DashboardIcon icon, const QColor& accent, QWidget* parent)
-    : QFrame(parent)
+    : PressableFrame(parent)
     , id_(id)
 {
     setObjectName(QStringLiteral("dashboardTile"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QFrame#dashboardTile { background: palette(base); border: 1px solid "
                                  "palette(midlight); border-radius: 12px; }"));
-    setCursor(Qt::PointingHandCursor);
     setMinimumHeight(56);
+    setAccessibleName(label);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
@@ -95,13 +94,6 @@ void DashboardTile::setDimmed(bool on)
     } else {
         setGraphicsEffect(nullptr);
     }
-}
-
-void DashboardTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    QFrame::mouseReleaseEvent(event);
-    if (interactive_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
 }
 
 } // namespace velun

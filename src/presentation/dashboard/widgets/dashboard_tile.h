@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/widgets/pressable_frame.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
 
 #include <QColor>
-#include <QFrame>
 #include <optional>
 
 class QLabel;
@@ -12,8 +12,8 @@ namespace velun {
 
 // One entry of a home-screen section: a tinted icon box, the label, a count pill (when the
 // tile shows a count and it is known) or a warning sign, and a chevron. The whole card is
-// clickable unless it is shown for arranging.
-class DashboardTile : public QFrame {
+// a button (pressed() from mouse, keyboard or assistive tools) unless shown for arranging.
+class DashboardTile : public PressableFrame {
     Q_OBJECT
 public:
     DashboardTile(const QString& id, const QString& label, DashboardIcon icon, const QColor& accent,
@@ -27,22 +27,15 @@ public:
     void setWarning(bool on);
     bool hasWarning() const;
     // Shown but not tappable (edit mode) and/or dimmed (hidden, or no screen yet).
-    void setInteractive(bool on) { interactive_ = on; }
+    void setInteractive(bool on) { setPressable(on); }
     void setDimmed(bool on);
     bool isDimmed() const { return dimmed_; }
-
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString id_;
     QLabel* label_;
     QLabel* pill_;
     QLabel* warning_;
-    bool interactive_ = true;
     bool dimmed_ = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/state/providers.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/pressable_frame.h"
+#include "core/widgets/retire_widgets.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/home_count_providers.h"
@@ -11,7 +13,9 @@
 #include "presentation/dashboard/widgets/pride_logo_tapper.h"
 #include "presentation/dashboard/widgets/reorder_column.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,15 +30,19 @@ namespace velun {
 
 namespace {
 
-// One menu line: icon, label; tappable unless shown for arranging.
-class MenuEntry : public QFrame {
+// One menu line: icon, label; a button unless shown for arranging.
+class MenuEntry : public PressableFrame {
 public:
     std::function<void()> onTap;
     MenuEntry(const QIcon& icon, const QString& label, QWidget* parent)
-        : QFrame(parent)
+        : PressableFrame(parent)
     {
         setObjectName(QStringLiteral("menuEntry"));
-        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(label);
+        connect(this, &PressableFrame::pressed, this, [this] {
+            if (onTap)
+                onTap();
+        });
         setMinimumHeight(44);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 4, 16, 4);
@@ -74,13 +82,6 @@ public:
         if (badge_->isHidden())
             return {};
         return badge_->text().isEmpty() ? QStringLiteral("•") : badge_->text();
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            onTap();
     }
 
 private:
@@ -167,6 +168,32 @@ void SideMenu::activate(const QString& id)
         entry->onTap();
 }
 
+void SideMenu::focusFirst()
+{
+    QWidget* first = og_;
+    if (!first && !itemIds_.isEmpty())
+        first = items_.value(itemIds_.first());
+    if (!first)
+        first = items_.value(QStringLiteral("settings"));
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+}
+
+bool SideMenu::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // Taken before the window's own Escape (which leaves a screen).
+            if (event->type() == QEvent::KeyPress)
+                close_();
+            event->accept();
+            return true;
+        }
+    }
+    return QFrame::event(event);
+}
+
 QString SideMenu::headerTitle() const
 {
     return title_;
@@ -189,11 +216,21 @@ void SideMenu::rebuild()
     const bool pride = container_.read(prideLogoProvider);
 
     auto* column = static_cast<QVBoxLayout*>(body_->layout());
-    while (QLayoutItem* it = column->takeAt(0)) {
-        if (it->widget())
-            it->widget()->deleteLater();
-        delete it;
+    // The focus stays on the same entry across a rebuild.
+    QString focusedId;
+    bool focusInside = false;
+    if (QWidget* f = QApplication::focusWidget(); f && body_->isAncestorOf(f)) {
+        focusInside = true;
+        for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
+            if (it.value() == f || it.value()->isAncestorOf(f))
+                focusedId = it.key();
+        }
     }
+    // Widgets of nested rows are children of the body too: every one goes, hidden first.
+    for (QWidget* w : body_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        retireWidget(w);
+    while (QLayoutItem* it = column->takeAt(0))
+        delete it;
     items_.clear();
     toggles_.clear();
     itemIds_.clear();
@@ -285,10 +322,18 @@ void SideMenu::rebuild()
                                             "background: transparent; border-radius: 0; }"
                                             "QPushButton:checked { background: %1; color: white; }")
                                  .arg(accent.name()));
-            connect(b, &QPushButton::clicked, this, [this, value, mode] {
+            // One of the two is always on; turning the other on switches the mode.
+            b->setAutoExclusive(true);
+            connect(b, &QPushButton::toggled, this, [this, value, mode](bool on) {
+                if (!on)
+                    return;
                 if (value != mode)
                     container_.notifier(activeViewProvider).setActiveView(value).onFailed([] {});
                 close_();
+            });
+            connect(b, &QPushButton::clicked, this, [this, value, mode] {
+                if (value == mode)
+                    close_();
             });
             switchRow->addWidget(b, 1);
             return b;
@@ -314,7 +359,7 @@ void SideMenu::rebuild()
         if (!editing) {
             entry->onTap = [this, target] { open_(target); };
         } else {
-            entry->setCursor(Qt::ArrowCursor);
+            entry->setPressable(false);
         }
         items_.insert(id, entry);
         return entry;
@@ -386,6 +431,12 @@ void SideMenu::rebuild()
     controls->addWidget(editToggle_);
     column->addLayout(controls);
     column->addStretch(1);
+    if (focusInside) {
+        if (QWidget* again = items_.value(focusedId))
+            again->setFocus(Qt::OtherFocusReason);
+        else
+            focusFirst();
+    }
 }
 
 } // namespace velun

@@ -41,6 +41,12 @@ public:
     ReorderColumn* reorderColumn() const { return reorder_; }
     QWidget* visibilityToggle(const QString& id) const;
     PrideLogoTapper* logo() const { return logo_; }
+    // Puts the keyboard focus on the first control of the menu.
+    void focusFirst();
+
+protected:
+    // Escape closes the menu.
+    bool event(QEvent* event) override;
 
 private:
     void rebuild();

@@ -1,20 +1,10 @@
 #include "presentation/ehrenamt/widgets/clickable_frame.h"
 
-#include <QMouseEvent>
-
 namespace velun {
 
-ClickableFrame::ClickableFrame(std::function<void()> onClick, QWidget* parent)
-    : QFrame(parent), onClick_(std::move(onClick))
+ClickableFrame::ClickableFrame(std::function<void()> onClick, QWidget* parent) : PressableFrame(parent)
 {
-    setCursor(Qt::PointingHandCursor);
-}
-
-void ClickableFrame::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        onClick_();
-    QFrame::mouseReleaseEvent(event);
+    connect(this, &PressableFrame::pressed, this, [onClick = std::move(onClick)] { onClick(); });
 }
 
 } // namespace velun

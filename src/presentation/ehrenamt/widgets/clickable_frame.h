@@ -1,23 +1,18 @@
 #pragma once
 
-#include <QFrame>
+#include "core/widgets/pressable_frame.h"
 
 #include <functional>
 
 namespace velun {
 
-// A card or row that runs an action when clicked anywhere outside its own buttons.
-class ClickableFrame : public QFrame {
+// A card or row that runs an action when pressed (anywhere outside its own buttons, or by
+// keyboard or an assistive tool).
+class ClickableFrame : public PressableFrame {
     Q_OBJECT
 public:
     ClickableFrame(std::function<void()> onClick, QWidget* parent);
-    void click() { onClick_(); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> onClick_;
+    void click() { press(); }
 };
 
 } // namespace velun

@@ -75,8 +75,9 @@ QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::option
     }
     bisVier_->setObjectName(QStringLiteral("bisVier"));
     ueberVier_->setObjectName(QStringLiteral("ueberVier"));
-    connect(bisVier_, &QPushButton::clicked, this, [this] { chooseCategory(EhrenamtCategory::bisVier); });
-    connect(ueberVier_, &QPushButton::clicked, this, [this] { chooseCategory(EhrenamtCategory::ueberVier); });
+    // The choice follows the segment's state, however it was ticked.
+    connect(bisVier_, &QPushButton::toggled, this, [this] { chooseCategory(EhrenamtCategory::bisVier); });
+    connect(ueberVier_, &QPushButton::toggled, this, [this] { chooseCategory(EhrenamtCategory::ueberVier); });
     column->addLayout(segments);
 
     auto* reasonLabel = new QLabel(QStringLiteral("Art der Tätigkeit / Grund"), this);
@@ -157,8 +158,11 @@ void QuickEntrySheet::chooseCategory(EhrenamtCategory category)
 
 void QuickEntrySheet::update()
 {
-    bisVier_->setChecked(category_ == EhrenamtCategory::bisVier);
-    ueberVier_->setChecked(category_ == EhrenamtCategory::ueberVier);
+    {
+        const QSignalBlocker blockA(bisVier_), blockB(ueberVier_);
+        bisVier_->setChecked(category_ == EhrenamtCategory::bisVier);
+        ueberVier_->setChecked(category_ == EhrenamtCategory::ueberVier);
+    }
     hint_->setVisible(showsHint());
     save_->setEnabled(canSave());
 }

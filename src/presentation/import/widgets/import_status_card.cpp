@@ -1,5 +1,6 @@
 #include "presentation/import/widgets/import_status_card.h"
 
+#include "core/widgets/retire_widgets.h"
 #include "core/widgets/symbol_icon.h"
 
 #include <QLabel>
@@ -56,10 +57,7 @@ void ImportStatusCard::setMessage(const QString& message)
 
 void ImportStatusCard::setLines(const QStringList& lines)
 {
-    while (QLayoutItem* item = lines_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutItems(lines_);
     for (const QString& line : lines) {
         auto* label = new QLabel(line, this);
         label->setTextFormat(Qt::PlainText);

@@ -100,7 +100,10 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
     for (const char* t : {"text", "number", "date", "boolean"}) {
         const QString type = QString::fromLatin1(t);
         auto* c = chip(typeGroup_, customFieldTypeLabel(type), type, customFieldTypeIcon(type, AppTheme::current().primary));
-        connect(c, &QPushButton::clicked, this, [this, type] { setFieldType(type); });
+        connect(c, &QPushButton::toggled, this, [this, type](bool on) {
+            if (on)
+                setFieldType(type);
+        });
         types->addWidget(c);
     }
     types->addStretch(1);
@@ -112,7 +115,10 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
     for (const char* v : {"both", "og", "lf"}) {
         const QString view = QString::fromLatin1(v);
         auto* c = chip(viewGroup_, customFieldViewLabel(view), view, QIcon());
-        connect(c, &QPushButton::clicked, this, [this, view] { setView(view); });
+        connect(c, &QPushButton::toggled, this, [this, view](bool on) {
+            if (on)
+                setView(view);
+        });
         views->addWidget(c);
     }
     views->addStretch(1);

@@ -1,6 +1,7 @@
 #include "presentation/member/widgets/custom_field_value_dialog.h"
 
 #include "core/widgets/dialog_frame.h"
+#include "core/widgets/retire_widgets.h"
 #include "core/widgets/switch_tile.h"
 
 #include <QDialogButtonBox>
@@ -118,10 +119,7 @@ void CustomFieldValueDialog::updateChips()
     if (next == shown_ && chipGrid_->count() > 0)
         return;
     shown_ = next;
-    while (QLayoutItem* item = chipGrid_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutItems(chipGrid_);
     for (int i = 0; i < shown_.size(); ++i) {
         // "&" would otherwise mark a shortcut and vanish from the chip.
         auto* chip = new QPushButton(QString(shown_[i]).replace(u'&', QStringLiteral("&&")), chipArea_);

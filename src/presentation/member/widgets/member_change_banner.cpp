@@ -1,6 +1,7 @@
 #include "presentation/member/widgets/member_change_banner.h"
 
 #include "core/utils/future_utils.h"
+#include "core/widgets/retire_widgets.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "data/database/app_database.h"
@@ -88,10 +89,7 @@ void MemberChangeBanner::rebuild()
         }
     }
     rows_ = mine;
-    while (QLayoutItem* item = linesColumn_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutItems(linesColumn_);
     if (rows_.isEmpty()) {
         setShown(false);
         return;

@@ -1,6 +1,7 @@
 #include "presentation/member/widgets/member_list_item.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/row_actions_view.h"
 #include "presentation/member/widgets/contact_button.h"
 #include "presentation/member/widgets/member_symbols.h"
 
@@ -194,7 +195,35 @@ void MemberListItem::paint(QPainter* p, const QStyleOptionViewItem& option, cons
 
     for (int i = 0; i < buttons.size(); ++i)
         iconFor(buttons.at(i).action, lf_).paint(p, rects.at(i).adjusted(9, 9, -9, -9));
+    RowActionsView::paintFocus(p, option, index, card, 12);
     p->restore();
+}
+
+QList<MemberListItem::Button> MemberListItem::buttonsAt(int row) const
+{
+    if (row < 0 || row >= model_->rowCount())
+        return {};
+    return buttonsFor(model_->memberAt(row), sbvMode_);
+}
+
+QRect MemberListItem::buttonRectAt(int row, int action, const QRect& itemRect) const
+{
+    const int count = int(buttonsAt(row).size());
+    return action >= 0 && action < count ? buttonRects(cardRect(itemRect), count).at(action) : QRect();
+}
+
+void MemberListItem::press(int row, int action)
+{
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    const MemberData m = model_->memberAt(row);
+    const QList<Button> buttons = buttonsFor(m, sbvMode_);
+    if (action >= 0 && action < buttons.size()) {
+        if (onAction_)
+            onAction_(buttons.at(action).action, m);
+    } else if (onOpen_) {
+        onOpen_(m);
+    }
 }
 
 bool MemberListItem::editorEvent(

@@ -69,6 +69,12 @@ public:
 
     static constexpr int rowHeight = 84;
 
+    // The buttons of the member at `row`, where they sit in an item placed at `itemRect`, and
+    // a press on one of them (or on the card itself for -1): for the keyboard and assistive tools.
+    QList<Button> buttonsAt(int row) const;
+    QRect buttonRectAt(int row, int action, const QRect& itemRect) const;
+    void press(int row, int action);
+
 private:
     QRect cardRect(const QRect& itemRect) const;
 

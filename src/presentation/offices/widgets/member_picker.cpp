@@ -7,6 +7,7 @@
 #include "presentation/offices/widgets/office_ui.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +36,8 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     auto* searchRow = new QHBoxLayout;
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Name eingeben..."));
+    search_->setAccessibleName(QStringLiteral("Mitglied suchen"));
+    caption->setBuddy(search_);
     search_->addAction(symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
     searchRow->addWidget(search_, 1);
     clear_ = office_ui::iconButton(QStringLiteral("✕"), QStringLiteral("Leeren"), this);
@@ -46,6 +49,7 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     results_ = new QListWidget(area_);
     results_->setObjectName(QStringLiteral("memberResults"));
     results_->setSpacing(4);
+    results_->setAccessibleName(QStringLiteral("Gefundene Mitglieder"));
     area_->addWidget(results_);
     message_ = new QLabel(area_);
     message_->setTextFormat(Qt::PlainText);
@@ -82,11 +86,16 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
         chosenRow_->hide();
         Q_EMIT chosenChanged();
     });
-    connect(results_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = results_->row(item);
-        if (row >= 0 && row < shown_.size())
+    // A tap, or Return (or a double click) on the highlighted match, chooses it.
+    const auto chooseRow = [this](const QModelIndex& index) {
+        const int row = index.row();
+        if (index.isValid() && row >= 0 && row < shown_.size())
             choose(shown_[row]);
-    });
+    };
+    connect(results_, &QListWidget::clicked, this, chooseRow);
+    connect(results_, &QListWidget::activated, this, chooseRow);
+    // From the search field, Down goes to the matches and Return takes a single match.
+    search_->installEventFilter(this);
     loadMembers();
 }
 
@@ -195,6 +204,24 @@ void MemberPicker::placeWithForm(QVBoxLayout* body, QWidget* form)
     update();
 }
 
+bool MemberPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == search_ && event->type() == QEvent::KeyPress && area_->currentIndex() == ResultsPage
+        && results_->count() > 0) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down) {
+            results_->setFocus(Qt::TabFocusReason);
+            results_->setCurrentRow(0);
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && shown_.size() == 1) {
+            choose(shown_.first());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MemberPicker::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -210,8 +237,12 @@ void MemberPicker::choose(const MemberData& member)
     chosenName_->setText(member.firstName + QLatin1Char(' ') + member.lastName);
     chosenId_->setText(QStringLiteral("ID: ") + member.memberId);
     chosenRow_->show();
+    // A keyboard user stays in the picker when the matches close under the focus.
+    const bool fromList = results_->hasFocus();
     search_->clear();
     Q_EMIT chosenChanged();
+    if (fromList)
+        search_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace velun

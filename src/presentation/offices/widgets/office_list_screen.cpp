@@ -56,6 +56,7 @@ void OfficeListScreen::setEditMode(bool on)
 {
     editMode_ = on;
     editAction_->setToolTip(on ? QStringLiteral("Bearbeitung beenden") : QStringLiteral("Bearbeiten"));
+    editAction_->setAccessibleName(editAction_->toolTip());
     editAction_->setText(on ? QStringLiteral("✎̸") : QStringLiteral("✎"));
     rebuild();
 }

@@ -5,6 +5,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/retire_widgets.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "domain/providers/board_providers.h"
 #include "domain/services/board_service.h"
@@ -96,10 +97,7 @@ void PositionHistoryDialog::load()
 
 void PositionHistoryDialog::rebuild()
 {
-    while (QLayoutItem* item = lines_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutItems(lines_);
     deletes_.clear();
     lineTexts_.clear();
     if (loading_) {

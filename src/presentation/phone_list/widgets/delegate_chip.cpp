@@ -40,8 +40,23 @@ DelegateChip::DelegateChip(qint64 delegateId, const QString& name, const QColor&
     });
 }
 
+void DelegateChip::setContent(const QString& name, const QColor& colour, int count)
+{
+    if (name_ == name && colour_ == colour && count_ == count)
+        return;
+    name_ = name;
+    colour_ = colour;
+    count_ = count;
+    setAccessibleName(name);
+    setToolTip(name);
+    updateGeometry();
+    update();
+}
+
 void DelegateChip::setSelectedChip(bool on)
 {
+    if (selected_ == on)
+        return;
     selected_ = on;
     updateGeometry();
     update();
@@ -121,6 +136,12 @@ NavChip::NavChip(const QString& label, const QColor& primary, QWidget* parent)
     setAccessibleName(label);
     setObjectName(QStringLiteral("allChip"));
     setCursor(Qt::PointingHandCursor);
+}
+
+void NavChip::setPrimary(const QColor& primary)
+{
+    primary_ = primary;
+    update();
 }
 
 void NavChip::setSelectedChip(bool on)

@@ -20,6 +20,8 @@ public:
     QString name() const { return name_; }
     int count() const { return count_; }
     QColor colour() const { return colour_; }
+    // A refresh updates the chip in place: the bar keeps its widgets while its screen lives.
+    void setContent(const QString& name, const QColor& colour, int count);
     void setSelectedChip(bool on);
     bool isSelectedChip() const { return selected_; }
     void setHighlighted(bool on);
@@ -49,6 +51,7 @@ class NavChip : public QAbstractButton {
     Q_OBJECT
 public:
     NavChip(const QString& label, const QColor& primary, QWidget* parent = nullptr);
+    void setPrimary(const QColor& primary);
     void setSelectedChip(bool on);
     bool isSelectedChip() const { return selected_; }
     QSize sizeHint() const override;

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/phone_member_card_delegate.h"
 
+#include "core/widgets/row_actions_view.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/delegate_colors.h"
 
@@ -197,6 +198,7 @@ void PhoneMemberCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     }
     if (!l.call.isEmpty())
         symbolIcon(Symbol::Phone, accent).paint(p, l.call.adjusted(8, 8, -8, -8));
+    RowActionsView::paintFocus(p, option, index, l.card, 12);
     p->restore();
 }
 

@@ -11,7 +11,7 @@ namespace {
 constexpr int kTapSlop = 10; // a press that moves further is neither a tap nor a long press
 }
 
-PhoneMemberListView::PhoneMemberListView(QWidget* parent) : QListView(parent)
+PhoneMemberListView::PhoneMemberListView(QWidget* parent) : RowActionsView(parent)
 {
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -49,6 +49,55 @@ QRect PhoneMemberListView::partRect(int row, const QString& part) const
     if (part == QLatin1String("leading"))
         return l.leading;
     return l.card;
+}
+
+QStringList PhoneMemberListView::parts(int row) const
+{
+    QStringList out;
+    for (const QString& part : { QStringLiteral("call"), QStringLiteral("labelClose") }) {
+        if (!partRect(row, part).isEmpty())
+            out << part;
+    }
+    return out;
+}
+
+bool PhoneMemberListView::isRowPressable(int row) const
+{
+    return memberModel() && row >= 0 && row < memberModel()->rowCount();
+}
+
+int PhoneMemberListView::rowActionCount(int row) const
+{
+    return int(parts(row).size());
+}
+
+QString PhoneMemberListView::rowActionName(int row, int action) const
+{
+    const QString part = parts(row).value(action);
+    if (part == QLatin1String("call"))
+        return QStringLiteral("Anrufen");
+    if (part == QLatin1String("labelClose"))
+        return QStringLiteral("Zuweisung entfernen");
+    return {};
+}
+
+QRect PhoneMemberListView::rowActionRect(int row, int action) const
+{
+    const QString part = parts(row).value(action);
+    return part.isEmpty() ? QRect() : partRect(row, part);
+}
+
+void PhoneMemberListView::pressRow(int row, int action)
+{
+    if (!isRowPressable(row))
+        return;
+    const QString part = parts(row).value(action);
+    if (part == QLatin1String("call"))
+        Q_EMIT callTapped(row);
+    else if (part == QLatin1String("labelClose"))
+        Q_EMIT labelCloseTapped(row);
+    else
+        Q_EMIT cardTapped(row);
 }
 
 void PhoneMemberListView::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QListView>
+#include "core/widgets/row_actions_view.h"
+
 #include <QPoint>
 #include <QTimer>
 
@@ -8,9 +9,10 @@ namespace velun {
 
 class PhoneMemberModel;
 
-// The list of member cards. Tells the screen what a tap hit, and turns a press held for
-// 350 ms into a drag of the card (or, on the delegate label, into its removal).
-class PhoneMemberListView : public QListView {
+// The list of member cards. Tells the screen what a tap hit (or what the keyboard or an
+// assistive tool pressed), and turns a press held for 350 ms into a drag of the card (or, on
+// the delegate label, into its removal).
+class PhoneMemberListView : public RowActionsView {
     Q_OBJECT
 public:
     static constexpr int longPressMs = 350;
@@ -23,6 +25,12 @@ public:
     bool isDragging() const { return dragging_; }
     // The rectangle of a card's part in viewport coordinates ("call", "label", "labelClose", "leading").
     QRect partRect(int row, const QString& part) const;
+
+    bool isRowPressable(int row) const override;
+    int rowActionCount(int row) const override;
+    QString rowActionName(int row, int action) const override;
+    QRect rowActionRect(int row, int action) const override;
+    void pressRow(int row, int action) override;
 
 Q_SIGNALS:
     void cardTapped(int row);
@@ -42,6 +50,8 @@ protected:
 
 private:
     void longPress();
+    // The buttons a card shows: "call", "labelClose".
+    QStringList parts(int row) const;
 
     bool dragEnabled_ = false;
     bool dragging_ = false;

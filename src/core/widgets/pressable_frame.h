@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFrame>
+
+namespace velun {
+
+// A card or row that works as one button: it takes keyboard focus, acts on a
+// click anywhere outside its own buttons and on Enter, Return or Space, and tells assistive
+// tools that it is a button, with its label as name and a press action.
+class PressableFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit PressableFrame(QWidget* parent = nullptr);
+
+    // Shown but not pressable (an arrangement mode): no focus, no action.
+    void setPressable(bool on);
+    bool isPressable() const { return pressable_; }
+    // What a press does, from whatever input.
+    void press();
+    // The name assistive tools read when none was set: the texts of its labels.
+    QString spokenText() const;
+
+Q_SIGNALS:
+    void pressed();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool pressable_ = true;
+};
+
+} // namespace velun

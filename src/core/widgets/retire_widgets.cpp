@@ -1,0 +1,33 @@
+#include "core/widgets/retire_widgets.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace velun {
+
+void retireWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(widget);
+    widget->hide();
+    widget->deleteLater();
+}
+
+void retireLayoutItems(QLayout* layout)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            retireLayoutItems(inner);
+        }
+        delete item;
+    }
+}
+
+} // namespace velun

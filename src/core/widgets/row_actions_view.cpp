@@ -1,0 +1,286 @@
+#include "core/widgets/row_actions_view.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace velun {
+
+// A row (action -1) or one of its buttons, as assistive tools see it.
+class RowItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowItemAccessible(RowActionsView* view, int row, int action) : view_(view), row_(row), action_(action) { }
+
+    bool isValid() const override
+    {
+        if (!view_ || !view_->model() || row_ < 0 || row_ >= view_->model()->rowCount(view_->rootIndex()))
+            return false;
+        return action_ < 0 || action_ < view_->rowActionCount(row_);
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface* c = child(i);
+            if (c && c->rect().contains(x, y))
+                return c;
+        }
+        return nullptr;
+    }
+    QAccessibleInterface* parent() const override
+    {
+        if (!view_)
+            return nullptr;
+        if (action_ >= 0)
+            return item(view_, row_, -1);
+        return QAccessible::queryAccessibleInterface(view_.data());
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (!isValid() || action_ >= 0 || index < 0 || index >= view_->rowActionCount(row_))
+            return nullptr;
+        return item(view_, row_, index);
+    }
+    int childCount() const override { return isValid() && action_ < 0 ? view_->rowActionCount(row_) : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* c = dynamic_cast<const RowItemAccessible*>(child);
+        return c && c->view_ == view_ && c->row_ == row_ && action_ < 0 ? c->action_ : -1;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        if (action_ >= 0)
+            return view_->rowActionName(row_, action_);
+        const QModelIndex index = view_->model()->index(row_, 0, view_->rootIndex());
+        QString s = index.data(Qt::AccessibleTextRole).toString();
+        if (s.isEmpty())
+            s = index.data(Qt::DisplayRole).toString();
+        return s.replace(QLatin1Char('\n'), QStringLiteral(", "));
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = action_ >= 0 ? view_->rowActionRect(row_, action_)
+                                     : view_->visualRect(view_->model()->index(row_, 0, view_->rootIndex()));
+        return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return action_ >= 0 ? QAccessible::PushButton : QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.focusable = true;
+        const QRect r = action_ >= 0 ? view_->rowActionRect(row_, action_)
+                                     : view_->visualRect(view_->model()->index(row_, 0, view_->rootIndex()));
+        s.invisible = !view_->isVisible() || !view_->viewport()->rect().intersects(r);
+        s.offscreen = s.invisible;
+        s.focused = view_->hasFocus() && view_->currentIndex().row() == row_ && view_->focusedAction() == action_;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!isValid() || (action_ < 0 && !view_->isRowPressable(row_)))
+            return {};
+        return { pressAction() };
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || actionNames().isEmpty())
+            return;
+        // From the event loop, as a press arrives: the handler may replace the rows, and with
+        // them this interface.
+        QMetaObject::invokeMethod(
+            view_.data(), [view = view_, row = row_, action = action_] {
+                if (view)
+                    view->pressRow(row, action);
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    static QAccessibleInterface* item(RowActionsView* view, int row, int action)
+    {
+        const QPair<int, int> key(row, action);
+        if (const QAccessible::Id id = view->accessibleIds_.value(key)) {
+            if (QAccessibleInterface* known = QAccessible::accessibleInterface(id))
+                return known;
+        }
+        auto* made = new RowItemAccessible(view, row, action);
+        view->accessibleIds_.insert(key, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+private:
+    QPointer<RowActionsView> view_;
+    int row_;
+    int action_;
+};
+
+// The view: a list whose children are its rows.
+class RowActionsAccessible : public QAccessibleWidget {
+public:
+    explicit RowActionsAccessible(RowActionsView* view) : QAccessibleWidget(view, QAccessible::List) { }
+    RowActionsView* view() const { return static_cast<RowActionsView*>(widget()); }
+
+    int childCount() const override
+    {
+        return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0;
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return RowItemAccessible::item(view(), index, -1);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (RowItemAccessible::item(view(), i, -1) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint p = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(p);
+        if (!index.isValid())
+            return nullptr;
+        QAccessibleInterface* row = RowItemAccessible::item(view(), index.row(), -1);
+        if (QAccessibleInterface* button = row->childAt(x, y))
+            return button;
+        return row;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        const QModelIndex current = view()->currentIndex();
+        if (!view()->hasFocus() || !current.isValid())
+            return nullptr;
+        return RowItemAccessible::item(view(), current.row(), view()->focusedAction());
+    }
+};
+
+namespace {
+
+QAccessibleInterface* rowActionsFactory(const QString&, QObject* object)
+{
+    if (auto* view = qobject_cast<RowActionsView*>(object))
+        return new RowActionsAccessible(view);
+    return nullptr;
+}
+
+} // namespace
+
+RowActionsView::RowActionsView(QWidget* parent) : QListView(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(rowActionsFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+RowActionsView::~RowActionsView()
+{
+    forgetAccessibleRows();
+}
+
+void RowActionsView::setModel(QAbstractItemModel* model)
+{
+    forgetAccessibleRows();
+    QListView::setModel(model);
+    if (!model)
+        return;
+    // Rows change places or go: the interfaces handed out for them go too.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &RowActionsView::forgetAccessibleRows);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &RowActionsView::forgetAccessibleRows);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &RowActionsView::forgetAccessibleRows);
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, &RowActionsView::forgetAccessibleRows);
+}
+
+void RowActionsView::forgetAccessibleRows()
+{
+    const auto ids = std::exchange(accessibleIds_, {});
+    for (const QAccessible::Id id : ids) {
+        if (QAccessible::accessibleInterface(id))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    focusedAction_ = -1;
+}
+
+void RowActionsView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    focusedAction_ = -1;
+    QListView::currentChanged(current, previous);
+}
+
+void RowActionsView::paintFocus(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                const QRect& card, qreal radius)
+{
+    const auto* view = qobject_cast<const RowActionsView*>(option.widget);
+    if (!view || !view->hasFocus() || view->currentIndex().row() != index.row())
+        return;
+    const int action = view->focusedAction();
+    const QRect r = action >= 0 ? view->rowActionRect(index.row(), action) : card;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), action >= 0 ? 8 : radius, action >= 0 ? 8 : radius);
+    p->restore();
+}
+
+void RowActionsView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && event->modifiers() == Qt::NoModifier) {
+        const int row = current.row();
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const int next = focusedAction_ + (event->key() == Qt::Key_Right ? 1 : -1);
+            if (next >= -1 && next < rowActionCount(row)) {
+                focusedAction_ = next;
+                viewport()->update(visualRect(current));
+                if (QAccessible::isActive()) {
+                    QAccessibleEvent focus(this, QAccessible::Focus);
+                    focus.setChild(row);
+                    QAccessible::updateAccessibility(&focus);
+                }
+            }
+            event->accept();
+            return;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (focusedAction_ >= 0 || isRowPressable(row))
+                pressRow(row, focusedAction_);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+} // namespace velun

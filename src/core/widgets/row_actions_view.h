@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QListView>
+
+class QPainter;
+
+namespace velun {
+
+// A list view whose rows paint their own small buttons. The rows and their buttons are
+// offered to assistive tools as items with a press action and as named buttons, and the
+// keyboard reaches them: Left and Right pick a button of the current row, Enter, Return and
+// Space press it (or the row itself when no button is picked). Subclasses say what the rows
+// hold; the view paints the picked button's ring through focusedAction().
+class RowActionsView : public QListView {
+    Q_OBJECT
+public:
+    explicit RowActionsView(QWidget* parent = nullptr);
+    ~RowActionsView() override;
+
+    void setModel(QAbstractItemModel* model) override;
+
+    // Whether pressing the row itself does something.
+    virtual bool isRowPressable(int row) const = 0;
+    virtual int rowActionCount(int row) const = 0;
+    // The button's name (its tooltip).
+    virtual QString rowActionName(int row, int action) const = 0;
+    // Where the button is painted, on the viewport.
+    virtual QRect rowActionRect(int row, int action) const = 0;
+    // Presses the button `action` of `row`, or the row itself for -1.
+    virtual void pressRow(int row, int action) = 0;
+
+    // The button of the current row the keyboard has picked; -1 for the row itself.
+    int focusedAction() const { return focusedAction_; }
+    // For delegates: rings the keyboard's place in the row being painted (the picked button,
+    // or `card`), while the view has the focus there.
+    static void paintFocus(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                           const QRect& card, qreal radius);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    friend class RowItemAccessible;
+    void forgetAccessibleRows();
+
+    int focusedAction_ = -1;
+    // Interfaces handed to assistive tools for rows and their buttons, by (row, action).
+    mutable QHash<QPair<int, int>, unsigned> accessibleIds_;
+};
+
+} // namespace velun

@@ -1,0 +1,218 @@
+#include "accessibility_probe.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleActionInterface>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+namespace velun::test {
+
+namespace {
+
+int eventsSeen = 0;
+// Ids the bridge has handed out and not yet heard of as destroyed, read again later.
+QList<QAccessible::Id> pending;
+bool revisitQueued = false;
+
+void read(QAccessibleInterface* iface, int depth)
+{
+    if (!iface || !iface->isValid())
+        return;
+    (void)iface->role();
+    (void)iface->text(QAccessible::Name);
+    (void)iface->text(QAccessible::Description);
+    (void)iface->state();
+    (void)iface->rect();
+    if (auto* actions = iface->actionInterface())
+        (void)actions->actionNames();
+    if (depth <= 0)
+        return;
+    if (QAccessibleInterface* parent = iface->parent()) {
+        (void)parent->role();
+        (void)parent->text(QAccessible::Name);
+        // A bridge refreshes the parent's children when one of them changes.
+        const int n = parent->childCount();
+        for (int i = 0; i < n && i < 64; ++i)
+            read(parent->child(i), 0);
+    }
+}
+
+void revisit()
+{
+    revisitQueued = false;
+    const QList<QAccessible::Id> ids = std::exchange(pending, {});
+    for (QAccessible::Id id : ids)
+        read(QAccessible::accessibleInterface(id), 1);
+}
+
+void bridge(QAccessibleEvent* event)
+{
+    ++eventsSeen;
+    if (event->type() == QAccessible::ObjectDestroyed) {
+        pending.removeAll(event->uniqueId());
+        return;
+    }
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (!iface || !iface->isValid())
+        return;
+    read(iface, 1);
+    const QAccessible::Id id = QAccessible::uniqueId(iface);
+    if (!pending.contains(id))
+        pending.append(id);
+    if (!revisitQueued && QCoreApplication::instance()) {
+        revisitQueued = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), revisit);
+    }
+}
+
+bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::Dial:
+    case QAccessible::List:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPressable(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString describe(QAccessibleInterface* iface)
+{
+    QObject* o = iface->object();
+    QString s = o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("?");
+    if (o && !o->objectName().isEmpty())
+        s += QLatin1Char('#') + o->objectName();
+    for (QObject* p = o ? o->parent() : nullptr; p; p = p->parent()) {
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) {
+            s += QStringLiteral(" in ") + QString::fromLatin1(p->metaObject()->className()) + QLatin1Char('#')
+                + p->objectName();
+            break;
+        }
+    }
+    const QString text = iface->text(QAccessible::Value);
+    if (!text.isEmpty())
+        s += QStringLiteral(" value \"") + text.left(40) + QLatin1Char('"');
+    return s;
+}
+
+void walk(QAccessibleInterface* iface, QStringList& problems, QSet<QObject*>& visited)
+{
+    if (!iface || !iface->isValid())
+        return;
+    QObject* object = iface->object();
+    if (object) {
+        if (visited.contains(object))
+            return;
+        visited.insert(object);
+    }
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && !widget->isVisible())
+        return;
+    const QAccessible::State state = iface->state();
+    if (state.invisible)
+        return;
+    const QAccessible::Role role = iface->role();
+    const bool enabled = !state.disabled;
+    const QString name = iface->text(QAccessible::Name).trimmed();
+    const QStringList actions = iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
+    if (enabled && state.focusable && isControl(role) && name.isEmpty())
+        problems << QStringLiteral("no name: ") + describe(iface);
+    // A label that names a control hands its taps to it; the control is what is checked.
+    const auto* label = qobject_cast<QLabel*>(widget);
+    const bool pointing = widget && widget->testAttribute(Qt::WA_SetCursor)
+        && widget->cursor().shape() == Qt::PointingHandCursor && !(label && label->buddy());
+    if (enabled && (isPressable(role) || pointing)) {
+        const bool acts = std::any_of(actions.cbegin(), actions.cend(), [](const QString& a) {
+            return a == QAccessibleActionInterface::pressAction() || a == QAccessibleActionInterface::toggleAction()
+                || a == QAccessibleActionInterface::showMenuAction();
+        });
+        if (!acts)
+            problems << QStringLiteral("no action: ") + describe(iface);
+        if (pointing && !state.focusable)
+            problems << QStringLiteral("clickable without focus: ") + describe(iface);
+        if (pointing && name.isEmpty() && !problems.contains(QStringLiteral("no name: ") + describe(iface)))
+            problems << QStringLiteral("no name: ") + describe(iface);
+    }
+    if (qobject_cast<QAbstractItemView*>(widget))
+        return;
+    const int n = iface->childCount();
+    for (int i = 0; i < n; ++i)
+        walk(iface->child(i), problems, visited);
+}
+
+} // namespace
+
+void activateAccessibility()
+{
+    QAccessible::installUpdateHandler(bridge);
+    QAccessible::setActive(true);
+}
+
+int accessibilityEventsSeen()
+{
+    return eventsSeen;
+}
+
+QStringList accessibilityProblems(QWidget* root)
+{
+    QStringList problems;
+    QSet<QObject*> visited;
+    walk(QAccessible::queryAccessibleInterface(root), problems, visited);
+    problems.removeDuplicates();
+    return problems;
+}
+
+QAccessibleInterface* accessible(QWidget* w)
+{
+    return QAccessible::queryAccessibleInterface(w);
+}
+
+QString accessibleNameOf(QWidget* w)
+{
+    QAccessibleInterface* iface = accessible(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+bool doAccessibleAction(QWidget* w, const QString& action)
+{
+    QAccessibleInterface* iface = accessible(w);
+    QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(action))
+        return false;
+    actions->doAction(action);
+    return true;
+}
+
+} // namespace velun::test

@@ -1,0 +1,35 @@
+#pragma once
+
+// Accessibility in screen tests. activateAccessibility() turns Qt's accessibility on for the
+// whole run with a stand-in for a screen reader's bridge: every event's interface is read at
+// once (name, role, state, parent, siblings), and once more from the event loop, the way a
+// bridge answers its clients' requests later. A widget deleted under the bridge then shows as
+// a crash (or an AddressSanitizer report) in the test that deleted it.
+
+#include <QAccessible>
+#include <QStringList>
+
+class QWidget;
+
+namespace velun::test {
+
+void activateAccessibility();
+
+// How many events the stand-in bridge has read (to tell that it is listening).
+int accessibilityEventsSeen();
+
+// Walks the accessibility tree below `root` as a screen reader user would meet it and lists
+// what such a user could not use: a focusable control without a name, a button, box or
+// clickable element (pointing-hand cursor) without an action. Item views count as one
+// control; their rows are not walked. Hidden widgets are skipped.
+QStringList accessibilityProblems(QWidget* root);
+
+// The interface of `w` (never null for a widget).
+QAccessibleInterface* accessible(QWidget* w);
+// The accessible name of `w`, as a screen reader reads it.
+QString accessibleNameOf(QWidget* w);
+// Runs the accessible action `action` (QAccessibleActionInterface::pressAction(), toggleAction()...)
+// of `w`; false when `w` does not offer it.
+bool doAccessibleAction(QWidget* w, const QString& action);
+
+} // namespace velun::test
