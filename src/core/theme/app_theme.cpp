@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/theme/focus_ring.h"
+#include "core/theme/widget_guard.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -216,6 +217,18 @@ QString ThemeData::styleSheet() const
              .arg(css(chipBackground), css(chipLabel), css(outlineVariant))
              .arg(chipRadius)
              .arg(css(primary), css(chipSelected), css(chipSecondaryLabel));
+    // Buttons that show a value and open a picker (dates) look like the input fields.
+    s += QStringLiteral(
+             "QPushButton[variant=\"field\"] { background-color: %1; color: %2; border: 1px solid %3;"
+             " border-radius: %4px; padding: 8px 12px; text-align: left; }"
+             "QPushButton[variant=\"field\"]:hover { background-color: %5; }"
+             "QPushButton[variant=\"field\"]:focus { border: %6px solid %7; padding: 7px 11px; }"
+             "QPushButton[variant=\"field\"]:disabled { background-color: %1; color: %8; }")
+             .arg(css(surface), css(onSurface), css(outline))
+             .arg(inputRadius)
+             .arg(css(blend(surface, hover)))
+             .arg(inputFocusedBorderWidth)
+             .arg(css(inputFocusedBorder), css(disabledText));
     s += QStringLiteral(
              "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit,"
              " QTimeEdit, QDateTimeEdit { background-color: %1; color: %2; border: 1px solid %3;"
@@ -265,6 +278,7 @@ void AppTheme::apply(const ThemeData& theme)
     QApplication::setPalette(theme.palette());
     qApp->setStyleSheet(theme.styleSheet());
     installFocusRing();
+    WidgetGuard::install();
 }
 
 const ThemeData& AppTheme::current()

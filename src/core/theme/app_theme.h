@@ -43,7 +43,7 @@ struct ThemeData {
 
     QPalette palette() const;
     // Component rules, addressed by widget class or by the "variant" property
-    // ("outlined", "text", "fab", "chip", "card", "divider").
+    // ("outlined", "text", "field", "fab", "chip", "card", "divider").
     QString styleSheet() const;
 };
 

@@ -42,8 +42,7 @@ QPushButton* dateBox(const QString& label, QWidget* parent)
     b->setAccessibleName(label);
     b->setAutoDefault(false);
     b->setMinimumHeight(64);
-    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: 1px solid #BDBDBD; "
-                                    "border-radius: 8px; background: white; }"));
+    b->setProperty("variant", QStringLiteral("field"));
     return b;
 }
 

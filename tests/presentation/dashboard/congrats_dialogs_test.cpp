@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/export_format_dialog.h"
@@ -530,4 +531,52 @@ TEST(CongratsListView, RowsAndTheirButtonsAnswerKeysAndAccessibleActions)
     list.setEntries({ heading });
     EXPECT_EQ(view->childCount(), 1);
     EXPECT_EQ(QAccessible::accessibleInterface(rowId), nullptr);
+}
+
+// The chosen days stand readable in the theme's colours: the "Von" and "Bis" boxes of the
+// three period editors show their text in ink that differs from their background.
+TEST(PeriodEditors, DatesAreReadableInTheTheme)
+{
+    struct ThemeScope {
+        ThemeScope() { AppTheme::apply(AppTheme::lightTheme()); }
+        ~ThemeScope()
+        {
+            qApp->setStyleSheet({});
+            QApplication::setPalette(QPalette());
+        }
+    } theme;
+    ScreenHarness h("period-editors", {900, 600});
+    auto* screen = h.push(new QWidget);
+    // Pixels right of the icon that stand out from the box's own background.
+    const auto ink = [](QPushButton* b) {
+        const QImage img = b->grab().toImage();
+        const int bg = qGray(img.pixel(img.width() - 4, img.height() / 2));
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 44; x < img.width() - 6; ++x)
+                n += std::abs(qGray(img.pixel(x, y)) - bg) > 96;
+        return n;
+    };
+    auto* birthday = new BirthdaySettingsSheet(h.container(), screen);
+    auto* jubilee = new JubileeSettingsSheet(h.container(), QColor(0x018133), screen);
+    auto* form = new Formblatt21Dialog({2026, 1, 1}, std::nullopt, {2026, 12, 31}, screen);
+    const struct {
+        const char* editor;
+        QWidget* window;
+        QPushButton* from;
+        QPushButton* to;
+    } editors[] = {
+        {"birthday", birthday, birthday->fromButton(), birthday->toButton()},
+        {"jubilee", jubilee, jubilee->fromButton(), jubilee->toButton()},
+        {"Formblatt 21", form, form->fromButton(), form->toButton()},
+    };
+    for (const auto& e : editors) {
+        e.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(e.window)) << e.editor;
+        for (QPushButton* b : {e.from, e.to}) {
+            ASSERT_FALSE(b->text().isEmpty()) << e.editor;
+            EXPECT_GT(ink(b), 40) << e.editor << " " << b->accessibleName().toStdString();
+        }
+        e.window->close();
+    }
 }

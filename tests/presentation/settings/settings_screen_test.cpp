@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/text_form_field.h"
 #include "domain/providers/active_view_provider.h"
@@ -24,6 +25,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -386,4 +390,42 @@ TEST(SettingsScreen, EditedTemplateWithAPlaceholderReachesTheMemberCardMail)
     ASSERT_TRUE(test::processEventsUntil([&] { return !platform.urlLauncher->launched.isEmpty(); }));
     const QString link = QUrl::fromPercentEncoding(platform.urlLauncher->launched.last().toString(QUrl::FullyEncoded).toUtf8());
     EXPECT_TRUE(link.contains("Bitte pruefen, Erna")) << link.toStdString();
+}
+
+// Scrolling the page with the wheel over the "Kommunikation" lists scrolls; no list changes,
+// so "Speichern" stores what was there.
+TEST(SettingsScreen, WheelOverTheListsScrollsThePage)
+{
+    struct Themed {
+        Themed() { AppTheme::apply(AppTheme::lightTheme()); }
+        ~Themed() { qApp->setStyleSheet({}); }
+    } theme;
+    test::FakePlatform platform;
+    platform.urlLauncher->launchable += {"whatsapp", "tg", "sgnl", "googlegmail", "ms-outlook"};
+    ScreenHarness h("settings_wheel", {900, 600});
+    auto* screen = openLoaded(h);
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (QComboBox* box : {screen->messengerBox(), screen->emailAppBox(), screen->separatorBox()}) {
+        ASSERT_NE(box, nullptr);
+        scroll->ensureWidgetVisible(box);
+        QApplication::processEvents();
+        ASSERT_TRUE(box->isVisible()) << box->accessibleName().toStdString();
+        const int index = box->currentIndex();
+        const int position = scroll->verticalScrollBar()->value();
+        const bool atEnd = position == scroll->verticalScrollBar()->maximum();
+        const QPointF at = QRectF(box->rect()).center();
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, atEnd ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_EQ(box->currentIndex(), index) << box->accessibleName().toStdString();
+        EXPECT_NE(scroll->verticalScrollBar()->value(), position) << box->accessibleName().toStdString();
+    }
+    const SettingsData before = row(h);
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(h.waitForMessage(QStringLiteral("Einstellungen gespeichert")));
+    const SettingsData after = row(h);
+    EXPECT_EQ(after.defaultMessenger, before.defaultMessenger);
+    EXPECT_EQ(after.defaultEmailApp, before.defaultEmailApp);
+    EXPECT_EQ(after.emailSeparator, before.emailSeparator);
 }

@@ -23,8 +23,7 @@ QPushButton* congratsDateButton(const QString& label, QWidget* parent, QVBoxLayo
     b->setIcon(symbolIcon(Symbol::Calendar, QColor(0x616161)));
     b->setAccessibleName(label);
     b->setAutoDefault(false);
-    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: 1px solid #BDBDBD; "
-                                    "border-radius: 8px; background: white; }"));
+    b->setProperty("variant", QStringLiteral("field"));
     into->addWidget(b);
     return b;
 }
