@@ -29,5 +29,8 @@ QFuture<CustomFieldValues> loadCustomFieldValuesForMember(Ref& ref, const Member
 inline const ProviderFamily<FutureProvider<CustomFieldValues>, MemberModeKey> customFieldValuesForMemberProvider {
     "customFieldValuesForMemberProvider", &loadCustomFieldValuesForMember
 };
+// After values were written for many members at once (filling a field from a column): every
+// member's value cell reads the store again, so a card opened earlier shows what is stored.
+void refreshAllCustomFieldValues(ProviderContainer& container);
 
 } // namespace velun

@@ -1,4 +1,5 @@
 #include "core/platform/address_book.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/switch_tile.h"
@@ -7,16 +8,23 @@
 #include "domain/providers/custom_field_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "presentation/member/member_card_screen.h"
+#include "presentation/member/widgets/change_line.h"
 #include "presentation/member/widgets/contact_button.h"
+#include "presentation/member/widgets/custom_field_dialog.h"
 #include "presentation/member/widgets/custom_field_value_dialog.h"
 #include "presentation/member/widgets/member_card_row.h"
 #include "presentation/member/widgets/member_change_banner.h"
 
 #include "fake_platform.h"
+#include "member_fixtures.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QClipboard>
 #include <QDialog>
 #include <QLabel>
@@ -503,4 +511,58 @@ TEST(MemberCardScreen, ShowsTheMembersOpenChanges)
     ASSERT_TRUE(test::processEventsUntil([&] { return card->changeBanner()->isVisible(); }));
     EXPECT_EQ(card->changeBanner()->memberId(), QStringLiteral("4711"));
     EXPECT_EQ(card->changeBanner()->title(), QStringLiteral("Seit letztem Import: neu aufgenommen"));
+}
+
+// A card opened before a field was filled from a member column shows the filled value, and
+// its editor starts from it (so "Speichern" there cannot overwrite it with nothing).
+TEST(MemberCardScreen, FieldFilledFromAColumnReachesAnOpenCard)
+{
+    Card c(QStringLiteral("card_populated"));
+    test::insertMembers(*c.h.database(),
+        {test::memberRow("4711", "Ada", "Berg", [](auto& m) { m.company1 = QStringLiteral("Werk Nord"); })});
+    auto* card = c.open(member([](MemberData& m) { m.company1 = QStringLiteral("Werk Nord"); }));
+    EXPECT_TRUE(card->shownCustomRows().isEmpty());
+
+    auto* dialog = new CustomFieldDialog(c.h.container(), std::nullopt, card, card);
+    dialog->show();
+    dialog->nameField()->setText(QStringLiteral("Werk"));
+    dialog->populateBox()->setCurrentIndex(dialog->populateBox()->findData(QStringLiteral("company1")));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(c.h.waitForMessage(QStringLiteral("1 Werte übernommen.")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return card->shownCustomRows() == Rows {{"Werk", "Werk Nord"}}; }))
+        << card->shownCustomRows().value(0).second.toStdString();
+
+    QTest::mouseClick(card->customEditButton(QStringLiteral("Werk")), Qt::LeftButton);
+    auto* editor = ScreenHarness::waitForDialog<CustomFieldValueDialog>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->textField()->text(), QStringLiteral("Werk Nord"));
+    editor->reject();
+}
+
+// A stored value that looks like markup shows as the characters it is, in the change line's
+// tooltip too.
+TEST(MemberCardScreen, ChangeLineTooltipShowsMarkupAsText)
+{
+    struct ThemeScope {
+        ThemeScope() { AppTheme::apply(AppTheme::lightTheme()); }
+        ~ThemeScope() { qApp->setStyleSheet({}); }
+    } theme;
+    Card c(QStringLiteral("card_change_markup"));
+    test::await(c.h.database()->run([](Connection& conn) {
+        conn.execute(QStringLiteral("INSERT INTO member_changes (member_id, data_mode, change_type, field, old_value, "
+                                    "new_value, import_date) VALUES ('4711', 'og', 'modified', 'city', '<b>x</b>', "
+                                    "'<i>y</i> & z', 0)"),
+            {});
+    }));
+    auto* card = c.open(member());
+    ASSERT_TRUE(test::processEventsUntil([&] { return card->changeBanner()->lines().size() == 1; }));
+    ChangeLine* line = card->changeBanner()->lines().first();
+    ASSERT_TRUE(test::processEventsUntil([&] { return line->isVisible(); }));
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), line->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(line, &help);
+    ASSERT_TRUE(test::processEventsUntil([] { return QToolTip::isVisible(); }));
+    const QString shown = QToolTip::text();
+    const QString read = Qt::mightBeRichText(shown) ? QTextDocumentFragment::fromHtml(shown).toPlainText() : shown;
+    EXPECT_EQ(read, QStringLiteral("Ort: <b>x</b> → <i>y</i> & z"));
+    QToolTip::hideText();
 }

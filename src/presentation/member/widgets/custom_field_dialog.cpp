@@ -251,6 +251,7 @@ void CustomFieldDialog::confirm()
             whenDone(
                 populateModes(service, modes, created.id, populateKey), this,
                 [this](int sum) {
+                    refreshAllCustomFieldValues(container_);
                     if (sum > 0 && isVisible()) {
                         if (auto* host = SnackBarHost::forContext(messageContext_ ? messageContext_.data() : this)) {
                             SnackBarRequest request;
@@ -263,6 +264,7 @@ void CustomFieldDialog::confirm()
                 },
                 // The field exists already; a second "Hinzufügen" would make another one.
                 [this](const QString& error) {
+                    refreshAllCustomFieldValues(container_); // one mode may have been filled
                     SnackBarUtils::showErrorSnackBar(
                         messageContext_ ? messageContext_.data() : this, QStringLiteral("Fehler: ") + error);
                     finish();
