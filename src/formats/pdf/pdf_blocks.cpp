@@ -240,8 +240,18 @@ void flowBlocks(LayoutContext& ctx, Flow& flow, const Blocks& blocks, double gap
             const Blocks rest = blocks.mid(i + 1);
             const double need = stackHeight(ctx, rest, flow.width(), gap) + (rest.isEmpty() ? 0 : gap);
             if (need < flow.available()) {
-                fitted = img->fittedTo(flow.available() - need);
-                b = fitted.get();
+                // The picture's block takes the whole room, the picture standing in its middle:
+                // a picture bounded by the width leaves room above and below itself, and what
+                // follows still ends at the page's bottom.
+                const double room = flow.available() - need;
+                fitted = img->fittedTo(room);
+                const double slack = std::max(0.0, room - fitted->measure(ctx, flow.width()));
+                flow.advance(slack / 2);
+                fitted->flow(ctx, flow);
+                flow.advance(slack - slack / 2);
+                if (gap > 0 && i + 1 < blocks.size())
+                    flow.advance(std::min(gap, std::max(0.0, flow.available())));
+                continue;
             }
         }
         if (dynamic_cast<const FillSpacer*>(b)) {

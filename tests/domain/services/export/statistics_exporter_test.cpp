@@ -151,12 +151,17 @@ TEST(StatisticsExporter, PictureScaledToTheRoomLeft)
         EXPECT_NEAR(imagePpi(bytes), c.ppi, 1.0) << c.w << "x" << c.h;
     }
 
-    // The creation date ends at the bottom margin whatever the picture's shape.
-    const Tool bbox = run(u"pdftotext"_s, { u"-bbox"_s }, document(png(800, 600), {}));
-    const QRegularExpressionMatch m
-        = QRegularExpression(u"yMax=\"([0-9.]+)\">07\\.03\\.2025"_s).match(bbox.out);
-    ASSERT_TRUE(m.hasMatch()) << bbox.out.toStdString();
-    EXPECT_NEAR(m.captured(1).toDouble(), 595.28 - 28, 3.0);
+    // The creation date ends at the bottom margin whatever the picture's shape; the screen's
+    // chart is about three times as wide as high.
+    for (const Case& c : { Case { 800, 600, 0 }, Case { 1500, 500, 0 }, Case { 3000, 400, 0 } }) {
+        for (const QStringList& lines : { QStringList {}, QStringList { u"Gesamt"_s } }) {
+            const Tool bbox = run(u"pdftotext"_s, { u"-bbox"_s }, document(png(c.w, c.h), lines));
+            const QRegularExpressionMatch m
+                = QRegularExpression(u"yMax=\"([0-9.]+)\">07\\.03\\.2025"_s).match(bbox.out);
+            ASSERT_TRUE(m.hasMatch()) << bbox.out.toStdString();
+            EXPECT_NEAR(m.captured(1).toDouble(), 595.28 - 28, 3.0) << c.w << "x" << c.h << " " << lines.size();
+        }
+    }
 }
 
 TEST(StatisticsExporter, BrokenPictureFails)
