@@ -71,6 +71,28 @@ FontSlot LayoutContext::slotFor(FontFace face, char32_t cp)
     return known ? themed : helvetica;
 }
 
+bool LayoutContext::draws(FontSlot slot, char32_t cp)
+{
+    Face& f = faces_[std::size_t(slot)];
+    if (!f.font || slot < FontSlot::Helvetica)
+        return true; // a theme face is only chosen for the characters it has
+    if (cp > 0xFFFF)
+        return false;
+    if (f.hasGlyph.empty())
+        f.hasGlyph.assign(0x10000, -1);
+    std::int8_t& known = f.hasGlyph[cp];
+    if (known < 0) {
+        // The simple encoding leaves out what it cannot take instead of failing.
+        known = 0;
+        try {
+            const QByteArray utf8 = QString::fromUcs4(&cp, 1).toUtf8();
+            known = f.font->GetEncoding()->ConvertToEncoding(pdfText(utf8), f.font).GetSize() > 0 ? 1 : 0;
+        } catch (const PdfError&) {
+        }
+    }
+    return known == 1;
+}
+
 double LayoutContext::advance(FontSlot slot, char32_t cp)
 {
     Face& f = faces_[std::size_t(slot)];
@@ -474,8 +496,11 @@ struct PdfDocument::Private::Encoder {
                 }
                 c->length = std::int8_t(2 * n);
             } catch (const PdfError&) {
-                // A character the encoding cannot take is left out, as PoDoFo's painter does.
             }
+            // A character the encoding cannot take shows as "?" (form field appearances; the
+            // layout has replaced such characters in running text already).
+            if (c->length == 0 && cp != '?' && !QChar::isSpace(cp))
+                return *c = code('?');
             if (font->IsSubsetting())
                 used.push_back(cp);
         }

@@ -57,6 +57,8 @@ public:
 
     // The slot that draws `cp` in `face`: the theme face when it has the glyph, else Helvetica.
     FontSlot slotFor(FontFace face, char32_t cp);
+    // Whether the slot's face can draw `cp` (the Helvetica faces only take their 8-bit encoding).
+    bool draws(FontSlot slot, char32_t cp);
     // Advance of `cp` at size 1 in the slot.
     double advance(FontSlot slot, char32_t cp);
 
@@ -131,6 +133,8 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
 // The first line of `spans` cut to `width` at the last whole character that fits.
 TextLine layoutClippedLine(LayoutContext& ctx, const RichText& spans, double width);
 double naturalWidth(LayoutContext& ctx, const RichText& spans);
+// The widest run without a blank or line break.
+double widestWord(LayoutContext& ctx, const RichText& spans);
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align);
 
 } // namespace velun::pdf

@@ -70,17 +70,21 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width) con
         case ColumnWidth::Kind::Flex:
             flex += std::max(0.0, col.value);
             break;
-        case ColumnWidth::Kind::Intrinsic: {
+        case ColumnWidth::Kind::Intrinsic:
+        case ColumnWidth::Kind::Words: {
+            const bool words = col.kind == ColumnWidth::Kind::Words;
             double widest = 0;
             const auto widen = [&](const Row& r) {
                 const TableCell& cell = r.cells.at(c);
                 double cw = 0;
                 for (const auto& b : cell.content)
-                    cw = std::max(cw, b->intrinsicWidth(ctx));
+                    cw = std::max(cw, words ? b->wordWidth(ctx) : b->intrinsicWidth(ctx));
                 widest = std::max(widest, cw + padding(cell).horizontal());
             };
-            for (const Row& r : headers_)
-                widen(r);
+            // A word column is sized by its body; its header wraps (and may cut a long word).
+            if (!words)
+                for (const Row& r : headers_)
+                    widen(r);
             forEachRow(widen);
             widest += style_.borderWidth;
             if (col.value > 0)
@@ -96,7 +100,7 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width) con
         // Intrinsic columns give way first, in proportion to their widths.
         const double scale = std::max(0.0, width - fixed) / intrinsic;
         for (qsizetype c = 0; c < n; ++c)
-            if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic)
+            if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic || columns_.at(c).kind == ColumnWidth::Kind::Words)
                 w[c] *= scale;
         rest = 0;
     }
@@ -181,7 +185,7 @@ double PdfTable::intrinsicWidth(LayoutContext& ctx) const
             w += c.value;
     const auto widths = columnWidths(ctx, 1e9);
     for (qsizetype c = 0; c < columns_.size(); ++c)
-        if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic)
+        if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic || columns_.at(c).kind == ColumnWidth::Kind::Words)
             w += widths[c];
     return w;
 }

@@ -8,16 +8,19 @@
 
 namespace velun::pdf {
 
-// How wide a column is: fixed points, a share of the room the other columns leave, or as wide
-// as its widest unbreakable cell content (at most `value` points when given).
+// How wide a column is: fixed points, a share of the room the other columns leave, as wide
+// as its widest unbreakable cell content, or as wide as the widest word of its body cells, so
+// that their lines break only at blanks (both at most `value` points when given). Intrinsic and
+// word columns give way together, in proportion, when the table is too narrow for them.
 struct ColumnWidth {
-    enum class Kind { Fixed, Flex, Intrinsic };
+    enum class Kind { Fixed, Flex, Intrinsic, Words };
     Kind kind = Kind::Flex;
     double value = 1;
 
     static ColumnWidth fixed(double points) { return {Kind::Fixed, points}; }
     static ColumnWidth flex(double ratio = 1) { return {Kind::Flex, ratio}; }
     static ColumnWidth intrinsic(double maxPoints = 0) { return {Kind::Intrinsic, maxPoints}; }
+    static ColumnWidth words(double maxPoints = 0) { return {Kind::Words, maxPoints}; }
 };
 
 struct TableCell {

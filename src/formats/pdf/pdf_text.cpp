@@ -34,7 +34,16 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
                 units.push_back({cp, s, FontSlot::Regular, 0});
                 continue;
             }
-            const FontSlot slot = ctx.slotFor(span.style.face, cp);
+            FontSlot slot = ctx.slotFor(span.style.face, cp);
+            if (!ctx.draws(slot, cp)) {
+                // Joiners and variation selectors have nothing to show; any other character no
+                // face can draw stands as "?", so a name never vanishes from a list unnoticed.
+                if (QChar::category(cp) == QChar::Other_Format || (cp >= 0xFE00 && cp <= 0xFE0F)
+                    || (cp >= 0xE0100 && cp <= 0xE01EF))
+                    continue;
+                cp = '?';
+                slot = ctx.slotFor(span.style.face, cp);
+            }
             units.push_back({cp, s, slot, ctx.advance(slot, cp) * span.style.size});
         }
     }
@@ -145,6 +154,22 @@ double naturalWidth(LayoutContext& ctx, const RichText& spans)
     return std::max(widest, line - trailing);
 }
 
+double widestWord(LayoutContext& ctx, const RichText& spans)
+{
+    thread_local std::vector<Unit> units;
+    collectUnits(ctx, spans, units);
+    double widest = 0, word = 0;
+    for (const Unit& u : units) {
+        if (u.cp == '\n' || u.cp == ' ') {
+            widest = std::max(widest, word);
+            word = 0;
+            continue;
+        }
+        word += u.width;
+    }
+    return std::max(widest, word);
+}
+
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align)
 {
     double left = x;
@@ -188,6 +213,7 @@ public:
     }
 
     double intrinsicWidth(LayoutContext& ctx) const override { return naturalWidth(ctx, spans_) + indent_; }
+    double wordWidth(LayoutContext& ctx) const override { return widestWord(ctx, spans_) + indent_; }
 
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {

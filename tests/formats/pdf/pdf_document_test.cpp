@@ -105,6 +105,20 @@ TEST(PdfDocument, MissingOrBrokenFacesFallBackToHelvetica)
     }
 }
 
+// A character that neither the theme's face nor Helvetica can draw prints as "?", so nothing
+// vanishes unnoticed; joiners and variation selectors, which show nothing, are left out.
+TEST(PdfDocument, CharactersWithoutAGlyphPrintAsQuestionMarks)
+{
+    for (const pdf::PdfTheme& theme : {roboto(), pdf::PdfTheme{}}) {
+        pdf::PdfDocument doc(theme);
+        doc.add(pdf::text(u"Li 李小龙 Zoë \U0001F3F3\uFE0F\u200D\U0001F308 Ende"_s));
+        doc.add(pdf::text(u"中"_s, pdf::TextStyle{}.bold()));
+        const QString t = text(doc.toBytes()).remove(u'\u200D'); // a face may have the joiner, drawn as nothing
+        EXPECT_TRUE(t.contains(u"Li ??? Zoë ?? Ende\n?"_s)) << theme.regularFontFile.toStdString() << "\n"
+                                                            << t.toStdString();
+    }
+}
+
 // A long table flows over pages with its header row on each of them; rows keep their order
 // and landscape pages have the A4 landscape size.
 TEST(PdfDocument, TableRepeatsHeaderOnEveryPage)

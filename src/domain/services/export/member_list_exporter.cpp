@@ -6,6 +6,7 @@
 #include "formats/xlsx/xlsx_writer.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 #include <vector>
@@ -121,7 +122,17 @@ QString pdfFormatted(PdfKind kind, const QString& value)
     return value;
 }
 
-// Share of the table width: addresses and e-mail addresses get more room than a postcode.
+// Member numbers, names, dates and postcodes read wrongly when cut inside a word: their columns
+// are as wide as their widest word (the page permitting), and the others share the rest.
+bool keepsWordsWhole(const QString& key)
+{
+    static const QSet<QString> keys{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"postalCode"_s,
+        u"birthDate"_s, u"entryDate"_s, u"exitDate"_s, u"mteSince"_s, u"recruiterLastName"_s,
+        u"recruiterFirstName"_s};
+    return keys.contains(key);
+}
+
+// Share of the room the whole-word columns leave: addresses and e-mail addresses get more.
 double columnWeight(const QString& key)
 {
     if (key == u"emailPrivate" || key == u"emailAih")
@@ -208,7 +219,7 @@ QByteArray MemberListExporter::buildMembersPdf(const QList<MemberData>& members,
         QList<pdf::ColumnWidth> widths;
         std::vector<PdfKind> kinds;
         for (const QString& k : keys) {
-            widths.append(pdf::ColumnWidth::flex(columnWeight(k)));
+            widths.append(keepsWordsWhole(k) ? pdf::ColumnWidth::words() : pdf::ColumnWidth::flex(columnWeight(k)));
             kinds.push_back(pdfKindOf(k));
         }
         auto table = std::make_shared<pdf::PdfTable>(

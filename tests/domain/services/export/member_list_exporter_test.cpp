@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -417,4 +418,56 @@ TEST(MemberExportService, WorkbookWithRolesImportsBackIntoAnEmptyStore)
     const QStringList expected = offices(from);
     EXPECT_EQ(expected.size(), 4);
     EXPECT_EQ(offices(to), expected);
+}
+
+namespace {
+
+// The words pdftotext finds, in reading order.
+QStringList pdfWords(const QByteArray& pdf)
+{
+    const ToolRun bbox = runTool(u"pdftotext"_s, {u"-bbox"_s, writeTemp(u"liste.pdf"_s, pdf), u"-"_s});
+    QStringList words;
+    static const QRegularExpression word(u"<word [^>]*>([^<]*)</word>"_s);
+    for (auto it = word.globalMatch(bbox.out); it.hasNext();)
+        words << it.next().captured(1).replace(u"&amp;"_s, u"&"_s).replace(u"&lt;"_s, u"<"_s);
+    return words;
+}
+
+} // namespace
+
+// With all 29 columns (the export screen's default) member numbers, names, dates and postcodes
+// stay whole.
+TEST(MemberListExporter, PdfWithEveryColumnKeepsNumbersNamesAndDatesWhole)
+{
+    MemberData a = anna();
+    a.memberId = u"40000017"_s;
+    a.firstName = u"Alexandra"_s;
+    a.lastName = u"Müller-Lüdenscheidt"_s;
+    MemberData b = bare(u"40000018"_s, u"Maximilian"_s, u"Schwarzenberger"_s);
+    b.birthDate = day(1999, 12, 24);
+    const QByteArray pdf = buildPdf({a, b}, MemberListExporter::fieldKeys(), ColumnMappingService::stammdatenFieldLabels());
+    const QStringList words = pdfWords(pdf);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    for (const QString& whole : {u"40000017"_s, u"40000018"_s, u"Alexandra"_s, u"Müller-Lüdenscheidt"_s,
+                                 u"Maximilian"_s, u"Schwarzenberger"_s, u"01.03.1980"_s, u"24.12.1999"_s,
+                                 u"15.10.2001"_s, u"31.12.2030"_s, u"02.01.2010"_s, u"50667"_s, u"Schmidt"_s,
+                                 u"Karl"_s, u"Nachname"_s, u"Vorname"_s})
+        EXPECT_TRUE(words.contains(whole)) << whole << "\n" << words.join(u' ');
+    EXPECT_EQ(runTool(u"qpdf"_s, {u"--check"_s, writeTemp(u"liste.pdf"_s, pdf)}).exitCode, 0);
+}
+
+// A character no embedded font can draw is printed as "?": the member stays visible.
+TEST(MemberListExporter, CharactersWithoutAGlyphPrintAsQuestionMarks)
+{
+    MemberData li = bare(u"77"_s, u"李小龙"_s, u"Li"_s);
+    li.city = u"Zoë 🙂"_s;
+    const QByteArray pdf = buildPdf({li}, {u"memberId"_s, u"firstName"_s, u"lastName"_s, u"city"_s},
+                                    ColumnMappingService::stammdatenFieldLabels());
+    const QStringList words = pdfWords(pdf);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    EXPECT_TRUE(words.contains(u"???"_s)) << words.join(u' ');
+    EXPECT_TRUE(words.contains(u"Zoë"_s)) << words.join(u' ');
+    EXPECT_TRUE(words.contains(u"?"_s)) << words.join(u' ');
 }
