@@ -3,6 +3,8 @@
 #include "core/theme/app_theme.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -97,6 +99,15 @@ void TextFormField::showError(const QString& message)
     error_->setText(message);
     error_->show();
     applyStyle();
+    // A dialog grows only to its layout's minimum, which does not count the lines of a wrapped
+    // hint: make room for all of them below the field, so it is neither squeezed nor drawn over it.
+    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog->layout() && dialog->isVisible()) {
+        dialog->layout()->activate();
+        const int needed = dialog->layout()->hasHeightForWidth() ? dialog->layout()->totalHeightForWidth(dialog->width())
+                                                                 : dialog->layout()->totalSizeHint().height();
+        if (needed > dialog->height())
+            dialog->resize(dialog->width(), needed);
+    }
 }
 
 void TextFormField::applyStyle()

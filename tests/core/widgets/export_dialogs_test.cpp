@@ -93,6 +93,16 @@ TEST(ExcelPasswordDialog, BlanksOnlyAreRefusedWithAHint)
     EXPECT_FALSE(answer.isFinished());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->field()->errorText().contains(u"Leerzeichen"_s));
+    // The hint stands whole below the field, inside the dialog.
+    QApplication::processEvents();
+    auto* hint = dialog->field()->findChild<QLabel*>(u"error"_s);
+    ASSERT_TRUE(hint && hint->isVisible());
+    const QRect edit(dialog->field()->lineEdit()->mapTo(dialog, QPoint()), dialog->field()->lineEdit()->size());
+    const QRect shown(hint->mapTo(dialog, QPoint()), hint->size());
+    EXPECT_GE(shown.top(), edit.bottom()) << "hint over the field";
+    EXPECT_GE(shown.height(), hint->heightForWidth(shown.width())) << "hint cut";
+    EXPECT_TRUE(dialog->rect().contains(shown)) << "hint outside the dialog";
+    EXPECT_LT(shown.bottom(), dialog->exportButton()->mapTo(dialog, QPoint()).y()) << "hint under the buttons";
     dialog->field()->setText(u"x"_s);
     dialog->exportButton()->click();
     EXPECT_EQ(test::await(answer), u"x"_s);
