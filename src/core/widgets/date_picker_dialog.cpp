@@ -57,9 +57,11 @@ void DatePickerDialog::setHelpText(const QString& text)
 }
 
 QFuture<std::optional<QDate>> DatePickerDialog::pick(QWidget* context, const QDate& initial, const QDate& first,
-                                                     const QDate& last)
+                                                     const QDate& last, const QString& helpText)
 {
     auto* dialog = new DatePickerDialog(initial, first, last, context);
+    if (!helpText.isEmpty())
+        dialog->setHelpText(helpText);
     return dialogFuture<std::optional<QDate>>(
         dialog,
         [dialog](int code) -> std::optional<QDate> {

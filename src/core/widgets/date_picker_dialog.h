@@ -27,8 +27,9 @@ public:
     void setHelpText(const QString& text);
 
     // Opens the picker over `context`; the chosen day, or nothing when it was closed without one.
+    // A help text replaces the default heading.
     static QFuture<std::optional<QDate>> pick(QWidget* context, const QDate& initial, const QDate& first,
-                                              const QDate& last);
+                                              const QDate& last, const QString& helpText = {});
 
 private:
     QLabel* heading_;

@@ -166,7 +166,7 @@ void JugendScreen::setStichtag(const QDate& date)
 
 void JugendScreen::pickStichtag()
 {
-    DatePickerDialog::pick(this, stichtag_.date(), QDate(1900, 1, 1), QDate(2100, 1, 1))
+    DatePickerDialog::pick(this, stichtag_.date(), QDate(1900, 1, 1), QDate(2100, 1, 1), QStringLiteral("Stichtag wählen"))
         .then(this, [this](const std::optional<QDate>& date) {
             if (date)
                 setStichtag(*date);

@@ -1,4 +1,5 @@
 #include "core/widgets/app_bar.h"
+#include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
@@ -20,6 +21,9 @@
 #include "screen_harness.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QScrollBar>
+#include <QTest>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -33,6 +37,7 @@
 #include <functional>
 
 using namespace velun;
+using namespace Qt::StringLiterals;
 using test::memberRow;
 using test::ScreenHarness;
 
@@ -400,13 +405,74 @@ TEST(GroupScreens, YouthReferenceDateDecidesByCompletedYears)
     s->setStichtag(QDate(1990, 1, 1)); // before every birth: negative ages are young
     EXPECT_EQ(ids(s->filteredMembers()), (QStringList { "29", "31", "30" }));
 
+    // The picker names what the day is for.
+    s->filterButton()->click();
+    ASSERT_TRUE(test::processEventsUntil([&] { return s->stichtagField()->isVisible(); }));
+    QTest::mouseClick(s->stichtagField(), Qt::LeftButton);
+    auto* picker = ScreenHarness::waitForDialog<DatePickerDialog>();
+    ASSERT_TRUE(picker);
+    QStringList texts;
+    for (const QLabel* l : picker->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("Stichtag wählen")) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains("Select date")) << texts.join(" | ").toStdString();
+    picker->calendar()->setSelectedDate({2025, 6, 15});
+    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] { return ids(s->filteredMembers()) == QStringList { "29" }; }));
+    s->filterButton()->click();
+
     s->showInfo();
     auto* info = ScreenHarness::waitForDialog<QDialog>();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->findChild<QLabel*>("title")->text(), "Jugend – Auswahl");
-    EXPECT_EQ(info->findChild<QLabel*>("description")->text(), "Mitglieder unter 30 Jahre am Stichtag 01.01.1990.");
+    EXPECT_EQ(info->findChild<QLabel*>("description")->text(), "Mitglieder unter 30 Jahre am Stichtag 15.06.2025.");
     EXPECT_FALSE(info->findChild<QLabel*>("extrasHeading"));
     info->accept();
+}
+
+// The cards take the list's width: no horizontal scroll bar, and the vertical one never covers
+// a card's right edge, on a large and a small window.
+TEST(GroupScreens, CardsFitBesideTheScrollBar)
+{
+    for (const QSize size : { QSize(1280, 800), QSize(900, 600) }) {
+        ScreenHarness h(u"group_screens_fit_%1"_s.arg(size.width()), size);
+        QList<MembersCompanion> rows;
+        for (int i = 0; i < 40; ++i)
+            rows << memberRow(QString::number(100 + i), u"Vorname%1"_s.arg(i), u"Nachname"_s, [](auto& m) {
+                m.gender = QStringLiteral("w");
+                m.birthDate = bornYearsAgo(25);
+                m.contributionGroup = QStringLiteral("Aktiv");
+                m.emailAih = QStringLiteral("x@aih.example");
+                m.mobilePrivate = QStringLiteral("0170 333");
+            });
+        test::insertMembers(*h.database(), rows);
+        auto& c = h.container();
+        const std::pair<const char*, std::function<GroupScreen*()>> screens[] = {
+            { "group e-mail", [&] { return new GroupEmailScreen(c); } },
+            { "legal protection", [&] { return new FamilienrechtsschutzScreen(c); } },
+            { "outdated data", [&] { return new OutdatedDataScreen(c); } },
+            { "youth", [&] { return new JugendScreen(c); } },
+            { "women", [&] { return new MemberCategoryScreen(c, MemberCategory::frauenvertretung); } },
+        };
+        for (const auto& [name, make] : screens) {
+            GroupScreen* s = open(h, make());
+            if (!s->listView()->isVisible())
+                s->toggle(); // the panel layout shows its list on demand
+            QListView* list = s->listView();
+            ASSERT_TRUE(test::processEventsUntil([&] { return list->isVisible() && list->model()->rowCount() == 40; }))
+                << name;
+            ScreenHarness::settle(30);
+            EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << name << " " << size.width();
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << name << " " << size.width();
+            for (const int row : { 0, 39 }) {
+                list->scrollTo(list->model()->index(row, 0));
+                const QRect card = list->visualRect(list->model()->index(row, 0));
+                EXPECT_LE(card.right(), list->viewport()->width() - 1) << name << " " << size.width();
+                EXPECT_GE(card.left(), 0) << name;
+            }
+            h.navigator()->pop();
+        }
+    }
 }
 
 TEST(GroupScreens, CategoryControlsAndTheDiversSwitch)

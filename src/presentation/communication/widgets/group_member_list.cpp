@@ -73,9 +73,11 @@ QList<QRect> GroupMemberDelegate::buttonRects(const QRect& itemRect, int count)
     return out;
 }
 
-QSize GroupMemberDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize GroupMemberDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), rowHeight_);
+    // No width of its own: the list gives each card the viewport's width, so a vertical scroll
+    // bar narrows the cards instead of pushing them under it and adding a horizontal one.
+    return QSize(1, rowHeight_);
 }
 
 void GroupMemberDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
