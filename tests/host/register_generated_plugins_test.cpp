@@ -8,6 +8,8 @@
 #include "register_generated_plugins.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velun;
@@ -35,4 +37,21 @@ TEST(MainWindow, KeepsItsFrameWhenTheViewIsInstalled)
     EXPECT_EQ(window.geometry(), QRect(40, 50, 900, 600));
     EXPECT_NE(window.centralWidget(), nullptr);
     EXPECT_EQ(registry.registrationOrder().size(), 5);
+}
+
+// The first window lies inside the screen's free area, however small the screen (the test
+// screen is smaller than the preferred 1280x800), also once the view is in.
+TEST(MainWindow, FirstWindowFitsTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    PluginRegistry registry;
+    MainWindow window;
+    window.installApplicationView(registry);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(area.contains(window.frameGeometry())) << "screen " << area.width() << "x" << area.height()
+        << ", window " << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    // and uses the room it has
+    EXPECT_GE(window.width(), std::min(1280, area.width() * 9 / 10));
+    EXPECT_GE(window.height(), std::min(800, area.height() * 8 / 10));
 }
