@@ -59,6 +59,7 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width) con
 {
     const qsizetype n = columns_.size();
     std::vector<double> w(n, 0.0);
+    std::vector<double> headerGrowth(n, 0.0); // word columns: what their header's words need more
     double fixed = 0, intrinsic = 0, flex = 0;
     for (qsizetype c = 0; c < n; ++c) {
         const ColumnWidth& col = columns_.at(c);
@@ -81,16 +82,21 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width) con
                     cw = std::max(cw, words ? b->wordWidth(ctx) : b->intrinsicWidth(ctx));
                 widest = std::max(widest, cw + padding(cell).horizontal());
             };
-            // A word column is sized by its body; its header wraps (and may cut a long word).
-            if (!words)
-                for (const Row& r : headers_)
-                    widen(r);
             forEachRow(widen);
+            double body = widest;
+            for (const Row& r : headers_)
+                widen(r);
+            if (!words)
+                body = widest;
+            body += style_.borderWidth;
             widest += style_.borderWidth;
-            if (col.value > 0)
+            if (col.value > 0) {
+                body = std::min(body, col.value);
                 widest = std::min(widest, col.value);
-            w[c] = widest;
-            intrinsic += widest;
+            }
+            w[c] = body;
+            headerGrowth[c] = widest - body;
+            intrinsic += body;
             break;
         }
         }
@@ -103,6 +109,18 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width) con
             if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic || columns_.at(c).kind == ColumnWidth::Kind::Words)
                 w[c] *= scale;
         rest = 0;
+    }
+    // A word column's header keeps its words whole too, as far as that leaves the flexible
+    // columns two thirds of their room.
+    double growth = 0;
+    for (const double g : headerGrowth)
+        growth += g;
+    if (growth > 0 && rest > 0) {
+        const double share = std::min(1.0, (flex > 0 ? rest / 3 : rest) / growth);
+        for (qsizetype c = 0; c < n; ++c) {
+            w[c] += headerGrowth[c] * share;
+            rest -= headerGrowth[c] * share;
+        }
     }
     if (flex > 0) {
         for (qsizetype c = 0; c < n; ++c)

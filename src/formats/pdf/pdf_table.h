@@ -10,8 +10,9 @@ namespace velun::pdf {
 
 // How wide a column is: fixed points, a share of the room the other columns leave, as wide
 // as its widest unbreakable cell content, or as wide as the widest word of its body cells, so
-// that their lines break only at blanks (both at most `value` points when given). Intrinsic and
-// word columns give way together, in proportion, when the table is too narrow for them.
+// that their lines break only at blanks (both at most `value` points when given; a word
+// column widens for its header's words while the flexible columns keep most of their room).
+// Intrinsic and word columns give way together, in proportion, when the table is too narrow.
 struct ColumnWidth {
     enum class Kind { Fixed, Flex, Intrinsic, Words };
     Kind kind = Kind::Flex;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -36,6 +37,7 @@ void wheelDown(QWidget* over)
     const QPointF at = QRectF(over->rect()).center();
     QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                   false);
+    QSpontaneKeyEvent::setSpontaneous(&e); // as from the mouse: an ignored wheel goes on to the parents
     QApplication::sendEvent(over, &e);
 }
 
@@ -50,6 +52,7 @@ TEST(WidgetGuard, WheelScrollsThePageUntilTheBoxHasTheFocus)
         const char* kind;
         std::function<QWidget*(QWidget*)> make;
         std::function<QString(QWidget*)> value;
+        bool stepsWithFocus = true; // a date box steps only a chosen section
     };
     const Case cases[] = {
         {"combo box",
@@ -67,7 +70,7 @@ TEST(WidgetGuard, WheelScrollsThePageUntilTheBoxHasTheFocus)
          },
          [](QWidget* w) { return static_cast<QSpinBox*>(w)->text(); }},
         {"date box", [](QWidget* p) { return new QDateEdit(QDate(2026, 1, 1), p); },
-         [](QWidget* w) { return static_cast<QDateEdit*>(w)->text(); }},
+         [](QWidget* w) { return static_cast<QDateEdit*>(w)->text(); }, false},
     };
     for (const Case& c : cases) {
         QScrollArea page;
@@ -91,6 +94,8 @@ TEST(WidgetGuard, WheelScrollsThePageUntilTheBoxHasTheFocus)
         EXPECT_EQ(c.value(box), before) << c.kind;
         EXPECT_GT(page.verticalScrollBar()->value(), 0) << c.kind << ": the page did not scroll";
 
+        if (!c.stepsWithFocus)
+            continue;
         box->setFocus(Qt::TabFocusReason);
         const int scrolled = page.verticalScrollBar()->value();
         wheelDown(box);

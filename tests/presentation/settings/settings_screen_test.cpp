@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -406,6 +407,7 @@ TEST(SettingsScreen, WheelOverTheListsScrollsThePage)
     auto* screen = openLoaded(h);
     auto* scroll = screen->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
+    QTest::mouseClick(screen->section(QStringLiteral("Kommunikation"))->header(), Qt::LeftButton);
     for (QComboBox* box : {screen->messengerBox(), screen->emailAppBox(), screen->separatorBox()}) {
         ASSERT_NE(box, nullptr);
         scroll->ensureWidgetVisible(box);
@@ -417,6 +419,7 @@ TEST(SettingsScreen, WheelOverTheListsScrollsThePage)
         const QPointF at = QRectF(box->rect()).center();
         QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, atEnd ? 120 : -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel); // as from the mouse
         QApplication::sendEvent(box, &wheel);
         EXPECT_EQ(box->currentIndex(), index) << box->accessibleName().toStdString();
         EXPECT_NE(scroll->verticalScrollBar()->value(), position) << box->accessibleName().toStdString();
