@@ -122,13 +122,12 @@ QString pdfFormatted(PdfKind kind, const QString& value)
     return value;
 }
 
-// Member numbers, names, dates and postcodes read wrongly when cut inside a word: their columns
-// are as wide as their widest word (the page permitting), and the others share the rest.
+// Member numbers and names read wrongly when cut inside a word: their columns are as wide as
+// their widest word, and the others share the rest. Dates and postcodes keep a share of their
+// own, or 29 columns would leave the others a character or two and a row a page.
 bool keepsWordsWhole(const QString& key)
 {
-    static const QSet<QString> keys{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"postalCode"_s,
-        u"birthDate"_s, u"entryDate"_s, u"exitDate"_s, u"mteSince"_s, u"recruiterLastName"_s,
-        u"recruiterFirstName"_s};
+    static const QSet<QString> keys{u"memberId"_s, u"lastName"_s, u"firstName"_s};
     return keys.contains(key);
 }
 
