@@ -27,7 +27,9 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <functional>
 
 using namespace velun;
@@ -113,15 +115,21 @@ Typing typeInto(GroupScreen& s, QLineEdit* field, const QString& text)
     return t;
 }
 
+// Named so that a profiler can collect the opens alone
+// (valgrind --tool=callgrind --toggle-collect='*openScreen*' --dump-after='*openScreen*').
+Q_NEVER_INLINE GroupScreen* openScreen(Navigator* nav, const std::function<GroupScreen*()>& make)
+{
+    GroupScreen* s = make();
+    nav->push(s);
+    waitList(*s);
+    return s;
+}
+
 // Opens a screen, types the member search in its panel, shows the list, types the list search.
 void typingRound(Navigator* nav, const char* name, const std::function<GroupScreen*()>& make)
 {
     GroupScreen* s = nullptr;
-    const double open = timed([&] {
-        s = make();
-        nav->push(s);
-        waitList(*s);
-    });
+    const double open = timed([&] { s = openScreen(nav, make); });
     const bool panelFirst = s->filterPanel()->isVisibleTo(s);
     if (!panelFirst) {
         s->toggle(); // the app-bar layout opens its panel on demand
@@ -139,6 +147,35 @@ void typingRound(Navigator* nav, const char* name, const std::function<GroupScre
     nav->pop();
 }
 
+// One open of a screen until its list is painted, then back; named so that a profiler can
+// collect this alone (valgrind --tool=callgrind --toggle-collect='*openAndClose*').
+Q_NEVER_INLINE double openAndClose(Navigator* nav, const std::function<GroupScreen*()>& make)
+{
+    const double ms = timed([&] {
+        GroupScreen* s = make();
+        nav->push(s);
+        waitList(*s);
+    });
+    nav->pop();
+    QApplication::processEvents();
+    return ms;
+}
+
+QString onlyScreen; // "--only NAME" with "--open-only": that screen alone
+
+// "--open-only N": each group screen opened N times over the loaded list; the median is printed.
+void openRounds(Navigator* nav, const char* name, int rounds, const std::function<GroupScreen*()>& make)
+{
+    if (!onlyScreen.isEmpty() && onlyScreen != QString::fromUtf8(name))
+        return;
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i)
+        times.push_back(openAndClose(nav, make));
+    std::sort(times.begin(), times.end());
+    std::printf("%s: open median %.1f ms of %d (min %.1f, max %.1f)\n", name, times[times.size() / 2], rounds,
+        times.front(), times.back());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,9 +183,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     AppTheme::apply(AppTheme::lightTheme());
     QString shotDir;
+    int openOnly = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QString::fromLocal8Bit(argv[i]) == u"--shot")
             shotDir = QString::fromLocal8Bit(argv[i + 1]);
+        if (QString::fromLocal8Bit(argv[i]) == u"--open-only")
+            openOnly = QString::fromLocal8Bit(argv[i + 1]).toInt();
+        if (QString::fromLocal8Bit(argv[i]) == u"--only")
+            onlyScreen = QString::fromLocal8Bit(argv[i + 1]);
     }
 
     QTemporaryDir dir;
@@ -180,6 +222,21 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         window.grab().save(shotDir + u'/' + name + QStringLiteral(".png"));
     };
+
+    if (openOnly > 0) {
+        // The first open reads the store; the rounds then measure opens over the loaded list.
+        openAndClose(nav, [&] { return new GroupEmailScreen(container); });
+        openRounds(nav, "group e-mail", openOnly, [&] { return new GroupEmailScreen(container); });
+        openRounds(nav, "youth", openOnly, [&] { return new JugendScreen(container); });
+        openRounds(nav, "seniors", openOnly,
+            [&] { return new MemberCategoryScreen(container, MemberCategory::senioren); });
+        openRounds(nav, "civil servants", openOnly,
+            [&] { return new MemberCategoryScreen(container, MemberCategory::beamte); });
+        openRounds(nav, "women's representation", openOnly,
+            [&] { return new MemberCategoryScreen(container, MemberCategory::frauenvertretung); });
+        container.dispose();
+        return 0;
+    }
 
     // The group e-mail screen: the whole mode is its group.
     GroupEmailScreen* mail = nullptr;

@@ -39,15 +39,26 @@ bool matchesMemberSearch(const MemberData& m, const QString& text)
 }
 
 MemberNameIndex::MemberNameIndex(const QList<MemberData>& members)
-    : rows_(members.constData())
-    , size_(members.size())
+    : MemberNameIndex(MemberSelection(members))
 {
-    texts_.reserve(members.size() * 3);
+}
+
+MemberNameIndex::MemberNameIndex(const MemberSelection& members)
+    : rows_(members.source().constData())
+    , size_(members.source().size())
+    , texts_(members.source().size() * 3)
+    , covered_(std::size_t(members.source().size()), 0)
+{
+    // A group screen searches its group only: the rest of the list is not lowered.
     SharedLowerCase lower;
-    for (const MemberData& m : members) {
-        texts_.append(lower(m.firstName));
-        texts_.append(lower(m.lastName));
-        texts_.append(m.memberId.toLower());
+    QString* t = texts_.data();
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const qsizetype p = members.positionAt(i);
+        const MemberData& m = members.source().at(p);
+        t[p * 3] = lower(m.firstName);
+        t[p * 3 + 1] = lower(m.lastName);
+        t[p * 3 + 2] = m.memberId.toLower();
+        covered_[std::size_t(p)] = 1;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace velun {
 
@@ -42,22 +43,27 @@ bool matchesMemberSearch(const MemberData& member, const QString& text);
 QStringList memberSearchTerms(const QString& text);
 bool matchesMemberSearchTerms(const MemberData& member, const QStringList& terms);
 
-// The lower-cased "first last" and member number of every member of one list, made once per
-// list so that a keystroke only compares. Answers as matchesMemberSearchTerms and
-// matchesListSearch do for the member at a position of that list.
+// The lower-cased "first last" and member number of the members of one list (all of them, or
+// those of a selection), made once so that a keystroke only compares. Answers as
+// matchesMemberSearchTerms and matchesListSearch do for a member it covers, by its position in
+// the list.
 class MemberNameIndex {
 public:
     explicit MemberNameIndex(const QList<MemberData>& members);
+    explicit MemberNameIndex(const MemberSelection& members);
     // Whether the index was made for this very list (the same rows, not equal ones).
     bool isFor(const QList<MemberData>& members) const;
+    // Whether the member at this position of the list was indexed.
+    bool covers(qsizetype position) const { return covered_.at(std::size_t(position)) != 0; }
     bool matchesTerms(qsizetype position, const QStringList& terms) const;
     bool matchesListText(qsizetype position, const QString& loweredText) const;
 
 private:
     const MemberData* rows_;
     qsizetype size_;
-    // Three per member: first name, last name, number. Repeated names share one lowered text.
+    // Three per position: first name, last name, number. Repeated names share one lowered text.
     QList<QString> texts_;
+    std::vector<char> covered_;
 };
 
 // The list search over shown rows: `loweredText` (already lower-cased and trimmed) inside

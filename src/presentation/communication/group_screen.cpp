@@ -372,7 +372,8 @@ MemberSelection GroupScreen::applyFilters(const MemberSelection& group) const
     for (qsizetype i = 0; i < group.size(); ++i) {
         const qsizetype p = group.positionAt(i);
         const MemberData& m = all.at(p);
-        if (!terms.isEmpty() && !(names ? names->matchesTerms(p, terms) : matchesMemberSearchTerms(m, terms)))
+        if (!terms.isEmpty()
+            && !(names && names->covers(p) ? names->matchesTerms(p, terms) : matchesMemberSearchTerms(m, terms)))
             continue;
         if (excluded_.contains(m.memberId) || !passesScreenFilters(m, now))
             continue;
@@ -503,9 +504,8 @@ void GroupScreen::rebuild()
     if (key != groupKey_) {
         groupKey_ = key;
         group_ = applyGroupRule(cellList);
-        // Made with the group, so that no keystroke waits for it.
-        if (!names_ || !names_->isFor(cellList))
-            names_ = std::make_shared<const MemberNameIndex>(cellList);
+        // Made with the group, so that no keystroke waits for it; it covers the group alone.
+        names_ = std::make_shared<const MemberNameIndex>(group_);
         offered_.clear();
         for (const ChoiceControl& c : controls()) {
             if (c.field)
@@ -556,7 +556,8 @@ void GroupScreen::rebuild()
     for (qsizetype p : std::as_const(sortedGroup_)) {
         if (!passed.empty() && !passed[std::size_t(p)])
             continue;
-        if (!needle.isEmpty() && !(names ? names->matchesListText(p, needle) : matchesListSearch(all.at(p), needle)))
+        if (!needle.isEmpty()
+            && !(names && names->covers(p) ? names->matchesListText(p, needle) : matchesListSearch(all.at(p), needle)))
             continue;
         positions.append(p);
     }

@@ -53,7 +53,16 @@ QList<ChoiceControl> MemberCategoryScreen::controls() const
 
 bool MemberCategoryScreen::inGroup(const MemberData& m) const
 {
-    return MemberCategoryX::matches(meta_.category, m, includeDivers_);
+    // The rule reads one field, whose values repeat across the list: each value is decided once.
+    const std::optional<QString>& value
+        = meta_.category == MemberCategory::frauenvertretung ? m.gender : m.contributionGroup;
+    if (!value)
+        return MemberCategoryX::matches(meta_.category, m, includeDivers_);
+    QHash<QString, bool>& decided = decidedByValue_[includeDivers_ ? 1 : 0];
+    auto it = decided.constFind(*value);
+    if (it == decided.cend())
+        it = decided.insert(*value, MemberCategoryX::matches(meta_.category, m, includeDivers_));
+    return *it;
 }
 
 void MemberCategoryScreen::setIncludeDivers(bool on)

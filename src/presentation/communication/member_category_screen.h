@@ -40,6 +40,8 @@ private:
     const MemberCategoryMeta& meta_;
     bool includeDivers_ = false;
     QCheckBox* diversSwitch_ = nullptr;
+    // The rule's answer for each value of the field it reads, without and with divers.
+    mutable QHash<QString, bool> decidedByValue_[2];
 };
 
 } // namespace velun

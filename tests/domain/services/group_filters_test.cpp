@@ -157,6 +157,11 @@ TEST(GroupFilters, NameIndexAnswersAsTheSearchesDo)
     const MemberNameIndex index(members);
     EXPECT_TRUE(index.isFor(members));
     EXPECT_FALSE(index.isFor(QList<MemberData>(members.begin(), members.end())));
+    // An index of a group covers the group's positions alone.
+    const MemberNameIndex ofGroup(MemberSelection(members, { 0, 2, 3 }));
+    EXPECT_TRUE(ofGroup.isFor(members));
+    for (qsizetype p = 0; p < members.size(); ++p)
+        EXPECT_EQ(ofGroup.covers(p), p == 0 || p == 2 || p == 3) << p;
     for (const char* text : { "", "anna", "ANNA mü", "jo hanna", "a l", "ab-", "öz", "na mü", "johanna müller",
              "  ", "77 anna", "x" }) {
         const QString t = QString::fromUtf8(text);
@@ -165,6 +170,10 @@ TEST(GroupFilters, NameIndexAnswersAsTheSearchesDo)
         for (qsizetype p = 0; p < members.size(); ++p) {
             EXPECT_EQ(index.matchesTerms(p, terms), matchesMemberSearchTerms(members.at(p), terms)) << text << p;
             EXPECT_EQ(index.matchesListText(p, lowered), matchesListSearch(members.at(p), lowered)) << text << p;
+            if (ofGroup.covers(p)) {
+                EXPECT_EQ(ofGroup.matchesTerms(p, terms), index.matchesTerms(p, terms)) << text << p;
+                EXPECT_EQ(ofGroup.matchesListText(p, lowered), index.matchesListText(p, lowered)) << text << p;
+            }
         }
     }
 }
