@@ -2,40 +2,19 @@
 
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
-#include "core/widgets/date_picker_dialog.h"
-#include "core/widgets/symbol_icon.h"
 #include "domain/providers/dashboard_providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velun {
 
-QPushButton* congratsDateButton(const QString& label, QWidget* parent, QVBoxLayout* into)
-{
-    auto* caption = new QLabel(label, parent);
-    caption->setStyleSheet(QStringLiteral("color: #616161;"));
-    into->addWidget(caption);
-    auto* b = new QPushButton(parent);
-    b->setIcon(symbolIcon(Symbol::Calendar, QColor(0x616161)));
-    b->setAccessibleName(label);
-    b->setAutoDefault(false);
-    b->setProperty("variant", QStringLiteral("field"));
-    into->addWidget(b);
-    return b;
-}
-
 BirthdaySettingsSheet::BirthdaySettingsSheet(ProviderContainer& container, QWidget* parent)
     : BottomSheet(parent)
     , container_(container)
 {
-    const BirthdayDateRange range = container_.read(birthdayDateRangeProvider);
-    from_ = range.from.date();
-    to_ = range.to.date();
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 0, 16, 16);
     column->setSpacing(12);
@@ -51,7 +30,7 @@ BirthdaySettingsSheet::BirthdaySettingsSheet(ProviderContainer& container, QWidg
     const auto addChip = [&](const QString& label, std::function<void()> action) {
         auto* chip = new QPushButton(label, this);
         chip->setAutoDefault(false);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; }"));
+        chip->setStyleSheet(congratsChipStyle);
         connect(chip, &QPushButton::clicked, this, std::move(action));
         chipRow->addWidget(chip);
         chips_.append(chip);
@@ -62,16 +41,8 @@ BirthdaySettingsSheet::BirthdaySettingsSheet(ProviderContainer& container, QWidg
     chipRow->addStretch(1);
     column->addLayout(chipRow);
 
-    auto* dates = new QHBoxLayout;
-    auto* fromColumn = new QVBoxLayout;
-    auto* toColumn = new QVBoxLayout;
-    fromButton_ = congratsDateButton(QStringLiteral("Von"), this, fromColumn);
-    toButton_ = congratsDateButton(QStringLiteral("Bis"), this, toColumn);
-    dates->addLayout(fromColumn, 1);
-    dates->addLayout(toColumn, 1);
-    column->addLayout(dates);
-    connect(fromButton_, &QPushButton::clicked, this, [this] { pickDate(true); });
-    connect(toButton_, &QPushButton::clicked, this, [this] { pickDate(false); });
+    const BirthdayDateRange range = container_.read(birthdayDateRangeProvider);
+    period_ = new CongratsPeriod(range.from.date(), range.to.date(), this, column);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -84,7 +55,6 @@ BirthdaySettingsSheet::BirthdaySettingsSheet(ProviderContainer& container, QWidg
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply_, &QPushButton::clicked, this, [this] { apply(); });
-    updateFields();
 }
 
 QPushButton* BirthdaySettingsSheet::chip(const QString& label) const
@@ -98,54 +68,22 @@ QPushButton* BirthdaySettingsSheet::chip(const QString& label) const
 void BirthdaySettingsSheet::setMonths(int months)
 {
     const QDate today = Clock::today();
-    from_ = QDate(today.year(), today.month(), 1);
-    to_ = from_.addMonths(months).addDays(-1);
-    updateFields();
+    const QDate from(today.year(), today.month(), 1);
+    period_->set(from, from.addMonths(months).addDays(-1));
 }
 
 void BirthdaySettingsSheet::setThisYear()
 {
     const int year = Clock::today().year();
-    from_ = QDate(year, 1, 1);
-    to_ = QDate(year, 12, 31);
-    updateFields();
-}
-
-void BirthdaySettingsSheet::pickDate(bool isFrom)
-{
-    const QPointer<BirthdaySettingsSheet> self(this);
-    DatePickerDialog::pick(this, isFrom ? from_ : to_, congratsFirstDay, congratsLastDay)
-        .then(this, [self, isFrom](std::optional<QDate> d) {
-            if (self && d)
-                self->pickedDate(isFrom, *d);
-        });
-}
-
-void BirthdaySettingsSheet::pickedDate(bool isFrom, const QDate& date)
-{
-    if (isFrom) {
-        from_ = date;
-        if (from_ > to_)
-            to_ = from_;
-    } else {
-        to_ = date;
-        if (to_ < from_)
-            from_ = to_;
-    }
-    updateFields();
+    period_->set(QDate(year, 1, 1), QDate(year, 12, 31));
 }
 
 void BirthdaySettingsSheet::apply()
 {
-    container_.notifier(birthdayDateRangeProvider).set(BirthdayDateRange{from_.startOfDay(), to_.startOfDay()});
+    container_.notifier(birthdayDateRangeProvider)
+        .set(BirthdayDateRange{period_->from().startOfDay(), period_->to().startOfDay()});
     container_.invalidate(birthdaysInRangeProvider);
     accept();
-}
-
-void BirthdaySettingsSheet::updateFields()
-{
-    fromButton_->setText(from_.toString(QStringLiteral("dd.MM.yyyy")));
-    toButton_->setText(to_.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 } // namespace velun

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "core/widgets/bottom_sheet.h"
-
-#include <QDate>
+#include "presentation/dashboard/widgets/congrats_period.h"
 
 class QPushButton;
-class QVBoxLayout;
 
 namespace velun {
 
@@ -18,39 +16,28 @@ class BirthdaySettingsSheet : public BottomSheet {
 public:
     BirthdaySettingsSheet(ProviderContainer& container, QWidget* parent);
 
-    QDate fromDate() const { return from_; }
-    QDate toDate() const { return to_; }
+    QDate fromDate() const { return period_->from(); }
+    QDate toDate() const { return period_->to(); }
     // "Dieser Monat", "Nächste 3 Monate", "Dieses Jahr".
     QPushButton* chip(const QString& label) const;
-    QPushButton* fromButton() const { return fromButton_; }
-    QPushButton* toButton() const { return toButton_; }
+    QPushButton* fromButton() const { return period_->fromButton(); }
+    QPushButton* toButton() const { return period_->toButton(); }
     QPushButton* applyButton() const { return apply_; }
     QPushButton* cancelButton() const { return cancel_; }
 
     // A day as the date picker hands it over.
-    void pickedDate(bool isFrom, const QDate& date);
+    void pickedDate(bool isFrom, const QDate& date) { period_->pickedDate(isFrom, date); }
 
 private:
     void setMonths(int months);
     void setThisYear();
-    void pickDate(bool isFrom);
     void apply();
-    void updateFields();
 
     ProviderContainer& container_;
-    QDate from_;
-    QDate to_;
     QList<QPushButton*> chips_;
-    QPushButton* fromButton_;
-    QPushButton* toButton_;
+    CongratsPeriod* period_;
     QPushButton* apply_;
     QPushButton* cancel_;
 };
-
-// The date box of the two sheets: a label above a button with a calendar icon and the day.
-QPushButton* congratsDateButton(const QString& label, QWidget* parent, QVBoxLayout* into);
-// The first and last day the sheets' pickers offer.
-inline const QDate congratsFirstDay{2000, 1, 1};
-inline const QDate congratsLastDay{2100, 1, 1};
 
 } // namespace velun

@@ -3,13 +3,11 @@
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
 #include "core/utils/stored_int.h"
-#include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/symbol_icon.h"
 #include "data/database/app_database.h"
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/settings_provider.h"
-#include "presentation/dashboard/widgets/birthday_settings_sheet.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
 
 #include <QHBoxLayout>
@@ -61,9 +59,6 @@ JubileeSettingsSheet::JubileeSettingsSheet(ProviderContainer& container, const Q
     , container_(container)
     , color_(color)
 {
-    const JubileeDateRange range = container_.read(jubileeDateRangeProvider);
-    from_ = range.from.date();
-    to_ = range.to.date();
     const AsyncValue<SettingsData> settings = container_.read(settingsProvider);
     if (settings.hasData()) {
         const SettingsData& s = settings.value();
@@ -95,16 +90,9 @@ JubileeSettingsSheet::JubileeSettingsSheet(ProviderContainer& container, const Q
     chipRow->addStretch(1);
     column->addLayout(chipRow);
 
-    auto* dates = new QHBoxLayout;
-    auto* fromColumn = new QVBoxLayout;
-    auto* toColumn = new QVBoxLayout;
-    fromButton_ = congratsDateButton(QStringLiteral("Von"), this, fromColumn);
-    toButton_ = congratsDateButton(QStringLiteral("Bis"), this, toColumn);
-    dates->addLayout(fromColumn, 1);
-    dates->addLayout(toColumn, 1);
-    column->addLayout(dates);
-    connect(fromButton_, &QPushButton::clicked, this, [this] { pickDate(true); });
-    connect(toButton_, &QPushButton::clicked, this, [this] { pickDate(false); });
+    const JubileeDateRange range = container_.read(jubileeDateRangeProvider);
+    period_ = new CongratsPeriod(range.from.date(), range.to.date(), this, column);
+    connect(period_, &CongratsPeriod::changed, this, [this] { updateFields(); });
 
     column->addLayout(iconLine(dashboardIcon(DashboardIcon::Cake, color_), QStringLiteral("Jubiläumsjahre"), this));
     auto* standard = new QLabel(QStringLiteral("Standard: 25, 40, 50, ab 60 alle 5 Jahre"), this);
@@ -160,7 +148,7 @@ QPushButton* JubileeSettingsSheet::highlightedChip() const
 {
     for (QPushButton* chip : chips_) {
         const int y = chip->text().toInt();
-        if (from_ == QDate(y, 1, 1) && to_ == QDate(y, 12, 31))
+        if (period_->from() == QDate(y, 1, 1) && period_->to() == QDate(y, 12, 31))
             return chip;
     }
     return nullptr;
@@ -168,38 +156,12 @@ QPushButton* JubileeSettingsSheet::highlightedChip() const
 
 void JubileeSettingsSheet::setQuickRange(int year)
 {
-    from_ = QDate(year, 1, 1);
-    to_ = QDate(year, 12, 31);
-    updateFields();
-}
-
-void JubileeSettingsSheet::pickDate(bool isFrom)
-{
-    const QPointer<JubileeSettingsSheet> self(this);
-    DatePickerDialog::pick(this, isFrom ? from_ : to_, congratsFirstDay, congratsLastDay)
-        .then(this, [self, isFrom](std::optional<QDate> d) {
-            if (self && d)
-                self->pickedDate(isFrom, *d);
-        });
-}
-
-void JubileeSettingsSheet::pickedDate(bool isFrom, const QDate& date)
-{
-    if (isFrom) {
-        from_ = date;
-        if (from_ > to_)
-            to_ = from_;
-    } else {
-        to_ = date;
-        if (to_ < from_)
-            from_ = to_;
-    }
-    updateFields();
+    period_->set(QDate(year, 1, 1), QDate(year, 12, 31));
 }
 
 void JubileeSettingsSheet::apply()
 {
-    container_.notifier(jubileeDateRangeProvider).set(JubileeDateRange{from_.startOfDay(), to_.startOfDay()});
+    container_.notifier(jubileeDateRangeProvider).set(JubileeDateRange{period_->from().startOfDay(), period_->to().startOfDay()});
     if (!loaded_) {
         // The years were never shown, so nothing the user chose replaces the stored ones.
         container_.invalidate(yearlyJubileesProvider);
@@ -231,8 +193,6 @@ void JubileeSettingsSheet::apply()
 
 void JubileeSettingsSheet::updateFields()
 {
-    fromButton_->setText(from_.toString(QStringLiteral("dd.MM.yyyy")));
-    toButton_->setText(to_.toString(QStringLiteral("dd.MM.yyyy")));
     QPushButton* active = highlightedChip();
     QColor tint = color_;
     tint.setAlphaF(0.2);
@@ -242,7 +202,7 @@ void JubileeSettingsSheet::updateFields()
                 ? QStringLiteral("QPushButton { background: rgba(%1, %2, %3, 51); border: 1px solid %4; border-radius: 14px; "
                                  "padding: 4px 12px; }")
                       .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(color_.name())
-                : QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; }"));
+                : congratsChipStyle);
     }
     if (customNote_)
         customNote_->setText(customYear_ ? QString::number(*customYear_) + QStringLiteral(" J.") : QString());

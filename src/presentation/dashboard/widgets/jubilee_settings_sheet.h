@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/widgets/bottom_sheet.h"
+#include "presentation/dashboard/widgets/congrats_period.h"
 
 #include <QColor>
-#include <QDate>
 
 #include <optional>
 
@@ -23,8 +23,8 @@ class JubileeSettingsSheet : public BottomSheet {
 public:
     JubileeSettingsSheet(ProviderContainer& container, const QColor& color, QWidget* parent);
 
-    QDate fromDate() const { return from_; }
-    QDate toDate() const { return to_; }
+    QDate fromDate() const { return period_->from(); }
+    QDate toDate() const { return period_->to(); }
     std::optional<int> customYear() const { return customYear_; }
     std::optional<int> showAllFromYear() const { return showAllFromYear_; }
     bool yearsLoaded() const { return loaded_; }
@@ -33,32 +33,28 @@ public:
     QList<QPushButton*> yearChips() const { return chips_; }
     // The chip whose year the period is exactly; none otherwise.
     QPushButton* highlightedChip() const;
-    QPushButton* fromButton() const { return fromButton_; }
-    QPushButton* toButton() const { return toButton_; }
+    QPushButton* fromButton() const { return period_->fromButton(); }
+    QPushButton* toButton() const { return period_->toButton(); }
     QLineEdit* customYearField() const { return customField_; }
     QLineEdit* showAllField() const { return showAllField_; }
     QLabel* customYearNote() const { return customNote_; }
     QLabel* showAllNote() const { return showAllNote_; }
     QPushButton* applyButton() const { return apply_; }
 
-    void pickedDate(bool isFrom, const QDate& date);
+    void pickedDate(bool isFrom, const QDate& date) { period_->pickedDate(isFrom, date); }
 
 private:
     void setQuickRange(int year);
-    void pickDate(bool isFrom);
     void apply();
     void updateFields();
 
     ProviderContainer& container_;
     QColor color_;
-    QDate from_;
-    QDate to_;
     std::optional<int> customYear_;
     std::optional<int> showAllFromYear_;
     bool loaded_ = false;
     QList<QPushButton*> chips_;
-    QPushButton* fromButton_;
-    QPushButton* toButton_;
+    CongratsPeriod* period_;
     QLineEdit* customField_ = nullptr;
     QLineEdit* showAllField_ = nullptr;
     QLabel* customNote_ = nullptr;

@@ -1,0 +1,85 @@
+#include "presentation/dashboard/widgets/congrats_period.h"
+
+#include "core/widgets/date_picker_dialog.h"
+#include "core/widgets/symbol_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velun {
+
+QPushButton* congratsDateButton(const QString& label, QWidget* parent, QVBoxLayout* into)
+{
+    auto* caption = new QLabel(label, parent);
+    caption->setStyleSheet(QStringLiteral("color: #616161;"));
+    into->addWidget(caption);
+    auto* b = new QPushButton(parent);
+    b->setIcon(symbolIcon(Symbol::Calendar, QColor(0x616161)));
+    b->setAccessibleName(label);
+    b->setAutoDefault(false);
+    b->setProperty("variant", QStringLiteral("field"));
+    into->addWidget(b);
+    return b;
+}
+
+CongratsPeriod::CongratsPeriod(const QDate& from, const QDate& to, QWidget* sheet, QVBoxLayout* into)
+    : QObject(sheet)
+    , sheet_(sheet)
+    , from_(from)
+    , to_(to)
+{
+    auto* dates = new QHBoxLayout;
+    auto* fromColumn = new QVBoxLayout;
+    auto* toColumn = new QVBoxLayout;
+    fromButton_ = congratsDateButton(QStringLiteral("Von"), sheet, fromColumn);
+    toButton_ = congratsDateButton(QStringLiteral("Bis"), sheet, toColumn);
+    dates->addLayout(fromColumn, 1);
+    dates->addLayout(toColumn, 1);
+    into->addLayout(dates);
+    connect(fromButton_, &QPushButton::clicked, this, [this] { pickDate(true); });
+    connect(toButton_, &QPushButton::clicked, this, [this] { pickDate(false); });
+    update();
+}
+
+void CongratsPeriod::set(const QDate& from, const QDate& to)
+{
+    from_ = from;
+    to_ = to;
+    update();
+}
+
+void CongratsPeriod::pickDate(bool isFrom)
+{
+    const QPointer<CongratsPeriod> self(this);
+    DatePickerDialog::pick(sheet_, isFrom ? from_ : to_, congratsFirstDay, congratsLastDay)
+        .then(this, [self, isFrom](std::optional<QDate> d) {
+            if (self && d)
+                self->pickedDate(isFrom, *d);
+        });
+}
+
+void CongratsPeriod::pickedDate(bool isFrom, const QDate& date)
+{
+    if (isFrom) {
+        from_ = date;
+        if (from_ > to_)
+            to_ = from_;
+    } else {
+        to_ = date;
+        if (to_ < from_)
+            from_ = to_;
+    }
+    update();
+}
+
+void CongratsPeriod::update()
+{
+    fromButton_->setText(from_.toString(QStringLiteral("dd.MM.yyyy")));
+    toButton_->setText(to_.toString(QStringLiteral("dd.MM.yyyy")));
+    Q_EMIT changed();
+}
+
+} // namespace velun
