@@ -1,35 +1,23 @@
 #pragma once
 
-#include <QWidget>
+#include "presentation/offices/add_holder_screen.h"
 
 class QPlainTextEdit;
-class QPushButton;
 
 namespace velun {
 
-class MemberPicker;
-class ProviderContainer;
-
 // "Streikleiter hinzufügen": a member from the search and an optional note.
-class AddStrikeLeaderScreen : public QWidget {
+class AddStrikeLeaderScreen : public AddHolderScreen {
     Q_OBJECT
 public:
     explicit AddStrikeLeaderScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    MemberPicker* picker() const { return picker_; }
-    QWidget* form() const { return form_; }
     QPlainTextEdit* notesField() const { return notes_; }
-    QPushButton* addButton() const { return add_; }
-
-    void submit();
 
 private:
-    ProviderContainer& container_;
-    MemberPicker* picker_;
-    QWidget* form_;
+    void write(const QString& memberId) override;
+
     QPlainTextEdit* notes_;
-    QPushButton* add_;
-    bool busy_ = false;
 };
 
 } // namespace velun

@@ -55,56 +55,16 @@ AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 8, 8);
 
-    auto* upper = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    left->setSpacing(2);
-    left->addWidget(office_ui::boldLabel(entry_.displayName(), this));
-    left->addWidget(office_ui::plainLabel(QStringLiteral("Gewählt am: ") + office_ui::dateText(entry_.auditor.electedDate), this));
-    if (!entry_.member)
-        left->addWidget(office_ui::notFoundLabel(this));
-    else if (entry_.member->activity && !entry_.member->activity->isEmpty())
-        left->addWidget(office_ui::greyLabel(*entry_.member->activity, this, true));
-    upper->addLayout(left, 1);
-    auto* right = new QHBoxLayout;
-    right->setAlignment(Qt::AlignTop);
+    const office_ui::HolderCardHead head = office_ui::addHolderCardHead(column, this, container_, options_,
+        entry_.displayName(), QStringLiteral("Gewählt am: ") + office_ui::dateText(entry_.auditor.electedDate),
+        entry_.member ? &*entry_.member : nullptr, QColor(), QStringLiteral("recordsHeader"));
+    edits_ = head.edits;
+    header_ = head.header;
     if (options_.editMode) {
-        up_ = office_ui::iconButton(QStringLiteral("▲"), QStringLiteral("Nach oben"), this);
-        down_ = office_ui::iconButton(QStringLiteral("▼"), QStringLiteral("Nach unten"), this);
-        edit_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), this);
-        remove_ = office_ui::iconButton(QStringLiteral("⊖"), QStringLiteral("Entfernen"), this, office_ui::removeColor);
-        up_->setEnabled(!options_.first);
-        down_->setEnabled(!options_.last);
-        for (auto* b : { up_, down_, edit_, remove_ })
-            right->addWidget(b);
-        connect(up_, &QToolButton::clicked, this, [this] {
-            if (options_.moveUp)
-                options_.moveUp();
-        });
-        connect(down_, &QToolButton::clicked, this, [this] {
-            if (options_.moveDown)
-                options_.moveDown();
-        });
-        connect(edit_, &QToolButton::clicked, this, &AuditorCard::openEditDialog);
-        connect(remove_, &QToolButton::clicked, this, &AuditorCard::confirmRemoval);
+        connect(edits_.edit, &QToolButton::clicked, this, &AuditorCard::openEditDialog);
+        connect(edits_.remove, &QToolButton::clicked, this, &AuditorCard::confirmRemoval);
     }
-    if (entry_.member) {
-        office_ui::addContactButtons(right, *entry_.member, container_, this);
-        office_ui::openMemberCardOnTap(this, container_, *entry_.member);
-    }
-    upper->addLayout(right);
-    column->addLayout(upper);
-
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
-    column->addWidget(divider);
     const qsizetype count = entry_.auditRecords.size();
-    header_ = new QPushButton(this);
-    header_->setObjectName(QStringLiteral("recordsHeader"));
-    header_->setFlat(true);
-    header_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #212121; border: none; text-align: left;"
-                                     " font-weight: bold; padding: 6px 0; }"));
-    column->addWidget(header_);
 
     records_ = new QWidget(this);
     auto* recordColumn = new QVBoxLayout(records_);

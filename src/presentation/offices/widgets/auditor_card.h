@@ -2,6 +2,8 @@
 
 #include "domain/models/auditor_with_details.h"
 
+#include "presentation/offices/widgets/office_ui.h"
+
 #include <QFrame>
 #include <functional>
 
@@ -19,24 +21,18 @@ class ProviderContainer;
 class AuditorCard : public QFrame {
     Q_OBJECT
 public:
-    struct Options {
-        bool editMode = false;
-        bool first = false;
-        bool last = false;
+    struct Options : office_ui::CardPlace {
         bool expanded = false;
-        std::function<void()> moveUp;
-        std::function<void()> moveDown;
         // Told when the records are expanded or collapsed, so the state survives a rebuild.
         std::function<void(bool)> expandedChanged;
-        QWidget* screen = nullptr;
     };
     AuditorCard(ProviderContainer& container, AuditorWithDetails entry, Options options, QWidget* parent = nullptr);
 
     const AuditorWithDetails& entry() const { return entry_; }
-    QToolButton* upButton() const { return up_; }
-    QToolButton* downButton() const { return down_; }
-    QToolButton* editButton() const { return edit_; }
-    QToolButton* removeButton() const { return remove_; }
+    QToolButton* upButton() const { return edits_.up; }
+    QToolButton* downButton() const { return edits_.down; }
+    QToolButton* editButton() const { return edits_.edit; }
+    QToolButton* removeButton() const { return edits_.remove; }
     QPushButton* recordsHeader() const { return header_; }
     QPushButton* addRecordButton() const { return addRecord_; }
     QList<QToolButton*> deleteRecordButtons() const { return deleteRecords_; }
@@ -57,10 +53,7 @@ private:
     ProviderContainer& container_;
     AuditorWithDetails entry_;
     Options options_;
-    QToolButton* up_ = nullptr;
-    QToolButton* down_ = nullptr;
-    QToolButton* edit_ = nullptr;
-    QToolButton* remove_ = nullptr;
+    office_ui::EditButtons edits_;
     QPushButton* header_;
     QWidget* records_;
     QPushButton* addRecord_ = nullptr;

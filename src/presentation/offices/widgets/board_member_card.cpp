@@ -56,25 +56,10 @@ BoardMemberCard::BoardMemberCard(
     right->setAlignment(Qt::AlignTop | Qt::AlignRight);
     if (options_.editMode) {
         auto* edits = new QHBoxLayout;
-        up_ = office_ui::iconButton(QStringLiteral("▲"), QStringLiteral("Nach oben"), this);
-        down_ = office_ui::iconButton(QStringLiteral("▼"), QStringLiteral("Nach unten"), this);
-        edit_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), this);
-        remove_ = office_ui::iconButton(QStringLiteral("⊖"), QStringLiteral("Entfernen"), this, office_ui::removeColor);
-        up_->setEnabled(!options_.first);
-        down_->setEnabled(!options_.last);
-        for (auto* b : { up_, down_, edit_, remove_ })
-            edits->addWidget(b);
+        edits_ = office_ui::addEditButtons(edits, this, options_);
         right->addLayout(edits);
-        connect(up_, &QToolButton::clicked, this, [this] {
-            if (options_.moveUp)
-                options_.moveUp();
-        });
-        connect(down_, &QToolButton::clicked, this, [this] {
-            if (options_.moveDown)
-                options_.moveDown();
-        });
-        connect(edit_, &QToolButton::clicked, this, &BoardMemberCard::openEditDialog);
-        connect(remove_, &QToolButton::clicked, this, &BoardMemberCard::confirmRemoval);
+        connect(edits_.edit, &QToolButton::clicked, this, &BoardMemberCard::openEditDialog);
+        connect(edits_.remove, &QToolButton::clicked, this, &BoardMemberCard::confirmRemoval);
     }
     auto* always = new QHBoxLayout;
     always->addStretch(1);

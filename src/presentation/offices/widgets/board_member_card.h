@@ -2,6 +2,8 @@
 
 #include "domain/models/board_member_with_details.h"
 
+#include "presentation/offices/widgets/office_ui.h"
+
 #include <QFrame>
 #include <functional>
 
@@ -18,24 +20,17 @@ class ProviderContainer;
 class BoardMemberCard : public QFrame {
     Q_OBJECT
 public:
-    struct Options {
+    struct Options : office_ui::CardPlace {
         bool lf = false;
-        bool editMode = false;
-        bool first = false;
-        bool last = false;
-        std::function<void()> moveUp;
-        std::function<void()> moveDown;
-        // The screen whose messages these are; they are dropped once it is gone.
-        QWidget* screen = nullptr;
     };
     BoardMemberCard(ProviderContainer& container, BoardMemberWithDetails entry, Options options,
         QWidget* parent = nullptr);
 
     const BoardMemberWithDetails& entry() const { return entry_; }
-    QToolButton* upButton() const { return up_; }
-    QToolButton* downButton() const { return down_; }
-    QToolButton* editButton() const { return edit_; }
-    QToolButton* removeButton() const { return remove_; }
+    QToolButton* upButton() const { return edits_.up; }
+    QToolButton* downButton() const { return edits_.down; }
+    QToolButton* editButton() const { return edits_.edit; }
+    QToolButton* removeButton() const { return edits_.remove; }
     QToolButton* historyButton() const { return history_; }
     // The badge ("🎉 10 Jahre im Vorstand"); hidden when there is no jubilee this year.
     QLabel* badge() const { return badge_; }
@@ -53,10 +48,7 @@ private:
     BoardMemberWithDetails entry_;
     Options options_;
     QLabel* badge_;
-    QToolButton* up_ = nullptr;
-    QToolButton* down_ = nullptr;
-    QToolButton* edit_ = nullptr;
-    QToolButton* remove_ = nullptr;
+    office_ui::EditButtons edits_;
     QToolButton* history_;
 };
 

@@ -18,6 +18,8 @@
 #include <QDialog>
 #include <QVBoxLayout>
 #include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -84,6 +86,68 @@ QLabel* notFoundLabel(QWidget* parent)
     auto* l = plainLabel(QStringLiteral("Mitglied nicht in Datenbank gefunden"), parent);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(notFoundColor.name()));
     return l;
+}
+
+EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& place)
+{
+    EditButtons b;
+    b.up = iconButton(QStringLiteral("▲"), QStringLiteral("Nach oben"), card);
+    b.down = iconButton(QStringLiteral("▼"), QStringLiteral("Nach unten"), card);
+    b.edit = iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), card);
+    b.remove = iconButton(QStringLiteral("⊖"), QStringLiteral("Entfernen"), card, removeColor);
+    b.up->setEnabled(!place.first);
+    b.down->setEnabled(!place.last);
+    for (auto* button : { b.up, b.down, b.edit, b.remove })
+        into->addWidget(button);
+    QObject::connect(b.up, &QToolButton::clicked, card, [moveUp = place.moveUp] {
+        if (moveUp)
+            moveUp();
+    });
+    QObject::connect(b.down, &QToolButton::clicked, card, [moveDown = place.moveDown] {
+        if (moveDown)
+            moveDown();
+    });
+    return b;
+}
+
+HolderCardHead addHolderCardHead(QVBoxLayout* column, QWidget* card, ProviderContainer& container, const CardPlace& place,
+    const QString& name, const QString& detail, const MemberData* member, const QColor& messageColor,
+    const QString& headerName)
+{
+    HolderCardHead head;
+    auto* upper = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(boldLabel(name, card));
+    if (!detail.isEmpty())
+        left->addWidget(plainLabel(detail, card));
+    if (!member)
+        left->addWidget(notFoundLabel(card));
+    else if (member->activity && !member->activity->isEmpty())
+        left->addWidget(greyLabel(*member->activity, card, true));
+    upper->addLayout(left, 1);
+    auto* right = new QHBoxLayout;
+    right->setAlignment(Qt::AlignTop);
+    if (place.editMode)
+        head.edits = addEditButtons(right, card, place);
+    if (member) {
+        addContactButtons(right, *member, container, card, messageColor);
+        openMemberCardOnTap(card, container, *member);
+    }
+    upper->addLayout(right);
+    column->addLayout(upper);
+
+    auto* divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+    column->addWidget(divider);
+    head.header = new QPushButton(card);
+    head.header->setObjectName(headerName);
+    head.header->setFlat(true);
+    head.header->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #212121; border: none; text-align: left;"
+                                              " font-weight: bold; padding: 6px 0; }"));
+    column->addWidget(head.header);
+    return head;
 }
 
 void makeDanger(QPushButton* button)

@@ -49,6 +49,36 @@ QLabel* plainLabel(const QString& text, QWidget* parent);
 QLabel* boldLabel(const QString& text, QWidget* parent);
 QLabel* greyLabel(const QString& text, QWidget* parent, bool small = false);
 QLabel* notFoundLabel(QWidget* parent);
+// Where a holder's card stands in its list, and what its screen wants of it.
+struct CardPlace {
+    bool editMode = false;
+    bool first = false;
+    bool last = false;
+    std::function<void()> moveUp;
+    std::function<void()> moveDown;
+    // The screen whose messages these are; they are dropped once it is gone.
+    QWidget* screen = nullptr;
+};
+// The edit mode's buttons of a holder's card, in `into`: "Nach oben" and "Nach unten" (off at
+// the list's ends), "Bearbeiten" and "Entfernen" (left to the card to connect).
+struct EditButtons {
+    QToolButton* up = nullptr;
+    QToolButton* down = nullptr;
+    QToolButton* edit = nullptr;
+    QToolButton* remove = nullptr;
+};
+EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& place);
+// The head of an auditor's or a strike leader's card in `column`: the name, `detail` where
+// given, the activity or that the member is not found, the edit buttons (in edit mode) and the
+// contact buttons beside them; a tap on the card opens the member's card. Below, a divider and
+// the flat header (named `headerName`) of the part the card expands.
+struct HolderCardHead {
+    EditButtons edits;
+    QPushButton* header;
+};
+HolderCardHead addHolderCardHead(QVBoxLayout* column, QWidget* card, ProviderContainer& container, const CardPlace& place,
+    const QString& name, const QString& detail, const MemberData* member, const QColor& messageColor,
+    const QString& headerName);
 // A red confirming button ("Entfernen", "Löschen").
 void makeDanger(QPushButton* button);
 // The round "+" button floating over a screen's lower right corner.

@@ -2,6 +2,8 @@
 
 #include "domain/models/strike_leader_with_details.h"
 
+#include "presentation/offices/widgets/office_ui.h"
+
 #include <QFrame>
 #include <functional>
 
@@ -23,22 +25,15 @@ public:
         bool expanded = false;
         QString noteText;
     };
-    struct Options {
-        bool editMode = false;
-        bool first = false;
-        bool last = false;
-        std::function<void()> moveUp;
-        std::function<void()> moveDown;
-        QWidget* screen = nullptr;
-    };
+    using Options = office_ui::CardPlace;
     StrikeLeaderCard(ProviderContainer& container, StrikeLeaderWithDetails entry, State* state, Options options,
         QWidget* parent = nullptr);
 
     const StrikeLeaderWithDetails& entry() const { return entry_; }
-    QToolButton* upButton() const { return up_; }
-    QToolButton* downButton() const { return down_; }
-    QToolButton* editButton() const { return edit_; }
-    QToolButton* removeButton() const { return remove_; }
+    QToolButton* upButton() const { return edits_.up; }
+    QToolButton* downButton() const { return edits_.down; }
+    QToolButton* editButton() const { return edits_.edit; }
+    QToolButton* removeButton() const { return edits_.remove; }
     QPushButton* notesHeader() const { return header_; }
     QPlainTextEdit* noteField() const { return note_; }
     QPushButton* saveNotesButton() const { return saveNotes_; }
@@ -54,10 +49,7 @@ private:
     StrikeLeaderWithDetails entry_;
     State* state_;
     Options options_;
-    QToolButton* up_ = nullptr;
-    QToolButton* down_ = nullptr;
-    QToolButton* edit_ = nullptr;
-    QToolButton* remove_ = nullptr;
+    office_ui::EditButtons edits_;
     QPushButton* header_;
     QWidget* section_;
     QPlainTextEdit* note_;
