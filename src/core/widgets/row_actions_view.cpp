@@ -1,9 +1,12 @@
 #include "core/widgets/row_actions_view.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 namespace velun {
@@ -230,6 +233,19 @@ void RowActionsView::currentChanged(const QModelIndex& current, const QModelInde
 {
     focusedAction_ = -1;
     QListView::currentChanged(current, previous);
+}
+
+void RowActionsView::paintCard(QPainter* p, const QStyleOptionViewItem& option, const QRect& card)
+{
+    const ThemeData& theme = AppTheme::current();
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius, theme.cardRadius);
+    QColor background = theme.surfaceContainer.isValid() ? theme.surfaceContainer : option.palette.base().color();
+    if (option.state & QStyle::State_MouseOver)
+        background = background.darker(104);
+    p->fillPath(shape, background);
+    p->setPen(QPen(theme.outlineVariant.isValid() ? theme.outlineVariant : option.palette.mid().color(), 1));
+    p->drawPath(shape);
 }
 
 void RowActionsView::paintFocus(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index,

@@ -36,6 +36,9 @@ public:
     // or `card`), while the view has the focus there.
     static void paintFocus(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                            const QRect& card, qreal radius);
+    // For delegates of member cards: the theme's rounded card, a shade darker under the mouse,
+    // with its outline; the painter keeps the outline's pen.
+    static void paintCard(QPainter* painter, const QStyleOptionViewItem& option, const QRect& card);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,7 @@
 #include "presentation/communication/widgets/group_member_list.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/row_actions_view.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -89,14 +90,7 @@ void GroupMemberDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QRect card = cardOf(option.rect);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius, theme.cardRadius);
-    QColor background = theme.surfaceContainer.isValid() ? theme.surfaceContainer : option.palette.base().color();
-    if (option.state & QStyle::State_MouseOver)
-        background = background.darker(104);
-    p->fillPath(shape, background);
-    p->setPen(QPen(theme.outlineVariant.isValid() ? theme.outlineVariant : option.palette.mid().color(), 1));
-    p->drawPath(shape);
+    RowActionsView::paintCard(p, option, card);
 
     const QList<GroupCardButton> buttons = buttons_ ? buttons_(m) : QList<GroupCardButton>();
     const QList<QRect> rects = buttonRects(option.rect, int(buttons.size()));

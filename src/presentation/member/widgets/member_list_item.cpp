@@ -148,14 +148,7 @@ void MemberListItem::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     const QRect card = cardRect(option.rect);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius, theme.cardRadius);
-    QColor background = theme.surfaceContainer.isValid() ? theme.surfaceContainer : option.palette.base().color();
-    if (option.state & QStyle::State_MouseOver)
-        background = background.darker(104);
-    p->fillPath(shape, background);
-    p->setPen(QPen(theme.outlineVariant.isValid() ? theme.outlineVariant : option.palette.mid().color(), 1));
-    p->drawPath(shape);
+    RowActionsView::paintCard(p, option, card);
 
     const QList<Button> buttons = buttonsFor(m, sbvMode_);
     const QList<QRect> rects = buttonRects(card, int(buttons.size()));
