@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QStackedWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -57,6 +58,26 @@ LoadingIndicator::LoadingIndicator(const QString& message, QWidget* parent) : QW
     message_->setWordWrap(true);
     column->addWidget(message_);
     column->addStretch(1);
+}
+
+QWidget* addLoadingPage(QStackedWidget* pages)
+{
+    auto* loading = new QWidget(pages);
+    auto* column = new QVBoxLayout(loading);
+    column->addWidget(new CircularProgressIndicator(loading), 0, Qt::AlignCenter);
+    pages->addWidget(loading);
+    return loading;
+}
+
+QLabel* addErrorPage(QStackedWidget* pages)
+{
+    auto* error = new QLabel(pages);
+    error->setObjectName(QStringLiteral("error"));
+    error->setTextFormat(Qt::PlainText);
+    error->setAlignment(Qt::AlignCenter);
+    error->setWordWrap(true);
+    pages->addWidget(error);
+    return error;
 }
 
 } // namespace velun

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QStackedWidget;
 
 namespace velun {
 
@@ -34,5 +35,10 @@ public:
 private:
     QLabel* message_;
 };
+
+// The first pages of a screen's body: the turning ring in the middle while its cell loads, and
+// the error text (centred, wrapped, never markup, named "error").
+QWidget* addLoadingPage(QStackedWidget* pages);
+QLabel* addErrorPage(QStackedWidget* pages);
 
 } // namespace velun

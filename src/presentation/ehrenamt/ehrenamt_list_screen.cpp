@@ -62,16 +62,8 @@ EhrenamtListScreen::EhrenamtListScreen(ProviderContainer& container, QWidget* pa
     column->addWidget(bar_);
 
     pages_ = new QStackedWidget(this);
-    loading_ = new QWidget(pages_);
-    auto* loadingColumn = new QVBoxLayout(loading_);
-    loadingColumn->addWidget(new CircularProgressIndicator(loading_), 0, Qt::AlignCenter);
-    pages_->addWidget(loading_);
-    error_ = new QLabel(pages_);
-    error_->setObjectName(QStringLiteral("error"));
-    static_cast<QLabel*>(error_)->setTextFormat(Qt::PlainText);
-    static_cast<QLabel*>(error_)->setAlignment(Qt::AlignCenter);
-    static_cast<QLabel*>(error_)->setWordWrap(true);
-    pages_->addWidget(error_);
+    loading_ = addLoadingPage(pages_);
+    error_ = addErrorPage(pages_);
     scroll_ = new QScrollArea(pages_);
     scroll_->setObjectName(QStringLiteral("list"));
     scroll_->setWidgetResizable(true);

@@ -59,17 +59,8 @@ DelegatesManagementScreen::DelegatesManagementScreen(ProviderContainer& containe
     column->addWidget(bar_);
 
     body_ = new QStackedWidget(this);
-    loading_ = new QWidget(body_);
-    auto* loadingColumn = new QVBoxLayout(loading_);
-    loadingColumn->addWidget(new CircularProgressIndicator(loading_), 0, Qt::AlignCenter);
-    body_->addWidget(loading_);
-
-    error_ = new QLabel(body_);
-    error_->setObjectName(QStringLiteral("error"));
-    error_->setTextFormat(Qt::PlainText);
-    error_->setAlignment(Qt::AlignCenter);
-    error_->setWordWrap(true);
-    body_->addWidget(error_);
+    loading_ = addLoadingPage(body_);
+    error_ = addErrorPage(body_);
 
     empty_ = new EmptyState(symbolIcon(Symbol::People, Qt::gray), QStringLiteral("Noch keine Delegierten angelegt"),
                             QStringLiteral("Tippe auf + um einen Delegierten hinzuzufügen"), body_);

@@ -142,16 +142,8 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
     column->addWidget(bar_);
 
     body_ = new QStackedWidget(this);
-    loading_ = new QWidget(body_);
-    auto* loadingColumn = new QVBoxLayout(loading_);
-    loadingColumn->addWidget(new CircularProgressIndicator(loading_), 0, Qt::AlignCenter);
-    body_->addWidget(loading_);
-    error_ = new QLabel(body_);
-    error_->setObjectName(u"error"_s);
-    error_->setTextFormat(Qt::PlainText);
-    error_->setAlignment(Qt::AlignCenter);
-    error_->setWordWrap(true);
-    body_->addWidget(error_);
+    loading_ = addLoadingPage(body_);
+    error_ = addErrorPage(body_);
 
     empty_ = new QWidget(body_);
     auto* emptyColumn = new QVBoxLayout(empty_);

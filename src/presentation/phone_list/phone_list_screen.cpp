@@ -125,16 +125,8 @@ PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
     column->addWidget(bar_);
 
     body_ = new QStackedWidget(this);
-    loading_ = new QWidget(body_);
-    auto* loadingColumn = new QVBoxLayout(loading_);
-    loadingColumn->addWidget(new CircularProgressIndicator(loading_), 0, Qt::AlignCenter);
-    body_->addWidget(loading_);
-    error_ = new QLabel(body_);
-    error_->setObjectName(QStringLiteral("error"));
-    error_->setTextFormat(Qt::PlainText);
-    error_->setAlignment(Qt::AlignCenter);
-    error_->setWordWrap(true);
-    body_->addWidget(error_);
+    loading_ = addLoadingPage(body_);
+    error_ = addErrorPage(body_);
 
     content_ = new QWidget(body_);
     auto* contentColumn = new QVBoxLayout(content_);
