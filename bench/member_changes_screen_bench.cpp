@@ -7,10 +7,12 @@
 #include "core/widgets/navigator.h"
 #include "data/database/app_database.h"
 #include "data/database/tables/member_changes_table.h"
+#include "data/database/tables/members_table.h"
 #include "data/database/tables/movements_table.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/changes_providers.h"
 #include "domain/providers/database_provider.h"
+#include "domain/providers/member_providers.h"
 #include "presentation/member/member_changes_screen.h"
 #include "presentation/member/movements_screen.h"
 #include "presentation/member/widgets/movement_list.h"
@@ -101,6 +103,17 @@ template <class F> double timed(F f)
     return t.nsecsElapsed() / 1e6;
 }
 
+// Named so that a profiler can collect the open alone
+// (valgrind --tool=callgrind --toggle-collect='*openChanges*' --toggle-collect='*unacknowledgedChanges*').
+Q_NEVER_INLINE MemberChangesScreen* openChanges(ProviderContainer& container, Navigator* nav)
+{
+    auto* screen = new MemberChangesScreen(container);
+    nav->push(screen);
+    waitFor([&] { return screen->stateName() != u"loading"; });
+    screen->listView()->viewport()->repaint();
+    return screen;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,9 +126,19 @@ int main(int argc, char** argv)
         AppDatabase db(path);
         const auto changes = changeRows();
         const auto exits = exitRows();
-        db.transaction([changes, exits](Connection& c) {
+        QList<MembersCompanion> members;
+        for (int i = 0; i < memberCount; ++i) {
+            MembersCompanion m;
+            m.memberId = QString::number(1000000 + i);
+            m.firstName = QStringLiteral("Vorname%1").arg(i % 997);
+            m.lastName = QStringLiteral("Nachname%1").arg((i * 7) % 4999);
+            m.importedAt = QDateTime::currentDateTime();
+            members << m;
+        }
+        db.transaction([changes, exits, members](Connection& c) {
               c.batchInsert<MemberChangesTable>(changes);
               c.batchInsert<MovementsTable>(exits);
+              c.batchInsert<MembersTable>(members);
           }).waitForFinished();
         db.close();
     }
@@ -123,6 +146,10 @@ int main(int argc, char** argv)
     bench::useStoreAt(container, path);
     QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
     waitFor([&] { return loaded.isFinished(); });
+    // The member list is loaded before, as the home screen has loaded it in the application.
+    (void)container.read(allMembersProvider);
+    waitFor([&] { return container.read(allMembersProvider).hasValue(); });
+    std::printf("members loaded: %lld\n", qlonglong(container.read(allMembersProvider).value().size()));
 
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -146,12 +173,7 @@ int main(int argc, char** argv)
     }
 
     MemberChangesScreen* screen = nullptr;
-    const double open = timed([&] {
-        screen = new MemberChangesScreen(container);
-        nav->push(screen);
-        waitFor([&] { return screen->stateName() != u"loading"; });
-        screen->listView()->viewport()->repaint();
-    });
+    const double open = timed([&] { screen = openChanges(container, nav); });
     std::printf("changes: open (read, group, sort, first paint): %.1f ms, %lld groups\n", open,
         qlonglong(screen->shownGroups().size()));
 

@@ -2,6 +2,7 @@
 
 #include "core/state/cell_value.h"
 #include "core/utils/member_number_order.h"
+#include "core/utils/shared_lower_case.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
@@ -84,8 +85,10 @@ int changeTypeRank(const QString& changeType)
     return 99;
 }
 
-QList<MemberChangeGroup> buildChangeGroups(
-    const QList<MemberChangeData>& changes, const QHash<QString, MemberData>& membersById)
+namespace {
+
+// Groups in order of first occurrence, each named by its first row with a name.
+QList<MemberChangeGroup> groupChanges(const QList<MemberChangeData>& changes)
 {
     QList<MemberChangeGroup> groups;
     QHash<QString, qsizetype> indexById;
@@ -103,7 +106,52 @@ QList<MemberChangeGroup> buildChangeGroups(
         if (named != g.changes.cend()) {
             g.firstName = named->firstName;
             g.lastName = named->lastName;
-        } else if (auto m = membersById.constFind(g.memberId); m != membersById.cend()) {
+        }
+    }
+    return groups;
+}
+
+bool unnamed(const MemberChangeGroup& g)
+{
+    return !g.firstName && !g.lastName;
+}
+
+} // namespace
+
+QList<MemberChangeGroup> buildChangeGroups(
+    const QList<MemberChangeData>& changes, const QHash<QString, MemberData>& membersById)
+{
+    QList<MemberChangeGroup> groups = groupChanges(changes);
+    for (auto& g : groups) {
+        if (!unnamed(g))
+            continue;
+        if (auto m = membersById.constFind(g.memberId); m != membersById.cend()) {
+            g.firstName = m->firstName;
+            g.lastName = m->lastName;
+        }
+    }
+    return groups;
+}
+
+QList<MemberChangeGroup> buildChangeGroupsFrom(const QList<MemberChangeData>& changes, const QList<MemberData>& members)
+{
+    QList<MemberChangeGroup> groups = groupChanges(changes);
+    // An import names nearly every row: the list is only looked through for the groups left.
+    QHash<QString, const MemberData*> byId;
+    for (const auto& g : std::as_const(groups)) {
+        if (unnamed(g))
+            byId.insert(g.memberId, nullptr);
+    }
+    if (byId.isEmpty())
+        return groups;
+    for (const MemberData& m : members) {
+        if (auto it = byId.find(m.memberId); it != byId.end())
+            *it = &m; // a later member of the same number names it, as a hash of the list would
+    }
+    for (auto& g : groups) {
+        if (!unnamed(g))
+            continue;
+        if (const MemberData* m = byId.value(g.memberId)) {
             g.firstName = m->firstName;
             g.lastName = m->lastName;
         }
@@ -142,9 +190,12 @@ QList<MemberChangeGroup> sortGroups(const QList<MemberChangeGroup>& groups, Chan
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(groups.size()));
+    SharedLowerCase lower; // the store shares repeated names: each is lowered once
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const MemberChangeGroup& g = groups[i];
-        keyed.push_back({ g.nameKey(), sort == ChangesSort::type ? smallestRank(g) : 0,
+        // As nameKey(), with the lowered names shared.
+        const QString name = (lower(g.lastName.value_or(QString())) + u' ' + lower(g.firstName.value_or(QString()))).trimmed();
+        keyed.push_back({ name, sort == ChangesSort::type ? smallestRank(g) : 0,
             sort == ChangesSort::date ? g.latestDate() : QDateTime(), i });
     }
     switch (sort) {

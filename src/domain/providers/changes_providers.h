@@ -41,6 +41,9 @@ int changeTypeRank(const QString& changeType);
 // row with a non-empty name, else by the member in `membersById`, else it has no name.
 QList<MemberChangeGroup> buildChangeGroups(
     const QList<MemberChangeData>& changes, const QHash<QString, MemberData>& membersById);
+// The same, named from a loaded member list (the last member of a number counts); the list is
+// only looked through when a group's rows carry no name, and no member row is copied.
+QList<MemberChangeGroup> buildChangeGroupsFrom(const QList<MemberChangeData>& changes, const QList<MemberData>& members);
 // The groups with at least one of the selected types; all groups when none is selected.
 QList<MemberChangeGroup> filterGroupsByType(const QList<MemberChangeGroup>& groups, const QSet<QString>& types);
 // A sorted copy; texts compare by code units.

@@ -236,19 +236,11 @@ void MemberChangesScreen::rebuild()
     }
 
     // Names of groups whose rows carry none come from the member list, when it is there.
-    QSet<QString> ids;
-    for (const MemberChangeData& r : rows.value())
-        ids.insert(r.memberId);
-    QHash<QString, MemberData> membersById;
     const AsyncValue<QList<MemberData>> members = container_.read(allMembersProvider);
-    if (members.hasData()) {
-        for (const MemberData& m : members.value()) {
-            if (ids.contains(m.memberId))
-                membersById.insert(m.memberId, m);
-        }
-    }
-    QList<MemberChangeGroup> groups
-        = sortGroups(filterGroupsByType(buildChangeGroups(rows.value(), membersById), types), sort);
+    QList<MemberChangeGroup> groups = sortGroups(
+        filterGroupsByType(buildChangeGroupsFrom(rows.value(), members.hasData() ? members.value() : QList<MemberData>()),
+            types),
+        sort);
     const bool none = groups.isEmpty();
     if (groups != model_->groups())
         model_->setGroups(std::move(groups));

@@ -60,6 +60,37 @@ TEST(ChangeGroups, BuildingAndNaming)
     EXPECT_EQ(groups[3].firstName, u"");
 }
 
+TEST(ChangeGroups, NamedFromTheLoadedListAsFromItsMembersByNumber)
+{
+    auto member = [](const char* id, const char* first, const char* last) {
+        MemberData m;
+        m.memberId = QString::fromUtf8(id);
+        m.firstName = QString::fromUtf8(first);
+        m.lastName = QString::fromUtf8(last);
+        return m;
+    };
+    // A number twice in the list (the later one names it), a named row besides an unnamed one,
+    // a member without changes, a number the list lacks.
+    const QList<MemberData> members { member("30", "Erst", "Einmal"), member("20", "Zwei", "Te"),
+        member("30", "Dann", "Zweimal"), member("50", "Ohne", "Änderung"), member("10", "Aus", "Liste") };
+    const QList<MemberChangeData> rows { change("10", "new", "Eva", "Berg"), change("20", "removed"),
+        change("30", "modified", "", nullptr), change("10", "modified"), change("60", "removed"),
+        change("20", "modified") };
+    QHash<QString, MemberData> byId;
+    for (const MemberData& m : members)
+        byId.insert(m.memberId, m);
+    for (const QList<MemberData>& list : { members, QList<MemberData>() }) {
+        QHash<QString, MemberData> hash = list.isEmpty() ? QHash<QString, MemberData>() : byId;
+        EXPECT_EQ(buildChangeGroupsFrom(rows, list), buildChangeGroups(rows, hash));
+    }
+    const auto groups = buildChangeGroupsFrom(rows, members);
+    ASSERT_EQ(ids(groups), (QStringList { "10", "20", "30", "60" }));
+    EXPECT_EQ(groups[0].displayName(), "Eva Berg");
+    EXPECT_EQ(groups[1].displayName(), "Zwei Te");
+    EXPECT_EQ(groups[2].displayName(), "Dann Zweimal");
+    EXPECT_EQ(groups[3].displayName(), "Mitglied 60");
+}
+
 TEST(ChangeGroups, FilterAndSort)
 {
     const QList<MemberChangeData> rows {
