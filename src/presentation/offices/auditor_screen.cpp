@@ -2,7 +2,6 @@
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
-#include "core/widgets/bulk_email_sender.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "domain/services/export/export_service.h"
@@ -84,18 +83,7 @@ void AuditorScreen::exportList()
 
 void AuditorScreen::emailAll()
 {
-    whenDone(
-        container_.read(auditorServiceProvider)->getAllAuditorEmails(), this,
-        [this](const QStringList& addresses) {
-            office_ui::withSettings(
-                container_, this,
-                [this, addresses](const SettingsData& settings) {
-                    const QString subject = office_ui::emailSubject(settings, QStringLiteral("auditor"));
-                    sendBulkEmail(this, addresses, subject);
-                },
-                [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
-        },
-        [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
+    emailAddresses(container_.read(auditorServiceProvider)->getAllAuditorEmails(), QStringLiteral("auditor"));
 }
 
 void AuditorScreen::openAddScreen()

@@ -2,7 +2,6 @@
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
-#include "core/widgets/bulk_email_sender.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
@@ -86,18 +85,7 @@ void StrikeLeaderScreen::exportList()
 
 void StrikeLeaderScreen::emailAll()
 {
-    whenDone(
-        container_.read(strikeLeaderServiceProvider)->getStrikeLeaderEmails(), this,
-        [this](const QStringList& addresses) {
-            office_ui::withSettings(
-                container_, this,
-                [this, addresses](const SettingsData& settings) {
-                    const QString subject = office_ui::emailSubject(settings, QStringLiteral("strikeLeader"));
-                    sendBulkEmail(this, addresses, subject);
-                },
-                [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
-        },
-        [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
+    emailAddresses(container_.read(strikeLeaderServiceProvider)->getStrikeLeaderEmails(), QStringLiteral("strikeLeader"));
 }
 
 void StrikeLeaderScreen::openAddScreen()

@@ -12,6 +12,7 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/phone_list_providers.h"
 #include "presentation/phone_list/delegate_colors.h"
+#include "presentation/phone_list/widgets/delegate_chip.h"
 #include "presentation/phone_list/widgets/delegate_editor_dialog.h"
 
 #include <QHBoxLayout>
@@ -29,21 +30,6 @@ namespace velun {
 namespace {
 
 const QColor kAccent = QColor::fromRgba(DelegateColors::delegationAccent);
-
-// The round person symbol in the delegate's colour on the same colour, faint.
-QPixmap avatar(const QColor& colour, int size, qreal dpr)
-{
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(DelegateColors::withOpacity(colour, 0.15));
-    p.drawEllipse(QRectF(0, 0, size, size));
-    symbolIcon(Symbol::Person, colour).paint(&p, QRect(size / 4, size / 4, size / 2, size / 2));
-    return pm;
-}
 
 } // namespace
 
@@ -188,7 +174,7 @@ QWidget* DelegatesManagementScreen::makeRow(const DelegateData& d, int count, QW
     circle->setObjectName(QStringLiteral("avatar"));
     const QColor colour = DelegateColors::toColor(d.color, DelegateColors::delegationAccent);
     circle->setProperty("colour", colour);
-    circle->setPixmap(avatar(colour, 40, devicePixelRatioF()));
+    circle->setPixmap(delegateAvatar(colour, 40, devicePixelRatioF(), 0.15));
     layout->addWidget(circle);
 
     auto* texts = new QVBoxLayout;

@@ -17,6 +17,7 @@
 #include "domain/providers/phone_list_providers.h"
 #include "domain/services/delegation_export_service.h"
 #include "presentation/phone_list/delegate_colors.h"
+#include "presentation/phone_list/widgets/delegate_chip.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -54,20 +55,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-QPixmap badge(const QColor& colour, int size, qreal dpr)
-{
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(DelegateColors::withOpacity(colour, 0.2));
-    p.drawEllipse(QRectF(0, 0, size, size));
-    symbolIcon(Symbol::Person, colour).paint(&p, QRect(size / 4, size / 4, size / 2, size / 2));
-    return pm;
 }
 
 // A check box row with a title and, below it, an optional grey subtitle.
@@ -318,7 +305,7 @@ void DelegationExportScreen::rebuild()
         const QColor colour = DelegateColors::toColor(d.color, DelegateColors::delegationAccent);
         QString note = d.notes.value_or(QString());
         note.replace(u'\n', u' ');
-        const QPixmap badgePixmap = badge(colour, 32, devicePixelRatioF());
+        const QPixmap badgePixmap = delegateAvatar(colour, 32, devicePixelRatioF(), 0.2);
         QCheckBox* box = old.take(d.id);
         if (box) {
             QWidget* row = box->parentWidget();

@@ -4,8 +4,10 @@
 #include "core/utils/export_filename.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/bulk_email_sender.h"
 #include "core/widgets/export_format_dialog.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/snack_bar_utils.h"
 #include "domain/providers/export_service_provider.h"
 #include "domain/services/export/export_service.h"
 #include "presentation/common/export_flow.h"
@@ -110,6 +112,21 @@ void OfficeListScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     office_ui::placeFloatingButton(this, add_);
+}
+
+void OfficeListScreen::emailAddresses(QFuture<QStringList> addresses, const QString& subjectKey)
+{
+    whenDone(
+        addresses, this,
+        [this, subjectKey](const QStringList& list) {
+            office_ui::withSettings(
+                container_, this,
+                [this, list, subjectKey](const SettingsData& settings) {
+                    sendBulkEmail(this, list, office_ui::emailSubject(settings, subjectKey));
+                },
+                [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
+        },
+        [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
 }
 
 void OfficeListScreen::exportDocuments(const QString& title, const QString& label, Writer excel, Writer pdf)

@@ -47,6 +47,8 @@ protected:
     using Writer = std::function<QFuture<QByteArray>(const ExportService&)>;
     // Asks for PDF or workbook under `title`, writes the list and saves it under `label`.
     void exportDocuments(const QString& title, const QString& label, Writer excel, Writer pdf);
+    // One e-mail draft to the addresses, with the subject of the kind `subjectKey`.
+    void emailAddresses(QFuture<QStringList> addresses, const QString& subjectKey);
 
     virtual void rebuild() = 0;
     void showLoading();

@@ -175,4 +175,18 @@ void NavChip::paintEvent(QPaintEvent*)
                text());
 }
 
+QPixmap delegateAvatar(const QColor& colour, int size, qreal dpr, qreal opacity)
+{
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(DelegateColors::withOpacity(colour, opacity));
+    p.drawEllipse(QRectF(0, 0, size, size));
+    symbolIcon(Symbol::Person, colour).paint(&p, QRect(size / 4, size / 4, size / 2, size / 2));
+    return pm;
+}
+
 } // namespace velun

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPixmap>
 
 class QVariantAnimation;
 
@@ -63,5 +64,8 @@ private:
     QColor primary_;
     bool selected_ = false;
 };
+
+// The delegate's round person symbol in its colour, on the same colour at `opacity`.
+QPixmap delegateAvatar(const QColor& colour, int size, qreal dpr, qreal opacity);
 
 } // namespace velun
