@@ -149,15 +149,22 @@ int main(int argc, char** argv)
         if (QByteArray(argv[i]) == "--child")
             return child(argc, argv);
     }
+    // "--home DIR" keeps the home (filled once) for a profiler to start the child in:
+    // HOME=DIR XDG_CONFIG_HOME=DIR/.config valgrind --tool=callgrind process_start_bench --child
     int runs = 5;
+    QString kept;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--runs")
             runs = std::max(1, QByteArray(argv[i + 1]).toInt());
+        if (QByteArray(argv[i]) == "--home")
+            kept = QString::fromLocal8Bit(argv[i + 1]);
     }
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("Documents"));
-    QDir(home.path()).mkpath(QStringLiteral(".config"));
-    fill(home.filePath(QStringLiteral("Documents/harnwick_manager.sqlite")));
+    QTemporaryDir temporary;
+    const QDir home(kept.isEmpty() ? temporary.path() : kept);
+    home.mkpath(QStringLiteral("Documents"));
+    home.mkpath(QStringLiteral(".config"));
+    if (!home.exists(QStringLiteral("Documents/harnwick_manager.sqlite")))
+        fill(home.filePath(QStringLiteral("Documents/harnwick_manager.sqlite")));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());

@@ -1,6 +1,5 @@
 #include "domain/providers/communication_providers.h"
 
-#include "core/state/cell_value.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 
@@ -25,9 +24,9 @@ QFuture<QList<MemberData>> loadMembersWithoutFamRs(Ref& ref)
 
 QFuture<int> computeMembersWithoutFamRsCount(Ref& ref)
 {
-    return watchValue(ref, membersWithoutFamRsProvider).then([](const QList<MemberData>& members) {
-        return int(members.size());
-    });
+    // The home screen shows the number only: no member rows are read for it.
+    const auto service = ref.watch(dataValidationServiceProvider);
+    return service->countMembersWithoutFamRs(ref.watch(activeViewProvider));
 }
 
 } // namespace velun

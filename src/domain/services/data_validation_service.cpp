@@ -37,12 +37,23 @@ bool DataValidationService::isOutdated(const MemberData& member, std::optional<Q
     return *member.mteSince < limit;
 }
 
+namespace {
+
+bool lacksFamRsValue(const std::optional<QString>& famRs)
+{
+    if (!famRs)
+        return true;
+    const QString v = trimWhiteSpace(*famRs).toString().toLower();
+    return v.isEmpty() || v == u"0" || v == u"nein";
+}
+
+const QString famRsCandidates = QStringLiteral(" AND (fam_rs IS NULL OR trim(fam_rs, ?) = '')");
+
+} // namespace
+
 bool DataValidationService::lacksFamRs(const MemberData& member)
 {
-    if (!member.famRs)
-        return true;
-    const QString v = trimWhiteSpace(*member.famRs).toString().toLower();
-    return v.isEmpty() || v == u"0" || v == u"nein";
+    return lacksFamRsValue(member.famRs);
 }
 
 QFuture<QList<MemberData>> DataValidationService::getOutdatedMembers(
@@ -83,11 +94,25 @@ QFuture<QList<MemberData>> DataValidationService::getMembersWithoutFamRs(const Q
     return db_->run([dataMode](Connection& c) {
         static const QString candidates = famRsCandidateCharacters();
         QList<MemberData> rows = c.select<MembersTable>({
-            .where = activeOfMode + QStringLiteral(" AND (fam_rs IS NULL OR trim(fam_rs, ?) = '')"),
+            .where = activeOfMode + famRsCandidates,
             .params = { dataMode, candidates },
         });
         rows.removeIf([](const MemberData& m) { return !lacksFamRs(m); });
         return rows;
+    });
+}
+
+QFuture<int> DataValidationService::countMembersWithoutFamRs(const QString& dataMode) const
+{
+    return db_->run([dataMode](Connection& c) {
+        static const QString candidates = famRsCandidateCharacters();
+        int n = 0;
+        c.queryEachView(QStringLiteral("SELECT fam_rs FROM members WHERE ") + activeOfMode + famRsCandidates,
+            { dataMode, candidates }, [&n](const SqlRowView& row) {
+                if (lacksFamRsValue(row.textOrNull(0)))
+                    ++n;
+            });
+        return n;
     });
 }
 

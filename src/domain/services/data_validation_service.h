@@ -31,6 +31,8 @@ public:
     QFuture<QList<MemberData>> getOutdatedMembers(const QString& dataMode, const QStringList& excludedGroups) const;
     // The active members of the mode without family legal protection, in store order.
     QFuture<QList<MemberData>> getMembersWithoutFamRs(const QString& dataMode) const;
+    // How many getMembersWithoutFamRs() lists; only the values of the rule's field are read.
+    QFuture<int> countMembersWithoutFamRs(const QString& dataMode) const;
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -130,6 +130,7 @@ TEST(CommunicationCells, StoreNarrowingKeepsEveryMemberTheRulesKeep)
     rows << memberRow("21", "B", "B", [&](auto& m) { m.mteSince = daysAgo(0).addSecs(-span - 60); m.famRs = QStringLiteral("ja"); });
     test::insertMembers(*cells.db(), rows);
     EXPECT_EQ(ids(cells.settled(membersWithoutFamRsProvider)), lacking);
+    EXPECT_EQ(cells.settled(membersWithoutFamRsCountProvider), lacking.size());
     const QStringList outdated = ids(cells.settled(allOutdatedMembersProvider));
     EXPECT_EQ(outdated.size(), 12); // the eleven without a date, then the one past the span
     EXPECT_EQ(outdated.last(), "21");
