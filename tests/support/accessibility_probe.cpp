@@ -124,6 +124,8 @@ QString describe(QAccessibleInterface* iface)
     const QString text = iface->text(QAccessible::Value);
     if (!text.isEmpty())
         s += QStringLiteral(" value \"") + text.left(40) + QLatin1Char('"');
+    if (auto* w = qobject_cast<QWidget*>(o); w && !w->toolTip().isEmpty())
+        s += QStringLiteral(" tooltip \"") + w->toolTip().left(40) + QLatin1Char('"');
     return s;
 }
 

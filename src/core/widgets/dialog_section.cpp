@@ -1,11 +1,10 @@
 #include "core/widgets/dialog_section.h"
 
-#include "core/widgets/header_activation.h"
+#include "core/widgets/pressable_frame.h"
 #include "core/widgets/symbol_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QEvent>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -22,10 +21,8 @@ DialogSection::DialogSection(const QString& title, const QIcon& symbol, const QL
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    header_ = new QWidget(this);
-    header_->setCursor(Qt::PointingHandCursor);
-    header_->setFocusPolicy(Qt::StrongFocus);
-    header_->installEventFilter(this);
+    header_ = new PressableFrame(this);
+    connect(header_, &PressableFrame::pressed, this, [this] { setExpanded(!expanded_); });
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(4, 8, 4, 8);
     auto* symbolLabel = new QLabel(header_);
@@ -58,18 +55,10 @@ void DialogSection::setExpanded(bool expanded)
     const bool changed = expanded != expanded_;
     expanded_ = expanded;
     body_->setVisible(expanded);
+    header_->setExpandedState(expanded);
     chevron_->setPixmap(symbolIcon(expanded ? Symbol::ExpandLess : Symbol::ExpandMore, kSymbolGrey).pixmap(20, 20));
     if (changed)
         Q_EMIT expandedChanged(expanded);
-}
-
-bool DialogSection::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == header_ && isHeaderActivation(event)) {
-        setExpanded(!expanded_);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velun

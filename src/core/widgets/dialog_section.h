@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/pressable_frame.h"
+
 #include <QIcon>
 #include <QList>
 #include <QWidget>
@@ -10,7 +12,7 @@ class QToolButton;
 namespace velun {
 
 // A collapsible part of a dialog, collapsed at first: a heading row with symbol and title;
-// opening it shows the children below.
+// the heading is a button, and opening it shows the children below.
 class DialogSection : public QWidget {
     Q_OBJECT
 public:
@@ -19,18 +21,15 @@ public:
 
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
-    QWidget* header() const { return header_; }
+    PressableFrame* header() const { return header_; }
     QWidget* body() const { return body_; }
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     bool expanded_ = false;
-    QWidget* header_;
+    PressableFrame* header_;
     QLabel* chevron_;
     QWidget* body_;
 };

@@ -1,12 +1,11 @@
 #include "core/widgets/expansion_tile.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/header_activation.h"
+#include "core/widgets/pressable_frame.h"
 #include "core/widgets/symbol_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QEvent>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -22,11 +21,9 @@ ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool ini
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    header_ = new QWidget(this);
+    header_ = new PressableFrame(this);
     header_->setObjectName(QStringLiteral("tileHeader"));
-    header_->setCursor(Qt::PointingHandCursor);
-    header_->setFocusPolicy(Qt::StrongFocus);
-    header_->installEventFilter(this);
+    connect(header_, &PressableFrame::pressed, this, [this] { setExpanded(!expanded_); });
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
@@ -66,6 +63,7 @@ ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool ini
     chevronColor_ = kGrey;
     expanded_ = initiallyExpanded;
     body_->setVisible(expanded_);
+    header_->setExpandedState(expanded_);
     updateChevron();
 }
 
@@ -92,17 +90,9 @@ void ExpansionTile::setExpanded(bool expanded)
         return;
     expanded_ = expanded;
     body_->setVisible(expanded);
+    header_->setExpandedState(expanded);
     updateChevron();
     Q_EMIT expandedChanged(expanded);
-}
-
-bool ExpansionTile::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == header_ && isHeaderActivation(event)) {
-        setExpanded(!expanded_);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velun

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/pressable_frame.h"
+
 #include <QIcon>
 #include <QWidget>
 
@@ -9,7 +11,7 @@ class QVBoxLayout;
 namespace velun {
 
 // A list tile that opens to show its body: a coloured symbol (none for a null icon), a bold
-// title with a small grey subtitle below, and a chevron; a click on the heading toggles it.
+// title with a small grey subtitle below, and a chevron; the heading is a button that toggles it.
 class ExpansionTile : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +22,7 @@ public:
     void setChevronColor(const QColor& color);
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
-    QWidget* header() const { return header_; }
+    PressableFrame* header() const { return header_; }
     QWidget* body() const { return body_; }
     QVBoxLayout* bodyLayout() const { return bodyLayout_; }
     QLabel* titleLabel() const { return title_; }
@@ -29,15 +31,12 @@ public:
 Q_SIGNALS:
     void expandedChanged(bool expanded);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void updateChevron();
 
     bool expanded_ = false;
     QColor chevronColor_;
-    QWidget* header_;
+    PressableFrame* header_;
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* chevron_;

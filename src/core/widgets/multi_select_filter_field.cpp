@@ -4,9 +4,7 @@
 #include "core/widgets/symbol_icon.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,12 +26,12 @@ QStringList sortedPlain(QStringList list)
 MultiSelectFilterField::MultiSelectFilterField(const QString& label, const QStringList& options,
                                                const QStringList& selected, const QColor& accent,
                                                ChangeAction onChanged, QWidget* parent)
-    : QFrame(parent), label_(label), options_(options), selected_(selected), accent_(accent),
+    : PressableFrame(parent), label_(label), options_(options), selected_(selected), accent_(accent),
       onChanged_(std::move(onChanged)), emptyText_(QStringLiteral("Alle"))
 {
     setObjectName(QStringLiteral("multiSelectFilterField"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(label);
+    connect(this, &PressableFrame::pressed, this, &MultiSelectFilterField::openSheet);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 4, 4);
@@ -137,25 +135,9 @@ void MultiSelectFilterField::clear()
         onChanged_({});
 }
 
-void MultiSelectFilterField::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        openSheet();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void MultiSelectFilterField::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        openSheet();
-        return;
-    }
-    QFrame::keyPressEvent(event);
-}
-
 void MultiSelectFilterField::resizeEvent(QResizeEvent* event)
 {
-    QFrame::resizeEvent(event);
+    PressableFrame::resizeEvent(event);
     refresh();
 }
 
@@ -172,6 +154,7 @@ void MultiSelectFilterField::refresh()
     const int width = qMax(20, value_->width());
     value_->setText(QFontMetrics(f).elidedText(displayText(), Qt::ElideRight, width));
     value_->setToolTip(displayText());
+    setAccessibleDescription(displayText());
 
     endButton_->setIcon(symbolIcon(empty ? Symbol::ExpandMore : Symbol::Close, QColor(0x75, 0x75, 0x75)));
     const QString endName = empty ? QStringLiteral("Auswahl öffnen") : QStringLiteral("Auswahl löschen");

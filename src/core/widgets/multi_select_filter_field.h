@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/widgets/pressable_frame.h"
+
 #include <QColor>
-#include <QFrame>
 #include <QStringList>
 #include <functional>
 
@@ -11,9 +12,9 @@ class QToolButton;
 namespace velun {
 
 // An outlined box with a label that shows the chosen values of one member field ("Alle",
-// "Nord, Sued" or "3 ausgewählt"); a click opens MultiSelectFilterSheet, the clear button
-// empties the choice.
-class MultiSelectFilterField : public QFrame {
+// "Nord, Sued" or "3 ausgewählt"); pressing it opens MultiSelectFilterSheet, the clear button
+// empties the choice. Assistive tools read the label as its name and the choice as its description.
+class MultiSelectFilterField : public PressableFrame {
     Q_OBJECT
 public:
     using ChangeAction = std::function<void(const QStringList& selection)>;
@@ -38,8 +39,6 @@ public:
     void openSheet();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QPromise>
 #include <QShortcut>
 
@@ -10,6 +11,8 @@ namespace velun {
 struct Navigator::Entry {
     QWidget* screen = nullptr;
     QPromise<QVariant> result;
+    // Where the keyboard was on the screen below, to go back there.
+    QPointer<QWidget> focusBelow;
 };
 
 Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent)
@@ -47,6 +50,8 @@ QFuture<QVariant> Navigator::push(QWidget* screen)
     auto entry = std::make_unique<Entry>();
     entry->screen = screen;
     entry->result.start();
+    if (QWidget* below = currentWidget(); below && below->isAncestorOf(QApplication::focusWidget()))
+        entry->focusBelow = QApplication::focusWidget();
     QFuture<QVariant> future = entry->result.future();
     entries_.push_back(std::move(entry));
     addWidget(screen);
@@ -71,6 +76,11 @@ void Navigator::pop(const QVariant& result)
     screen->setParent(nullptr);
     screen->deleteLater();
     setCurrentIndex(count() - 1);
+    // The keyboard goes back to what opened the screen, or at least onto the screen now shown.
+    if (QWidget* below = entry->focusBelow; below && below->isVisible() && below->isEnabled())
+        below->setFocus(Qt::OtherFocusReason);
+    else if (!currentWidget()->isAncestorOf(QApplication::focusWidget()))
+        currentWidget()->setFocus(Qt::OtherFocusReason);
     entry->result.addResult(result);
     entry->result.finish();
     Q_EMIT topChanged(currentWidget());

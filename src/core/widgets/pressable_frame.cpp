@@ -29,6 +29,11 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         if (!frame()->isPressable())
             s.disabled = true;
+        if (const std::optional<bool> open = frame()->expandedState()) {
+            s.expandable = true;
+            s.expanded = *open;
+            s.collapsed = !*open;
+        }
         return s;
     }
 
@@ -56,22 +61,105 @@ public:
     }
 };
 
+constexpr const char* kPressTarget = "velunPressTarget";
+
+bool isPressKey(const QKeyEvent* key)
+{
+    return !key->isAutoRepeat()
+        && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+}
+
+// What makePressable() hangs on its widget.
+class PressTarget : public QObject {
+public:
+    PressTarget(QWidget* target, std::function<void()> onPress) : QObject(target), target_(target), onPress_(std::move(onPress))
+    {
+        target->installEventFilter(this);
+    }
+
+    void press()
+    {
+        if (target_->isEnabled() && onPress_)
+            onPress_();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != target_)
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton && target_->rect().contains(e->position().toPoint())) {
+                press();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress && target_->hasFocus()
+                   && isPressKey(static_cast<QKeyEvent*>(event))) {
+            // Keys left over by a button inside arrive here too; only the card's own count.
+            press();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* target_;
+    std::function<void()> onPress_;
+};
+
+class PressTargetAccessible : public QAccessibleWidget {
+public:
+    explicit PressTargetAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) { }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (auto* t = static_cast<PressTarget*>(widget()->property(kPressTarget).value<QObject*>()))
+            t->press();
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        if (action == pressAction())
+            return { QStringLiteral("Space") };
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+};
+
 QAccessibleInterface* pressableFactory(const QString&, QObject* object)
 {
     if (auto* frame = qobject_cast<PressableFrame*>(object))
         return new PressableFrameAccessible(frame);
+    if (object && object->isWidgetType() && object->property(kPressTarget).isValid())
+        return new PressTargetAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
-} // namespace
-
-PressableFrame::PressableFrame(QWidget* parent) : QFrame(parent)
+void installPressableFactory()
 {
     static const bool installed = [] {
         QAccessible::installFactory(pressableFactory);
         return true;
     }();
     (void)installed;
+}
+
+} // namespace
+
+PressableFrame::PressableFrame(QWidget* parent) : QFrame(parent)
+{
+    installPressableFactory();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -81,6 +169,18 @@ void PressableFrame::setPressable(bool on)
     pressable_ = on;
     setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void PressableFrame::setExpandedState(bool expanded)
+{
+    if (expanded_ == expanded)
+        return;
+    expanded_ = expanded;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void PressableFrame::press()
@@ -108,20 +208,23 @@ void PressableFrame::mouseReleaseEvent(QMouseEvent* event)
 
 void PressableFrame::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!event->isAutoRepeat() && pressable_) {
-            press();
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
+    if (isPressKey(event) && pressable_) {
+        press();
+        event->accept();
+        return;
     }
     QFrame::keyPressEvent(event);
+}
+
+void makePressable(QWidget* target, const QString& name, std::function<void()> onPress)
+{
+    installPressableFactory();
+    auto* handler = new PressTarget(target, std::move(onPress));
+    // Set before any interface of the widget is made, so the factory sees it.
+    target->setProperty(kPressTarget, QVariant::fromValue<QObject*>(handler));
+    target->setAccessibleName(name);
+    target->setFocusPolicy(Qt::StrongFocus);
+    target->setCursor(Qt::PointingHandCursor);
 }
 
 } // namespace velun

@@ -2,6 +2,9 @@
 
 #include <QFrame>
 
+#include <functional>
+#include <optional>
+
 namespace velun {
 
 // A card or row that works as one button: it takes keyboard focus, acts on a
@@ -19,6 +22,9 @@ public:
     void press();
     // The name assistive tools read when none was set: the texts of its labels.
     QString spokenText() const;
+    // For a heading that opens and closes a part: tells assistive tools whether it is open.
+    void setExpandedState(bool expanded);
+    std::optional<bool> expandedState() const { return expanded_; }
 
 Q_SIGNALS:
     void pressed();
@@ -29,6 +35,12 @@ protected:
 
 private:
     bool pressable_ = true;
+    std::optional<bool> expanded_;
 };
+
+// Makes an existing widget (a card with buttons of its own) act as PressableFrame does: focus,
+// Enter/Return/Space, a left click that none of its buttons took, and for assistive tools a
+// button named `name` with a press action. Lives as long as the widget.
+void makePressable(QWidget* target, const QString& name, std::function<void()> onPress);
 
 } // namespace velun

@@ -2,13 +2,75 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace velun {
+
+namespace {
+
+class SwitchTileAccessible : public QAccessibleWidget {
+public:
+    explicit SwitchTileAccessible(SwitchTile* tile) : QAccessibleWidget(tile, QAccessible::CheckBox) { }
+
+    SwitchTile* tile() const { return static_cast<SwitchTile*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (s.isEmpty() && t == QAccessible::Name)
+            s = tile()->titleLabel()->text();
+        if (s.isEmpty() && t == QAccessible::Description)
+            s = tile()->subtitleLabel()->text();
+        return s;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = tile()->isChecked();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (tile()->isEnabled())
+            names.prepend(toggleAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == toggleAction() || action == pressAction())
+            tile()->toggle()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        if (action == toggleAction())
+            return { QStringLiteral("Space") };
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+};
+
+QAccessibleInterface* switchTileFactory(const QString&, QObject* object)
+{
+    if (auto* tile = qobject_cast<SwitchTile*>(object))
+        return new SwitchTileAccessible(tile);
+    return nullptr;
+}
+
+} // namespace
 
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
 {
@@ -55,7 +117,13 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 
 SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(switchTileFactory);
+        return true;
+    }();
+    (void)installed;
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     auto* texts = new QVBoxLayout;
@@ -75,8 +143,17 @@ SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* p
     row->addLayout(texts, 1);
     switch_ = new ToggleSwitch(this);
     switch_->setAccessibleName(title);
+    // Part of the row, which takes the focus and shows the hand.
+    switch_->setFocusPolicy(Qt::NoFocus);
+    switch_->unsetCursor();
     row->addWidget(switch_, 0, Qt::AlignVCenter);
-    connect(switch_, &ToggleSwitch::toggled, this, &SwitchTile::toggled);
+    connect(switch_, &ToggleSwitch::toggled, this, [this](bool on) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+        Q_EMIT toggled(on);
+    });
 }
 
 bool SwitchTile::isChecked() const
@@ -92,8 +169,18 @@ void SwitchTile::setChecked(bool on)
 void SwitchTile::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        switch_->toggle();
+        switch_->click();
     QWidget::mouseReleaseEvent(event);
+}
+
+void SwitchTile::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        switch_->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace velun

@@ -23,8 +23,9 @@ private:
     QColor accent_;
 };
 
-// A row with a title, a smaller subtitle below it and a switch at its end; a click anywhere
-// on the row flips the switch.
+// A row with a title, a smaller subtitle below it and a switch at its end. The row is the
+// control: it takes the focus, a click anywhere on it or Space flips the switch, and assistive
+// tools meet one check box named by the title, with the switch's state and a toggle action.
 class SwitchTile : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* title_;

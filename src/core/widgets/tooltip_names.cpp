@@ -41,8 +41,10 @@ protected:
 
 void installTooltipNames(QCoreApplication* app)
 {
-    if (!app || app->findChild<TooltipNames*>(QString(), Qt::FindDirectChildrenOnly))
+    // A flag, not findChild(): without a meta-object of its own, any child would pass as the filter.
+    if (!app || app->property("velunTooltipNames").toBool())
         return;
+    app->setProperty("velunTooltipNames", true);
     app->installEventFilter(new TooltipNames(app));
 }
 

@@ -5,6 +5,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/pressable_frame.h"
 #include "core/widgets/retire_widgets.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/snack_bar_utils.h"
@@ -47,22 +48,18 @@ QLabel* boldLabel(const QString& text, QWidget* parent, qreal scale = 1.15)
     return l;
 }
 
-// A card that reports taps anywhere on it.
-class TapCard : public QFrame {
+// A card that works as one button, wherever it is pressed.
+class TapCard : public PressableFrame {
 public:
     std::function<void()> onTap;
     explicit TapCard(QWidget* parent)
-        : QFrame(parent)
+        : PressableFrame(parent)
     {
         setProperty("variant", QStringLiteral("card"));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
-            onTap();
+        connect(this, &PressableFrame::pressed, this, [this] {
+            if (onTap)
+                onTap();
+        });
     }
 };
 

@@ -131,11 +131,15 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         radio = new QRadioButton(text, this);
+        radio->setAccessibleDescription(detail);
+        radio->setCursor(Qt::PointingHandCursor);
         column->addWidget(radio);
+        // The line belongs to the radio, which is the control; a click on it lands here.
         auto* small = plainLabel(detail, this);
         small->setStyleSheet(u"color: #757575; font-size: 11px; margin-left: 24px;"_s);
+        small->setBuddy(radio);
+        small->setCursor(Qt::PointingHandCursor);
         column->addWidget(small);
-        setCursor(Qt::PointingHandCursor);
     }
     QRadioButton* radio;
 

@@ -153,6 +153,7 @@ void BoardScreen::rebuild()
     list_ = list;
     scroll_->verticalScrollBar()->setValue(scrollPosition);
     pages_->setCurrentIndex(ListPage);
+    office_ui::tabToFloatingButtonLast(this, add_);
 }
 
 void BoardScreen::move(qint64 id, bool up)

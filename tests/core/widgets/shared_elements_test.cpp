@@ -1,9 +1,17 @@
+#include "accessibility_probe.h"
 #include "core/widgets/dialog_section.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/expansion_tile.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/labeled_checkbox.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/switch_tile.h"
 #include "core/widgets/symbol_icon.h"
+
+#include <QAccessibleActionInterface>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -42,18 +50,86 @@ TEST(EmptyStateAndLoading, ShowTheirTextsAsPlainText)
     EXPECT_NE(loading.findChild<CircularProgressIndicator*>(), nullptr);
 }
 
-TEST(DialogSection, CollapsedAtFirstAndOpensOnTap)
+// Both kinds of collapsible heading are buttons: a click, Space, Return or the accessible press
+// opens and closes them, and assistive tools hear whether they are open.
+TEST(CollapsibleHeadings, OpenOnEveryInputAndTellTheirState)
 {
-    auto* child = new QLabel("Inhalt");
-    DialogSection section("Vorlagen", symbolIcon(Symbol::Folder, Qt::gray), {child});
-    section.show();
-    EXPECT_FALSE(section.isExpanded());
-    EXPECT_FALSE(child->isVisible());
-    QTest::mouseClick(section.header(), Qt::LeftButton);
-    EXPECT_TRUE(section.isExpanded());
-    EXPECT_TRUE(child->isVisible());
-    QTest::keyClick(section.header(), Qt::Key_Space);
-    EXPECT_FALSE(child->isVisible());
+    auto* sectionChild = new QLabel("Inhalt");
+    DialogSection section("Vorlagen", symbolIcon(Symbol::Folder, Qt::gray), {sectionChild});
+    ExpansionTile tile(QIcon(), "Import-Konfiguration", false);
+    tile.setSubtitle("CSV/XLSX Spaltenzuordnung");
+    auto* tileChild = new QLabel("Inhalt", tile.body());
+    tile.bodyLayout()->addWidget(tileChild);
+    struct Heading {
+        const char* what;
+        QWidget* header;
+        QWidget* child;
+        QString name;
+    };
+    for (const Heading& h : {Heading{"section", section.header(), sectionChild, "Vorlagen"},
+                             Heading{"tile", tile.header(), tileChild, "Import-Konfiguration, CSV/XLSX Spaltenzuordnung"}}) {
+        QWidget* window = h.header->window();
+        window->show();
+        EXPECT_FALSE(h.child->isVisible()) << h.what;
+        EXPECT_EQ(test::accessibleNameOf(h.header), h.name) << h.what;
+        EXPECT_EQ(test::accessible(h.header)->role(), QAccessible::Button) << h.what;
+        EXPECT_TRUE(test::accessible(h.header)->state().collapsed) << h.what;
+        EXPECT_TRUE(h.header->focusPolicy() & Qt::TabFocus) << h.what;
+
+        QTest::mouseClick(h.header, Qt::LeftButton);
+        EXPECT_TRUE(h.child->isVisible()) << h.what;
+        EXPECT_TRUE(test::accessible(h.header)->state().expanded) << h.what;
+        QTest::keyClick(h.header, Qt::Key_Space);
+        EXPECT_FALSE(h.child->isVisible()) << h.what;
+        QTest::keyClick(h.header, Qt::Key_Return);
+        EXPECT_TRUE(h.child->isVisible()) << h.what;
+        ASSERT_TRUE(test::doAccessibleAction(h.header, QAccessibleActionInterface::pressAction())) << h.what;
+        EXPECT_FALSE(h.child->isVisible()) << h.what;
+        EXPECT_TRUE(test::accessible(h.header)->state().collapsed) << h.what;
+        EXPECT_EQ(test::accessibilityProblems(window), QStringList()) << h.what;
+        window->hide();
+    }
+}
+
+// The switch row is one control: Tab reaches the row, Space and the accessible toggle flip it,
+// and the row tells the switch's state.
+TEST(SwitchTile, RowTakesFocusAndTogglesByKeyAndAssistiveTool)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton("Zurück", &window);
+    auto* tile = new SwitchTile("Als fertig markiert", "Monat abgeschlossen", &window);
+    column->addWidget(before);
+    column->addWidget(tile);
+    QSignalSpy toggles(tile, &SwitchTile::toggled);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(tile->hasFocus());
+    QAccessibleInterface* row = test::accessible(tile);
+    EXPECT_EQ(row->role(), QAccessible::CheckBox);
+    EXPECT_EQ(row->text(QAccessible::Name), "Als fertig markiert");
+    EXPECT_EQ(row->text(QAccessible::Description), "Monat abgeschlossen");
+    EXPECT_TRUE(row->state().checkable);
+    EXPECT_FALSE(row->state().checked);
+
+    QTest::keyClick(tile, Qt::Key_Space);
+    EXPECT_TRUE(tile->isChecked());
+    EXPECT_TRUE(row->state().checked);
+    ASSERT_TRUE(test::doAccessibleAction(tile, QAccessibleActionInterface::toggleAction()));
+    EXPECT_FALSE(tile->isChecked());
+    QTest::mouseClick(tile->titleLabel(), Qt::LeftButton);
+    QTest::mouseClick(tile->toggle(), Qt::LeftButton);
+    EXPECT_EQ(toggles.count(), 4);
+    EXPECT_FALSE(tile->isChecked());
+    EXPECT_EQ(test::accessibilityProblems(&window), QStringList());
+
+    tile->setEnabled(false);
+    QTest::keyClick(tile, Qt::Key_Space);
+    EXPECT_FALSE(test::doAccessibleAction(tile, QAccessibleActionInterface::toggleAction()));
+    EXPECT_EQ(toggles.count(), 4);
 }
 
 TEST(LabeledCheckbox, TickOnlyWhenEnabledAndTapsOnlyWhenEnabled)
@@ -86,4 +162,28 @@ TEST(LabeledCheckbox, TickOnlyWhenEnabledAndTapsOnlyWhenEnabled)
     marked.setAvailable(true);
     EXPECT_FALSE(marked.label()->font().italic());
     EXPECT_FALSE(marked.blockedSymbol()->isVisible());
+}
+
+// Icon-only buttons are named by their tooltip (the test main installs the filter as the
+// program's root does), and a name that told a state follows the tooltip; text buttons and
+// names set on purpose are left alone.
+TEST(TooltipNames, IconButtonsAreNamedByTheirTooltipAndFollowIt)
+{
+    QWidget window;
+    auto* icon = new QToolButton(&window);
+    icon->setToolTip("Menü öffnen");
+    auto* symbol = new QPushButton("+", &window);
+    symbol->setToolTip("Hinzufügen");
+    auto* text = new QPushButton("Speichern", &window);
+    text->setToolTip("Speichert alles");
+    auto* named = new QToolButton(&window);
+    named->setAccessibleName("Filter");
+    named->setToolTip("Filter anzeigen");
+
+    EXPECT_EQ(test::accessibleNameOf(icon), "Menü öffnen");
+    EXPECT_EQ(test::accessibleNameOf(symbol), "Hinzufügen");
+    EXPECT_EQ(test::accessibleNameOf(text), "Speichern");
+    EXPECT_EQ(test::accessibleNameOf(named), "Filter");
+    icon->setToolTip("Bearbeitung beenden");
+    EXPECT_EQ(test::accessibleNameOf(icon), "Bearbeitung beenden");
 }

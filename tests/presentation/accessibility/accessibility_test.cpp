@@ -9,9 +9,13 @@
 #include "domain/providers/auditor_providers.h"
 #include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/phone_list_providers.h"
+#include "domain/services/auditor_service.h"
+#include "domain/services/board_service.h"
 #include "domain/services/delegate_service.h"
 #include "domain/services/ehrenamt_service.h"
 #include "domain/services/member_category_service.h"
+#include "domain/services/phone_list_service.h"
+#include "domain/services/strike_leader_service.h"
 #include "fake_platform.h"
 #include "member_fixtures.h"
 #include "presentation/communication/familienrechtsschutz_screen.h"
@@ -55,6 +59,9 @@
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/user_manual_screen.h"
 #include "presentation/statistics/statistics_screen.h"
+#include "core/widgets/loading_indicator.h"
+#include "domain/providers/board_providers.h"
+#include "domain/providers/strike_leader_providers.h"
 #include "accessibility_probe.h"
 #include "screen_harness.h"
 
@@ -81,6 +88,49 @@ void addPeople(ScreenHarness& h)
     insertMembers(*h.database(),
         { memberRow("1", "Ada", "Berg", [](MembersCompanion& m) { m.mobilePrivate = QStringLiteral("0171 1"); }),
             memberRow("2", "Bodo", "Claus"), memberRow("3", "Cora", "Dorn"), memberRow("4", "Dirk", "Eck") });
+}
+
+// A store in which every screen has something to show: members with contacts, companies and
+// activities, office holders, delegates with an assignment and a call, a volunteer month.
+void fillStore(ScreenHarness& h)
+{
+    const QDate today = QDate::currentDate();
+    insertMembers(*h.database(),
+        { memberRow("1", "Ada", "Berg",
+              [&](MembersCompanion& m) {
+                  m.mobilePrivate = QStringLiteral("0171 1");
+                  m.emailPrivate = QStringLiteral("ada@example.org");
+                  m.company1 = QStringLiteral("Werk Nord");
+                  m.activity = QStringLiteral("Pflege");
+                  m.birthDate = QDateTime(today.addYears(-30), QTime(0, 0));
+                  m.gender = QStringLiteral("w");
+              }),
+            memberRow("2", "Bodo", "Claus",
+                [&](MembersCompanion& m) {
+                    m.company1 = QStringLiteral("Werk Süd");
+                    m.birthDate = QDateTime(today.addYears(-70).addDays(2), QTime(0, 0));
+                }),
+            memberRow("3", "Cora", "Dorn", [&](MembersCompanion& m) { m.birthDate = QDateTime(today.addYears(-20), QTime(0, 0)); }) });
+    await(h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Vorsitz"), QDateTime::currentDateTime(), QStringLiteral("og")));
+    const qint64 auditor = await(h.container().read(auditorServiceProvider)->addAuditor(QStringLiteral("2"), QDateTime::currentDateTime()));
+    await(h.container().read(auditorServiceProvider)->addAuditRecord(auditor, QDateTime::currentDateTime(), QString(QStringLiteral("Kasse"))));
+    await(h.container().read(strikeLeaderServiceProvider)->addStrikeLeader(QStringLiteral("3"), QStringLiteral("Tor 1")));
+    DelegateService delegates(h.database());
+    const qint64 vada = await(delegates.createDelegate(QStringLiteral("Vada"), QStringLiteral("og"), std::nullopt)).id;
+    await(delegates.assignDelegate(QStringLiteral("1"), vada, QStringLiteral("og")));
+    await(h.container().read(phoneListServiceProvider)->addCallRecord(QStringLiteral("1"), QStringLiteral("og"), QStringLiteral("Rückruf"), true));
+    await(h.container().read(ehrenamtServiceProvider)->getOrCreateForMonth(today.year(), today.month()));
+}
+
+// Lets a pushed screen read its cells until no progress indicator is left on it.
+void waitUntilLoaded(QWidget* screen)
+{
+    processEventsUntil([&] {
+        const QList<CircularProgressIndicator*> spinners = screen->findChildren<CircularProgressIndicator*>();
+        return std::none_of(spinners.cbegin(), spinners.cend(), [](QWidget* w) { return w->isVisible(); });
+    });
+    QApplication::processEvents();
 }
 
 } // namespace
@@ -158,4 +208,210 @@ TEST(Accessibility, PhoneListSheetPressedAgainAndAgain)
         EXPECT_EQ(s->delegateChips(), chips);
         EXPECT_EQ(accessibilityProblems(s), QStringList());
     }
+}
+
+// Every screen of the program, as a screen-reader user meets it: each control has a name,
+// each thing that can be pressed has an action and takes the focus.
+TEST(Accessibility, EveryScreenNamesItsControlsAndLetsThemBeReached)
+{
+    ScreenHarness h("a11y-every-screen");
+    fillStore(h);
+    ProviderContainer& c = h.container();
+    const qint64 month = await(c.read(ehrenamtServiceProvider)->getOrCreateForMonth(QDate::currentDate().year(),
+                                                                                   QDate::currentDate().month())).id;
+    const auto ada = await(h.database()->run([](Connection& db) {
+        return db.select<MembersTable>({ QStringLiteral("member_id = ?"), { QStringLiteral("1") } }).value(0);
+    }));
+    const std::vector<std::pair<const char*, std::function<QWidget*()>>> screens = {
+        { "Startseite", [&] { return new DashboardScreen(c); } },
+        { "Datenverwaltung", [&] { return new DataManagementScreen(c); } },
+        { "Mitglieder", [&] { return new MemberListScreen(c); } },
+        { "SBV", [&] { return new MemberListScreen(c, false, true); } },
+        { "Mitgliedskarte", [&] { return new MemberCardScreen(c, ada); } },
+        { "Kartenfelder", [&] { return new MemberCardConfigScreen(c); } },
+        { "Mitglieder exportieren", [&] { return new MemberExportScreen(c, std::nullopt, QStringLiteral("mitglieder")); } },
+        { "Änderungen", [&] { return new MemberChangesScreen(c); } },
+        { "Eintritte", [&] { return new MovementsScreen(c, 0); } },
+        { "Austritte", [&] { return new MovementsScreen(c, 2); } },
+        { "Vorstand", [&] { return new BoardScreen(c); } },
+        { "Vorstand hinzufügen", [&] { return new AddBoardMemberScreen(c, false); } },
+        { "Kassenprüfer", [&] { return new AuditorScreen(c); } },
+        { "Kassenprüfer hinzufügen", [&] { return new AddAuditorScreen(c); } },
+        { "Streikleitung", [&] { return new StrikeLeaderScreen(c); } },
+        { "Streikleitung hinzufügen", [&] { return new AddStrikeLeaderScreen(c); } },
+        { "Telefonliste", [&] { return new PhoneListScreen(c); } },
+        { "Delegierte", [&] { return new DelegatesManagementScreen(c); } },
+        { "Delegation exportieren", [&] { return new DelegationExportScreen(c); } },
+        { "Delegation importieren", [&] { return new DelegationImportScreen(c); } },
+        { "Gruppen-E-Mail", [&] { return new GroupEmailScreen(c); } },
+        { "Jugend", [&] { return new JugendScreen(c); } },
+        { "Senioren", [&] { return new MemberCategoryScreen(c, MemberCategory::senioren); } },
+        { "Frauenvertretung", [&] { return new MemberCategoryScreen(c, MemberCategory::frauenvertretung); } },
+        { "Familienrechtsschutz", [&] { return new FamilienrechtsschutzScreen(c); } },
+        { "Veraltete Daten", [&] { return new OutdatedDataScreen(c); } },
+        { "Ehrenamtspauschale", [&] { return new EhrenamtListScreen(c); } },
+        { "Monat", [&] { return new EhrenamtDetailScreen(c, month); } },
+        { "Anträge prüfen", [&] { return new EhrenamtReceivedScreen(c); } },
+        { "Unterschrift", [&] { return new SignatureCaptureScreen; } },
+        { "Statistik", [&] { return new StatisticsScreen(c); } },
+        { "Import Stammdaten", [&] { return new ImportScreen(c, QStringLiteral("stammdaten")); } },
+        { "Import Excel", [&] { return new XlsxImportScreen(c); } },
+        { "Import WB", [&] { return new LfImportScreen(c); } },
+        { "Import-Spalten", [&] { return new ColumnMappingScreen(c, QStringLiteral("stammdaten")); } },
+        { "Einstellungen", [&] { return new SettingsScreen(c); } },
+        { "Benutzerhandbuch", [&] { return new UserManualScreen(c); } },
+    };
+    QStringList problems;
+    auto check = [&](const QString& where, QWidget* root) {
+        for (const QString& p : accessibilityProblems(root))
+            problems << where + QStringLiteral(": ") + p;
+    };
+    for (const auto& [name, make] : screens) {
+        QWidget* screen = h.push(make());
+        waitUntilLoaded(screen);
+        check(QString::fromUtf8(name), screen);
+        if (auto* home = qobject_cast<DashboardScreen*>(screen)) {
+            home->openMenu();
+            check(QStringLiteral("Seitenmenü"), home->sideMenu());
+        }
+        if (auto* phone = qobject_cast<PhoneListScreen*>(screen)) {
+            MemberDetailsSheet* sheet = phone->showMemberDetails(QStringLiteral("1"));
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+            check(QStringLiteral("Anrufdetails"), sheet);
+            sheet->close();
+        }
+        h.navigator()->pop();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// Where the keyboard is.
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+// Presses `key` on the focused widget, as the keyboard does.
+void press(Qt::Key key)
+{
+    QWidget* target = focused();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key);
+    QApplication::processEvents();
+}
+
+// Tabs on until the focused widget is the one an assistive tool names `name`; what was passed
+// on the way is kept in `path`.
+bool tabTo(const QString& name, QStringList* path = nullptr)
+{
+    for (int i = 0; i < 80; ++i) {
+        if (focused() && accessibleNameOf(focused()) == name)
+            return true;
+        if (path && focused()) {
+            const QString name = accessibleNameOf(focused());
+            *path << (name.isEmpty() ? QString::fromLatin1(focused()->metaObject()->className()) : name);
+        }
+        press(Qt::Key_Tab);
+    }
+    return false;
+}
+
+// The screen's Tab chain from its first stop, as (name, place) pairs, and the stops that come
+// before what stands above or to the left of them.
+QStringList tabOrderBreaks(QWidget* screen)
+{
+    QList<QWidget*> stops;
+    QWidget* w = screen;
+    for (int i = 0; i < 500; ++i) {
+        w = w->nextInFocusChain();
+        if (w == screen)
+            break;
+        if (screen->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy())
+            stops << w;
+    }
+    QStringList breaks;
+    for (int i = 1; i < stops.size(); ++i) {
+        const QRect a(stops[i - 1]->mapToGlobal(QPoint()), stops[i - 1]->size());
+        const QRect b(stops[i]->mapToGlobal(QPoint()), stops[i]->size());
+        const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
+        if ((sameRow && b.left() < a.left()) || (!sameRow && b.bottom() <= a.top()))
+            breaks << accessibleNameOf(stops[i - 1]) + QStringLiteral(" → ") + accessibleNameOf(stops[i]);
+    }
+    return breaks;
+}
+
+} // namespace
+
+// From the home screen by keyboard alone: the menu opens, a screen opens from it, an auditor is
+// added through the picker, and Escape leads back home.
+TEST(Accessibility, KeyboardAloneFromHomeToAddingAnAuditorAndBack)
+{
+    ScreenHarness h("a11y-keyboard-walk");
+    fillStore(h);
+    // The home screen at the bottom of the stack, as the program shows it.
+    auto* home = new DashboardScreen(h.container());
+    auto* navigator = new Navigator(home, h.window());
+    h.navigator()->hide();
+    h.window()->layout()->addWidget(navigator);
+    h.window()->activateWindow();
+    waitUntilLoaded(home);
+    ASSERT_TRUE(processEventsUntil([&] { return home->tile(QStringLiteral("members")) != nullptr; }));
+    home->setFocus(Qt::OtherFocusReason);
+
+    // The menu button is the first stop; Space opens the menu with the focus in it.
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), home->menuButton()) << accessibleNameOf(focused()).toStdString();
+    EXPECT_EQ(accessibleNameOf(focused()), QStringLiteral("Menü öffnen"));
+    press(Qt::Key_Space);
+    ASSERT_NE(home->sideMenu(), nullptr);
+    ASSERT_TRUE(home->sideMenu()->isAncestorOf(focused()));
+    EXPECT_TRUE(tabOrderBreaks(home->sideMenu()).isEmpty()) << tabOrderBreaks(home->sideMenu()).join(QStringLiteral(" | ")).toStdString();
+    // Escape closes the menu and gives the focus back to its button, which opens it again.
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return home->sideMenu() == nullptr; }));
+    EXPECT_EQ(focused(), home->menuButton());
+    press(Qt::Key_Space);
+    ASSERT_NE(home->sideMenu(), nullptr);
+
+    QStringList passed;
+    ASSERT_TRUE(tabTo(QStringLiteral("Kassenpruefer"), &passed)) << passed.join(QStringLiteral(" | ")).toStdString();
+    press(Qt::Key_Return);
+    auto* auditors = qobject_cast<AuditorScreen*>(navigator->top());
+    ASSERT_NE(auditors, nullptr);
+    waitUntilLoaded(auditors);
+    EXPECT_TRUE(tabOrderBreaks(auditors).isEmpty()) << tabOrderBreaks(auditors).join(QStringLiteral(" | ")).toStdString();
+
+    ASSERT_TRUE(tabTo(QStringLiteral("Hinzufügen")));
+    press(Qt::Key_Space);
+    auto* add = qobject_cast<AddAuditorScreen*>(navigator->top());
+    ASSERT_NE(add, nullptr);
+    // The search field has the focus; a name, Down into the matches, Return takes the member.
+    ASSERT_EQ(accessibleNameOf(focused()), QStringLiteral("Mitglied suchen"));
+    QTest::keyClicks(focused(), QStringLiteral("Dorn"));
+    ASSERT_TRUE(processEventsUntil([&] { return add->findChild<MemberPicker*>()->results()->count() == 1; }));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(add->findChild<MemberPicker*>()->chosen().has_value());
+    EXPECT_EQ(add->findChild<MemberPicker*>()->chosen()->memberId, QStringLiteral("3"));
+    EXPECT_TRUE(tabOrderBreaks(add).isEmpty()) << tabOrderBreaks(add).join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(tabTo(QStringLiteral("Hinzufügen")));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(h.waitForMessage(QStringLiteral("Kassenprüfer hinzugefügt")));
+    ASSERT_EQ(navigator->top(), auditors);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto list = h.container().read(activeAuditorsProvider);
+        return list.hasValue() && list.value().size() == 2;
+    }));
+
+    // Back on the list, the keyboard is on the button that opened the add screen; Escape leads home.
+    EXPECT_EQ(accessibleNameOf(focused()), QStringLiteral("Hinzufügen"));
+    ASSERT_TRUE(auditors->isAncestorOf(focused()));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(navigator->top(), home);
+    EXPECT_TRUE(home->isAncestorOf(focused()) || focused() == home);
 }

@@ -134,6 +134,7 @@ BirthdayCard::BirthdayCard(
         entries.append(e);
     }
     list_ = new CongratsListView(accent, this);
+    list_->setAccessibleName(QStringLiteral("Geburtstage heute"));
     list_->setEntries(std::move(entries));
     list_->fitToContents();
     column->addWidget(list_);
@@ -202,6 +203,7 @@ JubileeCard::JubileeCard(
         entries.append(e);
     }
     list_ = new CongratsListView(accent, this);
+    list_->setAccessibleName(QStringLiteral("Jubilare diesen Monat"));
     list_->setEntries(std::move(entries));
     list_->fitToContents();
     column->addWidget(list_);

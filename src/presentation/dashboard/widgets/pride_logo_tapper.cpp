@@ -19,7 +19,9 @@ PrideLogoTapper::PrideLogoTapper(ProviderContainer& container, bool lfMode, int 
 {
     setFixedSize(size, size);
     setAlignment(Qt::AlignCenter);
-    setCursor(Qt::PointingHandCursor);
+    // A picture with a hidden gesture, not a control: no hand cursor, no tab stop, and assistive
+    // tools read it as the logo it shows.
+    setAccessibleName(QStringLiteral("Velun-Logo"));
     reset_ = new QTimer(this);
     reset_->setSingleShot(true);
     reset_->setInterval(2000);

@@ -47,6 +47,7 @@ public:
 protected:
     // Escape closes the menu.
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void rebuild();

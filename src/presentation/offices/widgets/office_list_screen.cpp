@@ -106,6 +106,7 @@ void OfficeListScreen::showList()
     nextList_ = nullptr;
     scroll_->verticalScrollBar()->setValue(position);
     pages_->setCurrentWidget(scroll_);
+    office_ui::tabToFloatingButtonLast(this, add_);
 }
 
 void OfficeListScreen::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include "core/utils/future_utils.h"
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/pressable_frame.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "data/database/app_database.h"
 #include "domain/models/email_subjects.h"
@@ -175,6 +176,17 @@ void placeFloatingButton(QWidget* screen, QPushButton* button)
     button->raise();
 }
 
+void tabToFloatingButtonLast(QWidget* screen, QPushButton* button)
+{
+    QWidget* last = nullptr;
+    for (QWidget* w = screen->nextInFocusChain(); w && w != screen; w = w->nextInFocusChain()) {
+        if (w != button && screen->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    }
+    if (last)
+        QWidget::setTabOrder(last, button);
+}
+
 void closeScreenWithSuccess(QWidget* screen, const QString& message)
 {
     Navigator* nav = Navigator::of(screen);
@@ -258,45 +270,10 @@ QString emailSubject(const SettingsData& settings, const QString& key)
     return TemplateService::fillSubject(EmailSubjects::fromJson(settings.emailSubjects).resolve(key), &settings);
 }
 
-namespace {
-
-// Opens the member card on a left click that no button inside took.
-class MemberCardOnTap : public QObject {
-public:
-    MemberCardOnTap(QWidget* target, ProviderContainer& container, MemberData member)
-        : QObject(target)
-        , target_(target)
-        , container_(container)
-        , member_(std::move(member))
-    {
-        target->installEventFilter(this);
-        target->setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == target_ && event->type() == QEvent::MouseButtonRelease) {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() == Qt::LeftButton && target_->rect().contains(e->position().toPoint())) {
-                openMemberCard(target_, container_, member_);
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    QWidget* target_;
-    ProviderContainer& container_;
-    MemberData member_;
-};
-
-} // namespace
-
 void openMemberCardOnTap(QWidget* target, ProviderContainer& container, const MemberData& member)
 {
-    new MemberCardOnTap(target, container, member);
+    makePressable(target, member.firstName + QLatin1Char(' ') + member.lastName,
+                  [target, &container, member] { openMemberCard(target, container, member); });
 }
 
 void addContactButtons(

@@ -85,6 +85,8 @@ void makeDanger(QPushButton* button);
 QPushButton* floatingAddButton(QWidget* screen, const QColor& color);
 // Keeps `button` in `screen`'s lower right corner.
 void placeFloatingButton(QWidget* screen, QPushButton* button);
+// Makes `button` the last Tab stop of `screen`, where it stands, after the cards built later.
+void tabToFloatingButtonLast(QWidget* screen, QPushButton* button);
 
 // Closes an add screen after its write and shows `message` on the screen it returns to.
 void closeScreenWithSuccess(QWidget* screen, const QString& message);
@@ -120,7 +122,8 @@ QString emailSubject(const SettingsData& settings, const QString& key);
 void addContactButtons(QBoxLayout* row, const MemberData& member, ProviderContainer& container, QWidget* owner,
     const QColor& messageColor = {});
 
-// A click on `target` outside its buttons opens the member's card.
+// A click on `target` outside its buttons, or Enter/Space on it, opens the member's card;
+// assistive tools meet it as a button named after the member.
 void openMemberCardOnTap(QWidget* target, ProviderContainer& container, const MemberData& member);
 
 } // namespace office_ui

@@ -99,6 +99,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
     note_ = new QLineEdit(body);
     note_->setObjectName(QStringLiteral("note"));
     note_->setPlaceholderText(QStringLiteral("Notiz zum Anruf (optional)"));
+    note_->setAccessibleName(QStringLiteral("Notiz zum Anruf"));
     note_->addAction(symbolIcon(Symbol::Notes, kGrey), QLineEdit::LeadingPosition);
     column->addWidget(note_);
 
