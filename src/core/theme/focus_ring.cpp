@@ -18,6 +18,8 @@ namespace {
 
 bool drawsOwnFocus(const QWidget* w)
 {
+    if (w->property("velunDrawsOwnFocus").toBool())
+        return true;
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
         || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w))
         return true;

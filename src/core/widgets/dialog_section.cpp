@@ -22,6 +22,7 @@ DialogSection::DialogSection(const QString& title, const QIcon& symbol, const QL
     column->setSpacing(0);
 
     header_ = new PressableFrame(this);
+    header_->setFocusDrawnInside(true);
     connect(header_, &PressableFrame::pressed, this, [this] { setExpanded(!expanded_); });
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(4, 8, 4, 8);

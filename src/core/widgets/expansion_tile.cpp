@@ -22,6 +22,7 @@ ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool ini
     column->setSpacing(0);
 
     header_ = new PressableFrame(this);
+    header_->setFocusDrawnInside(true);
     header_->setObjectName(QStringLiteral("tileHeader"));
     connect(header_, &PressableFrame::pressed, this, [this] { setExpanded(!expanded_); });
     auto* row = new QHBoxLayout(header_);

@@ -1,10 +1,13 @@
 #include "core/widgets/pressable_frame.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace velun {
 
@@ -181,6 +184,24 @@ void PressableFrame::setExpandedState(bool expanded)
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void PressableFrame::setFocusDrawnInside(bool on)
+{
+    // The theme's focus ring leaves widgets alone that say they draw their own focus.
+    setProperty("velunDrawsOwnFocus", on);
+    update();
+}
+
+void PressableFrame::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!hasFocus() || !property("velunDrawsOwnFocus").toBool())
+        return;
+    QPainter p(this);
+    p.setPen(QPen(AppTheme::current().primary, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void PressableFrame::press()

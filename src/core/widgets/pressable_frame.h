@@ -25,6 +25,9 @@ public:
     // For a heading that opens and closes a part: tells assistive tools whether it is open.
     void setExpandedState(bool expanded);
     std::optional<bool> expandedState() const { return expanded_; }
+    // For a frame as wide as what holds it (a list heading), where a ring around it would be
+    // cut off: it draws its focus inside its own edge instead.
+    void setFocusDrawnInside(bool on);
 
 Q_SIGNALS:
     void pressed();
@@ -32,6 +35,7 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool pressable_ = true;
