@@ -1,6 +1,8 @@
 // The birthday overview and the jubilee list over a store of 20,000 members with the period
 // set to the whole year (every member a row in the overview): the time from opening each
-// dialog until its list is built, and of a scroll from the first to the last row.
+// dialog until its list is built, and of a scroll from the first to the last row. First, the
+// store reads behind them, each as the services do it and as a read of every active member
+// with the same rule in memory would (medians of five).
 // Run with QT_QPA_PLATFORM=offscreen (or under Xvfb).
 
 #include "core/state/providers.h"
@@ -8,6 +10,8 @@
 #include "data/database/app_database.h"
 #include "domain/providers/dashboard_providers.h"
 #include "domain/providers/database_provider.h"
+#include "domain/services/birthday_service.h"
+#include "domain/services/jubilee_service.h"
 #include "presentation/dashboard/widgets/birthday_overview_dialog.h"
 #include "presentation/dashboard/widgets/congrats_list.h"
 #include "presentation/dashboard/widgets/jubilee_list_dialog.h"
@@ -17,7 +21,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace velun;
 
@@ -73,6 +79,65 @@ void measure(const char* what, D* dialog)
                 list->model()->rowCount(), static_cast<long long>(shown), static_cast<long long>(t.elapsed()));
 }
 
+template <class F>
+long long medianMs(F&& run)
+{
+    std::vector<long long> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        times.push_back(t.elapsed());
+    }
+    std::sort(times.begin(), times.end());
+    return times[2];
+}
+
+// The reads of the two cells: the services against every active member read in full.
+void measureReads(const QString& path, int year)
+{
+    auto db = std::make_shared<AppDatabase>(path);
+    BirthdayService birthdays(db);
+    JubileeService jubilees(db);
+    const QString mode = QStringLiteral("og");
+    const auto everyone = [&] { return db->run([mode](Connection& c) { return BirthdayService::activeMembers(c, mode); }).result(); };
+    struct Period {
+        const char* name;
+        QDate from;
+        QDate to;
+    };
+    for (const Period& p : { Period { "month", QDate(year, 3, 1), QDate(year, 3, 31) },
+             Period { "whole year", QDate(year, 1, 1), QDate(year, 12, 31) } }) {
+        qsizetype a = 0;
+        qsizetype b = 0;
+        const long long service = medianMs([&] {
+            a = birthdays.getBirthdaysInRange(p.from.startOfDay(), p.to.startOfDay(), mode, QStringLiteral("alle"), std::nullopt)
+                    .result()
+                    .size();
+        });
+        const long long full = medianMs([&] {
+            b = BirthdayService::birthdaysInRange(everyone(), p.from, p.to, mode, QStringLiteral("alle"), std::nullopt).size();
+        });
+        std::printf("birthdays read, %-10s  service %5lld ms  every member %5lld ms  (%lld / %lld days)\n", p.name, service,
+            full, static_cast<long long>(a), static_cast<long long>(b));
+    }
+    qsizetype a = 0;
+    qsizetype b = 0;
+    const long long service = medianMs([&] {
+        a = 0;
+        for (int y = year; y < year + 5; ++y)
+            a += jubilees.getJubilees(y).result().size();
+    });
+    const long long full = medianMs([&] {
+        b = 0;
+        for (int y = year; y < year + 5; ++y)
+            b += JubileeService::jubilees(everyone(), y, {}, std::nullopt, std::nullopt).size();
+    });
+    std::printf("jubilees read, 5 years    service %5lld ms  every member %5lld ms  (%lld / %lld rows)\n", service, full,
+        static_cast<long long>(a), static_cast<long long>(b));
+    db->close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,13 +147,14 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("harnwick_manager.sqlite"));
     fill(path);
+    const int year = QDate::currentDate().year();
+    measureReads(path, year);
 
     ProviderContainer container;
     bench::useStoreAt(container, path);
     QWidget window;
     window.resize(1280, 800);
     window.show();
-    const int year = QDate::currentDate().year();
     container.notifier(birthdayDateRangeProvider)
         .set({QDate(year, 1, 1).startOfDay(), QDate(year, 12, 31).startOfDay()});
     container.notifier(jubileeDateRangeProvider)

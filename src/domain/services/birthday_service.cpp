@@ -46,6 +46,37 @@ QList<MemberData> BirthdayService::activeMembersAround(Connection& c, const QStr
         .params = params });
 }
 
+QList<MemberData> BirthdayService::activeMembersEnteredIn(
+    Connection& c, const QString& dataMode, const QList<YearSpan>& spans)
+{
+    // Bounds on the stored seconds, not on the store's idea of local time: two days of slack
+    // on each side cover any offset, and the caller decides exactly.
+    constexpr qint64 slack = 2 * 24 * 60 * 60;
+    const auto secondsAt = [](int year) { return QDate(year, 1, 1).startOfDay().toSecsSinceEpoch(); };
+    QVariantList params { dataMode };
+    QStringList alternatives;
+    for (const YearSpan& span : spans) {
+        QStringList bounds { QStringLiteral("\"entry_date\" IS NOT NULL") };
+        if (span.first) {
+            bounds << QStringLiteral("\"entry_date\" >= ?");
+            params << secondsAt(*span.first) - slack;
+        }
+        if (span.last) {
+            bounds << QStringLiteral("\"entry_date\" < ?");
+            params << secondsAt(*span.last + 1) + slack;
+        }
+        alternatives << QStringLiteral("(%1)").arg(bounds.join(QStringLiteral(" AND ")));
+    }
+    if (alternatives.isEmpty())
+        return {};
+    return c.select<MembersTable>({ .where = QStringLiteral("\"data_mode\" = ? AND \"is_active\" = 1 AND "
+                                                           "\"is_in_exit_process\" = 0 AND (%1)")
+                                                .arg(alternatives.join(QStringLiteral(" OR "))),
+        .params = params,
+        // The store may walk the entry-date index; the callers expect store order.
+        .orderBy = QStringLiteral("\"id\"") });
+}
+
 QDate BirthdayService::birthdayInYear(const QDate& birthDate, int year)
 {
     return ImportValueRules::localMidnight(year, birthDate.month(), birthDate.day()).date();
@@ -160,8 +191,20 @@ QFuture<BirthdaysByDate> BirthdayService::getBirthdaysInRange(const QDateTime& f
 {
     const QDate first = from.toLocalTime().date();
     const QDate last = to.toLocalTime().date();
+    // A period shorter than a year reads only the birthdays on its days, a day more on each
+    // side; 1 March brings the leap-day birthdays of a common year along.
+    QList<QDate> days;
+    if (first <= last && first.daysTo(last) < 365) {
+        for (QDate d = first.addDays(-1); d <= last.addDays(1); d = d.addDays(1))
+            days << d;
+        if (std::any_of(days.cbegin(), days.cend(), [](const QDate& d) { return d.month() == 3 && d.day() == 1; }))
+            days << QDate(2000, 2, 29);
+    }
     return db_->run([=](Connection& c) {
-        return birthdaysInRange(activeMembers(c, dataMode), first, last, dataMode, filter, youthMaxAge);
+        const QList<MemberData> members = days.isEmpty()
+            ? activeMembers(c, dataMode)
+            : activeMembersAround(c, dataMode, QStringLiteral("birth_date"), days);
+        return birthdaysInRange(members, first, last, dataMode, filter, youthMaxAge);
     });
 }
 

@@ -58,6 +58,13 @@ public:
     // of local time never has the last word.
     static QList<MemberData> activeMembersAround(Connection& c, const QString& dataMode, const QString& column,
         const QList<QDate>& days, bool monthsOnly = false);
+    // The active, not exiting members of a mode whose entry falls (give or take two days) in
+    // one of the spans of entry years; an absent end is open. Callers decide exactly in memory.
+    struct YearSpan {
+        std::optional<int> first;
+        std::optional<int> last;
+    };
+    static QList<MemberData> activeMembersEnteredIn(Connection& c, const QString& dataMode, const QList<YearSpan>& spans);
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -47,6 +47,29 @@ QList<JubileeMember> JubileeService::jubilees(const QList<MemberData>& members, 
     return out;
 }
 
+namespace {
+
+// The entry years that can have a jubilee in `year`, or nothing when a stored year lies so
+// far out that reading every member is simpler than bounding them.
+std::optional<QList<BirthdayService::YearSpan>> entryYearSpans(
+    int year, std::optional<int> customYear, std::optional<int> showAllFromYear)
+{
+    // Years below 1 need no bound (no jubilee is under one year); only far ones do.
+    const auto near = [](std::optional<int> v) { return !v || *v <= 500; };
+    if (!near(customYear) || !near(showAllFromYear) || year < 1000 || year > 9999)
+        return std::nullopt;
+    // 25, 40, 50, and every year from 60 on (a superset of every fifth).
+    QList<BirthdayService::YearSpan> spans { { year - 25, year - 25 }, { year - 40, year - 40 },
+        { year - 50, year - 50 }, { std::nullopt, year - 60 } };
+    if (customYear && *customYear >= 1)
+        spans.append({ year - *customYear, year - *customYear });
+    if (showAllFromYear)
+        spans.append({ std::nullopt, year - std::max(1, *showAllFromYear) });
+    return spans;
+}
+
+} // namespace
+
 QFuture<QList<JubileeMember>> JubileeService::getJubilees(int year, const JubileeQuery& query) const
 {
     return db_->run([=](Connection& c) {
@@ -65,9 +88,14 @@ QFuture<QList<JubileeMember>> JubileeService::getJubilees(int year, const Jubile
             for (QDate d = first.addDays(-1); d <= first.addMonths(1); d = d.addDays(1))
                 days << d;
         }
-        const QList<MemberData> members = query.month
-            ? BirthdayService::activeMembersAround(c, query.dataMode, QStringLiteral("entry_date"), days)
-            : BirthdayService::activeMembers(c, query.dataMode);
+        QList<MemberData> members;
+        if (query.month) {
+            members = BirthdayService::activeMembersAround(c, query.dataMode, QStringLiteral("entry_date"), days);
+        } else if (const auto spans = entryYearSpans(year, customYear, showAllFromYear)) {
+            members = BirthdayService::activeMembersEnteredIn(c, query.dataMode, *spans);
+        } else {
+            members = BirthdayService::activeMembers(c, query.dataMode);
+        }
         return jubilees(members, year, query, customYear, showAllFromYear);
     });
 }

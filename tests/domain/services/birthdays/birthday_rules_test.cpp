@@ -249,3 +249,81 @@ TEST(BirthdayService, ReadsTheActiveMembersOfOneModeFromTheStore)
     EXPECT_EQ(names(test::await(jubilees.getJubilees(2026, withMode("lf")))), QStringList { "lf" });
     db->close();
 }
+
+// The store reads only the members whose dates can matter; the answers must equal those of
+// the rule over every active member, order included.
+TEST(BirthdayService, NarrowedReadsAnswerAsTheRuleOverEveryMember)
+{
+    QList<MemberData> rows {
+        member("1", QDate(2000, 2, 29), QDate(2001, 1, 1)),
+        member("2", QDate(1999, 2, 28), QDate(2001, 12, 31)),
+        member("3", QDate(1999, 3, 1), QDate(1986, 6, 15)),
+        member("4", QDate(1980, 12, 31), QDate(1976, 2, 29)),
+        member("5", QDate(1981, 1, 1), QDate(1966, 1, 1)),
+        member("6", std::nullopt, std::nullopt),
+        member("7", QDate(1970, 6, 15), QDate(1960, 7, 1)),
+        member("8", QDate(1970, 6, 15), QDate(1925, 3, 3)),
+        member("9", QDate(1990, 2, 28), QDate(2023, 5, 5)),
+        member("10", QDate(1988, 2, 29), QDate(2016, 2, 29)),
+        member("11", QDate(1990, 3, 2), QDate(2030, 1, 1)),
+        member("12", QDate(1970, 6, 15), QDate(2002, 1, 1)),
+        member("13", QDate(1970, 6, 15), QDate(2000, 12, 31)),
+        member("14", QDate(2000, 2, 29), QDate(2001, 1, 1), "lf"),
+        member("15", QDate(2000, 2, 29), QDate(2001, 1, 1)),
+        member("16", QDate(2000, 2, 29), QDate(2001, 1, 1)),
+    };
+    rows[14].isActive = false;
+    rows[15].isInExitProcess = true;
+    // The last and first second of a year, not only midnights.
+    rows[12].entryDate = QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59));
+    rows[4].birthDate = QDateTime(QDate(1981, 1, 1), QTime(0, 0, 1));
+    auto db = test::storeWith("birthday-narrowed", rows);
+    test::FixedClock clock(at(2026, 3, 14, 10));
+    const auto everyone = [&db](const QString& mode) {
+        return test::await(db->run([mode](Connection& c) { return BirthdayService::activeMembers(c, mode); }));
+    };
+
+    BirthdayService birthdays(db);
+    const QList<std::pair<QDate, QDate>> periods {
+        { QDate(2027, 2, 27), QDate(2027, 3, 2) }, { QDate(2028, 2, 29), QDate(2028, 2, 29) },
+        { QDate(2027, 3, 1), QDate(2027, 3, 1) }, { QDate(2026, 12, 30), QDate(2027, 1, 2) },
+        { QDate(2026, 1, 1), QDate(2026, 12, 31) }, { QDate(2026, 1, 1), QDate(2027, 2, 3) },
+        { QDate(2026, 6, 15), QDate(2026, 6, 15) }, { QDate(2026, 7, 1), QDate(2026, 7, 31) },
+        { QDate(2026, 5, 2), QDate(2026, 5, 1) },
+    };
+    for (const QString& mode : { QStringLiteral("og"), QStringLiteral("lf") }) {
+        for (const auto& [from, to] : periods) {
+            const BirthdaysByDate got = test::await(
+                birthdays.getBirthdaysInRange(from.startOfDay(), to.startOfDay(), mode, "alle", std::nullopt));
+            EXPECT_EQ(got, BirthdayService::birthdaysInRange(everyone(mode), from, to, mode, "alle", std::nullopt))
+                << qPrintable(mode) << " " << qPrintable(from.toString(Qt::ISODate)) << " "
+                << qPrintable(to.toString(Qt::ISODate));
+        }
+    }
+
+    JubileeService jubilees(db);
+    struct Stored {
+        std::optional<qint64> customYear;
+        std::optional<qint64> showAllFromYear;
+    };
+    const QList<Stored> stored { {}, { 20, std::nullopt }, { 3, std::nullopt }, { 1, 10 }, { std::nullopt, 0 },
+        { -5, -5 }, { 501, std::nullopt }, { std::nullopt, 61 } };
+    for (const Stored& s : stored) {
+        SettingsCompanion settings;
+        settings.jubileeCustomYear = s.customYear;
+        settings.jubileeShowAllFromYear = s.showAllFromYear;
+        test::await(db->updateSettings(settings));
+        for (int year = 2024; year <= 2031; ++year) {
+            for (const bool standardOnly : { false, true }) {
+                const JubileeQuery query = withMode("og", standardOnly);
+                const std::optional<int> custom = standardOnly ? std::nullopt : std::optional<int>(s.customYear);
+                const std::optional<int> showAll
+                    = standardOnly ? std::nullopt : std::optional<int>(s.showAllFromYear);
+                EXPECT_EQ(test::await(jubilees.getJubilees(year, query)),
+                    JubileeService::jubilees(everyone("og"), year, query, custom, showAll))
+                    << year << " " << s.customYear.value_or(0) << " " << s.showAllFromYear.value_or(0);
+            }
+        }
+    }
+    db->close();
+}
