@@ -180,9 +180,15 @@ TEST(PhoneListScreen, FiltersAndSortsByCallStatus)
 
     // The other mode has its own list and title.
     await(h.container().notifier(activeViewProvider).setActiveView("lf"));
-    EXPECT_TRUE(test::processEventsUntil([&] { return s->listedMemberIds() == QStringList { "9" }; }));
+    // The members, entries and calls of the other mode settle one after another: the list may
+    // show the new members while the counts still read the old calls.
+    const QString lfSummary = "1 Mitglieder  |  1 erreicht  |  0 nicht erreicht  |  0 Unterlagen";
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return s->listedMemberIds() == QStringList { "9" } && s->summaryLabel()->text() == lfSummary;
+    }));
+    EXPECT_EQ(s->listedMemberIds(), QStringList { "9" });
     EXPECT_EQ(s->appBar()->title(), "WB Telefonliste");
-    EXPECT_EQ(s->summaryLabel()->text(), "1 Mitglieder  |  1 erreicht  |  0 nicht erreicht  |  0 Unterlagen");
+    EXPECT_EQ(s->summaryLabel()->text(), lfSummary);
 }
 
 TEST(PhoneListScreen, DetailsSheetAddsAndDeletesACallRecord)
