@@ -12,6 +12,7 @@
 #include "core/state/async_value.h"
 #include "core/state/state_notifier.h"
 #include "core/errors/app_exception.h"
+#include "core/utils/future_utils.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -298,7 +299,7 @@ public:
         computing_ = true;
         // The cell alone continues the source (a QFuture carries only one continuation);
         // readers get futures of their own from future().
-        source.then(&container_, [this, alive, generation](QFuture<T> f) {
+        detail::continueOn(QFuture<void>(source), &container_, [this, alive, generation, f = source]() mutable {
             if (alive.expired())
                 return;
             if (computing_) {

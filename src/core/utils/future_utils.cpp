@@ -4,7 +4,19 @@
 #include <QPointer>
 #include <QThread>
 
-namespace velun::detail {
+namespace velun {
+
+QObject* uiContext()
+{
+    return QCoreApplication::instance();
+}
+
+namespace detail {
+
+void throwContextGone()
+{
+    throw AppException(QStringLiteral("Vorgang abgebrochen"));
+}
 
 void continueOn(const QFuture<void>& future, QObject* context, std::function<void()> next)
 {
@@ -25,4 +37,5 @@ void continueOn(const QFuture<void>& future, QObject* context, std::function<voi
     });
 }
 
-} // namespace velun::detail
+} // namespace detail
+} // namespace velun

@@ -4,9 +4,11 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace velun {
@@ -16,7 +18,60 @@ namespace detail {
 // a failure or `context` is gone by then. Not a template, so the continuation machinery is
 // compiled once rather than at every caller.
 void continueOn(const QFuture<void>& future, QObject* context, std::function<void()> next);
+
+[[noreturn]] void throwContextGone();
+
+// Keeps the callable's own parameter list: QFuture::then and onFailed read it to decide what
+// they pass.
+template <class F, class Signature>
+struct WhileAlive;
+
+template <class F, class C, class R, class... A>
+struct WhileAlive<F, R (C::*)(A...) const> {
+    QPointer<QObject> context;
+    F f;
+    R operator()(A... args) const
+    {
+        if (!context) {
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                throwContextGone();
+        }
+        return f(std::forward<A>(args)...);
+    }
+};
+
+template <class F, class C, class R, class... A>
+struct WhileAlive<F, R (C::*)(A...)> {
+    QPointer<QObject> context;
+    mutable F f;
+    R operator()(A... args) const
+    {
+        if (!context) {
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                throwContextGone();
+        }
+        return f(std::forward<A>(args)...);
+    }
+};
 } // namespace detail
+
+// The object continuations are handed to: it lives as long as the application.
+QObject* uiContext();
+
+// then(context, f) hands f to `context` from the thread that finishes the future, while the
+// context's own thread may be deleting it that moment. Written as
+// `future.then(uiContext(), whileAlive(this, f))`, the hand-over goes to the application and
+// `this` is looked at on its own thread: f is skipped once it is gone (a continuation that
+// would give a value fails instead, so nothing waits on it for ever).
+template <class F>
+auto whileAlive(QObject* context, F f)
+{
+    return detail::WhileAlive<F, decltype(&F::operator())>{QPointer<QObject>(context), std::move(f)};
+}
 
 // Continues `future` on `context`'s thread with its value, or with the text of its failure
 // (an AppException's message, else the error's text form). A failure thrown by `onValue`

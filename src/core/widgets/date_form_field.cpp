@@ -1,6 +1,7 @@
 #include "core/widgets/date_form_field.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/future_utils.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -85,11 +86,11 @@ void DateFormField::openPicker()
     picking_ = true;
     // Without a set latest day it is the current one, taken when the picker opens.
     DatePickerDialog::pick(this, value_.date(), first_, last_.isValid() ? last_ : QDate::currentDate())
-        .then(this, [this](std::optional<QDate> day) {
+        .then(uiContext(), whileAlive(this, [this](std::optional<QDate> day) {
             picking_ = false;
             if (day)
                 setDateTime(QDateTime(*day, QTime(0, 0)));
-        });
+        }));
 }
 
 } // namespace velun

@@ -1,5 +1,6 @@
 #include "domain/providers/active_view_provider.h"
 
+#include "core/utils/future_utils.h"
 #include "data/database/app_database.h"
 #include "domain/providers/database_provider.h"
 
@@ -23,17 +24,18 @@ void ActiveViewNotifier::loadActiveView()
         return;
     }
     loaded_ = settings
-                  .then(context_.get(),
-                        [this](const SettingsData& row) {
-                            // A switch made while the row was being read is the newer choice.
-                            // An unchanged mode is not published: the cells built on the mode
-                            // (layouts, lists) would be made anew for nothing.
-                            if (!switched_ && row.activeView != state())
-                                setState(row.activeView);
-                        })
-                  .onFailed(context_.get(), [] {
+                  .then(uiContext(),
+                      whileAlive(context_.get(),
+                          [this](const SettingsData& row) {
+                              // A switch made while the row was being read is the newer choice.
+                              // An unchanged mode is not published: the cells built on the mode
+                              // (layouts, lists) would be made anew for nothing.
+                              if (!switched_ && row.activeView != state())
+                                  setState(row.activeView);
+                          }))
+                  .onFailed(uiContext(), whileAlive(context_.get(), [] {
                       // The mode stays "og".
-                  });
+                  }));
 }
 
 QFuture<void> ActiveViewNotifier::setActiveView(const QString& mode)

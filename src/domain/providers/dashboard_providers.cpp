@@ -1,6 +1,7 @@
 #include "domain/providers/dashboard_providers.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/future_utils.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
@@ -31,14 +32,15 @@ void StoredGroupFilterNotifier::loadFilter()
         return;
     }
     loaded_ = settings
-                  .then(context_.get(),
-                      [this](const SettingsData& row) {
-                          if (!chosen_)
-                              setState(column_ == Column::Birthday ? row.birthdayFilter : row.jubileeGroupFilter);
-                      })
-                  .onFailed(context_.get(), [] {
+                  .then(uiContext(),
+                      whileAlive(context_.get(),
+                          [this](const SettingsData& row) {
+                              if (!chosen_)
+                                  setState(column_ == Column::Birthday ? row.birthdayFilter : row.jubileeGroupFilter);
+                          }))
+                  .onFailed(uiContext(), whileAlive(context_.get(), [] {
                       // The filter stays "alle".
-                  });
+                  }));
 }
 
 QFuture<void> StoredGroupFilterNotifier::setFilter(const QString& key)
@@ -75,9 +77,10 @@ std::shared_ptr<NotificationService> createNotificationService(Ref& ref)
 QFuture<int> loadYouthMaxAge(Ref& ref)
 {
     const QString mode = ref.watch(activeViewProvider);
-    return ref.watchFuture(settingsProvider).then(&ref.container(), [mode](const SettingsData& s) {
-        return YouthService::resolveMaxAge(mode == u"lf" ? s.youthMaxAgeLf : s.youthMaxAgeOg, mode);
-    });
+    return ref.watchFuture(settingsProvider)
+        .then(uiContext(), whileAlive(&ref.container(), [mode](const SettingsData& s) {
+            return YouthService::resolveMaxAge(mode == u"lf" ? s.youthMaxAgeLf : s.youthMaxAgeOg, mode);
+        }));
 }
 
 std::unique_ptr<BirthdayFilterNotifier> createBirthdayFilterNotifier(Ref& ref)
@@ -111,8 +114,9 @@ QFuture<QList<MemberData>> loadTodayBirthdays(Ref& ref)
     const QString mode = ref.watch(activeViewProvider);
     const QString filter = ref.watch(birthdayFilterProvider);
     return ref.watchFuture(youthMaxAgeProvider)
-        .then(&ref.container(),
-            [service, mode, filter](int limit) { return service->getTodayBirthdays(mode, filter, limit); })
+        .then(uiContext(),
+            whileAlive(&ref.container(),
+                [service, mode, filter](int limit) { return service->getTodayBirthdays(mode, filter, limit); }))
         .unwrap();
 }
 
@@ -123,10 +127,10 @@ QFuture<BirthdaysByDate> loadBirthdaysInRange(Ref& ref)
     const QString filter = ref.watch(birthdayFilterProvider);
     const BirthdayDateRange range = ref.watch(birthdayDateRangeProvider);
     return ref.watchFuture(youthMaxAgeProvider)
-        .then(&ref.container(),
-            [service, mode, filter, range](int limit) {
-                return service->getBirthdaysInRange(range.from, range.to, mode, filter, limit);
-            })
+        .then(uiContext(),
+            whileAlive(&ref.container(),
+                [service, mode, filter, range](
+                    int limit) { return service->getBirthdaysInRange(range.from, range.to, mode, filter, limit); }))
         .unwrap();
 }
 
@@ -136,8 +140,9 @@ QFuture<QList<JubileeMember>> loadCurrentMonthJubilees(Ref& ref)
     const QString mode = ref.watch(activeViewProvider);
     const QString filter = ref.watch(jubileeGroupFilterProvider);
     return ref.watchFuture(youthMaxAgeProvider)
-        .then(&ref.container(),
-            [service, mode, filter](int limit) { return service->getCurrentMonthJubilees(mode, filter, limit); })
+        .then(uiContext(),
+            whileAlive(&ref.container(),
+                [service, mode, filter](int limit) { return service->getCurrentMonthJubilees(mode, filter, limit); }))
         .unwrap();
 }
 
@@ -150,11 +155,12 @@ QFuture<QList<JubileeMember>> jubileesOfYears(std::shared_ptr<JubileeService> se
     if (year > last)
         return QtFuture::makeReadyFuture(gathered);
     return service->getJubilees(year, query)
-        .then(context,
-            [service, context, year, last, query, gathered](const QList<JubileeMember>& found) mutable {
-                gathered += found;
-                return jubileesOfYears(service, context, year + 1, last, query, gathered);
-            })
+        .then(uiContext(),
+            whileAlive(context,
+                [service, context, year, last, query, gathered](const QList<JubileeMember>& found) mutable {
+                    gathered += found;
+                    return jubileesOfYears(service, context, year + 1, last, query, gathered);
+                }))
         .unwrap();
 }
 
@@ -168,24 +174,25 @@ QFuture<QList<JubileeMember>> loadYearlyJubilees(Ref& ref)
     const JubileeDateRange range = ref.watch(jubileeDateRangeProvider);
     QObject* context = &ref.container();
     return ref.watchFuture(youthMaxAgeProvider)
-        .then(context,
-            [service, context, mode, filter, range](int limit) {
-                JubileeQuery query;
-                query.dataMode = mode;
-                query.filter = filter;
-                query.youthMaxAge = limit;
-                return jubileesOfYears(
-                    service, context, range.from.date().year(), range.to.date().year(), query, {});
-            })
+        .then(uiContext(),
+            whileAlive(context,
+                [service, context, mode, filter, range](int limit) {
+                    JubileeQuery query;
+                    query.dataMode = mode;
+                    query.filter = filter;
+                    query.youthMaxAge = limit;
+                    return jubileesOfYears(
+                        service, context, range.from.date().year(), range.to.date().year(), query, {});
+                }))
         .unwrap()
-        .then(context, [range](const QList<JubileeMember>& all) {
+        .then(uiContext(), whileAlive(context, [range](const QList<JubileeMember>& all) {
             QList<JubileeMember> inside;
             for (const JubileeMember& j : all) {
                 if (j.date >= range.from && j.date <= range.to)
                     inside << j;
             }
             return inside;
-        });
+        }));
 }
 
 } // namespace velun

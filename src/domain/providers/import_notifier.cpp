@@ -1,5 +1,6 @@
 #include "domain/providers/import_notifier.h"
 
+#include "core/utils/future_utils.h"
 #include "data/database/app_database.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/import_service_providers.h"
@@ -18,13 +19,14 @@ QFuture<ColumnCheck> checkHeaders(
 {
     const std::shared_ptr<ColumnMappingService> mappings = container.read(columnMappingServiceProvider);
     return mappings->getMapping(kind)
-        .then(context,
-            [mappings, headers, kind](const ColumnMapping& mapping) {
-                // The headers are remembered before the user decides anything.
-                return mappings->saveLastHeaders(kind, headers).then([mapping, headers] {
-                    return ColumnCheck { ColumnMappingService::checkMapping(mapping, headers), mapping };
-                });
-            })
+        .then(uiContext(),
+            whileAlive(context,
+                [mappings, headers, kind](const ColumnMapping& mapping) {
+                    // The headers are remembered before the user decides anything.
+                    return mappings->saveLastHeaders(kind, headers).then([mapping, headers] {
+                        return ColumnCheck { ColumnMappingService::checkMapping(mapping, headers), mapping };
+                    });
+                }))
         .unwrap();
 }
 
@@ -75,9 +77,10 @@ QFuture<ColumnCheck> ImportNotifier::checkXlsxColumns(
     const auto kind = dataMode == u"lf" ? ColumnMappingService::Kind::Lf : ColumnMappingService::Kind::Xlsx;
     return container_.read(xlsxImportServiceProvider)
         ->extractHeaders(bytes, password)
-        .then(context,
-            [&container, context, kind](
-                const QStringList& headers) { return checkHeaders(container, context, headers, kind); })
+        .then(uiContext(),
+            whileAlive(context,
+                [&container, context, kind](
+                    const QStringList& headers) { return checkHeaders(container, context, headers, kind); }))
         .unwrap();
 }
 
@@ -181,29 +184,31 @@ QFuture<void> ImportNotifier::runImport(const QString& progress, std::function<Q
     setState({ ImportStatus::Importing, progress, std::nullopt, 0, {} });
     QObject* context = context_.get();
     return start()
-        .onFailed(context,
-            [](const std::exception& e) {
-                return ImportResult::error(QStringLiteral("Fehler beim Importieren: ") + errorText(e));
-            })
-        .then(context,
-            [this, context, afterSuccess, refresh, keepsGroupName](const ImportResult& r) -> QFuture<void> {
-                if (!r.success) {
-                    setState({ ImportStatus::Error, r.errorMessage.value_or(QStringLiteral("Unbekannter Fehler")),
-                        std::nullopt, 0, {} });
-                    return QtFuture::makeReadyFuture();
-                }
-                // Published first: the screens show success while the cells recompute.
-                setState({ ImportStatus::Success, QStringLiteral("Import erfolgreich!"),
-                    keepsGroupName ? r.ogName : std::nullopt, r.recordCount,
-                    keepsGroupName ? r.sbvConflicts : SbvConflicts {} });
-                QFuture<void> write = afterSuccess ? afterSuccess() : QtFuture::makeReadyFuture();
-                // The members are in whether or not the follow-up write went through: the cells
-                // are refreshed either way, and a failed write still fails the returned future.
-                return write.then(context, [this, refresh](QFuture<void> done) {
-                    ImportRefresh::refresh(container_, refresh);
-                    done.waitForFinished();
-                });
-            })
+        .onFailed(uiContext(),
+            whileAlive(context,
+                [](const std::exception& e) {
+                    return ImportResult::error(QStringLiteral("Fehler beim Importieren: ") + errorText(e));
+                }))
+        .then(uiContext(),
+            whileAlive(context,
+                [this, context, afterSuccess, refresh, keepsGroupName](const ImportResult& r) -> QFuture<void> {
+                    if (!r.success) {
+                        setState({ ImportStatus::Error, r.errorMessage.value_or(QStringLiteral("Unbekannter Fehler")),
+                            std::nullopt, 0, {} });
+                        return QtFuture::makeReadyFuture();
+                    }
+                    // Published first: the screens show success while the cells recompute.
+                    setState({ ImportStatus::Success, QStringLiteral("Import erfolgreich!"),
+                        keepsGroupName ? r.ogName : std::nullopt, r.recordCount,
+                        keepsGroupName ? r.sbvConflicts : SbvConflicts {} });
+                    QFuture<void> write = afterSuccess ? afterSuccess() : QtFuture::makeReadyFuture();
+                    // The members are in whether or not the follow-up write went through: the cells
+                    // are refreshed either way, and a failed write still fails the returned future.
+                    return write.then(uiContext(), whileAlive(context, [this, refresh](QFuture<void> done) {
+                        ImportRefresh::refresh(container_, refresh);
+                        done.waitForFinished();
+                    }));
+                }))
         .unwrap();
 }
 

@@ -1,5 +1,6 @@
 #include "domain/providers/layout_providers.h"
 
+#include "core/utils/future_utils.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_access.h"
 #include "domain/providers/active_view_provider.h"
@@ -41,14 +42,16 @@ LayoutNotifier<Layout>::LayoutNotifier(std::shared_ptr<AppDatabase> db, QString 
         loaded_ = QtFuture::makeReadyFuture();
         return;
     }
-    loaded_ = settings
-                  .then(context_.get(),
+    loaded_
+        = settings
+              .then(uiContext(),
+                  whileAlive(context_.get(),
                       [this](const SettingsData& row) {
                           // A change made while the row was read is the newer state.
                           if (!changed_)
                               this->setState(Layout::merged(Layout::parseForMode(storedText(row, (Layout*)nullptr), mode_)));
-                      })
-                  .onFailed(context_.get(), [] {});
+                      }))
+              .onFailed(uiContext(), whileAlive(context_.get(), [] {}));
 }
 
 template <class Layout> QFuture<void> LayoutNotifier<Layout>::persist(const Layout& layout)

@@ -5,6 +5,7 @@
 #include "core/platform/plugin_registry.h"
 #include "core/utils/chosen_file.h"
 #include "core/utils/file_share_utils.h"
+#include "core/utils/future_utils.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_access.h"
 #include "data/database/tables/auditors_table.h"
@@ -1263,25 +1264,26 @@ QFuture<bool> ConfigService::saveConfigToFile(QObject* context, const ConfigExpo
     const QString name = configFileName(now());
     // Continued on the screen: when it has closed meanwhile, nothing is saved.
     exportConfig(options)
-        .then(context,
-            [context, name, settle](QFuture<QString> done) {
-                QString json;
-                try {
-                    json = done.result();
-                } catch (...) {
-                    settle(false);
-                    return;
-                }
-                FileShareUtils::saveOrShare(context, json.toUtf8(), name)
-                    .then(QtFuture::Launch::Sync, [settle](QFuture<bool> saved) {
-                        bool ok = false;
-                        try {
-                            ok = saved.result();
-                        } catch (...) {
-                        }
-                        settle(ok);
-                    });
-            })
+        .then(uiContext(),
+            whileAlive(context,
+                [context, name, settle](QFuture<QString> done) {
+                    QString json;
+                    try {
+                        json = done.result();
+                    } catch (...) {
+                        settle(false);
+                        return;
+                    }
+                    FileShareUtils::saveOrShare(context, json.toUtf8(), name)
+                        .then(QtFuture::Launch::Sync, [settle](QFuture<bool> saved) {
+                            bool ok = false;
+                            try {
+                                ok = saved.result();
+                            } catch (...) {
+                            }
+                            settle(ok);
+                        });
+                }))
         .onCanceled([settle] { settle(false); });
     return promise->future();
 }

@@ -169,15 +169,17 @@ QFuture<bool> NotificationService::showTestNotification()
     if (!notifications)
         return QtFuture::makeReadyFuture(false);
     return notifications->requestPermissions()
-        .then(context_.get(),
-            [notifications](bool granted) {
-                if (!granted)
-                    return QtFuture::makeReadyFuture(false);
-                return notifications
-                    ->show(testNotificationId, QStringLiteral("Test-Benachrichtigung"),
-                        QStringLiteral("Geburtstags-Benachrichtigungen funktionieren!"), reminderDetails(), QString())
-                    .then([] { return true; });
-            })
+        .then(uiContext(),
+            whileAlive(context_.get(),
+                [notifications](bool granted) {
+                    if (!granted)
+                        return QtFuture::makeReadyFuture(false);
+                    return notifications
+                        ->show(testNotificationId, QStringLiteral("Test-Benachrichtigung"),
+                            QStringLiteral("Geburtstags-Benachrichtigungen funktionieren!"), reminderDetails(),
+                            QString())
+                        .then([] { return true; });
+                }))
         .unwrap();
 }
 

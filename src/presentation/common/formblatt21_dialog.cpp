@@ -1,5 +1,6 @@
 #include "presentation/common/formblatt21_dialog.h"
 
+#include "core/utils/future_utils.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
@@ -105,14 +106,15 @@ Formblatt21Dialog::Formblatt21Dialog(const QDate& from, const std::optional<QStr
 void Formblatt21Dialog::pick(bool isFrom)
 {
     const QPointer<Formblatt21Dialog> self(this);
-    DatePickerDialog::pick(this, isFrom ? from_ : to_, firstDay, lastDay).then(this, [self, isFrom](std::optional<QDate> d) {
-        if (!self || !d)
-            return;
-        if (isFrom)
-            self->setFromDate(*d);
-        else
-            self->setToDate(*d);
-    });
+    DatePickerDialog::pick(this, isFrom ? from_ : to_, firstDay, lastDay)
+        .then(uiContext(), whileAlive(this, [self, isFrom](std::optional<QDate> d) {
+            if (!self || !d)
+                return;
+            if (isFrom)
+                self->setFromDate(*d);
+            else
+                self->setToDate(*d);
+        }));
 }
 
 void Formblatt21Dialog::setFromDate(const QDate& date)

@@ -1,5 +1,6 @@
 #include "presentation/communication/group_screen.h"
 
+#include "core/utils/future_utils.h"
 #include "presentation/member/member_export_screen.h"
 
 #include "core/errors/app_exception.h"
@@ -591,11 +592,13 @@ void GroupScreen::sendEmailFromBar()
 void GroupScreen::sendEmailToAll()
 {
     cellValue(container_, *cell_)
-        .then(this,
-            [this](const QList<MemberData>& members) { sendEmailToMembers(applyFilters(applyGroupRule(members))); })
-        .onFailed(this, [](const std::exception&) {
+        .then(uiContext(),
+            whileAlive(this,
+                [this](
+                    const QList<MemberData>& members) { sendEmailToMembers(applyFilters(applyGroupRule(members))); }))
+        .onFailed(uiContext(), whileAlive(this, [](const std::exception&) {
             // The failed cell already shows its error in place of the list.
-        });
+        }));
 }
 
 void GroupScreen::openExport()
@@ -604,14 +607,15 @@ void GroupScreen::openExport()
     if (!handOver)
         return;
     cellValue(container_, *cell_)
-        .then(this,
-            [this, handOver](const QList<MemberData>& members) {
-                MemberExportScreen::open(this, container_, applyFilters(applyGroupRule(members)).toList(), handOver->fileLabel,
-                    handOver->title, handOver->presetLabels);
-            })
-        .onFailed(this, [](const std::exception&) {
+        .then(uiContext(),
+            whileAlive(this,
+                [this, handOver](const QList<MemberData>& members) {
+                    MemberExportScreen::open(this, container_, applyFilters(applyGroupRule(members)).toList(),
+                        handOver->fileLabel, handOver->title, handOver->presetLabels);
+                }))
+        .onFailed(uiContext(), whileAlive(this, [](const std::exception&) {
             // The failed cell already shows its error in place of the list.
-        });
+        }));
 }
 
 void GroupScreen::sendEmailToMembers(const MemberSelection& members)
@@ -622,14 +626,15 @@ void GroupScreen::sendEmailToMembers(const MemberSelection& members)
         return;
     }
     cellValue(container_, settingsProvider)
-        .then(this,
-            [this, addresses](const SettingsData& settings) {
-                const QString body = groupEmailBody(emailTemplate(settings), settings);
-                const QString subject = TemplateService::fillSubject(
-                    EmailSubjects::fromJson(settings.emailSubjects).resolve(subjectKey()), &settings);
-                sendBulkEmail(this, addresses, subject, body);
-            })
-        .onFailed(this, [this](const std::exception& e) { showError(e); });
+        .then(uiContext(),
+            whileAlive(this,
+                [this, addresses](const SettingsData& settings) {
+                    const QString body = groupEmailBody(emailTemplate(settings), settings);
+                    const QString subject = TemplateService::fillSubject(
+                        EmailSubjects::fromJson(settings.emailSubjects).resolve(subjectKey()), &settings);
+                    sendBulkEmail(this, addresses, subject, body);
+                }))
+        .onFailed(uiContext(), whileAlive(this, [this](const std::exception& e) { showError(e); }));
 }
 
 void GroupScreen::runAction(GroupCardButton::Action action, const MemberData& m)
@@ -640,30 +645,32 @@ void GroupScreen::runAction(GroupCardButton::Action action, const MemberData& m)
         return;
     case GroupCardButton::Action::message:
         cellValue(container_, settingsProvider)
-            .then(this,
-                [this, m](const SettingsData& s) {
-                    PhoneActionUtils::message(this, messageNumbers(m), s.defaultMessenger, messageText(m));
-                })
-            .onFailed(this, [this](const std::exception& e) { showError(e); });
+            .then(uiContext(),
+                whileAlive(this,
+                    [this, m](const SettingsData& s) {
+                        PhoneActionUtils::message(this, messageNumbers(m), s.defaultMessenger, messageText(m));
+                    }))
+            .onFailed(uiContext(), whileAlive(this, [this](const std::exception& e) { showError(e); }));
         return;
     case GroupCardButton::Action::email:
         cellValue(container_, settingsProvider)
-            .then(this,
-                [this, m](const SettingsData& s) {
-                    const QString body = TemplateService::fillTemplate(
-                        emailTemplate(s).value_or(QString()), m, s, std::nullopt, TemplateService::signatureText(s));
-                    const QString subject = TemplateService::fillSubject(
-                        EmailSubjects::fromJson(s.emailSubjects).resolve(subjectKey()), &s, &m);
-                    QPointer<GroupScreen> self(this);
-                    // Whether a mail program opened is not reported.
-                    UrlLauncherUtils::sendEmail(singleEmailRecipient(m).value_or(QString()), subject, body)
-                        .onFailed(this, [self](const std::exception& e) {
-                            if (self)
-                                self->showError(e);
-                            return false;
-                        });
-                })
-            .onFailed(this, [this](const std::exception& e) { showError(e); });
+            .then(uiContext(),
+                whileAlive(this,
+                    [this, m](const SettingsData& s) {
+                        const QString body = TemplateService::fillTemplate(emailTemplate(s).value_or(QString()), m, s,
+                            std::nullopt, TemplateService::signatureText(s));
+                        const QString subject = TemplateService::fillSubject(
+                            EmailSubjects::fromJson(s.emailSubjects).resolve(subjectKey()), &s, &m);
+                        QPointer<GroupScreen> self(this);
+                        // Whether a mail program opened is not reported.
+                        UrlLauncherUtils::sendEmail(singleEmailRecipient(m).value_or(QString()), subject, body)
+                            .onFailed(uiContext(), whileAlive(this, [self](const std::exception& e) {
+                                if (self)
+                                    self->showError(e);
+                                return false;
+                            }));
+                    }))
+            .onFailed(uiContext(), whileAlive(this, [this](const std::exception& e) { showError(e); }));
         return;
     case GroupCardButton::Action::exclude:
         excludeMember(m.memberId);

@@ -1,6 +1,7 @@
 #include "presentation/communication/jugend_screen.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/future_utils.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -166,11 +167,12 @@ void JugendScreen::setStichtag(const QDate& date)
 
 void JugendScreen::pickStichtag()
 {
-    DatePickerDialog::pick(this, stichtag_.date(), QDate(1900, 1, 1), QDate(2100, 1, 1), QStringLiteral("Stichtag wählen"))
-        .then(this, [this](const std::optional<QDate>& date) {
+    DatePickerDialog::pick(
+        this, stichtag_.date(), QDate(1900, 1, 1), QDate(2100, 1, 1), QStringLiteral("Stichtag wählen"))
+        .then(uiContext(), whileAlive(this, [this](const std::optional<QDate>& date) {
             if (date)
                 setStichtag(*date);
-        });
+        }));
 }
 
 void JugendScreen::saveMaxAge()
@@ -190,16 +192,17 @@ void JugendScreen::saveMaxAge()
         return;
     }
     write
-        .then(this,
-            [this, value] {
-                container().refresh(settingsProvider);
-                maxAge_ = value;
-                ageField_->setText(QString::number(value));
-                rebuild();
-                SnackBarUtils::showSuccessSnackBar(
-                    this, QStringLiteral("Jugend-Alter gespeichert (unter ") + QString::number(value) + u')');
-            })
-        .onFailed(this, [this](const std::exception& e) { showError(e); });
+        .then(uiContext(),
+            whileAlive(this,
+                [this, value] {
+                    container().refresh(settingsProvider);
+                    maxAge_ = value;
+                    ageField_->setText(QString::number(value));
+                    rebuild();
+                    SnackBarUtils::showSuccessSnackBar(
+                        this, QStringLiteral("Jugend-Alter gespeichert (unter ") + QString::number(value) + u')');
+                }))
+        .onFailed(uiContext(), whileAlive(this, [this](const std::exception& e) { showError(e); }));
 }
 
 std::optional<GroupCardLine> JugendScreen::detailLine(const MemberData& m) const

@@ -4,6 +4,7 @@
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
 #include "core/utils/export_filename.h"
+#include "core/utils/future_utils.h"
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/export_format_dialog.h"
 #include "core/widgets/navigator.h"
@@ -187,7 +188,7 @@ void exportJubilees(QWidget* context, ProviderContainer& container)
     const QPointer<QWidget> screen(context);
     ProviderContainer* cells = &container;
     showExportFormatDialog(context, QStringLiteral("Jubilare exportieren"), true)
-        .then(context, [screen, cells](std::optional<ExportFormat> format) {
+        .then(uiContext(), whileAlive(context, [screen, cells](std::optional<ExportFormat> format) {
             if (!format || !screen)
                 return;
             // The lists cover the current calendar year, whatever period the list showed.
@@ -213,17 +214,18 @@ void exportJubilees(QWidget* context, ProviderContainer& container)
                     = settings.hasData() ? settings.value().ogName : std::optional<QString>();
                 const QString file = name(QStringLiteral("pdf"), QStringLiteral("formblatt21_ehrennadeln"));
                 showFormblatt21Dialog(screen, range.from.date(), group, range.to.date())
-                    .then(screen.data(), [screen, service, file](std::optional<Formblatt21ExportResult> r) {
-                        if (!r || !screen)
-                            return;
-                        saveExportAndReport(screen, service,
-                                            service->exportFormblatt21Pdf(r->ortsgruppe, r->bezirk, r->from, r->to),
-                                            SaveAs::pdf, file);
-                    });
+                    .then(uiContext(),
+                        whileAlive(screen.data(), [screen, service, file](std::optional<Formblatt21ExportResult> r) {
+                            if (!r || !screen)
+                                return;
+                            saveExportAndReport(screen, service,
+                                service->exportFormblatt21Pdf(r->ortsgruppe, r->bezirk, r->from, r->to), SaveAs::pdf,
+                                file);
+                        }));
                 break;
             }
             }
-        });
+        }));
 }
 
 void showBirthdayOverview(QWidget* context, ProviderContainer& container, const QColor& color,

@@ -1,6 +1,7 @@
 #include "presentation/dashboard/dashboard_screen.h"
 
 #include "core/state/providers.h"
+#include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/error_view.h"
@@ -134,12 +135,13 @@ void DashboardScreen::buildAppBar()
         const bool lf = container_.read(activeViewProvider) == u"lf";
         ConfirmDialog::ask(this, QStringLiteral("Dashboard zurücksetzen?"),
             QStringLiteral("Die Anordnung des ") + (lf ? QStringLiteral("WB") : QStringLiteral("OG"))
-                + QStringLiteral("-Dashboards wird auf den Standard zurückgesetzt. Der andere Modus bleibt unverändert."),
+                + QStringLiteral(
+                    "-Dashboards wird auf den Standard zurückgesetzt. Der andere Modus bleibt unverändert."),
             QStringLiteral("Abbrechen"), QStringLiteral("Zurücksetzen"))
-            .then(this, [this](bool yes) {
+            .then(uiContext(), whileAlive(this, [this](bool yes) {
                 if (yes)
                     container_.notifier(dashboardLayoutProvider).reset();
-            });
+            }));
     });
     edit_ = tool(QStringLiteral("Dashboard anpassen"));
     connect(edit_, &QToolButton::clicked, this, [this] {
@@ -184,7 +186,7 @@ void DashboardScreen::recordToday()
     if (recordingToday_)
         return;
     recordingToday_ = true;
-    recordEhrenamtToday(this, container_).then(this, [this] { recordingToday_ = false; });
+    recordEhrenamtToday(this, container_).then(uiContext(), whileAlive(this, [this] { recordingToday_ = false; }));
 }
 
 void DashboardScreen::openMenu()

@@ -1,6 +1,7 @@
 #include "presentation/dashboard/data_management_screen.h"
 
 #include "core/state/providers.h"
+#include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
@@ -18,10 +19,10 @@
 #include "presentation/dashboard/widgets/dashboard_icons.h"
 #include "presentation/ehrenamt/ehrenamt_list_screen.h"
 #include "presentation/ehrenamt/ehrenamt_received_screen.h"
-#include "presentation/phone_list/delegation_import_screen.h"
 #include "presentation/import/import_screen.h"
 #include "presentation/import/lf_import_screen.h"
 #include "presentation/import/xlsx_import_screen.h"
+#include "presentation/phone_list/delegation_import_screen.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -177,7 +178,7 @@ void DataManagementScreen::rebuild()
     };
     auto pushThen = [this](QWidget* screen, std::function<void(const QVariant&)> after) {
         if (Navigator* nav = Navigator::of(this))
-            nav->push(screen).then(this, [after](const QVariant& result) { after(result); });
+            nav->push(screen).then(uiContext(), whileAlive(this, [after](const QVariant& result) { after(result); }));
     };
     const int importIcon = int(DashboardIcon::Data);
     if (lf) {
@@ -327,11 +328,12 @@ void DataManagementScreen::askDelete()
         text += QStringLiteral("• Kassenprüfer\n• Streikleiter\n");
     text += QStringLiteral("• Daten des anderen Bereichs\n\nDiese Aktion kann nicht rückgängig gemacht werden!");
     const QString mode = mode_;
-    ConfirmDialog::ask(this, n + QStringLiteral("-Daten löschen"), text, QStringLiteral("Abbrechen"), QStringLiteral("Löschen"))
-        .then(this, [this, mode](bool yes) {
+    ConfirmDialog::ask(
+        this, n + QStringLiteral("-Daten löschen"), text, QStringLiteral("Abbrechen"), QStringLiteral("Löschen"))
+        .then(uiContext(), whileAlive(this, [this, mode](bool yes) {
             if (yes)
                 deleteData(mode);
-        });
+        }));
 }
 
 void DataManagementScreen::deleteData(const QString& mode)
@@ -349,15 +351,16 @@ void DataManagementScreen::deleteData(const QString& mode)
     } catch (...) {
         done = QtFuture::makeExceptionalFuture(std::current_exception());
     }
-    done.then(this,
-            [this, n] {
-                ImportRefresh::refresh(container_, ImportRefresh::List::ModeDataDeletion);
-                SnackBarUtils::showSuccessSnackBar(this, n + QStringLiteral("-Daten wurden erfolgreich gelöscht"));
-            })
-        .onFailed(this, [this](const std::exception& e) {
+    done.then(uiContext(),
+            whileAlive(this,
+                [this, n] {
+                    ImportRefresh::refresh(container_, ImportRefresh::List::ModeDataDeletion);
+                    SnackBarUtils::showSuccessSnackBar(this, n + QStringLiteral("-Daten wurden erfolgreich gelöscht"));
+                }))
+        .onFailed(uiContext(), whileAlive(this, [this](const std::exception& e) {
             SnackBarUtils::showErrorSnackBar(
                 this, QStringLiteral("Fehler beim Löschen der Daten: ") + errorText(e));
-        });
+        }));
 }
 
 } // namespace velun

@@ -112,7 +112,8 @@ EhrenamtDetailScreen::EhrenamtDetailScreen(ProviderContainer& container, qint64 
     saveAction_->setAutoRaise(true);
     saveAction_->setEnabled(false);
     connect(saveAction_, &QToolButton::clicked, this, [this] {
-        persist().then(this, [this] { SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Gespeichert")); });
+        persist().then(uiContext(),
+            whileAlive(this, [this] { SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Gespeichert")); }));
     });
     bar_->addActionWidget(saveAction_);
     exportAction_ = new QToolButton(bar_);
@@ -516,7 +517,7 @@ void EhrenamtDetailScreen::editDay(int day)
     const auto it = days_.find(day);
     const std::optional<EhrenamtDay> current = it == days_.end() ? std::nullopt : std::optional(it->second);
     showEhrenamtQuickEntry(this, day, current, int(record_->month), int(record_->year))
-        .then(this, [this, day](const std::optional<EhrenamtDay>& entered) {
+        .then(uiContext(), whileAlive(this, [this, day](const std::optional<EhrenamtDay>& entered) {
             if (!entered)
                 return;
             if (entered->hasContent())
@@ -525,7 +526,7 @@ void EhrenamtDetailScreen::editDay(int day)
                 days_.erase(day);
             rebuild();
             persist();
-        });
+        }));
 }
 
 void EhrenamtDetailScreen::recordToday()
@@ -550,13 +551,14 @@ void EhrenamtDetailScreen::pickReisekostenDate()
     const QDate last(year + 2, 1, 1);
     // Far from the record's year today lies outside the range: the picker starts at its edge.
     const QDate initial = qBound(first, reisekostenDate_.value_or(QDate::currentDate()), last);
-    DatePickerDialog::pick(this, initial, first, last).then(this, [this](const std::optional<QDate>& chosen) {
-        if (!chosen)
-            return;
-        reisekostenDate_ = *chosen;
-        rebuild();
-        persist();
-    });
+    DatePickerDialog::pick(this, initial, first, last)
+        .then(uiContext(), whileAlive(this, [this](const std::optional<QDate>& chosen) {
+            if (!chosen)
+                return;
+            reisekostenDate_ = *chosen;
+            rebuild();
+            persist();
+        }));
 }
 
 void EhrenamtDetailScreen::setCompleted(bool on)
@@ -572,13 +574,13 @@ void EhrenamtDetailScreen::setCompleted(bool on)
 
 void EhrenamtDetailScreen::changeSignature()
 {
-    showSignatureCaptureSheet(this).then(this, [this](const std::optional<QString>& signature) {
+    showSignatureCaptureSheet(this).then(uiContext(), whileAlive(this, [this](const std::optional<QString>& signature) {
         if (!signature)
             return;
         ownSignature_ = *signature;
         rebuild();
         persist();
-    });
+    }));
 }
 
 void EhrenamtDetailScreen::useDefaultSignature()
@@ -618,12 +620,13 @@ void EhrenamtDetailScreen::chooseFormatAndExport()
         {ReviewFile, Symbol::Share, QStringLiteral("Zur Prüfung senden (App-Datei)"),
             QStringLiteral("An OG-Vorsitzenden – importierbar zum Prüfen & Gegenzeichnen")},
     };
-    ChoiceSheet::choose(this, QStringLiteral("Format wählen"), choices).then(this, [this](std::optional<int> choice) {
-        if (choice == ReviewFile)
-            sendForReview();
-        else if (choice == FilledPdf || choice == EditablePdf)
-            generatePdf(choice == EditablePdf);
-    });
+    ChoiceSheet::choose(this, QStringLiteral("Format wählen"), choices)
+        .then(uiContext(), whileAlive(this, [this](std::optional<int> choice) {
+            if (choice == ReviewFile)
+                sendForReview();
+            else if (choice == FilledPdf || choice == EditablePdf)
+                generatePdf(choice == EditablePdf);
+        }));
 }
 
 void EhrenamtDetailScreen::ensureName(std::function<void()> onPass)
@@ -632,36 +635,37 @@ void EhrenamtDetailScreen::ensureName(std::function<void()> onPass)
         onPass();
         return;
     }
-    NameDialog::ask(this).then(this, [this, onPass](const std::optional<NameDialog::Names>& names) {
-        if (!names || (names->first.isEmpty() && names->last.isEmpty()))
-            return;
-        SettingsCompanion values;
-        values.ogPersonFirstName = names->first;
-        values.ogPersonLastName = names->last;
-        QStringList parts;
-        for (const QString& p : {names->first, names->last}) {
-            if (!p.isEmpty())
-                parts << p;
-        }
-        values.ogPersonName = parts.join(QLatin1Char(' '));
-        const NameDialog::Names held = *names;
-        try {
-            whenDone(
-                container_.read(databaseProvider)->updateSettings(values), this,
-                [this, held, onPass] {
-                    container_.refresh(settingsProvider);
-                    firstName_ = held.first;
-                    lastName_ = held.last;
-                    rebuild();
-                    onPass();
-                },
-                [this](const QString& message) {
-                    SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + message);
-                });
-        } catch (const std::exception& e) {
-            SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + errorText(e));
-        }
-    });
+    NameDialog::ask(this).then(
+        uiContext(), whileAlive(this, [this, onPass](const std::optional<NameDialog::Names>& names) {
+            if (!names || (names->first.isEmpty() && names->last.isEmpty()))
+                return;
+            SettingsCompanion values;
+            values.ogPersonFirstName = names->first;
+            values.ogPersonLastName = names->last;
+            QStringList parts;
+            for (const QString& p : { names->first, names->last }) {
+                if (!p.isEmpty())
+                    parts << p;
+            }
+            values.ogPersonName = parts.join(QLatin1Char(' '));
+            const NameDialog::Names held = *names;
+            try {
+                whenDone(
+                    container_.read(databaseProvider)->updateSettings(values), this,
+                    [this, held, onPass] {
+                        container_.refresh(settingsProvider);
+                        firstName_ = held.first;
+                        lastName_ = held.last;
+                        rebuild();
+                        onPass();
+                    },
+                    [this](const QString& message) {
+                        SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + message);
+                    });
+            } catch (const std::exception& e) {
+                SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + errorText(e));
+            }
+        }));
 }
 
 void EhrenamtDetailScreen::sendForReview()
@@ -669,7 +673,7 @@ void EhrenamtDetailScreen::sendForReview()
     if (!record_ || !validateComplete())
         return;
     ensureName([this] {
-        persist().then(this, [this] {
+        persist().then(uiContext(), whileAlive(this, [this] {
             const auto fail = [this](const QString& message) {
                 SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Export-Fehler: ") + message);
             };
@@ -697,7 +701,7 @@ void EhrenamtDetailScreen::sendForReview()
             } catch (const std::exception& e) {
                 fail(errorText(e));
             }
-        });
+        }));
     });
 }
 
@@ -711,7 +715,7 @@ void EhrenamtDetailScreen::generatePdf(bool editable)
         completed_ = true;
         rebuild();
         // The month is stored as finished with its date whatever happens to the file.
-        persist().then(this, [this, editable] {
+        persist().then(uiContext(), whileAlive(this, [this, editable] {
             const auto fail = [this](const QString& message) {
                 SnackBarUtils::showErrorSnackBar(this, QStringLiteral("PDF-Fehler: ") + message);
             };
@@ -747,7 +751,7 @@ void EhrenamtDetailScreen::generatePdf(bool editable)
             } catch (const std::exception& e) {
                 fail(errorText(e));
             }
-        });
+        }));
     });
 }
 

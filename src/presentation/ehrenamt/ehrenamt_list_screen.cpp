@@ -247,37 +247,39 @@ void EhrenamtListScreen::openCurrentMonth()
 
 void EhrenamtListScreen::pickOtherMonth()
 {
-    MonthPickerDialog::pick(this, QDate::currentDate()).then(this, [this](std::optional<MonthPickerDialog::Choice> choice) {
-        if (!choice)
-            return;
-        const auto fail = [this](const QString& message) {
-            SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + message);
-        };
-        try {
-            auto service = container_.read(ehrenamtServiceProvider);
-            const int year = choice->year;
-            const int month = choice->month;
-            whenDone(
-                service->existsForMonth(year, month), this,
-                [this, service, year, month, fail](bool existed) {
-                    whenDone(
-                        service->getOrCreateForMonth(year, month), this,
-                        [this, existed, year, month](const EhrenamtDocumentData& row) {
-                            invalidateEhrenamtProviders(container_);
-                            if (!isVisible())
-                                return;
-                            if (existed)
-                                SnackBarUtils::showWarningSnackBar(this,
-                                    germanMonthYear(month, year) + QStringLiteral(" existiert bereits – wird geöffnet."));
-                            open(row.id);
-                        },
-                        fail);
-                },
-                fail);
-        } catch (const std::exception& e) {
-            fail(errorText(e));
-        }
-    });
+    MonthPickerDialog::pick(this, QDate::currentDate())
+        .then(uiContext(), whileAlive(this, [this](std::optional<MonthPickerDialog::Choice> choice) {
+            if (!choice)
+                return;
+            const auto fail = [this](const QString& message) {
+                SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + message);
+            };
+            try {
+                auto service = container_.read(ehrenamtServiceProvider);
+                const int year = choice->year;
+                const int month = choice->month;
+                whenDone(
+                    service->existsForMonth(year, month), this,
+                    [this, service, year, month, fail](bool existed) {
+                        whenDone(
+                            service->getOrCreateForMonth(year, month), this,
+                            [this, existed, year, month](const EhrenamtDocumentData& row) {
+                                invalidateEhrenamtProviders(container_);
+                                if (!isVisible())
+                                    return;
+                                if (existed)
+                                    SnackBarUtils::showWarningSnackBar(this,
+                                        germanMonthYear(month, year)
+                                            + QStringLiteral(" existiert bereits – wird geöffnet."));
+                                open(row.id);
+                            },
+                            fail);
+                    },
+                    fail);
+            } catch (const std::exception& e) {
+                fail(errorText(e));
+            }
+        }));
 }
 
 void EhrenamtListScreen::confirmDelete(const EhrenamtDocumentData& record)
@@ -287,7 +289,7 @@ void EhrenamtListScreen::confirmDelete(const EhrenamtDocumentData& record)
     askDestructive(this, QStringLiteral("Monat löschen"),
         QStringLiteral("„%1\" wirklich löschen? Dies kann nicht rückgängig gemacht werden.").arg(name),
         QStringLiteral("Löschen"))
-        .then(this, [this, id](bool yes) {
+        .then(uiContext(), whileAlive(this, [this, id](bool yes) {
             if (!yes)
                 return;
             try {
@@ -303,7 +305,7 @@ void EhrenamtListScreen::confirmDelete(const EhrenamtDocumentData& record)
             } catch (const std::exception& e) {
                 SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + errorText(e));
             }
-        });
+        }));
 }
 
 } // namespace velun

@@ -225,7 +225,7 @@ void EhrenamtReceivedScreen::confirmDelete(const EhrenamtReceivedData& row)
     const qint64 id = row.id;
     askDestructive(this, QStringLiteral("Antrag löschen"),
         QStringLiteral("„%1\" wirklich löschen?").arg(personMonth(row)), QStringLiteral("Löschen"))
-        .then(this, [this, id](bool yes) {
+        .then(uiContext(), whileAlive(this, [this, id](bool yes) {
             if (!yes)
                 return;
             try {
@@ -239,7 +239,7 @@ void EhrenamtReceivedScreen::confirmDelete(const EhrenamtReceivedData& row)
             } catch (const std::exception& e) {
                 SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + errorText(e));
             }
-        });
+        }));
 }
 
 void EhrenamtReceivedScreen::importFile()
@@ -308,13 +308,14 @@ void EhrenamtReceivedScreen::importText(const QString& text, const QString& file
                 return;
             }
             ConfirmDialog::ask(this, QStringLiteral("Bereits vorhanden"),
-                a.lastName + QStringLiteral(", ") + a.firstName + QStringLiteral(" – ") + germanMonthYear(a.month, a.year)
+                a.lastName + QStringLiteral(", ") + a.firstName + QStringLiteral(" – ")
+                    + germanMonthYear(a.month, a.year)
                     + QStringLiteral(" ist bereits vorhanden. Durch den Import ersetzen?"),
                 QStringLiteral("Abbrechen"), QStringLiteral("Ersetzen"))
-                .then(this, [store](bool replace) {
+                .then(uiContext(), whileAlive(this, [store](bool replace) {
                     if (replace)
                         store();
-                });
+                }));
         },
         fail);
 }
@@ -498,21 +499,24 @@ void ReceivedDetailScreen::sign()
         // "Neu zeichnen" is an answer of its own; closing the dialog is none.
         QObject::disconnect(dialog->noButton(), &QPushButton::clicked, dialog, nullptr);
         connect(dialog->noButton(), &QPushButton::clicked, dialog, [dialog] { dialog->done(2); });
-        dialogFuture<int>(dialog, [](int code) { return code; }, 0).then(this, [this](int answer) {
-            if (answer == QDialog::Accepted)
-                storeSignature(*defaultSignature_);
-            else if (answer == 2)
-                showSignatureCaptureSheet(this).then(this, [this](const std::optional<QString>& s) {
-                    if (s)
-                        storeSignature(*s);
-                });
-        });
+        dialogFuture<int>(
+            dialog, [](int code) { return code; }, 0)
+            .then(uiContext(), whileAlive(this, [this](int answer) {
+                if (answer == QDialog::Accepted)
+                    storeSignature(*defaultSignature_);
+                else if (answer == 2)
+                    showSignatureCaptureSheet(this).then(
+                        uiContext(), whileAlive(this, [this](const std::optional<QString>& s) {
+                            if (s)
+                                storeSignature(*s);
+                        }));
+            }));
         return;
     }
-    showSignatureCaptureSheet(this).then(this, [this](const std::optional<QString>& s) {
+    showSignatureCaptureSheet(this).then(uiContext(), whileAlive(this, [this](const std::optional<QString>& s) {
         if (s)
             storeSignature(*s);
-    });
+    }));
 }
 
 void ReceivedDetailScreen::storeSignature(const QString& signature)
@@ -567,52 +571,54 @@ void ReceivedDetailScreen::forward()
         {ForwardJson, Symbol::Table, QStringLiteral("App-Datei (JSON)"), QString()},
         {ForwardBoth, Symbol::CheckCircle, QStringLiteral("Beides"), QString()},
     };
-    ChoiceSheet::choose(this, QStringLiteral("Weiterleiten"), choices).then(this, [this](std::optional<int> choice) {
-        if (!choice || !row_)
-            return;
-        const EhrenamtReceivedData r = *row_;
-        const auto fail = [this](const QString& message) {
-            SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Weiterleiten fehlgeschlagen: ") + message);
-        };
-        const auto sendJson = [this, r, fail] {
+    ChoiceSheet::choose(this, QStringLiteral("Weiterleiten"), choices)
+        .then(uiContext(), whileAlive(this, [this](std::optional<int> choice) {
+            if (!choice || !row_)
+                return;
+            const EhrenamtReceivedData r = *row_;
+            const auto fail = [this](const QString& message) {
+                SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Weiterleiten fehlgeschlagen: ") + message);
+            };
+            const auto sendJson = [this, r, fail] {
+                try {
+                    const QByteArray bytes
+                        = container_.read(ehrenamtReviewServiceProvider)
+                              ->buildReviewJsonBytes(asDocument(), r.artDesEhrenamts, r.ogName, r.firstName, r.lastName,
+                                  r.ogName, r.applicantSignature, r.checkedSignature, r.checkedDate);
+                    FileShareUtils::saveOrShare(
+                        this, bytes, buildEhrenamtReviewFilename(r.firstName, r.lastName, int(r.month), int(r.year)));
+                } catch (const std::exception& e) {
+                    fail(errorText(e));
+                }
+            };
+            if (*choice == ForwardJson) {
+                sendJson();
+                return;
+            }
             try {
-                const QByteArray bytes = container_.read(ehrenamtReviewServiceProvider)
-                                             ->buildReviewJsonBytes(asDocument(), r.artDesEhrenamts, r.ogName, r.firstName,
-                                                 r.lastName, r.ogName, r.applicantSignature, r.checkedSignature, r.checkedDate);
-                FileShareUtils::saveOrShare(
-                    this, bytes, buildEhrenamtReviewFilename(r.firstName, r.lastName, int(r.month), int(r.year)));
+                auto service = container_.read(exportServiceProvider);
+                const QString name = buildEhrenamtFilename(r.firstName, r.lastName, int(r.month), int(r.year));
+                const bool both = *choice == ForwardBoth;
+                whenDone(
+                    service->exportEhrenamtPdf(r.artDesEhrenamts.value_or(QString()), asDocument(), r.firstName,
+                        r.lastName, r.ogName.value_or(QString()), dateOf(r.reisekostenDate), r.applicantSignature,
+                        dateOf(r.checkedDate), r.checkedSignature, false),
+                    this,
+                    [this, service, name, both, sendJson](const QByteArray& bytes) {
+                        // Confirmed or cancelled, the review file follows the form.
+                        whenDone(
+                            service->savePdfFile(this, bytes, name), this,
+                            [both, sendJson](bool) {
+                                if (both)
+                                    sendJson();
+                            },
+                            [](const QString&) {});
+                    },
+                    fail);
             } catch (const std::exception& e) {
                 fail(errorText(e));
             }
-        };
-        if (*choice == ForwardJson) {
-            sendJson();
-            return;
-        }
-        try {
-            auto service = container_.read(exportServiceProvider);
-            const QString name = buildEhrenamtFilename(r.firstName, r.lastName, int(r.month), int(r.year));
-            const bool both = *choice == ForwardBoth;
-            whenDone(
-                service->exportEhrenamtPdf(r.artDesEhrenamts.value_or(QString()), asDocument(), r.firstName, r.lastName,
-                    r.ogName.value_or(QString()), dateOf(r.reisekostenDate), r.applicantSignature,
-                    dateOf(r.checkedDate), r.checkedSignature, false),
-                this,
-                [this, service, name, both, sendJson](const QByteArray& bytes) {
-                    // Confirmed or cancelled, the review file follows the form.
-                    whenDone(
-                        service->savePdfFile(this, bytes, name), this,
-                        [both, sendJson](bool) {
-                            if (both)
-                                sendJson();
-                        },
-                        [](const QString&) {});
-                },
-                fail);
-        } catch (const std::exception& e) {
-            fail(errorText(e));
-        }
-    });
+        }));
 }
 
 } // namespace velun

@@ -1,6 +1,7 @@
 #include "presentation/import/sbv_conflict_resolver.h"
 
 #include "core/state/providers.h"
+#include "core/utils/future_utils.h"
 #include "data/database/app_database.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/import_refresh.h"
@@ -44,16 +45,17 @@ struct Resolution : std::enable_shared_from_this<Resolution> {
         }
         auto self = shared_from_this();
         SbvConflictDialog::ask(context, conflicts.at(next))
-            .then(context,
-                [self](const std::optional<SbvDecision>& decision) {
-                    if (!decision) {
-                        self->done.finish();
-                        return;
-                    }
-                    if (decision->applyAll)
-                        self->keepForAll = decision->keepExisting;
-                    self->write(decision->keepExisting);
-                })
+            .then(uiContext(),
+                whileAlive(context,
+                    [self](const std::optional<SbvDecision>& decision) {
+                        if (!decision) {
+                            self->done.finish();
+                            return;
+                        }
+                        if (decision->applyAll)
+                            self->keepForAll = decision->keepExisting;
+                        self->write(decision->keepExisting);
+                    }))
             .onCanceled([self] { self->done.finish(); }); // the screen went away meanwhile
     }
 
@@ -67,11 +69,12 @@ struct Resolution : std::enable_shared_from_this<Resolution> {
         auto self = shared_from_this();
         container->read(databaseProvider)
             ->updateMemberSbv(c.memberId, dataMode, keepExisting ? c.existingValue : c.importedValue)
-            .then(container.data(),
-                [self] {
-                    ++self->next;
-                    self->step();
-                })
+            .then(uiContext(),
+                whileAlive(container.data(),
+                    [self] {
+                        ++self->next;
+                        self->step();
+                    }))
             .onFailed([self](const std::exception&) {
                 self->done.setException(std::current_exception());
                 self->done.finish();

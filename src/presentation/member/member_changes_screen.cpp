@@ -271,12 +271,12 @@ void MemberChangesScreen::acknowledgeAll()
     ConfirmDialog::ask(this, QStringLiteral("Alles quittieren?"),
         QStringLiteral("Alle offenen Änderungen werden als gesehen markiert und die Marker entfernt."),
         QStringLiteral("Abbrechen"), QStringLiteral("Quittieren"))
-        .then(this, [this](bool yes) {
+        .then(uiContext(), whileAlive(this, [this](bool yes) {
             if (!yes)
                 return;
             const QString mode = container_.read(activeViewProvider);
             afterAcknowledging(container_.read(databaseProvider)->acknowledgeAllChanges(mode));
-        });
+        }));
 }
 
 void MemberChangesScreen::afterAcknowledging(QFuture<void> done)

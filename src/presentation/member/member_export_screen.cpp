@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/export_filename.h"
+#include "core/utils/future_utils.h"
 #include "core/utils/off_thread.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/expansion_tile.h"
@@ -671,29 +672,33 @@ void MemberExportScreen::saveExcel(const QList<MemberData>& members, const QStri
         isLf ? QtFuture::makeReadyFuture(ColumnMappingService::defaultListenfuehrerMapping())
              : container_.read(columnMappingServiceProvider)->getXlsxMapping();
     titles
-        .then(this,
-              [=, this](const ColumnMapping& mapping) {
-                  // The workbook is written on the pool: 20,000 members take a moment.
-                  QFuture<QByteArray> bytes =
-                      withRoles ? service->exportMembersToExcelWithRoles(members, keys, mapping, dataMode, auditors,
-                                                                         board, strikeLeaders)
-                                : runOffThread([service, members, keys, mapping] {
-                                      return service->exportMembersToExcel(members, keys, mapping);
-                                  });
-                  bytes
-                      .then(this,
-                            [=, this](const QByteArray& file) {
-                                service->saveExcelFile(this, file, fileName)
-                                    .then(this,
-                                          [this](bool saved) {
-                                              finishExport(saved ? u"Excel exportiert"_s : u"Export abgebrochen"_s,
-                                                           saved ? 0 : 1);
-                                          })
-                                    .onFailed(this, fail);
-                            })
-                      .onFailed(this, fail);
-              })
-        .onFailed(this, fail);
+        .then(uiContext(),
+            whileAlive(this,
+                [=, this](const ColumnMapping& mapping) {
+                    // The workbook is written on the pool: 20,000 members take a moment.
+                    QFuture<QByteArray> bytes = withRoles
+                        ? service->exportMembersToExcelWithRoles(
+                            members, keys, mapping, dataMode, auditors, board, strikeLeaders)
+                        : runOffThread([service, members, keys, mapping] {
+                              return service->exportMembersToExcel(members, keys, mapping);
+                          });
+                    bytes
+                        .then(uiContext(),
+                            whileAlive(this,
+                                [=, this](const QByteArray& file) {
+                                    service->saveExcelFile(this, file, fileName)
+                                        .then(uiContext(),
+                                            whileAlive(this,
+                                                [this](bool saved) {
+                                                    finishExport(
+                                                        saved ? u"Excel exportiert"_s : u"Export abgebrochen"_s,
+                                                        saved ? 0 : 1);
+                                                }))
+                                        .onFailed(uiContext(), whileAlive(this, fail));
+                                }))
+                        .onFailed(uiContext(), whileAlive(this, fail));
+                }))
+        .onFailed(uiContext(), whileAlive(this, fail));
 }
 
 void MemberExportScreen::savePdf(const QList<MemberData>& members, const QStringList& keys)
@@ -704,16 +709,18 @@ void MemberExportScreen::savePdf(const QList<MemberData>& members, const QString
     auto service = container_.read(exportServiceProvider);
     auto fail = [this](const std::exception& e) { finishExport(errorText(e), 2); };
     service->exportMembersToPdf(members, keys, labels)
-        .then(this,
-              [=, this](const QByteArray& file) {
-                  service->savePdfFile(this, file, fileName)
-                      .then(this,
-                            [this](bool saved) {
-                                finishExport(saved ? u"PDF exportiert"_s : u"Export abgebrochen"_s, saved ? 0 : 1);
-                            })
-                      .onFailed(this, fail);
-              })
-        .onFailed(this, fail);
+        .then(uiContext(),
+            whileAlive(this,
+                [=, this](const QByteArray& file) {
+                    service->savePdfFile(this, file, fileName)
+                        .then(uiContext(),
+                            whileAlive(this,
+                                [this](bool saved) {
+                                    finishExport(saved ? u"PDF exportiert"_s : u"Export abgebrochen"_s, saved ? 0 : 1);
+                                }))
+                        .onFailed(uiContext(), whileAlive(this, fail));
+                }))
+        .onFailed(uiContext(), whileAlive(this, fail));
 }
 
 } // namespace velun

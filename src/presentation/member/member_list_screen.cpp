@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/state/cell_value.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/future_utils.h"
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/bulk_email_sender.h"
@@ -25,9 +26,9 @@
 #include "domain/providers/member_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/services/member_category_service.h"
+#include "domain/services/missing_contact_filter.h"
 #include "domain/services/template_service.h"
 #include "domain/services/youth_service.h"
-#include "domain/services/missing_contact_filter.h"
 #include "presentation/member/member_card_route.h"
 #include "presentation/member/member_export_screen.h"
 #include "presentation/member/widgets/add_sbv_sheet.h"
@@ -707,20 +708,21 @@ void MemberListScreen::openExport()
     }
     QPointer<MemberListScreen> self(this);
     cellValue(container_, allMembersProvider)
-        .then(this,
-            [self](const QList<MemberData>& members) {
-                if (!self || !self->isVisible())
-                    return;
-                QList<MemberData> sbv = members;
-                sbv.removeIf([](const MemberData& m) { return !MemberCategoryService::isSbv(m); });
-                const bool lf = self->mode() == u"lf";
-                MemberExportScreen::open(self, self->container_, sbv, QStringLiteral("sbv"),
-                    lf ? QStringLiteral("WB SBV Export") : QStringLiteral("SBV Export"));
-            })
-        .onFailed(this, [self](const std::exception& e) {
+        .then(uiContext(),
+            whileAlive(this,
+                [self](const QList<MemberData>& members) {
+                    if (!self || !self->isVisible())
+                        return;
+                    QList<MemberData> sbv = members;
+                    sbv.removeIf([](const MemberData& m) { return !MemberCategoryService::isSbv(m); });
+                    const bool lf = self->mode() == u"lf";
+                    MemberExportScreen::open(self, self->container_, sbv, QStringLiteral("sbv"),
+                        lf ? QStringLiteral("WB SBV Export") : QStringLiteral("SBV Export"));
+                }))
+        .onFailed(uiContext(), whileAlive(this, [self](const std::exception& e) {
             if (self)
                 SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
-        });
+        }));
 }
 
 void MemberListScreen::sendSbvEmail()
@@ -731,31 +733,33 @@ void MemberListScreen::sendSbvEmail()
             SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
     };
     cellValue(container_, allMembersProvider)
-        .then(this,
-            [self, fail](const QList<MemberData>& members) {
-                if (!self)
-                    return;
-                QStringList addresses;
-                for (const MemberData& m : members) {
-                    if (!MemberCategoryService::isSbv(m))
-                        continue;
-                    const std::optional<QString>& a = m.emailAih ? m.emailAih : m.emailPrivate;
-                    if (a && !a->isEmpty())
-                        addresses << *a;
-                }
-                cellValue(self->container_, settingsProvider)
-                    .then(self,
-                        [self, addresses](const SettingsData& settings) {
-                            if (!self || !self->isVisible())
-                                return;
-                            const QString subject = TemplateService::fillSubject(
-                                EmailSubjects::fromJson(settings.emailSubjects).resolve(QStringLiteral("sbv")),
-                                &settings);
-                            sendBulkEmail(self, addresses, subject);
-                        })
-                    .onFailed(self, fail);
-            })
-        .onFailed(this, fail);
+        .then(uiContext(),
+            whileAlive(this,
+                [self, fail](const QList<MemberData>& members) {
+                    if (!self)
+                        return;
+                    QStringList addresses;
+                    for (const MemberData& m : members) {
+                        if (!MemberCategoryService::isSbv(m))
+                            continue;
+                        const std::optional<QString>& a = m.emailAih ? m.emailAih : m.emailPrivate;
+                        if (a && !a->isEmpty())
+                            addresses << *a;
+                    }
+                    cellValue(self->container_, settingsProvider)
+                        .then(uiContext(),
+                            whileAlive(self,
+                                [self, addresses](const SettingsData& settings) {
+                                    if (!self || !self->isVisible())
+                                        return;
+                                    const QString subject = TemplateService::fillSubject(
+                                        EmailSubjects::fromJson(settings.emailSubjects).resolve(QStringLiteral("sbv")),
+                                        &settings);
+                                    sendBulkEmail(self, addresses, subject);
+                                }))
+                        .onFailed(uiContext(), whileAlive(self, fail));
+                }))
+        .onFailed(uiContext(), whileAlive(this, fail));
 }
 
 void MemberListScreen::showAddSbvSheet()
@@ -763,19 +767,20 @@ void MemberListScreen::showAddSbvSheet()
     QPointer<MemberListScreen> self(this);
     const QString dataMode = mode();
     cellValue(container_, allMembersProvider)
-        .then(this,
-            [self, dataMode](QList<MemberData> members) {
-                if (!self || !self->isVisible())
-                    return;
-                members.removeIf([](const MemberData& m) { return MemberCategoryService::isSbv(m); });
-                auto* sheet = new AddSbvSheet(self->container_, members, dataMode, self->searchText_, self);
-                sheet->setAttribute(Qt::WA_DeleteOnClose);
-                sheet->open();
-            })
-        .onFailed(this, [self](const std::exception& e) {
+        .then(uiContext(),
+            whileAlive(this,
+                [self, dataMode](QList<MemberData> members) {
+                    if (!self || !self->isVisible())
+                        return;
+                    members.removeIf([](const MemberData& m) { return MemberCategoryService::isSbv(m); });
+                    auto* sheet = new AddSbvSheet(self->container_, members, dataMode, self->searchText_, self);
+                    sheet->setAttribute(Qt::WA_DeleteOnClose);
+                    sheet->open();
+                }))
+        .onFailed(uiContext(), whileAlive(this, [self](const std::exception& e) {
             if (self)
                 SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
-        });
+        }));
 }
 
 void MemberListScreen::onAction(int action, const MemberData& m)
@@ -787,38 +792,40 @@ void MemberListScreen::onAction(int action, const MemberData& m)
         break;
     case MemberListItem::Action::Message:
         cellValue(container_, settingsProvider)
-            .then(this,
-                [self, m](const SettingsData& s) {
-                    if (self && self->isVisible())
-                        PhoneActionUtils::message(self, { m.mobilePrivate, m.mobilePrivate2 }, s.defaultMessenger);
-                })
-            .onFailed(this, [self](const std::exception& e) {
+            .then(uiContext(),
+                whileAlive(this,
+                    [self, m](const SettingsData& s) {
+                        if (self && self->isVisible())
+                            PhoneActionUtils::message(self, { m.mobilePrivate, m.mobilePrivate2 }, s.defaultMessenger);
+                    }))
+            .onFailed(uiContext(), whileAlive(this, [self](const std::exception& e) {
                 if (self)
                     SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
-            });
+            }));
         break;
     case MemberListItem::Action::Email:
         UrlLauncherUtils::sendEmail(m.emailPrivate ? *m.emailPrivate : m.emailAih.value_or(QString()))
-            .onFailed(this, [self](const std::exception& e) {
+            .onFailed(uiContext(), whileAlive(this, [self](const std::exception& e) {
                 if (self)
                     SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
                 return false;
-            });
+            }));
         break;
     case MemberListItem::Action::RemoveSbv:
         container_.read(databaseProvider)
             ->updateMemberSbv(m.memberId, mode(), QStringLiteral("0"))
-            .then(this,
-                [self] {
-                    if (!self)
-                        return;
-                    self->container_.invalidate(allMembersProvider);
-                    self->container_.invalidate(sbvCountProvider);
-                })
-            .onFailed(this, [self](const std::exception& e) {
+            .then(uiContext(),
+                whileAlive(this,
+                    [self] {
+                        if (!self)
+                            return;
+                        self->container_.invalidate(allMembersProvider);
+                        self->container_.invalidate(sbvCountProvider);
+                    }))
+            .onFailed(uiContext(), whileAlive(this, [self](const std::exception& e) {
                 if (self)
                     SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
-            });
+            }));
         break;
     }
 }

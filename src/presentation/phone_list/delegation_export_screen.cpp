@@ -420,9 +420,13 @@ QFuture<void> DelegationExportScreen::runExport(const QList<DelegateData>& deleg
                                 continue;
                             }
                             const auto save = [this](QFuture<QByteArray> bytes, QString name) {
-                                return bytes.then(this, [this, name](const QByteArray& b) {
-                                    return FileShareUtils::saveOrShare(this, b, name);
-                                }).unwrap();
+                                return bytes
+                                    .then(uiContext(),
+                                        whileAlive(this,
+                                            [this, name](const QByteArray& b) {
+                                                return FileShareUtils::saveOrShare(this, b, name);
+                                            }))
+                                    .unwrap();
                             };
                             const auto file = [&](const QString& ext) {
                                 return DelegationExportService::callListFileName(mode, d.name, today, ext);

@@ -313,16 +313,17 @@ void DelegationImportScreen::loadSavedState()
               return DelegationExportService::decodeImportState(s.delegationImportState.value_or(QString()));
           });
     decoded
-        .then(this,
-            [this, promise](QFuture<std::optional<DelegationCallList>> f) {
-                try {
-                    if (const auto list = f.result())
-                        show(*list);
-                } catch (...) {
-                    // A state that cannot be read leaves the welcome page.
-                }
-                promise->finish();
-            })
+        .then(uiContext(),
+            whileAlive(this,
+                [this, promise](QFuture<std::optional<DelegationCallList>> f) {
+                    try {
+                        if (const auto list = f.result())
+                            show(*list);
+                    } catch (...) {
+                        // A state that cannot be read leaves the welcome page.
+                    }
+                    promise->finish();
+                }))
         .onCanceled([promise] { promise->finish(); });
     // The screen may go first: the future still ends.
     connect(this, &QObject::destroyed, [promise] {
@@ -408,7 +409,9 @@ QFuture<void> DelegationImportScreen::pickFile()
                 done();
                 return;
             }
-            openPicked(file->name, file->bytes, file->path).then(this, [done] { done(); }).onCanceled([done] { done(); });
+            openPicked(file->name, file->bytes, file->path)
+                .then(uiContext(), whileAlive(this, [done] { done(); }))
+                .onCanceled([done] { done(); });
         },
         [this, done](const QString& m) {
             SnackBarUtils::showErrorSnackBar(this, u"Fehler beim Öffnen: "_s + m);
@@ -502,13 +505,14 @@ ImportedMemberSheet* DelegationImportScreen::showDetails(int entryIndex)
     if (entryIndex < 0 || entryIndex >= model_->entryCount())
         return nullptr;
     auto* sheet = new ImportedMemberSheet(model_->entry(entryIndex), this);
-    dialogFuture<int>(sheet, [](int code) { return code; }, int(QDialog::Rejected))
-        .then(this, [this, entryIndex](int code) {
+    dialogFuture<int>(
+        sheet, [](int code) { return code; }, int(QDialog::Rejected))
+        .then(uiContext(), whileAlive(this, [this, entryIndex](int code) {
             if (code == QDialog::Accepted)
                 mark(entryIndex, true);
             else if (code == ImportedMemberSheet::notReachedCode)
                 mark(entryIndex, false);
-        });
+        }));
     return sheet;
 }
 
@@ -541,7 +545,7 @@ QFuture<void> DelegationImportScreen::exportResults()
     };
     connect(this, &QObject::destroyed, [done] { done(); });
     ConfirmDialog::ask(this, u"Ergebnis zurücksenden"_s, text, u"Abbrechen"_s, u"Exportieren"_s)
-        .then(this, [this, done](bool yes) {
+        .then(uiContext(), whileAlive(this, [this, done](bool yes) {
             if (!yes) {
                 done();
                 return;
@@ -560,7 +564,7 @@ QFuture<void> DelegationImportScreen::exportResults()
                 SnackBarUtils::showErrorSnackBar(this, u"Fehler beim Export: "_s + errorText(e));
                 done();
             }
-        });
+        }));
     return promise->future();
 }
 
@@ -616,7 +620,7 @@ QFuture<void> DelegationImportScreen::transferToMainList()
                     missing += known.contains(*e.memberId) ? 0 : 1;
                 }
                 TransferConfirmDialog::ask(this, int(run->entries.size()), marked, missing)
-                    .then(this, [=, this](std::optional<bool> createMissing) {
+                    .then(uiContext(), whileAlive(this, [=, this](std::optional<bool> createMissing) {
                         if (!createMissing) {
                             run->finish();
                             return;
@@ -638,7 +642,7 @@ QFuture<void> DelegationImportScreen::transferToMainList()
                                     fail);
                             },
                             fail);
-                    });
+                    }));
             },
             failBefore);
     } catch (const std::exception& e) {
@@ -662,7 +666,7 @@ void DelegationImportScreen::transferStep(const std::shared_ptr<TransferRun>& ru
             continue;
         }
         ConflictDialog::ask(this, e, stored->first())
-            .then(this, [this, run](std::optional<ConflictDialog::Choice> choice) {
+            .then(uiContext(), whileAlive(this, [this, run](std::optional<ConflictDialog::Choice> choice) {
                 if (!choice) {
                     run->finish(); // closed without a choice: nothing is written
                     return;
@@ -673,7 +677,7 @@ void DelegationImportScreen::transferStep(const std::shared_ptr<TransferRun>& ru
                     run->forAll = choice->keepExisting;
                 ++run->next;
                 transferStep(run);
-            });
+            }));
         return;
     }
     runTransfer(run);

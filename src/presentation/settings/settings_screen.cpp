@@ -366,11 +366,11 @@ QWidget* SettingsScreen::buildPersonalData(QWidget* parent)
     signatureEdit_ = new QPushButton(body);
     signatureEdit_->setObjectName(QStringLiteral("signatureEdit"));
     connect(signatureEdit_, &QPushButton::clicked, this, [this] {
-        showSignatureCaptureSheet(this).then(this, [this](const std::optional<QString>& image) {
+        showSignatureCaptureSheet(this).then(uiContext(), whileAlive(this, [this](const std::optional<QString>& image) {
             // Left without a signature: the stored one stays.
             if (image && !image->isEmpty())
                 setSignature(image);
-        });
+        }));
     });
     buttons->addWidget(signatureEdit_);
     signatureRemove_ = new QPushButton(QStringLiteral("Entfernen"), body);

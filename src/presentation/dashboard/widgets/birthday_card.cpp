@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
+#include "core/utils/future_utils.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/dashboard_providers.h"
@@ -55,11 +56,10 @@ std::function<void(const QString&)> filterSetter(QWidget* owner, ProviderContain
     QWidget* screen = congrats::screenOf(owner);
     ProviderContainer* cells = &container;
     return [screen = QPointer<QWidget>(screen), cells, &cell](const QString& key) {
-        cells->notifier(cell).setFilter(key).onFailed(screen.data() ? static_cast<QObject*>(screen.data()) : qApp,
-            [screen](const std::exception& e) {
-                if (screen)
-                    SnackBarUtils::showErrorSnackBar(screen, QStringLiteral("Fehler: ") + errorText(e));
-            });
+        cells->notifier(cell).setFilter(key).onFailed(uiContext(), [screen](const std::exception& e) {
+            if (screen)
+                SnackBarUtils::showErrorSnackBar(screen, QStringLiteral("Fehler: ") + errorText(e));
+        });
     };
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/dashboard/widgets/congrats_period.h"
 
+#include "core/utils/future_utils.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -55,10 +56,10 @@ void CongratsPeriod::pickDate(bool isFrom)
 {
     const QPointer<CongratsPeriod> self(this);
     DatePickerDialog::pick(sheet_, isFrom ? from_ : to_, congratsFirstDay, congratsLastDay)
-        .then(this, [self, isFrom](std::optional<QDate> d) {
+        .then(uiContext(), whileAlive(this, [self, isFrom](std::optional<QDate> d) {
             if (self && d)
                 self->pickedDate(isFrom, *d);
-        });
+        }));
 }
 
 void CongratsPeriod::pickedDate(bool isFrom, const QDate& date)

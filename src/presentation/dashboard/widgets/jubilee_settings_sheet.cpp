@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
+#include "core/utils/future_utils.h"
 #include "core/utils/stored_int.h"
 #include "core/widgets/symbol_icon.h"
 #include "data/database/app_database.h"
@@ -176,19 +177,20 @@ void JubileeSettingsSheet::apply()
     const QPointer<JubileeSettingsSheet> self(this);
     container_.read(databaseProvider)
         ->updateSettings(values)
-        .then(this,
-              [self, cells] {
-                  cells->invalidate(settingsProvider);
-                  cells->invalidate(yearlyJubileesProvider);
-                  cells->invalidate(currentMonthJubileesProvider);
-                  if (self && self->isVisible())
-                      self->accept();
-              })
-        .onFailed(this, [self] {
+        .then(uiContext(),
+            whileAlive(this,
+                [self, cells] {
+                    cells->invalidate(settingsProvider);
+                    cells->invalidate(yearlyJubileesProvider);
+                    cells->invalidate(currentMonthJubileesProvider);
+                    if (self && self->isVisible())
+                        self->accept();
+                }))
+        .onFailed(uiContext(), whileAlive(this, [self] {
             // The period is already applied; the sheet stays open for another try.
             if (self)
                 self->apply_->setEnabled(true);
-        });
+        }));
 }
 
 void JubileeSettingsSheet::updateFields()

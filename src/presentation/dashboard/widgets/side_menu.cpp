@@ -1,6 +1,7 @@
 #include "presentation/dashboard/widgets/side_menu.h"
 
 #include "core/state/providers.h"
+#include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/pressable_frame.h"
 #include "core/widgets/retire_widgets.h"
@@ -431,12 +432,13 @@ void SideMenu::rebuild()
         connect(reset_, &QPushButton::clicked, this, [this, lf] {
             ConfirmDialog::ask(this, QStringLiteral("Sidebar zurücksetzen?"),
                 QStringLiteral("Die Anordnung der ") + (lf ? QStringLiteral("WB") : QStringLiteral("OG"))
-                    + QStringLiteral("-Sidebar wird auf den Standard zurückgesetzt. Der andere Modus bleibt unverändert."),
+                    + QStringLiteral(
+                        "-Sidebar wird auf den Standard zurückgesetzt. Der andere Modus bleibt unverändert."),
                 QStringLiteral("Abbrechen"), QStringLiteral("Zurücksetzen"))
-                .then(this, [this](bool yes) {
+                .then(uiContext(), whileAlive(this, [this](bool yes) {
                     if (yes)
                         container_.notifier(drawerLayoutProvider).reset();
-                });
+                }));
         });
         controls->addWidget(reset_);
     }

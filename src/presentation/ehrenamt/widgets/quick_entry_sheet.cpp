@@ -195,12 +195,12 @@ void QuickEntrySheet::confirmDelete()
     QPointer<QuickEntrySheet> self(this);
     askDestructive(this, QStringLiteral("Eintrag löschen?"),
         QStringLiteral("Der Eintrag für den %1. wird entfernt.").arg(day_), QStringLiteral("Löschen"))
-        .then(this, [self](bool yes) {
+        .then(uiContext(), whileAlive(this, [self](bool yes) {
             if (!yes || !self || !self->isVisible())
                 return;
             self->result_ = EhrenamtDay { self->day_, std::nullopt, QString(), false };
             self->accept();
-        });
+        }));
 }
 
 QFuture<std::optional<EhrenamtDay>> showEhrenamtQuickEntry(QWidget* context, int day,
@@ -248,7 +248,7 @@ QFuture<void> recordEhrenamtToday(QWidget* context, ProviderContainer& container
                 return;
             }
             showEhrenamtQuickEntry(ctx, today.day(), current, today.month(), today.year())
-                .then(ctx.data(), [=](const std::optional<EhrenamtDay>& day) {
+                .then(uiContext(), whileAlive(ctx.data(), [=](const std::optional<EhrenamtDay>& day) {
                     if (!day) {
                         finish();
                         return;
@@ -262,7 +262,7 @@ QFuture<void> recordEhrenamtToday(QWidget* context, ProviderContainer& container
                             finish();
                         },
                         fail);
-                });
+                }));
         },
         fail);
     return promise->future();

@@ -1,10 +1,11 @@
 #include "presentation/member/widgets/add_sbv_sheet.h"
 
+#include "core/errors/app_exception.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/future_utils.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
-#include "core/errors/app_exception.h"
 #include "data/database/app_database.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/member_providers.h"
@@ -151,21 +152,23 @@ void AddSbvSheet::addMember(const MemberData& member)
     const QString id = member.memberId;
     container_.read(databaseProvider)
         ->updateMemberSbv(id, dataMode_, QStringLiteral("1"))
-        .then(this, [self, id] {
-            if (!self || !self->isVisible())
-                return;
-            self->container_.invalidate(allMembersProvider);
-            self->container_.invalidate(filteredMembersProvider(self->listSearchText_));
-            self->container_.invalidate(sbvCountProvider);
-            QList<MemberData> left = self->candidates_;
-            left.removeIf([&](const MemberData& m) { return m.memberId == id; });
-            self->takeCandidates(std::move(left));
-        })
-        .onFailed(this, [self](const std::exception& e) {
+        .then(uiContext(),
+            whileAlive(this,
+                [self, id] {
+                    if (!self || !self->isVisible())
+                        return;
+                    self->container_.invalidate(allMembersProvider);
+                    self->container_.invalidate(filteredMembersProvider(self->listSearchText_));
+                    self->container_.invalidate(sbvCountProvider);
+                    QList<MemberData> left = self->candidates_;
+                    left.removeIf([&](const MemberData& m) { return m.memberId == id; });
+                    self->takeCandidates(std::move(left));
+                }))
+        .onFailed(uiContext(), whileAlive(this, [self](const std::exception& e) {
             // The flag stays as it was; nothing is refreshed.
             if (self)
                 SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
-        });
+        }));
 }
 
 } // namespace velun

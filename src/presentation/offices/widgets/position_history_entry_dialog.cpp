@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/position_history_entry_dialog.h"
 
+#include "core/utils/future_utils.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/dialog_frame.h"
@@ -72,10 +73,10 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
     connect(endButton_, &QPushButton::clicked, this, [this] {
         const QDate today = QDate::currentDate();
         DatePickerDialog::pick(this, end_ ? end_->date() : today, start_->dateTime().date(), today)
-            .then(this, [this](std::optional<QDate> day) {
+            .then(uiContext(), whileAlive(this, [this](std::optional<QDate> day) {
                 if (day)
                     setEndDate(QDateTime(*day, QTime(0, 0)));
-            });
+            }));
     });
     setEndDate(std::nullopt);
     updateMode();
