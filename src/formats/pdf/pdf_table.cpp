@@ -3,6 +3,7 @@
 #include "formats/pdf/pdf_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace velun::pdf {
@@ -55,73 +56,162 @@ template <class F> void PdfTable::forEachRow(F&& f) const
     }
 }
 
-std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width) const
+namespace {
+
+// A content column keeps this much room for its text, or its usual text's width when less:
+// below it every character would go on a line of its own.
+constexpr double leastContentText = 12;
+
+// A column whose width follows the lines its texts take: content and word columns.
+struct SharedColumn {
+    qsizetype index = 0;
+    double usual = 0; // one-line width of the usual body text (nine rows in ten)
+    double head = 0;  // one-line width of the head text
+    double pad = 0;   // padding and border
+    double least = 0; // never narrower, padding included
+    double at(double lines) const { return std::max(std::max(usual, head) / lines + pad, least); }
+};
+
+// Widths for `room` points: every column gets what its usual text and its head need in `lines`
+// lines, the same number for all, found by halving. So no column's usual text stands higher
+// than the others', and the head, printed on every page, is no higher than a row.
+// `flexToo`: flexible columns take what the shared columns leave at one line.
+void share(std::vector<double>& w, const std::vector<SharedColumn>& columns, double room, bool flexToo)
+{
+    if (columns.empty())
+        return;
+    room = std::max(0.0, room);
+    const auto need = [&](double lines) {
+        double sum = 0;
+        for (const SharedColumn& c : columns)
+            sum += c.at(lines);
+        return sum;
+    };
+    const auto place = [&](double lines) {
+        for (const SharedColumn& c : columns)
+            w[c.index] = c.at(lines);
+    };
+    double text = 0;
+    for (const SharedColumn& c : columns)
+        text += c.usual + c.head;
+    const double least = need(1e12);
+    if (least >= room) { // not even the least fits: all give way alike
+        for (const SharedColumn& c : columns)
+            w[c.index] = c.least * room / least;
+        return;
+    }
+    if (text <= 0) { // nothing written in them: the least, and equal shares of the rest
+        for (const SharedColumn& c : columns)
+            w[c.index] = c.least + (flexToo ? 0 : (room - least) / double(columns.size()));
+        return;
+    }
+    if (flexToo && need(1) <= room) {
+        place(1);
+        return;
+    }
+    double low = 1e-3, high = 1e12; // need(low) > room >= need(high)
+    if (need(low) <= room)
+        high = low;
+    for (int i = 0; i < 200 && high - low > 1e-6 * high; ++i) {
+        const double mid = std::sqrt(low * high);
+        (need(mid) > room ? low : high) = mid;
+    }
+    place(high);
+}
+
+} // namespace
+
+std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, bool natural) const
 {
     const qsizetype n = columns_.size();
     std::vector<double> w(n, 0.0);
-    std::vector<double> headerGrowth(n, 0.0); // word columns: what their header's words need more
+    std::vector<double> bodyWidest(n, 0.0);
+    std::vector<std::vector<double>> texts(n); // content columns: one-line width of every body cell
+    std::vector<qsizetype> measured;
     double fixed = 0, intrinsic = 0, flex = 0;
     for (qsizetype c = 0; c < n; ++c) {
         const ColumnWidth& col = columns_.at(c);
-        switch (col.kind) {
-        case ColumnWidth::Kind::Fixed:
+        if (col.kind == ColumnWidth::Kind::Fixed) {
             w[c] = col.value;
             fixed += w[c];
-            break;
-        case ColumnWidth::Kind::Flex:
+        } else if (col.kind == ColumnWidth::Kind::Flex) {
             flex += std::max(0.0, col.value);
-            break;
-        case ColumnWidth::Kind::Intrinsic:
-        case ColumnWidth::Kind::Words: {
-            const bool words = col.kind == ColumnWidth::Kind::Words;
-            double widest = 0;
-            const auto widen = [&](const Row& r) {
+        } else {
+            measured.push_back(c);
+        }
+    }
+    const auto textWidth = [&](const TableCell& cell, bool words) {
+        double cw = 0;
+        for (const auto& b : cell.content)
+            cw = std::max(cw, words ? b->wordWidth(ctx) : b->intrinsicWidth(ctx));
+        return cw;
+    };
+    // One pass for all columns: rows from a source are made anew on every pass.
+    if (!measured.empty())
+        forEachRow([&](const Row& r) {
+            for (const qsizetype c : measured) {
                 const TableCell& cell = r.cells.at(c);
-                double cw = 0;
-                for (const auto& b : cell.content)
-                    cw = std::max(cw, words ? b->wordWidth(ctx) : b->intrinsicWidth(ctx));
-                widest = std::max(widest, cw + padding(cell).horizontal());
-            };
-            forEachRow(widen);
-            double body = widest;
-            for (const Row& r : headers_)
-                widen(r);
-            if (!words)
-                body = widest;
-            body += style_.borderWidth;
-            widest += style_.borderWidth;
-            if (col.value > 0) {
-                body = std::min(body, col.value);
-                widest = std::min(widest, col.value);
+                switch (columns_.at(c).kind) {
+                case ColumnWidth::Kind::Content:
+                    texts[c].push_back(textWidth(cell, false));
+                    break;
+                case ColumnWidth::Kind::Words:
+                    bodyWidest[c] = std::max(bodyWidest[c], textWidth(cell, true) + padding(cell).horizontal());
+                    break;
+                default:
+                    bodyWidest[c] = std::max(bodyWidest[c], textWidth(cell, false) + padding(cell).horizontal());
+                }
             }
-            w[c] = body;
-            headerGrowth[c] = widest - body;
-            intrinsic += body;
-            break;
+        });
+    std::vector<SharedColumn> shared;
+    for (const qsizetype c : measured) {
+        const ColumnWidth& col = columns_.at(c);
+        const double pad = style_.cellPadding.horizontal() + style_.borderWidth;
+        if (col.kind == ColumnWidth::Kind::Intrinsic) {
+            double widest = bodyWidest[c];
+            for (const Row& r : headers_)
+                widest = std::max(widest, textWidth(r.cells.at(c), false) + padding(r.cells.at(c)).horizontal());
+            widest += style_.borderWidth;
+            w[c] = col.value > 0 ? std::min(widest, col.value) : widest;
+            intrinsic += w[c];
+            continue;
         }
+        SharedColumn sc{.index = c, .pad = pad};
+        for (const Row& r : headers_)
+            sc.head = std::max(sc.head, textWidth(r.cells.at(c), false));
+        if (col.kind == ColumnWidth::Kind::Words) {
+            sc.least = bodyWidest[c] + style_.borderWidth;
+            if (col.value > 0) {
+                sc.least = std::min(sc.least, col.value);
+                sc.head = std::min(sc.head, std::max(0.0, col.value - pad));
+            }
+        } else {
+            std::vector<double>& t = texts[c];
+            if (!t.empty()) {
+                const auto at = t.begin() + std::ptrdiff_t(double(t.size() - 1) * 0.9);
+                std::nth_element(t.begin(), at, t.end());
+                sc.usual = *at;
+            }
+            sc.least = std::min(sc.usual, leastContentText) + pad;
         }
+        shared.push_back(sc);
     }
     double rest = width - fixed - intrinsic;
     if (rest < 0 && intrinsic > 0) {
         // Intrinsic columns give way first, in proportion to their widths.
         const double scale = std::max(0.0, width - fixed) / intrinsic;
         for (qsizetype c = 0; c < n; ++c)
-            if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic || columns_.at(c).kind == ColumnWidth::Kind::Words)
+            if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic)
                 w[c] *= scale;
         rest = 0;
     }
-    // A word column's header keeps its words whole too, as far as that leaves the flexible
-    // columns two thirds of their room.
-    double growth = 0;
-    for (const double g : headerGrowth)
-        growth += g;
-    if (growth > 0 && rest > 0) {
-        const double share = std::min(1.0, (flex > 0 ? rest / 3 : rest) / growth);
-        for (qsizetype c = 0; c < n; ++c) {
-            w[c] += headerGrowth[c] * share;
-            rest -= headerGrowth[c] * share;
-        }
-    }
+    if (natural)
+        for (const SharedColumn& c : shared)
+            w[c.index] = c.at(1);
+    else
+        share(w, shared, rest, flex > 0);
+    for (const SharedColumn& c : shared)
+        rest -= w[c.index];
     if (flex > 0) {
         for (qsizetype c = 0; c < n; ++c)
             if (columns_.at(c).kind == ColumnWidth::Kind::Flex)
@@ -201,7 +291,7 @@ double PdfTable::intrinsicWidth(LayoutContext& ctx) const
     for (const ColumnWidth& c : columns_)
         if (c.kind == ColumnWidth::Kind::Fixed)
             w += c.value;
-    const auto widths = columnWidths(ctx, 1e9);
+    const auto widths = columnWidths(ctx, 1e9, true);
     for (qsizetype c = 0; c < columns_.size(); ++c)
         if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic || columns_.at(c).kind == ColumnWidth::Kind::Words)
             w += widths[c];

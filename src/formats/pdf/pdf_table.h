@@ -8,13 +8,16 @@
 
 namespace velun::pdf {
 
-// How wide a column is: fixed points, a share of the room the other columns leave, as wide
-// as its widest unbreakable cell content, or as wide as the widest word of its body cells, so
-// that their lines break only at blanks (both at most `value` points when given; a word
-// column widens for its header's words while the flexible columns keep most of their room).
-// Intrinsic and word columns give way together, in proportion, when the table is too narrow.
+// How wide a column is: fixed points, a share of the room the other columns leave, or as wide
+// as its widest unbreakable cell content (at most `value` points when given). Word and content
+// columns share the room left by the lines their texts take: each gets what its usual text
+// (nine rows in ten) and its head need in the same number of lines, so a row is no higher than
+// it must be and the head no higher than a row. A word column is never narrower than the widest
+// word of its body cells, so that their lines break only at blanks (at most `value` points when
+// given). Flexible columns take what those leave at one line. Columns give way together, in
+// proportion, when the table is too narrow.
 struct ColumnWidth {
-    enum class Kind { Fixed, Flex, Intrinsic, Words };
+    enum class Kind { Fixed, Flex, Intrinsic, Words, Content };
     Kind kind = Kind::Flex;
     double value = 1;
 
@@ -22,6 +25,7 @@ struct ColumnWidth {
     static ColumnWidth flex(double ratio = 1) { return {Kind::Flex, ratio}; }
     static ColumnWidth intrinsic(double maxPoints = 0) { return {Kind::Intrinsic, maxPoints}; }
     static ColumnWidth words(double maxPoints = 0) { return {Kind::Words, maxPoints}; }
+    static ColumnWidth content() { return {Kind::Content, 1}; }
 };
 
 struct TableCell {
@@ -82,7 +86,8 @@ private:
     };
     // Calls `f` with every body row in order, making the rows of sources on the way.
     template <class F> void forEachRow(F&& f) const;
-    std::vector<double> columnWidths(LayoutContext& ctx, double width) const;
+    // `natural`: word and content columns as wide as their texts on one line.
+    std::vector<double> columnWidths(LayoutContext& ctx, double width, bool natural = false) const;
     double rowHeight(LayoutContext& ctx, const Row& row, const std::vector<double>& widths) const;
     void paintRow(LayoutContext& ctx, const Row& row, const std::vector<double>& widths, double x, double top,
                   double height) const;

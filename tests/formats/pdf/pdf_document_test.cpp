@@ -173,6 +173,27 @@ TEST(PdfDocument, WrapsAtBlanksButNeverAtNoBreakSpaces)
     EXPECT_TRUE(QRegularExpression(u"oben[^\\n]*\\n\\s*unten"_s).match(t).hasMatch()) << t.toStdString();
 }
 
+// Content columns share the room as their texts need it: a long column gets more than a short
+// one, so the same rows need fewer pages than with equal shares.
+TEST(PdfDocument, ContentColumnsShareTheRoomAsTheirTextsNeedIt)
+{
+    const auto pages = [](pdf::ColumnWidth width) {
+        pdf::PdfDocument doc(roboto());
+        doc.beginSection(pdf::PageFormat::a4Portrait(pdf::Insets::all(150)));
+        auto table = std::make_shared<pdf::PdfTable>(QList{width, width, width});
+        for (int i = 0; i < 120; ++i)
+            table->addRow({pdf::TableCell::text(u"w"_s), pdf::TableCell::text(u"Am Langen Graben %1"_s.arg(i)),
+                           pdf::TableCell::text(u"vorname.nachname.%1@gewerkschaft-beispiel.example"_s.arg(i))});
+        doc.add(table);
+        const QByteArray bytes = doc.toBytes();
+        return std::pair{doc.pageCount(), text(bytes, {u"-layout"_s})};
+    };
+    const auto [shared, sharedText] = pages(pdf::ColumnWidth::content());
+    const auto [equal, equalText] = pages(pdf::ColumnWidth::flex());
+    EXPECT_LT(shared, equal);
+    EXPECT_EQ(sharedText.count(u"Am Langen"_s), 120) << sharedText.toStdString();
+}
+
 // Fields: each has a name, value, maximum length and its own appearance stream, the form has
 // /DR with /Helv and /ZaDb, and /NeedAppearances when asked for.
 TEST(PdfDocument, FormFieldsReadBackInPypdf)

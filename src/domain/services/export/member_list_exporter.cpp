@@ -122,26 +122,13 @@ QString pdfFormatted(PdfKind kind, const QString& value)
     return value;
 }
 
-// Member numbers and names read wrongly when cut inside a word: their columns are as wide as
-// their widest word, and the others share the rest. Dates and postcodes keep a share of their
-// own, or 29 columns would leave the others a character or two and a row a page.
+// Member numbers, names, dates and postcodes read wrongly when cut inside a word: their
+// columns are as wide as their widest word. The others share the rest as their texts need it.
 bool keepsWordsWhole(const QString& key)
 {
-    static const QSet<QString> keys{u"memberId"_s, u"lastName"_s, u"firstName"_s};
+    static const QSet<QString> keys{u"memberId"_s, u"lastName"_s,  u"firstName"_s, u"postalCode"_s,
+                                    u"birthDate"_s, u"entryDate"_s, u"exitDate"_s,  u"mteSince"_s};
     return keys.contains(key);
-}
-
-// Share of the room the whole-word columns leave: addresses and e-mail addresses get more.
-double columnWeight(const QString& key)
-{
-    if (key == u"emailPrivate" || key == u"emailAih")
-        return 1.8;
-    if (key == u"street" || key == u"company1" || key == u"location1" || key == u"activity"
-        || key == u"preferredLocation" || key == u"workLocation")
-        return 1.4;
-    if (key == u"postalCode" || key == u"gender" || key == u"sbv" || key == u"famRs")
-        return 0.8;
-    return 1.0;
 }
 
 QStringList headerTexts(const QStringList& keys, const OrderedTextMap& titles)
@@ -218,7 +205,7 @@ QByteArray MemberListExporter::buildMembersPdf(const QList<MemberData>& members,
         QList<pdf::ColumnWidth> widths;
         std::vector<PdfKind> kinds;
         for (const QString& k : keys) {
-            widths.append(keepsWordsWhole(k) ? pdf::ColumnWidth::words() : pdf::ColumnWidth::flex(columnWeight(k)));
+            widths.append(keepsWordsWhole(k) ? pdf::ColumnWidth::words() : pdf::ColumnWidth::content());
             kinds.push_back(pdfKindOf(k));
         }
         auto table = std::make_shared<pdf::PdfTable>(

@@ -435,9 +435,9 @@ QStringList pdfWords(const QByteArray& pdf)
 
 } // namespace
 
-// With all 29 columns (the export screen's default) member numbers and names stay whole; the
-// page leaves no room to keep every date whole as well.
-TEST(MemberListExporter, PdfWithEveryColumnKeepsNumbersAndNamesWhole)
+// With all 29 columns (the export screen's default) member numbers, names, dates and postcodes
+// stay whole.
+TEST(MemberListExporter, PdfWithEveryColumnKeepsNumbersNamesAndDatesWhole)
 {
     MemberData a = anna();
     a.memberId = u"40000017"_s;
@@ -450,7 +450,8 @@ TEST(MemberListExporter, PdfWithEveryColumnKeepsNumbersAndNamesWhole)
     if (words.isEmpty())
         GTEST_SKIP() << "pdftotext missing";
     for (const QString& whole : {u"40000017"_s, u"40000018"_s, u"Alexandra"_s, u"Müller-Lüdenscheidt"_s,
-                                 u"Maximilian"_s, u"Schwarzenberger"_s, u"Nachname"_s, u"Vorname"_s})
+                                 u"Maximilian"_s, u"Schwarzenberger"_s, u"Nachname"_s, u"Vorname"_s,
+                                 u"01.03.1980"_s, u"24.12.1999"_s, u"50667"_s})
         EXPECT_TRUE(words.contains(whole)) << whole << "\n" << words.join(u' ');
     EXPECT_EQ(runTool(u"qpdf"_s, {u"--check"_s, writeTemp(u"liste.pdf"_s, pdf)}).exitCode, 0);
 }
