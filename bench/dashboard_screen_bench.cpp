@@ -7,8 +7,6 @@
 #include "core/utils/time_zone_lookup.h"
 #include "core/widgets/navigator.h"
 #include "data/database/app_database.h"
-#include "data/database/tables/import_records_table.h"
-#include "data/database/tables/movements_table.h"
 #include "domain/providers/database_provider.h"
 #include "presentation/dashboard/dashboard_screen.h"
 #include "presentation/dashboard/widgets/dashboard_tile.h"
@@ -47,23 +45,7 @@ void fill(const QString& path)
               m.importedAt = QDateTime::currentDateTime();
               c.insert<MembersTable>(m);
           }
-          for (int i = 0; i < 300; ++i) {
-              MovementsCompanion mv;
-              mv.memberId = QStringLiteral("M%1").arg(i);
-              mv.firstName = QStringLiteral("A");
-              mv.lastName = QStringLiteral("B");
-              mv.movementType = i % 3 == 0 ? QStringLiteral("entry") : i % 3 == 1 ? QStringLiteral("exit") : QStringLiteral("og_change");
-              mv.entryDate = today.addDays(-i).startOfDay();
-              c.insert<MovementsTable>(mv);
-          }
-          ImportRecordsCompanion r;
-          r.importType = QStringLiteral("stammdaten");
-          r.fileName = QStringLiteral("20260101_OG Nord_all.csv");
-          r.ogName = QStringLiteral("OG Nord");
-          r.importDate = QDateTime::currentDateTime();
-          r.recordCount = memberCount;
-          r.status = QStringLiteral("success");
-          c.insert<ImportRecordsTable>(r);
+          bench::writeHomeHistory(c, memberCount);
       }).waitForFinished();
     db.close();
 }

@@ -8,12 +8,11 @@
 
 #include "core/platform/plugin_registry.h"
 #include "data/database/app_database.h"
-#include "data/database/tables/import_records_table.h"
 #include "data/database/tables/members_table.h"
-#include "data/database/tables/movements_table.h"
 #include "main_window.h"
 #include "presentation/dashboard/dashboard_screen.h"
 #include "presentation/dashboard/widgets/dashboard_tile.h"
+#include "bench_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,23 +60,7 @@ void fill(const QString& path)
               members << m;
           }
           c.batchInsert<MembersTable>(members);
-          for (int i = 0; i < 300; ++i) {
-              MovementsCompanion mv;
-              mv.memberId = QStringLiteral("M%1").arg(i);
-              mv.firstName = QStringLiteral("A");
-              mv.lastName = QStringLiteral("B");
-              mv.movementType = i % 3 == 0 ? QStringLiteral("entry") : i % 3 == 1 ? QStringLiteral("exit") : QStringLiteral("og_change");
-              mv.entryDate = today.addDays(-i).startOfDay();
-              c.insert<MovementsTable>(mv);
-          }
-          ImportRecordsCompanion r;
-          r.importType = QStringLiteral("stammdaten");
-          r.fileName = QStringLiteral("20260101_OG Nord_all.csv");
-          r.ogName = QStringLiteral("OG Nord");
-          r.importDate = QDateTime::currentDateTime();
-          r.recordCount = memberCount;
-          r.status = QStringLiteral("success");
-          c.insert<ImportRecordsTable>(r);
+          bench::writeHomeHistory(c, memberCount);
       }).waitForFinished();
     db.close();
 }
