@@ -148,9 +148,10 @@ QFuture<QList<JubileeMember>> loadCurrentMonthJubilees(Ref& ref)
 
 namespace {
 
-// The years from `year` to `last`, one query after the other, appended in order.
-QFuture<QList<JubileeMember>> jubileesOfYears(std::shared_ptr<JubileeService> service, QObject* context, int year,
-    int last, JubileeQuery query, QList<JubileeMember> gathered)
+// The years from `year` to `last`, one query after the other. Each year's list is kept whole:
+// joining thousands of member rows is left to a pool thread.
+QFuture<QList<QList<JubileeMember>>> jubileesOfYears(std::shared_ptr<JubileeService> service, QObject* context,
+    int year, int last, JubileeQuery query, QList<QList<JubileeMember>> gathered)
 {
     if (year > last)
         return QtFuture::makeReadyFuture(gathered);
@@ -158,7 +159,7 @@ QFuture<QList<JubileeMember>> jubileesOfYears(std::shared_ptr<JubileeService> se
         .then(uiContext(),
             whileAlive(context,
                 [service, context, year, last, query, gathered](const QList<JubileeMember>& found) mutable {
-                    gathered += found;
+                    gathered.append(found);
                     return jubileesOfYears(service, context, year + 1, last, query, gathered);
                 }))
         .unwrap();
@@ -185,14 +186,16 @@ QFuture<QList<JubileeMember>> loadYearlyJubilees(Ref& ref)
                         service, context, range.from.date().year(), range.to.date().year(), query, {});
                 }))
         .unwrap()
-        .then(uiContext(), whileAlive(context, [range](const QList<JubileeMember>& all) {
+        .then(QtFuture::Launch::Async, [range](const QList<QList<JubileeMember>>& years) {
             QList<JubileeMember> inside;
-            for (const JubileeMember& j : all) {
-                if (j.date >= range.from && j.date <= range.to)
-                    inside << j;
+            for (const QList<JubileeMember>& year : years) {
+                for (const JubileeMember& j : year) {
+                    if (j.date >= range.from && j.date <= range.to)
+                        inside << j;
+                }
             }
             return inside;
-        }));
+        });
 }
 
 } // namespace velun

@@ -60,40 +60,53 @@ void BirthdayOverviewDialog::updateBody()
     const AsyncValue<BirthdaysByDate> value = container_.read(birthdaysInRangeProvider);
     if (!showPending(value))
         return;
-    const BirthdaysByDate& byDate = value.value();
+    const BirthdaysByDate byDate = value.value();
     if (byDate.isEmpty()) {
         showEmpty(QStringLiteral("Keine Geburtstage im gewählten Zeitraum"));
         return;
     }
-    static const QLocale german(QLocale::German, QLocale::Germany);
-    QList<CongratsEntry> entries;
-    people_.clear();
-    for (auto it = byDate.cbegin(); it != byDate.cend(); ++it) {
-        CongratsEntry heading;
-        heading.kind = CongratsEntry::Kind::Heading;
-        heading.heading = german.toString(it.key(), QStringLiteral("dddd, dd.MM.yyyy"));
-        entries.append(heading);
-        for (const MemberData& m : it.value()) {
-            CongratsEntry e;
-            e.source = int(people_.size());
-            addPerson(e, m);
-            if (m.birthDate)
-                e.lines.append({QStringLiteral("wird %1 Jahre alt").arg(it.key().year() - m.birthDate->date().year()),
-                                CongratsEntry::LineStyle::Accent});
-            addContactActions(e, m);
-            e.actions.append({QStringLiteral("copy"), QStringLiteral("Nachricht kopieren"), DashboardIcon::Copy});
-            entries.append(e);
-            people_.append(m);
-        }
-    }
-    showEntries(std::move(entries));
+    struct Built {
+        QList<CongratsEntry> entries;
+        QList<const MemberData*> people;
+    };
+    buildEntries(
+        [byDate] {
+            const QLocale german(QLocale::German, QLocale::Germany);
+            Built built;
+            for (auto it = byDate.cbegin(); it != byDate.cend(); ++it) {
+                CongratsEntry heading;
+                heading.kind = CongratsEntry::Kind::Heading;
+                heading.heading = german.toString(it.key(), QStringLiteral("dddd, dd.MM.yyyy"));
+                built.entries.append(heading);
+                for (const MemberData& m : it.value()) {
+                    CongratsEntry e;
+                    e.source = int(built.people.size());
+                    addPerson(e, m);
+                    if (m.birthDate)
+                        e.lines.append(
+                            { QStringLiteral("wird %1 Jahre alt").arg(it.key().year() - m.birthDate->date().year()),
+                                CongratsEntry::LineStyle::Accent });
+                    addContactActions(e, m);
+                    e.actions.append(
+                        { QStringLiteral("copy"), QStringLiteral("Nachricht kopieren"), DashboardIcon::Copy });
+                    built.entries.append(e);
+                    built.people.append(&m);
+                }
+            }
+            return built;
+        },
+        [this, byDate](Built built) {
+            shown_ = byDate;
+            people_ = std::move(built.people);
+            showEntries(std::move(built.entries));
+        });
 }
 
 void BirthdayOverviewDialog::onAction(int source, const QString& key)
 {
     if (source < 0 || source >= people_.size())
         return;
-    const MemberData member = people_[source];
+    const MemberData member = *people_[source];
     if (key == u"call")
         congrats::call(screen_, member);
     else if (key == u"message")
@@ -107,7 +120,7 @@ void BirthdayOverviewDialog::onAction(int source, const QString& key)
 void BirthdayOverviewDialog::onPerson(int source)
 {
     if (source >= 0 && source < people_.size())
-        openCard(people_[source]);
+        openCard(*people_[source]);
 }
 
 } // namespace velun

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/tables/members_table.h"
+#include "domain/services/birthday_service.h"
 #include "presentation/dashboard/widgets/congrats_list_dialog.h"
 
 #include <QDate>
@@ -30,7 +30,10 @@ private:
     bool isLf_;
     QLabel* title_;
     QToolButton* tune_;
-    QList<MemberData> people_; // the list's people, by the entries' source index
+    // The list's people, by the entries' source index: they point into `shown_`, whose rows are
+    // shared with the cell and never change.
+    BirthdaysByDate shown_;
+    QList<const MemberData*> people_;
 };
 
 } // namespace velun

@@ -99,19 +99,27 @@ QString CongratsListDialog::message() const
 
 void CongratsListDialog::showError(const std::exception_ptr& error)
 {
+    ++generation_;
+    showErrorText(errorText(error));
+}
+
+void CongratsListDialog::showErrorText(const QString& text)
+{
     state_ = QStringLiteral("error");
-    message_->setText(QStringLiteral("Fehler: ") + errorText(error));
+    message_->setText(QStringLiteral("Fehler: ") + text);
     body_->setCurrentWidget(message_);
 }
 
 void CongratsListDialog::showLoading()
 {
+    ++generation_;
     state_ = QStringLiteral("loading");
     body_->setCurrentIndex(0);
 }
 
 void CongratsListDialog::showEmpty(const QString& text)
 {
+    ++generation_;
     state_ = QStringLiteral("empty");
     message_->setText(text);
     body_->setCurrentWidget(message_);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/state/providers.h"
+#include "core/utils/future_utils.h"
+#include "core/utils/off_thread.h"
 
 #include <QColor>
 #include <QDialog>
@@ -61,6 +63,25 @@ protected:
         return true;
     }
     void showEmpty(const QString& text);
+    // A whole year is tens of thousands of rows: `build` makes them on a pool thread, and `show`
+    // takes its result on this one, unless a later build was started meanwhile. Loading shows
+    // until then.
+    template <class Build, class Show> void buildEntries(Build build, Show show)
+    {
+        using Built = std::invoke_result_t<Build&>;
+        showLoading();
+        const int generation = generation_;
+        whenDone(
+            runOffThread(std::move(build)), this,
+            [this, generation, show = std::move(show)](Built built) mutable {
+                if (generation == generation_)
+                    show(std::move(built));
+            },
+            [this, generation](const QString& error) {
+                if (generation == generation_)
+                    showErrorText(error);
+            });
+    }
     void showEntries(QList<CongratsEntry> entries);
     // The name line and the contact actions the member's data allow.
     static void addPerson(CongratsEntry& entry, const MemberData& member);
@@ -77,6 +98,7 @@ protected:
 
 private:
     void showError(const std::exception_ptr& error);
+    void showErrorText(const QString& text);
     void showLoading();
 
     QVBoxLayout* column_;
@@ -85,6 +107,7 @@ private:
     QLabel* message_ = nullptr;
     CongratsListView* list_ = nullptr;
     QString state_;
+    int generation_ = 0; // counts the states shown; a build shows only if none came after it
 };
 
 } // namespace velun

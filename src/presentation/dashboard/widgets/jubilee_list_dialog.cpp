@@ -75,45 +75,55 @@ void JubileeListDialog::updateBody()
     const AsyncValue<QList<JubileeMember>> value = container_.read(yearlyJubileesProvider);
     if (!showPending(value))
         return;
-    people_ = value.value();
-    if (people_.isEmpty()) {
+    const QList<JubileeMember> people = value.value();
+    if (people.isEmpty()) {
+        people_ = people;
         showEmpty(QStringLiteral("Keine Jubilare im gewählten Zeitraum"));
         return;
     }
-    // Groups by month alone, in the order of their first entry.
-    QList<int> months;
-    QMap<int, QList<int>> byMonth;
-    for (int i = 0; i < people_.size(); ++i) {
-        const int month = people_[i].date.date().month();
-        if (!byMonth.contains(month))
-            months.append(month);
-        byMonth[month].append(i);
-    }
-    static const QLocale german(QLocale::German, QLocale::Germany);
-    QList<CongratsEntry> entries;
-    for (int month : months) {
-        CongratsEntry heading;
-        heading.kind = CongratsEntry::Kind::Heading;
-        heading.heading = german.toString(QDate(2000, month, 1), QStringLiteral("MMMM"));
-        entries.append(heading);
-        for (int i : byMonth[month]) {
-            const JubileeMember& j = people_[i];
-            const MemberData& m = j.member;
-            CongratsEntry e;
-            e.source = i;
-            addPerson(e, m);
-            if (m.activity && !m.activity->isEmpty())
-                e.lines.append({*m.activity, CongratsEntry::LineStyle::Small});
-            e.lines.append({QString::number(j.years) + QStringLiteral(" Jahre Mitgliedschaft"), CongratsEntry::LineStyle::Accent});
-            e.lines.append({QStringLiteral("Jubiläum am ") + j.date.date().toString(dayFormat), CongratsEntry::LineStyle::Plain});
-            if (m.entryDate)
-                e.lines.append({QStringLiteral("Eintritt ") + m.entryDate->date().toString(dayFormat),
-                                CongratsEntry::LineStyle::Plain});
-            addContactActions(e, m);
-            entries.append(e);
-        }
-    }
-    showEntries(std::move(entries));
+    buildEntries(
+        [people] {
+            // Groups by month alone, in the order of their first entry.
+            QList<int> months;
+            QMap<int, QList<int>> byMonth;
+            for (int i = 0; i < people.size(); ++i) {
+                const int month = people[i].date.date().month();
+                if (!byMonth.contains(month))
+                    months.append(month);
+                byMonth[month].append(i);
+            }
+            const QLocale german(QLocale::German, QLocale::Germany);
+            QList<CongratsEntry> entries;
+            for (int month : months) {
+                CongratsEntry heading;
+                heading.kind = CongratsEntry::Kind::Heading;
+                heading.heading = german.toString(QDate(2000, month, 1), QStringLiteral("MMMM"));
+                entries.append(heading);
+                for (int i : byMonth[month]) {
+                    const JubileeMember& j = people[i];
+                    const MemberData& m = j.member;
+                    CongratsEntry e;
+                    e.source = i;
+                    addPerson(e, m);
+                    if (m.activity && !m.activity->isEmpty())
+                        e.lines.append({ *m.activity, CongratsEntry::LineStyle::Small });
+                    e.lines.append({ QString::number(j.years) + QStringLiteral(" Jahre Mitgliedschaft"),
+                        CongratsEntry::LineStyle::Accent });
+                    e.lines.append({ QStringLiteral("Jubiläum am ") + j.date.date().toString(dayFormat),
+                        CongratsEntry::LineStyle::Plain });
+                    if (m.entryDate)
+                        e.lines.append({ QStringLiteral("Eintritt ") + m.entryDate->date().toString(dayFormat),
+                            CongratsEntry::LineStyle::Plain });
+                    addContactActions(e, m);
+                    entries.append(e);
+                }
+            }
+            return entries;
+        },
+        [this, people](QList<CongratsEntry> entries) {
+            people_ = people;
+            showEntries(std::move(entries));
+        });
 }
 
 void JubileeListDialog::onAction(int source, const QString& key)
