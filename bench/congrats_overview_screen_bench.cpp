@@ -1,6 +1,7 @@
 // The birthday overview and the jubilee list over a store of 20,000 members with the period
 // set to the whole year (every member a row in the overview): the time from opening each
-// dialog until its list is built, and of a scroll from the first to the last row. First, the
+// dialog until its list is built, of a scroll from the first to the last row, and of choosing
+// another period in the dialog's settings sheet as a person does. First, the
 // store reads behind them, each as the services do it and as a read of every active member
 // with the same rule in memory would (medians of five).
 // Run with QT_QPA_PLATFORM=offscreen (or under Xvfb).
@@ -13,16 +14,21 @@
 #include "domain/services/birthday_service.h"
 #include "domain/services/jubilee_service.h"
 #include "presentation/dashboard/widgets/birthday_overview_dialog.h"
+#include "presentation/dashboard/widgets/birthday_settings_sheet.h"
 #include "presentation/dashboard/widgets/congrats_list.h"
 #include "presentation/dashboard/widgets/jubilee_list_dialog.h"
+#include "presentation/dashboard/widgets/jubilee_settings_sheet.h"
 #include "bench_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace velun;
@@ -77,6 +83,45 @@ void measure(const char* what, D* dialog)
     QApplication::processEvents();
     std::printf("%-18s %6d rows  shown after %5lld ms  scrolled to the end in %4lld ms\n", what,
                 list->model()->rowCount(), static_cast<long long>(shown), static_cast<long long>(t.elapsed()));
+}
+
+template <class S>
+S* openSheet(QToolButton* button)
+{
+    button->click();
+    for (int i = 0; i < 1000; ++i) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* sheet = qobject_cast<S*>(w); sheet && sheet->isVisible())
+                return sheet;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    std::fprintf(stderr, "the settings sheet did not open\n");
+    std::exit(1);
+}
+
+// From the press on "Übernehmen" until the dialog shows the new period's list: the time and
+// the longest turn of the event loop (the store is read again meanwhile).
+template <class D>
+void measureChange(const char* what, D* dialog, QPushButton* apply)
+{
+    QElapsedTimer t;
+    t.start();
+    apply->click();
+    qint64 longest = 0;
+    QElapsedTimer turn;
+    bool left = false;
+    while (!(left && dialog->state() == QStringLiteral("list"))) {
+        left = left || dialog->state() != QStringLiteral("list");
+        turn.start();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, turn.elapsed());
+    }
+    turn.start();
+    QApplication::processEvents();
+    longest = std::max(longest, turn.elapsed());
+    std::printf("%-18s %6d rows  period changed after %5lld ms, longest turn of the event loop %lld ms\n", what,
+        dialog->list()->model()->rowCount(), static_cast<long long>(t.elapsed()), static_cast<long long>(longest));
 }
 
 template <class F>
@@ -176,11 +221,21 @@ int main(int argc, char** argv)
     auto* birthdays = new BirthdayOverviewDialog(container, QColor(0x018133), QStringLiteral("alle"), false, &window);
     std::printf("birthdays built     %5lld ms (%s)\n", static_cast<long long>(cells.restart()), qPrintable(birthdays->state()));
     measure("birthday overview", birthdays);
+    auto* birthdaySheet = openSheet<BirthdaySettingsSheet>(birthdays->tuneButton());
+    birthdaySheet->chip(QStringLiteral("Nächste 3 Monate"))->click();
+    measureChange("birthday overview", birthdays, birthdaySheet->applyButton());
+    birthdaySheet = openSheet<BirthdaySettingsSheet>(birthdays->tuneButton());
+    birthdaySheet->chip(QStringLiteral("Dieses Jahr"))->click();
+    measureChange("birthday overview", birthdays, birthdaySheet->applyButton());
     delete birthdays;
     cells.restart();
     auto* jubilees = new JubileeListDialog(container, QColor(0x018133), &window);
     std::printf("jubilees built      %5lld ms (%s)\n", static_cast<long long>(cells.restart()), qPrintable(jubilees->state()));
     measure("jubilee list", jubilees);
+    // The chips are the previous, this and the next year.
+    auto* jubileeSheet = openSheet<JubileeSettingsSheet>(jubilees->settingsButton());
+    jubileeSheet->yearChips()[2]->click();
+    measureChange("jubilee list", jubilees, jubileeSheet->applyButton());
     delete jubilees;
     container.dispose();
     return 0;
