@@ -1,6 +1,7 @@
 // Loads 20,000 members into a fresh store, then times the member list cells as the member
-// list uses them: the first read of allMembersProvider, then filteredMembersProvider for a
-// series of typed searches (each a new cell over the loaded list).
+// list uses them: the first read of allMembersProvider (five times, each by a new container
+// over the opened store, and their median), then filteredMembersProvider for a series of
+// typed searches (each a new cell over the loaded list).
 
 #include "core/state/providers.h"
 #include "core/utils/time_zone_lookup.h"
@@ -16,7 +17,9 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace velun;
 
@@ -110,18 +113,37 @@ int main(int argc, char** argv)
         bench::writeMembers(path, rows);
     }
 
-    ProviderContainer container;
-    bench::useStoreAt(container, path);
-    // Opening the file and reading the stored mode come first, as at start-up.
-    auto& view = container.notifier(activeViewProvider);
-    QFuture<void> loaded = view.loaded();
-    while (!loaded.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-
+    // Opening the file and reading the stored mode come first, as at start-up; then the first
+    // read of the list. Each run has a container (and a connection) of its own; the last one
+    // stays for the searches.
+    auto open = [&path](ProviderContainer& container) {
+        bench::useStoreAt(container, path);
+        QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
+        while (!loaded.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+    };
+    constexpr int firstReads = 5;
+    std::vector<double> firstTimes;
     qsizetype count = 0;
-    const double first = settle(container, allMembersProvider, &count);
-    std::printf("allMembersProvider first read: %.1f ms (%lld members)\n", first, qlonglong(count));
+    for (int run = 1; run < firstReads; ++run) {
+        ProviderContainer earlier;
+        open(earlier);
+        firstTimes.push_back(settle(earlier, allMembersProvider, &count));
+        // The first run meets memory the process has not used yet, as the application does at
+        // start; the later ones reuse what the earlier lists gave back.
+        std::printf("allMembersProvider first read, run %d%s: %.1f ms (%lld members)\n", run,
+            run == 1 ? " (the process's first)" : "", firstTimes.back(), qlonglong(count));
+        earlier.dispose();
+    }
+    ProviderContainer container;
+    open(container);
+    firstTimes.push_back(settle(container, allMembersProvider, &count));
+    std::printf("allMembersProvider first read, run %d: %.1f ms (%lld members)\n", firstReads, firstTimes.back(),
+        qlonglong(count));
+    std::sort(firstTimes.begin(), firstTimes.end());
+    std::printf("allMembersProvider first read, median of %d: %.1f ms (goal: under 100 ms)\n", firstReads,
+        firstTimes[firstTimes.size() / 2]);
 
     const char* searches[] = { "m", "mü", "müll", "müller", "1004711", "example.org", "bahn", "j", "jö", "jör" };
     for (const char* s : searches) {

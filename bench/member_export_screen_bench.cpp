@@ -1,7 +1,7 @@
 // Builds the real member export screen offscreen over a store of 20,000 members (2,000 more in
-// the lf mode) and times what a person does with it: opening, choosing a filter value, switching
-// the format and the data mode (the screen is rebuilt after every change). With "--shot DIR" it
-// also saves pictures of the screen at 1280x800 in both data modes.
+// the lf mode) and times what a person does with it: opening, choosing a filter value, ticking
+// a column, switching the format and the data mode (the screen is rebuilt after every change).
+// With "--shot DIR" it also saves pictures of the screen at 1280x800 in both data modes.
 
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
@@ -17,6 +17,7 @@
 #include "bench_store.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
 
 using namespace velun;
 using namespace Qt::StringLiterals;
@@ -122,6 +124,20 @@ int main(int argc, char** argv)
                 timed([&] { screen->setFilterSelection(u"Unternehmen"_s, {u"Klinikum Süd"_s}); }));
     std::printf("switch to PDF: %.1f ms\n", timed([&] { screen->setExcel(false); }));
     screen->setExcel(true);
+    settle();
+    // The same kinds of change through the screen's own controls, each until painted.
+    const auto painted = [&](const std::function<void()>& act) {
+        return timed([&] {
+            act();
+            QApplication::processEvents();
+            window.repaint();
+        });
+    };
+    std::printf("tick the column \"street\" (its check box): %.1f ms\n",
+                painted([&] { screen->fieldBox(u"street"_s)->click(); }));
+    std::printf("untick it again: %.1f ms\n", painted([&] { screen->fieldBox(u"street"_s)->click(); }));
+    std::printf("PDF by its radio button: %.1f ms\n", painted([&] { screen->pdfChoice()->click(); }));
+    std::printf("Excel by its radio button: %.1f ms\n", painted([&] { screen->excelChoice()->click(); }));
     screen->setFilterSelection(u"Unternehmen"_s, {});
 
     const auto shoot = [&](const QString& mode) {

@@ -1,15 +1,34 @@
 // The phone list over 20,000 members: filtering, sorting and the summary for a series of
-// screen states (the work of one rebuild of the page), and the reads of the store cells.
+// screen states (the work of one rebuild of the page), and the reads of the store cells; then
+// the real screen over the same store, timed as a person uses it: opening, the filter area,
+// a search typed key by key, filters ticked, sorting, a delegate chosen, the assign mode.
 
+#include "core/state/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/time_zone_lookup.h"
+#include "core/widgets/navigator.h"
 #include "data/database/app_database.h"
+#include "domain/providers/active_view_provider.h"
 #include "domain/services/delegate_service.h"
 #include "domain/services/phone_list_service.h"
 #include "domain/services/phone_list_filter.h"
 #include "presentation/phone_list/phone_list_screen.h"
+#include "presentation/phone_list/widgets/delegate_chip.h"
+#include "presentation/phone_list/widgets/filter_checkbox.h"
+#include "presentation/phone_list/widgets/phone_member_list_view.h"
+#include "bench_store.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +74,38 @@ QList<MemberData> makeMembers()
     return out;
 }
 
+// The member as the store keeps it, for the screen, which reads its members from there.
+MembersCompanion stored(const MemberData& m)
+{
+    MembersCompanion c;
+    c.memberId = m.memberId;
+    c.lastName = m.lastName;
+    c.firstName = m.firstName;
+    c.dataMode = m.dataMode;
+    c.company1 = *m.company1;
+    c.ogName = *m.ogName;
+    c.activity = *m.activity;
+    if (m.mobilePrivate)
+        c.mobilePrivate = *m.mobilePrivate;
+    if (m.phonePrivate)
+        c.phonePrivate = *m.phonePrivate;
+    if (m.emailPrivate)
+        c.emailPrivate = *m.emailPrivate;
+    if (m.mteSince)
+        c.mteSince = *m.mteSince;
+    c.importedAt = QDateTime::currentDateTime();
+    return c;
+}
+
+// A key typed into the widget as the keyboard delivers it.
+void type(QWidget* w, Qt::Key key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
 double medianMs(const std::function<void()>& work, int runs = 15)
 {
     std::vector<double> times;
@@ -72,13 +123,22 @@ double medianMs(const std::function<void()>& work, int runs = 15)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    pinLocalTimeZoneLookup(); // as the application's entry does
+    QApplication app(argc, argv);
+    AppTheme::apply(AppTheme::lightTheme());
     QTemporaryDir dir;
-    auto db = std::make_shared<AppDatabase>(dir.path() + QStringLiteral("/bench.sqlite"));
+    const QString path = dir.filePath(QStringLiteral("harnwick_manager.sqlite"));
+    const QList<MemberData> members = makeMembers();
+    {
+        QList<MembersCompanion> rows;
+        for (const MemberData& m : members)
+            rows << stored(m);
+        bench::writeMembers(path, rows);
+    }
+    auto db = std::make_shared<AppDatabase>(path);
     PhoneListService phone(db);
     DelegateService delegates(db);
 
-    const QList<MemberData> members = makeMembers();
     // Phone-list data for a third of the members, calls for 40 %, ten delegates.
     QList<qint64> delegateIds;
     for (int d = 0; d < 10; ++d)
@@ -190,5 +250,82 @@ int main(int argc, char** argv)
     old.outdated = true;
     std::printf("  outdated only %7.2f ms\n", medianMs([&] { filter.applyFilters(old); }));
     db->close();
+
+    // The screen over the same store.
+    ProviderContainer container;
+    bench::useStoreAt(container, path);
+    QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
+    while (!loaded.isFinished())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* nav = new Navigator(new QWidget, &window);
+    column->addWidget(nav);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+
+    PhoneListScreen* screen = nullptr;
+    // Done: every cell has come (the ten delegate chips show), the page is painted.
+    const auto settle = [&] {
+        while (screen->stateName() == u"loading" || screen->delegateChips().size() < 10)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        screen->listView()->viewport()->repaint();
+    };
+    const auto timed = [&](const std::function<void()>& act) {
+        QElapsedTimer t;
+        t.start();
+        act();
+        settle();
+        return t.nsecsElapsed() / 1e6;
+    };
+    const double open = timed([&] {
+        screen = new PhoneListScreen(container);
+        nav->push(screen);
+    });
+    std::printf("screen: open (store reads, list, first paint): %.1f ms, %d listed\n", open,
+        int(screen->model()->rowCount()));
+
+    double worstChange = 0;
+    const auto change = [&](const char* name, const std::function<void()>& act) {
+        const double ms = timed(act);
+        worstChange = std::max(worstChange, ms);
+        std::printf("screen: %-34s %8.2f ms, %5d listed\n", name, ms, int(screen->model()->rowCount()));
+    };
+    change("filter area shown", [&] { screen->filterButton()->click(); });
+    const QString typed = QStringLiteral("müller");
+    for (int n = 1; n <= typed.size(); ++n) {
+        change(qPrintable(QStringLiteral("keystroke \"%1\"").arg(typed.left(n))),
+            [&] { type(screen->searchField(), Qt::Key_unknown, typed.mid(n - 1, 1)); });
+    }
+    for (int n = typed.size() - 1; n >= 0; --n) {
+        change(qPrintable(QStringLiteral("backspace to \"%1\"").arg(typed.left(n))),
+            [&] { type(screen->searchField(), Qt::Key_Backspace); });
+    }
+    const auto tick = [&](const char* label) {
+        change(qPrintable(QStringLiteral("tick \"%1\"").arg(QString::fromUtf8(label))),
+            [&] { screen->filterCheckbox(QString::fromUtf8(label))->checkBox()->click(); });
+    };
+    tick("Erreicht");
+    tick("Keine Unterlagen");
+    tick("Veraltete Daten");
+    tick("Veraltete Daten");
+    tick("Nicht zugewiesen");
+    change("reset filters", [&] { screen->resetFiltersButton()->click(); });
+    change("sort by status", [&] { screen->sortButton(PhoneListSortField::status)->click(); });
+    change("sort by status, descending", [&] { screen->sortButton(PhoneListSortField::status)->click(); });
+    change("sort by name", [&] { screen->sortButton(PhoneListSortField::name)->click(); });
+    change("delegate chip chosen", [&] { screen->delegateChips().first()->click(); });
+    change("chip \"Alle\"", [&] { screen->allChip()->click(); });
+    change("assign mode on", [&] { screen->menu()->actions().first()->trigger(); });
+    change("assign mode off", [&] { screen->menu()->actions().first()->trigger(); });
+    change("filter area hidden", [&] { screen->filterButton()->click(); });
+    std::printf("screen: slowest change: %.2f ms (goal: at most 32 ms)\n", worstChange);
+
+    delete nav;
+    container.dispose();
     return worst < 50 ? 0 : 1;
 }
