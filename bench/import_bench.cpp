@@ -3,8 +3,10 @@
 //   import_bench [--rounds N]
 //       Generates 20,000 members (25 columns), lets the sqlite3 shell `.import` the file into
 //       an empty table for comparison, then imports it twice into a fresh database (the
-//       second time with 5% of the members changed, so the change log has work); reports
-//       the best of N rounds (default 3).
+//       second time with 5% of the members changed, so the change log has work); then the
+//       same two imports again, each as a whole process of its own (this program with
+//       `stammdaten FILE` and a fresh HOME), next to the shell's whole process. Reports the
+//       best of N rounds (default 3).
 //   import_bench stammdaten|bewegungen FILE [--og-name NAME] [--date YYYY-MM-DD]
 //       Runs the real import of FILE into the database of the documents folder (HOME) and
 //       prints the import record and the time. Group name and date default to those of the
@@ -25,10 +27,12 @@
 #include "domain/services/xlsx_import_service.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -163,6 +167,28 @@ std::optional<Timing> sqliteShellImport(const QString& csvPath, const QString& d
     return Timing { ms(t), cpuMs(true) - cpu };
 }
 
+// This program importing `csvPath` into the store of `home`, as a process of its own: start,
+// Qt, opening (and, the first time, creating) the store, the import, the exit.
+std::optional<Timing> wholeProcessImport(const QString& csvPath, const QString& home)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    p.setProcessEnvironment(env);
+    const double cpu = cpuMs(true);
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(), { QStringLiteral("stammdaten"), csvPath });
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "import process: %s%s\n", p.readAllStandardOutput().constData(),
+            p.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return Timing { ms(t), cpuMs(true) - cpu };
+}
+
 void printRecord(AppDatabase& db)
 {
     const auto records
@@ -194,14 +220,17 @@ int synthetic(int rounds)
     const QByteArray first = generateMembers(members, false);
     const QByteArray second = generateMembers(members, true);
     const QString csvPath = dir.filePath(QStringLiteral("20240115_OG Bench_all.csv"));
-    QFile f(csvPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(first) != first.size())
-        return 1;
-    f.close();
+    const QString changedPath = dir.filePath(QStringLiteral("20240116_OG Bench_all.csv"));
+    for (const auto& [path, bytes] : { std::pair { csvPath, &first }, std::pair { changedPath, &second } }) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size())
+            return 1;
+    }
     std::printf("file: %d members, 25 columns, %.1f MB; best of %d rounds\n", members, first.size() / 1e6, rounds);
 
     // The machine's load varies; the best of several rounds is the fairest comparison.
     Timing best[3];
+    Timing wholeBest[3]; // the shell, then the two imports, each a process of its own
     auto keep = [](Timing& b, Timing t) {
         b.wall = (b.wall == 0 || t.wall < b.wall) ? t.wall : b.wall;
         b.cpu = (b.cpu == 0 || t.cpu < b.cpu) ? t.cpu : b.cpu;
@@ -239,14 +268,35 @@ int synthetic(int rounds)
         if (round == rounds - 1)
             printRecord(*db);
         db->close();
+
+        const QString home = dir.filePath(QStringLiteral("home") + tag);
+        if (!QDir().mkpath(home + QStringLiteral("/Documents")))
+            return 1;
+        const std::optional<Timing> whole[3] = {
+            sqliteShellImport(csvPath, dir.filePath(QStringLiteral("whole") + tag + QStringLiteral(".sqlite"))),
+            wholeProcessImport(csvPath, home),
+            wholeProcessImport(changedPath, home),
+        };
+        for (int i = 0; i < 3; ++i) {
+            if (!whole[i])
+                return 1;
+            keep(wholeBest[i], *whole[i]);
+        }
+        std::printf("round %d, whole processes: shell %.1f ms, import 1 %.1f ms, import 2 %.1f ms\n", round + 1,
+            whole[0]->wall, whole[1]->wall, whole[2]->wall);
     }
     if (best[0].wall > 0) {
         std::printf("sqlite3 shell .import into an empty table: %.1f ms (cpu %.1f ms)\n", best[0].wall, best[0].cpu);
         for (int run = 1; run <= 2; ++run)
-            std::printf("import %d%s: %.1f ms, ratio %.2f (cpu %.1f ms, ratio %.2f); goal: at most 3\n", run,
+            std::printf("import %d%s: %.1f ms, ratio %.2f (cpu %.1f ms, ratio %.2f); goal: at most 2\n", run,
                 run == 2 ? " with change log" : "", best[run].wall, best[run].wall / best[0].wall, best[run].cpu,
                 best[run].cpu / best[0].cpu);
     }
+    std::printf("whole processes: sqlite3 shell .import %.1f ms (cpu %.1f ms)\n", wholeBest[0].wall, wholeBest[0].cpu);
+    for (int run = 1; run <= 2; ++run)
+        std::printf("whole process, import %d%s: %.1f ms, ratio %.2f (cpu %.1f ms, ratio %.2f); goal: at most 2\n",
+            run, run == 1 ? " into a new store" : " with change log", wholeBest[run].wall,
+            wholeBest[run].wall / wholeBest[0].wall, wholeBest[run].cpu, wholeBest[run].cpu / wholeBest[0].cpu);
     return 0;
 }
 
