@@ -78,11 +78,14 @@ void insertMember(Connection& c, const MembersCompanion& m)
     }
 }
 
-// `ofMode`: the members of the plan's mode now, as the field snapshot counted them.
-bool replacesMostOfTable(Connection& c, const MemberImportPlan& plan, qint64 ofMode)
+qint64 storedMembers(Connection& c)
 {
-    const qint64 all
-        = c.query(QStringLiteral("SELECT count(*) FROM \"members\"")).rows.value(0).value(0).toLongLong();
+    return c.query(QStringLiteral("SELECT count(*) FROM \"members\"")).rows.value(0).value(0).toLongLong();
+}
+
+// `ofMode`: the members of the plan's mode now, as the field snapshot counted them.
+bool replacesMostOfTable(const MemberImportPlan& plan, qint64 ofMode, qint64 all)
+{
     const qint64 incoming = std::max<qint64>(plan.rowCount, plan.recordCount);
     return DeferredIndexes::worthIt(ofMode + incoming, all + incoming);
 }
@@ -109,10 +112,19 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
         return c.transaction([&](Connection& t) {
             const SbvSnapshot sbv = ImportSupport::snapshotSbv(t, plan.dataMode);
             const MemberFieldSnapshot fields = ImportSupport::snapshotMemberFields(t, plan.dataMode);
+            const qint64 all = storedMembers(t);
             std::optional<DeferredIndexes> deferred;
-            if (replacesMostOfTable(t, plan, fields.size()))
-                deferred.emplace(t, QString::fromLatin1(MembersTable::name));
-            t.remove<MembersTable>(QStringLiteral("\"data_mode\" = ?"), { plan.dataMode });
+            if (all > 0 && all == fields.size()) {
+                // Every stored member is of this mode: a DELETE without condition lets SQLite
+                // empty the table and its indexes page by page instead of row by row.
+                t.remove<MembersTable>();
+                if (replacesMostOfTable(plan, fields.size(), all))
+                    deferred.emplace(t, QString::fromLatin1(MembersTable::name));
+            } else {
+                if (replacesMostOfTable(plan, fields.size(), all))
+                    deferred.emplace(t, QString::fromLatin1(MembersTable::name));
+                t.remove<MembersTable>(QStringLiteral("\"data_mode\" = ?"), { plan.dataMode });
+            }
             if (plan.afterMembersDeleted)
                 plan.afterMembersDeleted(t);
             if (plan.nextBatch) {
