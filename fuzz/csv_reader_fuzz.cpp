@@ -44,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Quotes and separators only ever take characters away.
     check(cellChars <= text.size());
 
+    // Reading the bytes row by row gives the rows of the decoded text.
+    const CsvTable fromBytes = CsvReader::readBytes(bytes);
+    check(fromBytes.rowCount() == table.rowCount());
+    for (qsizetype r = 0; r < fromBytes.rowCount(); ++r) {
+        check(fromBytes.rowTexts(r) == rows[r]);
+        check(!fromBytes.surelyHoldsText(r) || !ImportValueRules::isBlankRow(rows[r]));
+    }
+
     QStringList headers;
     try {
         headers = CsvImportService::extractStammdatenHeaders(bytes);

@@ -23,10 +23,12 @@ const QString importFailedPrefix = QStringLiteral("Fehler beim Importieren: ");
 
 QStringList headerRow(const CsvTable& table)
 {
+    CsvRow cells;
+    table.row(0, cells);
     QStringList headers;
-    headers.reserve(table.cellCount(0));
-    for (qsizetype i = 0; i < table.cellCount(0); ++i)
-        headers << trimWhiteSpace(table.cell(0, i)).toString();
+    headers.reserve(qsizetype(cells.cells().size()));
+    for (QStringView cell : cells.cells())
+        headers << trimWhiteSpace(cell).toString();
     return headers;
 }
 
@@ -35,16 +37,20 @@ QList<qsizetype> nonBlankDataRows(const CsvTable& table)
 {
     QList<qsizetype> kept;
     kept.reserve(table.rowCount());
-    QList<QStringView> cells;
+    CsvRow cells;
     for (qsizetype i = 1; i < table.rowCount(); ++i) {
+        if (table.surelyHoldsText(i)) {
+            kept << i;
+            continue;
+        }
         table.row(i, cells);
-        if (!ImportValueRules::isBlankRow(cells))
+        if (!ImportValueRules::isBlankRow(cells.cells()))
             kept << i;
     }
     return kept;
 }
 
-// Maps data rows by position, reusing one buffer of cell views.
+// Maps data rows by position, reusing one row buffer.
 template <class Mapper> class RowMapping {
 public:
     RowMapping(const CsvTable& table, const Mapper& mapper)
@@ -55,13 +61,13 @@ public:
     template <class... Args> auto operator()(qsizetype row, Args&&... args)
     {
         table_.row(row, cells_);
-        return mapper_.map(RowView(cells_), std::forward<Args>(args)...);
+        return mapper_.map(cells_.cells(), std::forward<Args>(args)...);
     }
 
 private:
     const CsvTable& table_;
     const Mapper& mapper_;
-    QList<QStringView> cells_;
+    CsvRow cells_;
 };
 
 QString failureText()
@@ -170,7 +176,7 @@ QString CsvImportService::decodeCsvBytes(const QByteArray& bytes)
 
 QStringList CsvImportService::extractStammdatenHeaders(const QByteArray& bytes)
 {
-    const CsvTable table = CsvReader::read(CsvReader::decode(bytes));
+    const CsvTable table = CsvReader::readBytes(bytes);
     if (table.isEmpty())
         throw ImportException(emptyFileMessage);
     return headerRow(table);
@@ -230,7 +236,7 @@ ImportResult CsvImportService::runStammdaten(Connection& c, const QByteArray& by
         const ColumnMapping mapping = givenMapping
             ? *givenMapping
             : ColumnMappingService::readMapping(c, ColumnMappingService::Kind::Stammdaten);
-        const CsvTable table = CsvReader::read(CsvReader::decode(bytes));
+        const CsvTable table = CsvReader::readBytes(bytes);
         if (table.isEmpty())
             return ImportResult::error(emptyFileMessage);
         const QStringList headers = headerRow(table);
@@ -285,7 +291,7 @@ ImportResult CsvImportService::runBewegungen(
 {
     qint64 recordId = 0;
     try {
-        const CsvTable table = CsvReader::read(CsvReader::decode(bytes));
+        const CsvTable table = CsvReader::readBytes(bytes);
         if (table.isEmpty())
             return ImportResult::error(emptyFileMessage);
         const QStringList headers = headerRow(table);

@@ -1,5 +1,9 @@
 #include "formats/csv/csv_reader.h"
 
+#include "core/utils/white_space_trim.h"
+
+#include <QStringDecoder>
+
 namespace velun {
 
 namespace {
@@ -8,31 +12,182 @@ constexpr char16_t separator = u';';
 constexpr char16_t quote = u'"';
 constexpr char16_t lineEnd = u'\n';
 
-} // namespace
+// For finding where rows start: the cells themselves are not wanted.
+struct NoCells {
+    void plain(qsizetype, qsizetype) { }
+    void piece(qsizetype, qsizetype) { }
+    void endPieces() { }
+};
 
-QStringView CsvTable::cell(qsizetype row, qsizetype column) const
+// Reads the row that starts at `i` of `s` (UTF-16 units, or bytes: the characters that
+// decide, ";", '"' and LF, are ASCII, and UTF-8 never uses ASCII bytes inside a longer
+// sequence). Each cell goes to `cells`: a plain slice of `s` with plain(from, to), or, where
+// the quoting must be undone, as pieces that make up its text, closed by endPieces(). Yields
+// where the next row starts, or n when the text ends with this row (a line end at the very
+// end starts no further row).
+template <class Char, class Cells> qsizetype readRow(const Char* s, qsizetype n, qsizetype i, Cells& cells)
 {
-    const Cell& c = cells_.at(rowStarts_.at(row) + column);
-    if (c.offset >= 0)
-        return QStringView(text_).sliced(c.offset, c.length);
-    return QStringView(unquoted_).sliced(-1 - c.offset, c.length);
+    while (true) {
+        // One cell starts at i.
+        if (i < n && s[i] == quote) {
+            const qsizetype contentStart = ++i;
+            bool rewritten = false;
+            qsizetype segment = i;
+            bool closed = false;
+            while (i < n) {
+                if (s[i] != quote) {
+                    ++i;
+                    continue;
+                }
+                if (i + 1 < n && s[i + 1] == quote) {
+                    cells.piece(segment, i + 1); // keeps one quote
+                    rewritten = true;
+                    i += 2;
+                    segment = i;
+                    continue;
+                }
+                closed = true;
+                break;
+            }
+            const qsizetype quotedEnd = i; // at the closing quote, or the end of the text
+            if (closed)
+                ++i;
+            // Whatever follows a closing quote, up to the next separator, joins the cell.
+            const qsizetype tailStart = i;
+            while (i < n && s[i] != separator && s[i] != lineEnd)
+                ++i;
+            if (!rewritten && tailStart == i) {
+                cells.plain(contentStart, quotedEnd);
+            } else {
+                cells.piece(segment, quotedEnd);
+                cells.piece(tailStart, i);
+                cells.endPieces();
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && s[i] != separator && s[i] != lineEnd)
+                ++i;
+            cells.plain(start, i);
+        }
+
+        if (i >= n)
+            return n;
+        if (s[i] == separator) {
+            ++i;
+            continue;
+        }
+        return i + 1; // after the line end
+    }
 }
 
-void CsvTable::row(qsizetype row, QList<QStringView>& out) const
+template <class Char> QList<qsizetype> rowStarts(const Char* s, qsizetype n)
 {
-    out.clear();
-    const qsizetype n = cellCount(row);
-    for (qsizetype i = 0; i < n; ++i)
-        out.append(cell(row, i));
+    QList<qsizetype> starts;
+    NoCells none;
+    for (qsizetype i = 0; i < n;) {
+        starts.append(i);
+        i = readRow(s, n, i, none);
+    }
+    return starts;
+}
+
+// A character that is surely part of a cell's text and not white space: every character but
+// '"', ";" and the line end ends up in some cell.
+constexpr bool showsContent(char16_t c)
+{
+    return c < 0x7F && c != quote && c != separator && c != lineEnd && !isTrimmable(c);
+}
+
+} // namespace
+
+void CsvTable::row(qsizetype row, CsvRow& out) const
+{
+    out.spans_.clear();
+    out.unquoted_.clear();
+    out.cells_.clear();
+    const qsizetype start = rowStarts_.at(row);
+    const qsizetype end = rowEnd(row);
+    const char16_t* text;
+    qsizetype base;
+    qsizetype size;
+    if (fromBytes_) {
+        // Rows end at a line end, which no UTF-8 sequence spans: decoding the row alone
+        // gives the characters that decoding the whole file gives there.
+        const QByteArrayView bytes = QByteArrayView(bytes_).sliced(start, end - start);
+        out.text_.resize(bytes.size()); // never more UTF-16 units than bytes
+        QChar* w = out.text_.data();
+        if (latin1_) {
+            for (char b : bytes)
+                *w++ = QChar(uchar(b));
+        } else {
+            w = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).appendToBuffer(w, bytes);
+        }
+        out.text_.truncate(w - out.text_.constData());
+        text = reinterpret_cast<const char16_t*>(out.text_.constData());
+        base = 0;
+        size = out.text_.size();
+    } else {
+        text = reinterpret_cast<const char16_t*>(text_.constData());
+        base = start;
+        size = end;
+    }
+    // The cells as spans of the row's text or of the undone quoting; views are made once the
+    // row is read, as the undone quoting may still move while it grows.
+    struct Spans {
+        const char16_t* text;
+        CsvRow& out;
+        qsizetype base;
+        qsizetype piecesStart = -1;
+
+        void plain(qsizetype from, qsizetype to) { out.spans_.append({ from - base, to - from }); }
+        void piece(qsizetype from, qsizetype to)
+        {
+            if (piecesStart < 0)
+                piecesStart = out.unquoted_.size();
+            out.unquoted_.append(QStringView(text + from, to - from));
+        }
+        void endPieces()
+        {
+            out.spans_.append({ -1 - piecesStart, out.unquoted_.size() - piecesStart });
+            piecesStart = -1;
+        }
+    } spans { text, out, base };
+    readRow(text, size, base, spans);
+    out.cells_.reserve(out.spans_.size());
+    for (const CsvRow::Span& c : std::as_const(out.spans_)) {
+        if (c.offset >= 0)
+            out.cells_.append(QStringView(text + base + c.offset, c.length));
+        else
+            out.cells_.append(QStringView(out.unquoted_).sliced(-1 - c.offset, c.length));
+    }
 }
 
 QStringList CsvTable::rowTexts(qsizetype row) const
 {
+    CsvRow cells;
+    this->row(row, cells);
     QStringList texts;
-    const qsizetype n = cellCount(row);
-    for (qsizetype i = 0; i < n; ++i)
-        texts << cell(row, i).toString();
+    texts.reserve(cells.cells().size());
+    for (QStringView cell : cells.cells())
+        texts << cell.toString();
     return texts;
+}
+
+bool CsvTable::surelyHoldsText(qsizetype row) const
+{
+    const qsizetype end = rowEnd(row);
+    if (fromBytes_) {
+        for (qsizetype i = rowStarts_.at(row); i < end; ++i) {
+            if (showsContent(uchar(bytes_.at(i))))
+                return true;
+        }
+    } else {
+        for (qsizetype i = rowStarts_.at(row); i < end; ++i) {
+            if (showsContent(text_.at(i).unicode()))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool CsvReader::isStrictUtf8(QByteArrayView bytes)
@@ -93,79 +248,24 @@ CsvTable CsvReader::read(QString text)
 {
     CsvTable table;
     table.text_ = std::move(text);
-    const qsizetype n = table.text_.size();
-    if (n == 0)
-        return table;
-    const char16_t* s = reinterpret_cast<const char16_t*>(table.text_.utf16());
-    // One cell per separator and line end at most: a quick count saves all regrowing.
-    qsizetype breaks = 1;
-    for (qsizetype k = 0; k < n; ++k)
-        breaks += (s[k] == separator) | (s[k] == lineEnd);
-    table.cells_.reserve(breaks);
+    table.rowStarts_ = rowStarts(reinterpret_cast<const char16_t*>(table.text_.constData()), table.text_.size());
+    return table;
+}
 
-    auto plainCell = [&](qsizetype from, qsizetype to) { table.cells_.append({ from, to - from }); };
-    auto unquotedCell = [&](const QString& content) {
-        table.cells_.append({ -1 - table.unquoted_.size(), content.size() });
-        table.unquoted_.append(content);
-    };
-
-    qsizetype i = 0;
-    table.rowStarts_.append(0);
-    while (true) {
-        // One cell starts at i.
-        if (i < n && s[i] == quote) {
-            const qsizetype contentStart = ++i;
-            QString content; // filled only when the quoting must be undone
-            bool rewritten = false;
-            qsizetype segment = i;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] != quote) {
-                    ++i;
-                    continue;
-                }
-                if (i + 1 < n && s[i + 1] == quote) {
-                    content.append(QStringView(s + segment, i + 1 - segment)); // keeps one quote
-                    rewritten = true;
-                    i += 2;
-                    segment = i;
-                    continue;
-                }
-                closed = true;
-                break;
-            }
-            const qsizetype quotedEnd = i; // at the closing quote, or the end of the text
-            if (closed)
-                ++i;
-            // Whatever follows a closing quote, up to the next separator, joins the cell.
-            const qsizetype tailStart = i;
-            while (i < n && s[i] != separator && s[i] != lineEnd)
-                ++i;
-            if (!rewritten && tailStart == i) {
-                plainCell(contentStart, quotedEnd);
-            } else {
-                content.append(QStringView(s + segment, quotedEnd - segment));
-                content.append(QStringView(s + tailStart, i - tailStart));
-                unquotedCell(content);
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && s[i] != separator && s[i] != lineEnd)
-                ++i;
-            plainCell(start, i);
-        }
-
-        if (i >= n)
-            break;
-        if (s[i] == separator) {
-            ++i;
-            continue;
-        }
-        ++i; // line end
-        if (i >= n)
-            break;
-        table.rowStarts_.append(table.cells_.size());
-    }
+CsvTable CsvReader::readBytes(const QByteArray& bytes)
+{
+    CsvTable table;
+    table.fromBytes_ = true;
+    table.bytes_ = bytes;
+    const QByteArrayView all(bytes);
+    if (all.size() >= 3 && uchar(all[0]) == 0xEF && uchar(all[1]) == 0xBB && uchar(all[2]) == 0xBF)
+        table.bytesStart_ = 3;
+    table.latin1_ = !isStrictUtf8(all.sliced(table.bytesStart_));
+    const auto* s = reinterpret_cast<const uchar*>(bytes.constData());
+    QList<qsizetype> starts = rowStarts(s + table.bytesStart_, bytes.size() - table.bytesStart_);
+    for (qsizetype& start : starts)
+        start += table.bytesStart_;
+    table.rowStarts_ = std::move(starts);
     return table;
 }
 

@@ -13,32 +13,52 @@ namespace velun {
 // The cells of one row as views; valid while the table (or list) they come from lives.
 using RowView = std::span<const QStringView>;
 
-// The rows of a semicolon-separated file. Cells are views into the decoded text, so a file
-// of 20,000 members is one string and an index, not half a million small strings.
+// The cells of one row of a CsvTable, filled by CsvTable::row(). Kept from row to row, so a
+// file of 20,000 members reuses one set of buffers; the views stay valid until the next fill.
+class CsvRow {
+public:
+    RowView cells() const { return cells_; }
+
+private:
+    friend class CsvTable;
+    struct Span {
+        qsizetype offset; // into the row's text, or (-1 - offset) into unquoted_
+        qsizetype length;
+    };
+    QString text_; // the row decoded, for a table read from bytes
+    QString unquoted_; // cells whose quoting had to be undone ("" inside, text after the quote)
+    QList<Span> spans_;
+    QList<QStringView> cells_;
+};
+
+// The rows of a semicolon-separated file. Only where each row starts is kept; a row is split
+// into its cells (and, for a file's bytes, decoded) when it is asked for. A file of 20,000
+// members is then its bytes and 20,000 positions, not a second copy in UTF-16 and an index of
+// half a million cells.
 class CsvTable {
 public:
     qsizetype rowCount() const { return rowStarts_.size(); }
     bool isEmpty() const { return rowStarts_.isEmpty(); }
-    qsizetype cellCount(qsizetype row) const { return rowEnd(row) - rowStarts_.at(row); }
-    QStringView cell(qsizetype row, qsizetype column) const;
-    // Fills `out` with the views of the row's cells.
-    void row(qsizetype row, QList<QStringView>& out) const;
+    // Fills `out` with the cells of the row.
+    void row(qsizetype row, CsvRow& out) const;
     QStringList rowTexts(qsizetype row) const;
+    // True when the row shows a character that is text of a cell and no white space, without
+    // splitting it; false leaves the question open.
+    bool surelyHoldsText(qsizetype row) const;
 
 private:
     friend class CsvReader;
-    struct Cell {
-        qsizetype offset; // into text_, or (-1 - offset) into unquoted_
-        qsizetype length;
-    };
     qsizetype rowEnd(qsizetype row) const
     {
-        return row + 1 < rowStarts_.size() ? rowStarts_.at(row + 1) : cells_.size();
+        return row + 1 < rowStarts_.size() ? rowStarts_.at(row + 1) : sourceSize();
     }
+    qsizetype sourceSize() const { return fromBytes_ ? bytes_.size() : text_.size(); }
 
-    QString text_;
-    QString unquoted_; // cells whose quoting had to be undone ("" inside, text after the quote)
-    QList<Cell> cells_;
+    QString text_; // the text read, or
+    QByteArray bytes_; // the file's bytes (a shared copy), read from bytesStart_ on
+    qsizetype bytesStart_ = 0;
+    bool fromBytes_ = false;
+    bool latin1_ = false;
     QList<qsizetype> rowStarts_;
 };
 
@@ -60,6 +80,9 @@ public:
     // quote join the cell. A line end at the very end starts no further row; empty text
     // gives no row at all.
     static CsvTable read(QString text);
+    // The same for the bytes of a file, decoded as decode() does: the rows are the rows of
+    // decode(bytes).
+    static CsvTable readBytes(const QByteArray& bytes);
     static QList<QStringList> readRows(const QString& text);
 };
 

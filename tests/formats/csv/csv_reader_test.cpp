@@ -90,3 +90,46 @@ TEST(CsvReadRows, TableOfTexts)
     for (const auto& c : cases)
         EXPECT_EQ(CsvReader::readRows(c.text), c.rows) << c.why;
 }
+
+TEST(CsvReadBytes, SameRowsAsTheDecodedText)
+{
+    const QByteArray bom = bytes({ 0xEF, 0xBB, 0xBF });
+    const QByteArray cases[] = {
+        "a;b\n1;2",
+        bom + QStringLiteral("Nachname;Straße\r\nMüller;\"Haupt\nstraße\"\r\n").toUtf8(),
+        bytes({ 'M', 0xFC, 'l', 'l', 'e', 'r', ';', '"', 's', 'a', 'y', '"', '"', 0xE9, '"', '"', '"', '\n', 'x' }),
+        QStringLiteral("x;\"ab\"cd\n\"open;ü\n;").toUtf8(),
+        QStringLiteral("\"🏳️\";\"a;b\"\n\n€").toUtf8(),
+        bom,
+        bom + "\n\n",
+        "\n",
+        bom + bytes({ 0xFC }), // the mark, then Latin-1
+    };
+    for (const QByteArray& b : cases) {
+        const CsvTable table = CsvReader::readBytes(b);
+        QList<QStringList> rows;
+        for (qsizetype r = 0; r < table.rowCount(); ++r)
+            rows << table.rowTexts(r);
+        EXPECT_EQ(rows, CsvReader::readRows(CsvReader::decode(b))) << b.toHex().constData();
+    }
+}
+
+TEST(CsvReadBytes, ContentSeenWithoutSplittingIsRealText)
+{
+    struct Case {
+        QByteArray row;
+        bool sure;
+    };
+    const Case cases[] = {
+        { "x;y", true },
+        { " ; \t\r", false },
+        { "\"\";\"\"", false },
+        { bytes({ 0xC2, 0xA0, ';', 'a' }), true },
+        { bytes({ 0xC2, 0xA0, ';', 0xC3, 0xBC }), false }, // ü: not decided without decoding
+        { "\"a\"", true },
+    };
+    for (const Case& c : cases) {
+        const CsvTable table = CsvReader::readBytes("h\n" + c.row);
+        EXPECT_EQ(table.surelyHoldsText(1), c.sure) << c.row.constData();
+    }
+}
