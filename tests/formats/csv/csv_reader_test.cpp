@@ -57,6 +57,9 @@ TEST(CsvDecode, StrictUtf8RefusesWhatLenientDecodersRepair)
         { bytes({ 0x80 }), false, "lone continuation" },
         { bytes({ 0xC3, 0x41 }), false, "missing continuation" },
         { bytes({ 0x00, 0x41 }), true, "NUL is valid" },
+        { QByteArray("eight ascii bytes, then ") + bytes({ 0xC3, 0xBC }), true, "umlaut after a long ASCII run" },
+        { QByteArray("eight ascii bytes, then ") + bytes({ 0xC3, 0x41 }), false, "bad sequence after a long run" },
+        { QByteArray("sixteen bytes...") + bytes({ 0xE2, 0x82 }), false, "cut off after a long run" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(CsvReader::isStrictUtf8(c.in), c.valid) << c.why;
