@@ -1,6 +1,7 @@
 #include "domain/services/csv_import_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/off_thread.h"
 #include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
 #include "data/database/import_history.h"
@@ -13,6 +14,8 @@
 #include "domain/services/member_import_run.h"
 
 #include <QRegularExpression>
+
+#include <variant>
 
 namespace velun {
 
@@ -228,35 +231,40 @@ MovementsCompanion CsvImportService::mapBewegungenRow(
     return MovementRowMapper(headers, mapping).map(RowView(cells), importRecordId);
 }
 
-ImportResult CsvImportService::runStammdaten(Connection& c, const QByteArray& bytes, const QString& fileName,
-    const QString& dataMode, const QDateTime& date, const QString& ogName,
-    const std::optional<ColumnMapping>& givenMapping, bool statsOnly)
+namespace {
+
+// A master-data file read and checked: its rows, the header row and the non-blank data rows.
+struct StammdatenFile {
+    CsvTable table;
+    QStringList headers;
+    QList<qsizetype> dataRows;
+};
+
+// The file's rows, or the refusal when it cannot be imported.
+std::variant<StammdatenFile, ImportResult> readStammdaten(const QByteArray& bytes, const ColumnMapping& mapping)
+{
+    StammdatenFile file { CsvReader::readBytes(bytes), {}, {} };
+    if (file.table.isEmpty())
+        return ImportResult::error(emptyFileMessage);
+    file.headers = headerRow(file.table);
+    if (!CsvImportService::validateStammdatenHeaders(file.headers, mapping))
+        return ImportResult::error(QStringLiteral(
+            "Ungültige CSV-Kopfzeilen. Stellen Sie sicher, dass alle erforderlichen Felder vorhanden sind."));
+    file.dataRows = nonBlankDataRows(file.table);
+    return file;
+}
+
+} // namespace
+
+ImportResult CsvImportService::runStammdaten(AppDatabase& db, const QByteArray& bytes, const QString& fileName,
+    const QString& dataMode, const QDateTime& date, const QString& ogName, const ColumnMapping& mapping)
 {
     try {
-        const ColumnMapping mapping = givenMapping
-            ? *givenMapping
-            : ColumnMappingService::readMapping(c, ColumnMappingService::Kind::Stammdaten);
-        const CsvTable table = CsvReader::readBytes(bytes);
-        if (table.isEmpty())
-            return ImportResult::error(emptyFileMessage);
-        const QStringList headers = headerRow(table);
-        if (!validateStammdatenHeaders(headers, mapping))
-            return ImportResult::error(QStringLiteral(
-                "Ungültige CSV-Kopfzeilen. Stellen Sie sicher, dass alle erforderlichen Felder vorhanden sind."));
-
-        const QList<qsizetype> dataRows = nonBlankDataRows(table);
-        const MemberRowMapper mapper(headers, mapping, dataMode, ImportFileKind::Csv);
-        RowMapping<MemberRowMapper> mapRow(table, mapper);
-
-        if (statsOnly) {
-            QList<MembersCompanion> members;
-            members.reserve(dataRows.size());
-            const QDateTime now = QDateTime::currentDateTime();
-            for (qsizetype i : dataRows)
-                members << mapRow(i, 0, now);
-            MemberImportRun::writeBackfill(c, date, dataMode, members);
-            return ImportResult::ok(ogName, dataRows.size());
-        }
+        auto read = readStammdaten(bytes, mapping);
+        if (const ImportResult* refused = std::get_if<ImportResult>(&read))
+            return *refused;
+        const StammdatenFile& file = std::get<StammdatenFile>(read);
+        const MemberRowMapper mapper(file.headers, mapping, dataMode, ImportFileKind::Csv);
 
         MemberImportPlan plan;
         plan.importType = ImportType::stammdaten;
@@ -264,11 +272,7 @@ ImportResult CsvImportService::runStammdaten(Connection& c, const QByteArray& by
         plan.ogName = ogName;
         plan.dataDate = date;
         plan.dataMode = dataMode;
-        plan.recordCount = dataRows.size();
-        plan.rowCount = dataRows.size();
-        plan.mapRow = [&](qsizetype i, qint64 recordId, const QDateTime& importedAt) {
-            return mapRow(dataRows.at(i), recordId, importedAt);
-        };
+        plan.recordCount = file.dataRows.size();
         // The first successful import names the group; later ones leave the name alone. Inside
         // the transaction, so a failing write takes the members back with it.
         plan.beforeSuccess = [&](Connection& t, qint64) {
@@ -279,8 +283,58 @@ ImportResult CsvImportService::runStammdaten(Connection& c, const QByteArray& by
                 SettingsAccess::updateSettings(t, name);
             }
         };
-        const MemberImportOutcome outcome = MemberImportRun::run(c, plan);
-        return ImportResult::ok(ogName, dataRows.size(), outcome.sbvConflicts);
+        // The rows are mapped on this thread, a batch at a time, while the transaction takes
+        // its snapshots and inserts the batches handed over before.
+        auto mapAll = [&](qint64 recordId, const MemberImportRun::BatchSink& hand) {
+            RowMapping<MemberRowMapper> mapRow(file.table, mapper);
+            QList<MembersCompanion> batch;
+            QDateTime importedAt;
+            for (qsizetype i = 0; i < file.dataRows.size(); ++i) {
+                if (batch.isEmpty()) {
+                    batch.reserve(MemberImportRun::batchSize);
+                    // Stored in whole seconds: one reading per batch is as good as one per row.
+                    importedAt = QDateTime::currentDateTimeUtc();
+                }
+                MembersCompanion m = mapRow(file.dataRows.at(i), recordId, importedAt);
+                // What the columns' defaults would say, without SQLite working out the time
+                // twice for every row.
+                m.createdAt = importedAt;
+                m.updatedAt = importedAt;
+                batch.append(std::move(m));
+                if (batch.size() == MemberImportRun::batchSize && !hand(std::exchange(batch, {})))
+                    return; // the run failed; its failure is what counts
+            }
+            if (!batch.isEmpty())
+                hand(std::move(batch));
+        };
+        const MemberImportOutcome outcome = MemberImportRun::runMappedAlongside(db, plan, mapAll);
+        return ImportResult::ok(ogName, file.dataRows.size(), outcome.sbvConflicts);
+    } catch (...) {
+        return ImportResult::error(failureText());
+    }
+}
+
+ImportResult CsvImportService::runStammdatenStatistics(Connection& c, const QByteArray& bytes,
+    const QString& dataMode, const QDateTime& date, const QString& ogName,
+    const std::optional<ColumnMapping>& givenMapping)
+{
+    try {
+        const ColumnMapping mapping = givenMapping
+            ? *givenMapping
+            : ColumnMappingService::readMapping(c, ColumnMappingService::Kind::Stammdaten);
+        auto read = readStammdaten(bytes, mapping);
+        if (const ImportResult* refused = std::get_if<ImportResult>(&read))
+            return *refused;
+        const StammdatenFile& file = std::get<StammdatenFile>(read);
+        const MemberRowMapper mapper(file.headers, mapping, dataMode, ImportFileKind::Csv);
+        RowMapping<MemberRowMapper> mapRow(file.table, mapper);
+        QList<MembersCompanion> members;
+        members.reserve(file.dataRows.size());
+        const QDateTime now = QDateTime::currentDateTime();
+        for (qsizetype i : file.dataRows)
+            members << mapRow(i, 0, now);
+        MemberImportRun::writeBackfill(c, date, dataMode, members);
+        return ImportResult::ok(ogName, file.dataRows.size());
     } catch (...) {
         return ImportResult::error(failureText());
     }
@@ -331,15 +385,22 @@ QFuture<ImportResult> CsvImportService::importStammdatenWithMapping(const QByteA
     const QString& dataMode, const QDateTime& date, const QString& ogName, const ColumnMapping& mapping,
     bool statsOnly) const
 {
-    return post(
-        [=](Connection& c) { return runStammdaten(c, bytes, fileName, dataMode, date, ogName, mapping, statsOnly); });
+    if (statsOnly) {
+        return post([=](Connection& c) {
+            return runStammdatenStatistics(c, bytes, dataMode, date, ogName, mapping);
+        });
+    }
+    std::shared_ptr<AppDatabase> db = db_;
+    return runOffThread([=] { return runStammdaten(*db, bytes, fileName, dataMode, date, ogName, mapping); });
 }
 
 QFuture<ImportResult> CsvImportService::importStammdaten(const QByteArray& bytes, const QString& fileName,
     const QString& dataMode, const QDateTime& date, const QString& ogName) const
 {
-    return post(
-        [=](Connection& c) { return runStammdaten(c, bytes, fileName, dataMode, date, ogName, std::nullopt, true); });
+    Q_UNUSED(fileName) // a back-fill leaves no import record to name the file in
+    return post([=](Connection& c) {
+        return runStammdatenStatistics(c, bytes, dataMode, date, ogName, std::nullopt);
+    });
 }
 
 QFuture<ImportResult> CsvImportService::importBewegungenWithMapping(

@@ -56,11 +56,13 @@ public:
     static MovementsCompanion mapBewegungenRow(
         const QStringList& headers, const QStringList& row, qint64 importRecordId, const ColumnMapping& mapping);
 
-    // The runs themselves, inside a database job (the futures above post them; the
-    // benchmark calls them directly). `mapping` absent: read the stored one in the job.
-    static ImportResult runStammdaten(Connection& c, const QByteArray& bytes, const QString& fileName,
-        const QString& dataMode, const QDateTime& date, const QString& ogName,
-        const std::optional<ColumnMapping>& mapping, bool statsOnly);
+    // The runs themselves. The master-data import runs on a thread other than the database
+    // worker and maps the rows while the worker stores them; the others run inside a
+    // database job (`mapping` absent: read the stored one in the job).
+    static ImportResult runStammdaten(AppDatabase& db, const QByteArray& bytes, const QString& fileName,
+        const QString& dataMode, const QDateTime& date, const QString& ogName, const ColumnMapping& mapping);
+    static ImportResult runStammdatenStatistics(Connection& c, const QByteArray& bytes, const QString& dataMode, const QDateTime& date, const QString& ogName,
+        const std::optional<ColumnMapping>& mapping);
     static ImportResult runBewegungen(
         Connection& c, const QByteArray& bytes, const QString& fileName, const ColumnMapping& mapping);
 

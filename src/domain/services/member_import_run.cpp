@@ -86,21 +86,10 @@ qint64 storedMembers(Connection& c)
 // `ofMode`: the members of the plan's mode now, as the field snapshot counted them.
 bool replacesMostOfTable(const MemberImportPlan& plan, qint64 ofMode, qint64 all)
 {
-    const qint64 incoming = std::max<qint64>(plan.rowCount, plan.recordCount);
-    return DeferredIndexes::worthIt(ofMode + incoming, all + incoming);
+    return DeferredIndexes::worthIt(ofMode + plan.recordCount, all + plan.recordCount);
 }
 
 } // namespace
-
-MemberImportOutcome MemberImportRun::run(Connection& c, const MemberImportPlan& plan)
-{
-    MemberImportOutcome outcome;
-    // Outside the transaction, so the record tells of a run that failed.
-    outcome.importRecordId = insertImportRecord(
-        c, plan.importType, plan.fileName, plan.ogName, plan.dataDate, plan.recordCount, plan.dataMode);
-    outcome.sbvConflicts = replaceMembers(c, plan, outcome.importRecordId);
-    return outcome;
-}
 
 SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPlan& plan, qint64 recordId)
 {
@@ -127,24 +116,9 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
             }
             if (plan.afterMembersDeleted)
                 plan.afterMembersDeleted(t);
-            if (plan.nextBatch) {
-                while (const std::optional<QList<MembersCompanion>> batch = plan.nextBatch()) {
-                    for (const MembersCompanion& m : *batch)
-                        insertMember(t, m);
-                }
-            } else {
-                QDateTime importedAt;
-                for (qsizetype i = 0; i < plan.rowCount; ++i) {
-                    // Stored in whole seconds: one reading per batch is as good as one per row.
-                    if (i % batchSize == 0)
-                        importedAt = QDateTime::currentDateTimeUtc();
-                    MembersCompanion m = plan.mapRow(i, recordId, importedAt);
-                    // What the columns' defaults would say, without SQLite working out the
-                    // time twice for every row.
-                    m.createdAt = importedAt;
-                    m.updatedAt = importedAt;
+            while (const std::optional<QList<MembersCompanion>> batch = plan.nextBatch()) {
+                for (const MembersCompanion& m : *batch)
                     insertMember(t, m);
-                }
             }
             if (deferred)
                 deferred->rebuild();

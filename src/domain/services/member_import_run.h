@@ -23,12 +23,8 @@ struct MemberImportPlan {
     QDateTime dataDate;
     QString dataMode;
     qint64 recordCount = 0; // what the import record reports
-    // The member rows, either mapped inside the transaction one batch at a time (little
-    // memory)...
-    qsizetype rowCount = 0;
-    std::function<MembersCompanion(qsizetype row, qint64 importRecordId, const QDateTime& importedAt)> mapRow;
-    // ...or mapped by the caller while the transaction runs (see runMappedAlongside) and taken
-    // one batch at a time; no value ends the rows.
+    // The member rows, mapped by the caller while the transaction runs (see
+    // runMappedAlongside) and taken one batch at a time; no value ends the rows.
     std::function<std::optional<QList<MembersCompanion>>()> nextBatch;
     // Inside the transaction, right after the mode's members were deleted.
     std::function<void(Connection&)> afterMembersDeleted;
@@ -54,7 +50,6 @@ class MemberImportRun {
 public:
     static constexpr qsizetype batchSize = 100;
 
-    static MemberImportOutcome run(Connection& c, const MemberImportPlan& plan);
     // The transaction alone, for a record inserted before; on failure the record is set to
     // "error" and the failure rethrown.
     static SbvConflicts replaceMembers(Connection& c, const MemberImportPlan& plan, qint64 importRecordId);
