@@ -1,7 +1,8 @@
 // The phone list over 20,000 members: filtering, sorting and the summary for a series of
-// screen states (the work of one rebuild of the page), and the reads of the store cells; then
-// the real screen over the same store, timed as a person uses it: opening, the filter area,
-// a search typed key by key, filters ticked, sorting, a delegate chosen, the assign mode.
+// screen states (the work of one change on the page), what a rebuild works out once, and the
+// reads of the store cells; then the real screen over the same store, timed as a person uses
+// it: opening, the filter area, a search typed key by key, filters ticked, sorting, a delegate
+// chosen, the assign mode.
 
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
@@ -178,6 +179,21 @@ int main(int argc, char** argv)
     const double flagsMs = medianMs([&] { outdated = PhoneListScreen::outdatedFlags(members, QDateTime::currentDateTime()); }, 5);
     filter.setOutdatedFlags(&outdated);
     std::printf("outdated-data flags, once per member list: %.2f ms\n", flagsMs);
+    // As the screen does at each rebuild: name order, statuses, search texts, filter options.
+    PhoneListNameRanks ranks;
+    std::vector<PhoneListStatus> statuses;
+    std::vector<QString> searchTexts;
+    const double onceMs = medianMs([&] {
+        ranks = filter.nameRanks();
+        statuses = filter.statuses();
+        searchTexts = filter.searchTexts();
+        filter.areaOptions();
+        filter.activityOptions();
+    }, 5);
+    filter.setNameRanks(&ranks);
+    filter.setStatuses(&statuses);
+    filter.setSearchTexts(&searchTexts);
+    std::printf("name order, search texts, statuses and filter options, once per rebuild: %.2f ms\n", onceMs);
     struct Case {
         const char* name;
         std::function<void(PhoneListFilterState&)> set;
@@ -213,7 +229,7 @@ int main(int argc, char** argv)
               s.unassigned = true;
           } },
     };
-    std::printf("filter + sort + summary + filter options (median of 15):\n");
+    std::printf("filter + sort + summary (median of 15):\n");
     double worst = 0;
     for (const Case& c : cases) {
         PhoneListFilterState state;
@@ -222,8 +238,6 @@ int main(int argc, char** argv)
         const double ms = medianMs([&] {
             const QList<int> positions = filter.listed(state);
             listed = filter.summarize(positions).listed;
-            filter.areaOptions();
-            filter.activityOptions();
         });
         worst = std::max(worst, ms);
         std::printf("  %-32s %6d listed %8.2f ms\n", c.name, listed, ms);

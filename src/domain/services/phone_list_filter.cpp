@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace velun {
@@ -51,12 +52,78 @@ PhoneListStatus PhoneListFilter::statusOf(const MemberData& m) const
     return s;
 }
 
-int PhoneListFilter::statusRank(const MemberData& m) const
+int PhoneListFilter::rankOf(const PhoneListStatus& s)
 {
-    const PhoneListStatus s = statusOf(m);
     if (!s.hasCalls())
         return 0;
     return s.reached() ? 2 : 1;
+}
+
+int PhoneListFilter::statusRank(const MemberData& m) const
+{
+    return rankOf(statusOf(m));
+}
+
+PhoneListStatus PhoneListFilter::statusAt(int position) const
+{
+    if (statuses_ && statuses_->size() == std::size_t(members_.size()))
+        return (*statuses_)[std::size_t(position)];
+    return statusOf(members_[position]);
+}
+
+std::vector<PhoneListStatus> PhoneListFilter::statuses() const
+{
+    std::vector<PhoneListStatus> out;
+    out.reserve(std::size_t(members_.size()));
+    for (const MemberData& m : members_)
+        out.push_back(statusOf(m));
+    return out;
+}
+
+QString PhoneListFilter::searchText(const MemberData& m)
+{
+    // "first last" holds the first and the last name, so one look covers all three.
+    return m.firstName.toLower() + QLatin1Char(' ') + m.lastName.toLower();
+}
+
+std::vector<QString> PhoneListFilter::searchTexts() const
+{
+    std::vector<QString> out;
+    out.reserve(std::size_t(members_.size()));
+    for (const MemberData& m : members_)
+        out.push_back(searchText(m));
+    return out;
+}
+
+PhoneListNameRanks PhoneListFilter::nameRanks() const
+{
+    const std::size_t n = std::size_t(members_.size());
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+        const MemberData& x = members_[a];
+        const MemberData& y = members_[b];
+        const int c = QString::compare(x.lastName, y.lastName);
+        return c != 0 ? c < 0 : QString::compare(x.firstName, y.firstName) < 0;
+    });
+    PhoneListNameRanks ranks;
+    ranks.lastThenFirst.resize(n);
+    ranks.last.resize(n);
+    int both = -1, last = -1;
+    const MemberData* previous = nullptr;
+    for (int p : order) {
+        const MemberData& m = members_[p];
+        if (!previous || m.lastName != previous->lastName) {
+            ++last;
+            ++both;
+        } else if (m.firstName != previous->firstName) {
+            ++both;
+        }
+        ranks.lastThenFirst[std::size_t(p)] = both;
+        ranks.last[std::size_t(p)] = last;
+        previous = &m;
+    }
+    return ranks;
 }
 
 QList<int> PhoneListFilter::applyFilters(const PhoneListFilterState& state) const
@@ -69,13 +136,13 @@ QList<int> PhoneListFilter::applyFilters(const PhoneListFilterState& state) cons
         = state.assignMode || state.selectedDelegate || state.unassigned || !state.delegateIds.isEmpty();
 
     const bool needsStatus = state.called || state.documents || delegateStep;
+    const bool textsGiven = searchTexts_ && searchTexts_->size() == std::size_t(members_.size());
     QList<int> out;
     out.reserve(members_.size());
     for (int i = 0; i < members_.size(); ++i) {
         const MemberData& m = members_[i];
         if (!parts.isEmpty()) {
-            // "first last" holds the first and the last name, so one look covers all three.
-            const QString full = m.firstName.toLower() + QLatin1Char(' ') + m.lastName.toLower();
+            const QString full = textsGiven ? (*searchTexts_)[std::size_t(i)] : searchText(m);
             bool all = true;
             for (const QString& part : parts) {
                 if (!full.contains(part)) {
@@ -93,7 +160,7 @@ QList<int> PhoneListFilter::applyFilters(const PhoneListFilterState& state) cons
         }
         if (!state.activities.isEmpty() && (!m.activity || !state.activities.contains(*m.activity)))
             continue;
-        const PhoneListStatus s = needsStatus ? statusOf(m) : PhoneListStatus {};
+        const PhoneListStatus s = needsStatus ? statusAt(i) : PhoneListStatus {};
         if (state.called && s.hasCalls() != *state.called)
             continue;
         if (state.documents && s.hasDocuments() != *state.documents)
@@ -126,7 +193,16 @@ QList<int> PhoneListFilter::applyFilters(const PhoneListFilterState& state) cons
 void PhoneListFilter::sortMembers(QList<int>& positions, PhoneListSortField field, PhoneListSortOrder order) const
 {
     const bool desc = order == PhoneListSortOrder::desc;
+    const bool ranked = ranks_ && ranks_->lastThenFirst.size() == std::size_t(members_.size())
+        && ranks_->last.size() == std::size_t(members_.size());
     if (field == PhoneListSortField::name) {
+        if (ranked) {
+            const std::vector<int>& r = ranks_->lastThenFirst;
+            std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+                return desc ? r[std::size_t(b)] < r[std::size_t(a)] : r[std::size_t(a)] < r[std::size_t(b)];
+            });
+            return;
+        }
         std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
             const MemberData& x = members_[desc ? b : a];
             const MemberData& y = members_[desc ? a : b];
@@ -138,12 +214,14 @@ void PhoneListFilter::sortMembers(QList<int>& positions, PhoneListSortField fiel
     // Ranks once per member rather than per comparison.
     std::vector<int> rank(std::size_t(members_.size()), 0);
     for (int p : positions)
-        rank[std::size_t(p)] = statusRank(members_[p]);
+        rank[std::size_t(p)] = rankOf(statusAt(p));
     std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
         const int x = desc ? b : a, y = desc ? a : b;
         const int rx = rank[std::size_t(x)], ry = rank[std::size_t(y)];
         if (rx != ry)
             return rx < ry;
+        if (ranked)
+            return ranks_->last[std::size_t(x)] < ranks_->last[std::size_t(y)];
         return QString::compare(members_[x].lastName, members_[y].lastName) < 0;
     });
 }
@@ -160,7 +238,7 @@ PhoneListFilter::Summary PhoneListFilter::summarize(const QList<int>& positions)
     Summary s;
     s.listed = int(positions.size());
     for (int p : positions) {
-        const PhoneListStatus st = statusOf(members_[p]);
+        const PhoneListStatus st = statusAt(p);
         if (st.hasCalls()) {
             if (st.reached())
                 ++s.reached;

@@ -49,6 +49,13 @@ struct PhoneListStatus {
     std::optional<qint64> delegateId() const { return entry ? entry->delegateId : std::nullopt; }
 };
 
+// The order of one member list by name, worked out once: positions ordered by these ranks are
+// in the order that comparing the names gives, and equal names share a rank.
+struct PhoneListNameRanks {
+    std::vector<int> lastThenFirst; // by last name, then first name
+    std::vector<int> last; // by last name only
+};
+
 // Filtering, sorting and counting over the whole member list, afresh on every call. Works on
 // positions into the member list so that nothing is copied.
 class PhoneListFilter {
@@ -68,6 +75,17 @@ public:
     // once per member list (a stored date takes a time-zone look-up each time), not per
     // keystroke. Without flags for this list the outdated filter lets nobody pass.
     void setOutdatedFlags(const std::vector<char>* flags) { outdated_ = flags; }
+    // The same for the name order and each member's status, which otherwise cost a comparison
+    // of names per step of a sort and two look-ups per member on every call. Ranks or statuses
+    // of another list are not used.
+    PhoneListNameRanks nameRanks() const;
+    void setNameRanks(const PhoneListNameRanks* ranks) { ranks_ = ranks; }
+    // Per member position; the statuses point into the entries and calls given.
+    std::vector<PhoneListStatus> statuses() const;
+    void setStatuses(const std::vector<PhoneListStatus>* statuses) { statuses_ = statuses; }
+    // Per member position, the text a search looks in: first and last name in lower case.
+    std::vector<QString> searchTexts() const;
+    void setSearchTexts(const std::vector<QString>* texts) { searchTexts_ = texts; }
 
     PhoneListStatus statusOf(const MemberData& m) const;
     // 0 open, 1 only missed calls, 2 reached at least once.
@@ -91,11 +109,18 @@ public:
     static QStringList shownNumbers(const MemberData& m);
 
 private:
+    PhoneListStatus statusAt(int position) const;
+    static int rankOf(const PhoneListStatus& s);
+    static QString searchText(const MemberData& m);
+
     const QList<MemberData>& members_;
     const PhoneListEntries& entries_;
     const PhoneCallRecordsByMember& calls_;
     QString dataMode_;
     const std::vector<char>* outdated_ = nullptr;
+    const PhoneListNameRanks* ranks_ = nullptr;
+    const std::vector<PhoneListStatus>* statuses_ = nullptr;
+    const std::vector<QString>* searchTexts_ = nullptr;
 };
 
 } // namespace velun

@@ -506,6 +506,21 @@ void PhoneListScreen::rebuild()
     if (delegates.hasValue() && !delegates.hasError())
         snapshot->delegates = delegates.value();
     snapshot->dataMode = dataMode();
+    const PhoneListFilter filter(snapshot->members, snapshot->entries, snapshot->calls, snapshot->dataMode);
+    // Name order and search texts depend on the members alone: a rebuild for new entries,
+    // calls or delegates keeps them. The earlier snapshot still holds its list, so the same data
+    // means the same members.
+    if (snapshot_ && snapshot_->members.constData() == snapshot->members.constData()
+        && snapshot_->members.size() == snapshot->members.size()) {
+        snapshot->nameRanks = snapshot_->nameRanks;
+        snapshot->searchTexts = snapshot_->searchTexts;
+    } else {
+        snapshot->nameRanks = filter.nameRanks();
+        snapshot->searchTexts = filter.searchTexts();
+    }
+    snapshot->statuses = filter.statuses();
+    snapshot->areaOptions = filter.areaOptions();
+    snapshot->activityOptions = filter.activityOptions();
     snapshot_ = snapshot;
     model_->setAccent(accent());
     body_->setCurrentWidget(content_);
@@ -520,6 +535,9 @@ void PhoneListScreen::refreshList()
     if (!snapshot_)
         return;
     PhoneListFilter filter(snapshot_->members, snapshot_->entries, snapshot_->calls, snapshot_->dataMode);
+    filter.setNameRanks(&snapshot_->nameRanks);
+    filter.setStatuses(&snapshot_->statuses);
+    filter.setSearchTexts(&snapshot_->searchTexts);
     if (state_.outdated) {
         const QDateTime now = QDateTime::currentDateTime();
         if (outdatedFor_ != snapshot_->members.constData() || !outdatedAt_.isValid() || outdatedAt_.secsTo(now) > 3600) {
@@ -553,16 +571,15 @@ void PhoneListScreen::refreshFilterArea()
     resetFilters_->setVisible(active);
     if (!snapshot_)
         return;
-    const PhoneListFilter filter(snapshot_->members, snapshot_->entries, snapshot_->calls, snapshot_->dataMode);
     const QColor a = accent();
-    const QStringList areas = filter.areaOptions();
+    const QStringList& areas = snapshot_->areaOptions;
     MultiSelectFilterField* shown = areaField();
     (shown == areaFieldLf_ ? areaFieldOg_ : areaFieldLf_)->hide();
     shown->setVisible(!areas.isEmpty());
     shown->setAccentColor(a);
     shown->setOptions(areas);
     shown->setSelection(sortedList(state_.areas));
-    const QStringList activities = filter.activityOptions();
+    const QStringList& activities = snapshot_->activityOptions;
     activityField_->setVisible(!activities.isEmpty());
     activityField_->setAccentColor(a);
     activityField_->setOptions(activities);

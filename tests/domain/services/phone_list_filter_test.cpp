@@ -119,6 +119,66 @@ TEST(PhoneListFilter, EachStepKeepsTheMembersThatPass)
     EXPECT_TRUE(f.ids(state).isEmpty());
 }
 
+TEST(PhoneListFilter, RanksAndStatusesWorkedOutOnceGiveTheSameListsAndCounts)
+{
+    // Equal names, names apart only in case, an umlaut or the first name, an empty first name,
+    // and a character beyond the basic plane beside one just below its end.
+    const char* const names[][2] = { { "Müller", "Anna" }, { "müller", "Anna" }, { "Muller", "Zoe" },
+        { "Müller", "Anna" }, { "Müller", "Bert" }, { "Adler", "Zoe" }, { "Ärger", "Anna" }, { "Zebra", "" },
+        { "\xF0\x9D\x94\x84rm", "X" }, { "\xEF\xAC\x80x", "Y" }, { "Adler", "Anna" }, { "Müller", "anna" } };
+    QList<MemberData> members;
+    PhoneListEntries entries;
+    PhoneCallRecordsByMember calls;
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        const QByteArray id = QByteArray::number(i);
+        members << member(id.constData(), names[i][0], names[i][1]);
+        if (i % 3 == 0) {
+            PhoneCallRecordData r {};
+            r.memberId = QString::fromLatin1(id);
+            r.reached = i % 2 == 0;
+            calls.insert(r.memberId, { r });
+        }
+        if (i % 4 == 0)
+            entries.insert(QString::fromLatin1(id), entry(id.constData(), i, i % 8 == 0));
+    }
+    const PhoneListFilter plain(members, entries, calls, QStringLiteral("og"));
+    PhoneListFilter quick(members, entries, calls, QStringLiteral("og"));
+    const PhoneListNameRanks ranks = quick.nameRanks();
+    const std::vector<PhoneListStatus> statuses = quick.statuses();
+    const std::vector<QString> texts = quick.searchTexts();
+    quick.setNameRanks(&ranks);
+    quick.setStatuses(&statuses);
+    quick.setSearchTexts(&texts);
+    // Ranks and statuses of another list are left aside.
+    const QList<MemberData> fewer = members.mid(2, 5);
+    const PhoneListFilter plainFewer(fewer, entries, calls, QStringLiteral("og"));
+    PhoneListFilter other(fewer, entries, calls, QStringLiteral("og"));
+    other.setNameRanks(&ranks);
+    other.setStatuses(&statuses);
+    other.setSearchTexts(&texts);
+    for (const PhoneListSortField field : { PhoneListSortField::name, PhoneListSortField::status }) {
+        for (const PhoneListSortOrder order : { PhoneListSortOrder::asc, PhoneListSortOrder::desc }) {
+            for (const bool narrowed : { false, true }) {
+                PhoneListFilterState s;
+                s.sortField = field;
+                s.sortOrder = order;
+                if (narrowed) {
+                    s.called = true;
+                    s.search = QStringLiteral("ü");
+                }
+                const QList<int> listed = plain.listed(s);
+                EXPECT_EQ(quick.listed(s), listed) << int(field) << int(order) << narrowed;
+                EXPECT_EQ(quick.summarize(listed), plain.summarize(listed));
+                EXPECT_EQ(other.listed(s), plainFewer.listed(s)) << int(field) << int(order) << narrowed;
+            }
+        }
+    }
+    PhoneListFilterState unassigned;
+    unassigned.unassigned = true;
+    unassigned.search = QStringLiteral("anna m");
+    EXPECT_EQ(quick.listed(unassigned), plain.listed(unassigned));
+}
+
 TEST(PhoneListFilter, ResetLeavesDelegateAssignModeAndSort)
 {
     PhoneListFilterState s;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velun {
 
@@ -20,6 +21,12 @@ struct PhoneListSnapshot {
     PhoneCallRecordsByMember calls;
     QList<DelegateData> delegates;
     QString dataMode;
+    // Worked out from the above once per rebuild, not on every change of search or filters.
+    PhoneListNameRanks nameRanks;
+    std::vector<QString> searchTexts; // per member position
+    std::vector<PhoneListStatus> statuses; // per member position
+    QStringList areaOptions;
+    QStringList activityOptions;
 };
 
 // What one member card shows.
