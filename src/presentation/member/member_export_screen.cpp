@@ -484,8 +484,11 @@ void MemberExportScreen::refresh()
     chosenCount_->setText(QString::number(activeSelectedFields().size()) + u" ausgewählt"_s);
     refreshFilterRows();
 
+    // Counted, not copied: a filter change must not copy thousands of rows on the window's thread.
     const QList<MemberData> all = givenMembers();
-    count_->setText(u"%1 von %2 Mitgliedern werden exportiert"_s.arg(applyDataFilters(all).size()).arg(all.size()));
+    const auto passes = dataFilter();
+    const qsizetype kept = passes ? std::count_if(all.cbegin(), all.cend(), *passes) : all.size();
+    count_->setText(u"%1 von %2 Mitgliedern werden exportiert"_s.arg(kept).arg(all.size()));
     exportText_->setText(excel_ ? u"Als Excel exportieren"_s : u"Als PDF exportieren"_s);
     // The text is a label inside the button: the button says it itself.
     exportButton_->setAccessibleName(exportText_->text());
@@ -558,7 +561,7 @@ QStringList MemberExportScreen::activeSelectedFields() const
     return keys;
 }
 
-QList<MemberData> MemberExportScreen::applyDataFilters(const QList<MemberData>& members) const
+std::optional<std::function<bool(const MemberData&)>> MemberExportScreen::dataFilter() const
 {
     struct Active {
         std::optional<QString> MemberData::* field;
@@ -576,14 +579,24 @@ QList<MemberData> MemberExportScreen::applyDataFilters(const QList<MemberData>& 
             missing = chosen;
     }
     if (active.isEmpty() && missing.isEmpty())
-        return members;
-    QList<MemberData> out;
-    for (const MemberData& m : members) {
+        return std::nullopt;
+    return [active, missing](const MemberData& m) {
         const bool passes = std::all_of(active.cbegin(), active.cend(), [&](const Active& a) {
             const auto& v = m.*a.field;
             return v && a.values.contains(*v);
         });
-        if (passes && (missing.isEmpty() || matchesMissingFilter(m, missing)))
+        return passes && (missing.isEmpty() || matchesMissingFilter(m, missing));
+    };
+}
+
+QList<MemberData> MemberExportScreen::applyDataFilters(const QList<MemberData>& members) const
+{
+    const auto passes = dataFilter();
+    if (!passes)
+        return members;
+    QList<MemberData> out;
+    for (const MemberData& m : members) {
+        if ((*passes)(m))
             out.append(m);
     }
     return out;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -99,6 +100,8 @@ private:
     void rebuildForMode();
     void refresh();
     void refreshFilterRows();
+    // Whether a member passes every filter with a selection; none while no filter is chosen.
+    std::optional<std::function<bool(const MemberData&)>> dataFilter() const;
     void setBusy(bool busy);
     void finishExport(const QString& message, int kind);
     void saveExcel(const QList<MemberData>& members, const QStringList& keys, bool withRoles);
