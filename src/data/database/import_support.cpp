@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace velun {
 
@@ -70,6 +74,39 @@ void count(BucketCounts& counts, const std::optional<QString>& value)
     if (std::optional<QString> bucket = trimmedOrNull(value))
         ++counts[*bucket];
 }
+
+// How often each stored text of one column occurs, in the order of first appearance. A mode's
+// members share a handful of values per category, so only those few are decoded and trimmed.
+class StoredTextCounts {
+public:
+    void add(QByteArrayView text)
+    {
+        const std::string_view key(text.data(), std::size_t(text.size()));
+        if (const auto found = index_.find(key); found != index_.end()) {
+            ++entries_[found->second].second;
+            return;
+        }
+        index_.emplace(std::string(key), entries_.size());
+        entries_.emplace_back(std::string(key), 1);
+    }
+    // Adds the counts to the buckets of the trimmed texts; a bucket keeps the place of the
+    // first text that trims to it.
+    void addTo(BucketCounts& counts) const
+    {
+        for (const auto& [text, n] : entries_) {
+            if (std::optional<QString> bucket = trimmedOrNull(QString::fromUtf8(text.data(), qsizetype(text.size()))))
+                counts[*bucket] += n;
+        }
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view> {}(s); }
+    };
+    std::vector<std::pair<std::string, qint64>> entries_;
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+};
 
 void appendCategoryRows(QList<MemberStatSnapshotsCompanion>& rows,
     const std::array<BucketCounts, StatDimension::categoryCount>& counts, const std::optional<qint64>& importRecordId,
@@ -142,11 +179,16 @@ void ImportSupport::writeCategorySnapshots(
     Connection& c, qint64 importRecordId, const QDateTime& dataDate, const QString& dataMode)
 {
     static const QString sql = selectMembers(categoryFields);
-    std::array<BucketCounts, StatDimension::categoryCount> counts;
-    c.queryEachView(sql, { dataMode }, [&counts](const SqlRowView& row) {
-        for (int d = 0; d < StatDimension::categoryCount; ++d)
-            count(counts[std::size_t(d)], row.textOrNull(d + 1));
+    std::array<StoredTextCounts, StatDimension::categoryCount> stored;
+    c.queryEachView(sql, { dataMode }, [&stored](const SqlRowView& row) {
+        for (int d = 0; d < StatDimension::categoryCount; ++d) {
+            if (!row.isNull(d + 1))
+                stored[std::size_t(d)].add(row.utf8(d + 1));
+        }
     });
+    std::array<BucketCounts, StatDimension::categoryCount> counts;
+    for (int d = 0; d < StatDimension::categoryCount; ++d)
+        stored[std::size_t(d)].addTo(counts[std::size_t(d)]);
     QList<MemberStatSnapshotsCompanion> rows;
     appendCategoryRows(rows, counts, importRecordId, dataDate, dataMode);
     if (!rows.isEmpty())
