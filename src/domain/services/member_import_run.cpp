@@ -116,9 +116,11 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
             }
             if (plan.afterMembersDeleted)
                 plan.afterMembersDeleted(t);
-            while (const std::optional<QList<MembersCompanion>> batch = plan.nextBatch()) {
-                for (const MembersCompanion& m : *batch)
+            QList<MembersCompanion> stored;
+            while (std::optional<QList<MembersCompanion>> batch = plan.nextBatch(std::move(stored))) {
+                for (const MembersCompanion& m : std::as_const(*batch))
                     insertMember(t, m);
+                stored = std::move(*batch);
             }
             if (deferred)
                 deferred->rebuild();
@@ -150,7 +152,15 @@ public:
     // Blocks while the channel is full; false once the transaction no longer takes batches.
     bool push(QList<MembersCompanion>&& batch)
     {
+        // The batches stored meanwhile are let go here, on the mapping thread whose memory
+        // they hold: freeing it from the database worker would contend with the mapping
+        // for that memory on every row.
+        std::deque<QList<MembersCompanion>> stored;
         std::unique_lock lock(mutex_);
+        stored.swap(stored_);
+        lock.unlock();
+        stored.clear();
+        lock.lock();
         changed_.wait(lock, [this] { return batches_.size() < capacity || closed_; });
         if (closed_)
             return false;
@@ -166,10 +176,13 @@ public:
         error_ = std::move(error);
         changed_.notify_all();
     }
-    // The next batch; no value after the last; the mapping's failure is rethrown.
-    std::optional<QList<MembersCompanion>> pop()
+    // The next batch; no value after the last; the mapping's failure is rethrown. `stored`,
+    // the batch taken before, goes back to the mapping thread.
+    std::optional<QList<MembersCompanion>> pop(QList<MembersCompanion>&& stored)
     {
         std::unique_lock lock(mutex_);
+        if (!stored.isEmpty())
+            stored_.push_back(std::move(stored));
         changed_.wait(lock, [this] { return !batches_.empty() || finished_; });
         if (!batches_.empty()) {
             QList<MembersCompanion> batch = std::move(batches_.front());
@@ -194,6 +207,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<QList<MembersCompanion>> batches_;
+    std::deque<QList<MembersCompanion>> stored_;
     bool finished_ = false;
     bool closed_ = false;
     std::exception_ptr error_;
@@ -222,7 +236,7 @@ MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberI
                                        plan.dataDate, plan.recordCount, plan.dataMode);
                                }).result();
     auto channel = std::make_shared<BatchChannel>();
-    plan.nextBatch = [channel] { return channel->pop(); };
+    plan.nextBatch = [channel](QList<MembersCompanion>&& stored) { return channel->pop(std::move(stored)); };
     const qint64 recordId = outcome.importRecordId;
     auto release = std::make_shared<CloseOnRelease>(channel);
     QFuture<SbvConflicts> run = db.run([&plan, recordId, release = std::move(release)](Connection& c) {
