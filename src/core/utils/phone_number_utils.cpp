@@ -4,10 +4,33 @@
 
 namespace velun {
 
+namespace {
+
+// Whether no separator below can match: only digits, letters, "()+-." and single blanks that
+// neither meet another blank nor stand before a "+". Most numbers are like that, and need no
+// pattern then.
+bool isOneNumber(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'('
+            || c == u')' || c == u'+' || c == u'-' || c == u'.')
+            continue;
+        if (c == u' ' && i + 1 < text.size() && text[i + 1] != u' ' && text[i + 1] != u'+')
+            continue;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QStringList splitPhoneNumbers(const std::optional<QString>& text)
 {
     if (!text || text->trimmed().isEmpty())
         return {};
+    if (isOneNumber(*text))
+        return { text->trimmed() };
     // Unicode whitespace, so a no-break space between numbers counts as a blank too.
     static const QRegularExpression separators(QStringLiteral(R"([/|;,\n]+|\s{2,}|\s+(?=\+))"),
                                                QRegularExpression::UseUnicodePropertiesOption);

@@ -24,6 +24,10 @@ TEST(SplitPhoneNumbers, TableOfTexts)
         {"/ 0171 /", {"0171"}},                                // empty parts dropped
         {"+4917+4930", {"+4917+4930"}},                        // a plus without blank before it
         {"  +49 171  ", {"+49 171"}},                          // leading blanks before "+" split off nothing
+        {" (030) 12-34.5", {"(030) 12-34.5"}},                 // one number, one leading blank
+        {"0171 23 ", {"0171 23"}},
+        {"0171 +49", {"0171", "+49"}},
+        {"0171 \t23", {"0171", "23"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(splitPhoneNumbers(c.text), c.numbers) << c.text.value_or("<none>").toStdString();
