@@ -1,5 +1,6 @@
 #include "data/database/member_field_snapshot.h"
 
+#include "data/database/connection.h"
 #include "data/database/sql_rows.h"
 
 namespace velun {
@@ -10,6 +11,13 @@ void MemberFieldSnapshot::reserve(qsizetype members)
     text_.reserve(members * 192); // about what a member's tracked fields take
     nulls_.reserve(members);
     index_.reserve(std::size_t(members));
+    // Both buffers fill up right away: a large mode's are mapped in one go rather than a
+    // page at a time as the members arrive.
+    for (const auto& [data, bytes] : { std::pair<void*, std::size_t> { text_.data(), std::size_t(text_.capacity()) },
+             { starts_.data(), std::size_t(starts_.capacity()) * sizeof(qsizetype) } }) {
+        if (bytes >= (1u << 20))
+            adviseLargeRowBuffer(data, bytes);
+    }
 }
 
 void MemberFieldSnapshot::append(const SqlRowView& row)
