@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database/encoded_rows.h"
 #include "data/database/sql_rows.h"
 #include "data/database/table_declaration.h"
 #include "data/database/value_interner.h"
@@ -96,6 +97,13 @@ public:
     {
         const SqlRows rows = runReturning(prepareInsert<T>(c, InsertKind::Returning));
         return TableOps<T>::mapRow(rows, 0);
+    }
+    // Inserts row `row` of write sets encoded before (TableOps<T>::encode); yields its id.
+    template <class T> qint64 insertEncoded(const EncodedRows& rows, qsizetype row)
+    {
+        sqlite3_stmt* stmt = insertStatement(TableOps<T>::schema(), rows.mask(row), InsertKind::Plain);
+        rows.bind(stmt, row);
+        return insertRow(TableOps<T>::schema(), stmt);
     }
     // One insert per write set, in order, inside the open transaction or else in one of its own.
     template <class T> void batchInsert(const QList<typename T::Companion>& companions)

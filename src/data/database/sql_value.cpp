@@ -39,12 +39,12 @@ void bindValue(sqlite3_stmt* stmt, int index, qint64 v, TextBuffers&)
     sqlite3_bind_int64(stmt, index, v);
 }
 
-void bindValue(sqlite3_stmt* stmt, int index, const QString& v, TextBuffers& buffers)
+void appendUtf8(std::string& out, QStringView v)
 {
-    // UTF-16 to UTF-8 by hand into a kept buffer: at most three bytes per UTF-16 unit.
-    std::string& out = buffers.at(index);
-    out.resize(std::size_t(v.size()) * 3);
-    char* w = out.data();
+    // UTF-16 to UTF-8 by hand: at most three bytes per UTF-16 unit.
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(v.size()) * 3);
+    char* w = out.data() + start;
     const char16_t* p = reinterpret_cast<const char16_t*>(v.constData());
     const char16_t* const end = p + v.size();
     for (; p < end; ++p) {
@@ -72,6 +72,14 @@ void bindValue(sqlite3_stmt* stmt, int index, const QString& v, TextBuffers& buf
         *w++ = char(0x80 | (u & 0x3f));
     }
     out.resize(std::size_t(w - out.data()));
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const QString& v, TextBuffers& buffers)
+{
+    // Into a kept buffer, so a batch of inserts does not allocate per value.
+    std::string& out = buffers.at(index);
+    out.clear();
+    appendUtf8(out, v);
     sqlite3_bind_text(stmt, index, out.data(), int(out.size()), SQLITE_STATIC);
 }
 

@@ -30,6 +30,8 @@ private:
     std::deque<std::string> buffers_;
 };
 
+// Appends `v` as UTF-8; an unpaired surrogate becomes U+FFFD, as Qt writes it.
+void appendUtf8(std::string& out, QStringView v);
 void bindNull(sqlite3_stmt* stmt, int index);
 void bindValue(sqlite3_stmt* stmt, int index, qint64 v, TextBuffers&);
 void bindValue(sqlite3_stmt* stmt, int index, const QString& v, TextBuffers& buffers);

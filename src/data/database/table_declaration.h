@@ -21,6 +21,7 @@ namespace velun {
 
 struct SqlRows;
 class SqlRowView;
+class EncodedRows;
 class TextBuffers;
 class ValueInterner;
 struct TableSchema;
@@ -139,6 +140,8 @@ template <class T> struct TableOps {
     static void validate(const Companion& c, bool forInsert);
     // Binds the present slots in column order, starting at parameter `first`; returns the next index.
     static int bindPresent(sqlite3_stmt* stmt, const Companion& c, int first, TextBuffers& buffers);
+    // Validates `c` for an insert and appends it to `out` as its insert will bind it.
+    static void encode(const Companion& c, EncodedRows& out);
     // Maps every row of a result; columns are found by name, "<prefix>.<column>" with a prefix.
     static QList<Data> mapRows(const SqlRows& rows, QStringView prefix = {});
     static Data mapRow(const SqlRows& rows, qsizetype row, QStringView prefix = {});

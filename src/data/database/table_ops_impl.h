@@ -3,6 +3,7 @@
 // The generic work on a table, written once for all tables. Include only in a table's own
 // source file, which instantiates it with VELUN_DEFINE_TABLE.
 
+#include "data/database/encoded_rows.h"
 #include "data/database/invalid_data_exception.h"
 #include "data/database/sql_rows.h"
 #include "data/database/sql_value.h"
@@ -87,6 +88,27 @@ template <class T> int TableOps<T>::bindPresent(sqlite3_stmt* stmt, const Compan
             bindValue(stmt, next++, slot.value(), buffers);
     });
     return next;
+}
+
+template <class T> void TableOps<T>::encode(const Companion& c, EncodedRows& out)
+{
+    validate(c, true);
+    out.startRow(presentMask(c));
+    T::visit(c, [&out](int i, const auto& slot) {
+        if (slot.isNull()) {
+            out.addNull(i);
+        } else if (slot.hasValue()) {
+            using V = std::remove_cvref_t<decltype(slot.value())>;
+            if constexpr (std::is_same_v<V, QString>)
+                out.addText(i, slot.value());
+            else if constexpr (std::is_same_v<V, bool>)
+                out.addInt(i, slot.value() ? 1 : 0);
+            else if constexpr (std::is_same_v<V, QDateTime>)
+                slot.value().isValid() ? out.addInt(i, storedSeconds(slot.value())) : out.addNull(i);
+            else
+                out.addInt(i, slot.value());
+        }
+    });
 }
 
 template <class T> auto TableOps<T>::mapRow(const SqlRows& rows, qsizetype row, QStringView prefix) -> Data

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string_view>
 
 namespace velun {
 
@@ -63,18 +64,25 @@ SbvConflicts MemberImportRun::reconcileSbv(Connection& c, const QString& dataMod
 
 namespace {
 
+constexpr int memberIdColumn = [] {
+    int i = 0;
+    while (std::string_view(MembersTable::columns[i].fieldName) != "memberId")
+        ++i;
+    return i;
+}();
+
 // One member's row; a member number that came before in the same delivery is named.
-void insertMember(Connection& c, const MembersCompanion& m)
+void insertMember(Connection& c, const EncodedRows& rows, qsizetype row)
 {
     try {
-        c.insert<MembersTable>(m);
+        c.insertEncoded<MembersTable>(rows, row);
     } catch (const SqliteException& e) {
-        if (!e.isUniqueViolation() || !m.memberId.hasValue())
+        const std::optional<QString> memberId = rows.text(row, memberIdColumn);
+        if (!e.isUniqueViolation() || !memberId)
             throw;
-        if (m.memberId.value().isEmpty())
+        if (memberId->isEmpty())
             throw ImportException(QStringLiteral("Mehrere Mitglieder in der Datei haben keine Mitgliedsnummer."));
-        throw ImportException(
-            QStringLiteral("Die Mitgliedsnummer %1 kommt in der Datei mehrfach vor.").arg(m.memberId.value()));
+        throw ImportException(QStringLiteral("Die Mitgliedsnummer %1 kommt in der Datei mehrfach vor.").arg(*memberId));
     }
 }
 
@@ -116,11 +124,9 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
             }
             if (plan.afterMembersDeleted)
                 plan.afterMembersDeleted(t);
-            QList<MembersCompanion> stored;
-            while (std::optional<QList<MembersCompanion>> batch = plan.nextBatch(std::move(stored))) {
-                for (const MembersCompanion& m : std::as_const(*batch))
-                    insertMember(t, m);
-                stored = std::move(*batch);
+            while (const std::optional<EncodedRows> batch = plan.nextBatch()) {
+                for (qsizetype i = 0; i < batch->size(); ++i)
+                    insertMember(t, *batch, i);
             }
             if (deferred)
                 deferred->rebuild();
@@ -150,17 +156,9 @@ public:
     static constexpr std::size_t capacity = 4;
 
     // Blocks while the channel is full; false once the transaction no longer takes batches.
-    bool push(QList<MembersCompanion>&& batch)
+    bool push(EncodedRows&& batch)
     {
-        // The batches stored meanwhile are let go here, on the mapping thread whose memory
-        // they hold: freeing it from the database worker would contend with the mapping
-        // for that memory on every row.
-        std::deque<QList<MembersCompanion>> stored;
         std::unique_lock lock(mutex_);
-        stored.swap(stored_);
-        lock.unlock();
-        stored.clear();
-        lock.lock();
         changed_.wait(lock, [this] { return batches_.size() < capacity || closed_; });
         if (closed_)
             return false;
@@ -176,16 +174,13 @@ public:
         error_ = std::move(error);
         changed_.notify_all();
     }
-    // The next batch; no value after the last; the mapping's failure is rethrown. `stored`,
-    // the batch taken before, goes back to the mapping thread.
-    std::optional<QList<MembersCompanion>> pop(QList<MembersCompanion>&& stored)
+    // The next batch; no value after the last; the mapping's failure is rethrown.
+    std::optional<EncodedRows> pop()
     {
         std::unique_lock lock(mutex_);
-        if (!stored.isEmpty())
-            stored_.push_back(std::move(stored));
         changed_.wait(lock, [this] { return !batches_.empty() || finished_; });
         if (!batches_.empty()) {
-            QList<MembersCompanion> batch = std::move(batches_.front());
+            EncodedRows batch = std::move(batches_.front());
             batches_.pop_front();
             changed_.notify_all();
             return batch;
@@ -206,8 +201,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<QList<MembersCompanion>> batches_;
-    std::deque<QList<MembersCompanion>> stored_;
+    std::deque<EncodedRows> batches_;
     bool finished_ = false;
     bool closed_ = false;
     std::exception_ptr error_;
@@ -236,7 +230,7 @@ MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberI
                                        plan.dataDate, plan.recordCount, plan.dataMode);
                                }).result();
     auto channel = std::make_shared<BatchChannel>();
-    plan.nextBatch = [channel](QList<MembersCompanion>&& stored) { return channel->pop(std::move(stored)); };
+    plan.nextBatch = [channel] { return channel->pop(); };
     const qint64 recordId = outcome.importRecordId;
     auto release = std::make_shared<CloseOnRelease>(channel);
     QFuture<SbvConflicts> run = db.run([&plan, recordId, release = std::move(release)](Connection& c) {
@@ -244,7 +238,21 @@ MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberI
         return replaceMembers(c, plan, recordId);
     });
     try {
-        mapAll(recordId, [&channel](QList<MembersCompanion>&& batch) { return channel->push(std::move(batch)); });
+        // Encoded here, on the mapping thread: the worker then reads a few compact buffers
+        // instead of every write set's strings, which this thread's cache holds.
+        mapAll(recordId, [&channel](QList<MembersCompanion>&& batch) {
+            EncodedRows rows;
+            try {
+                for (const MembersCompanion& m : std::as_const(batch))
+                    TableOps<MembersTable>::encode(m, rows);
+            } catch (...) {
+                // The rows before the one refused go in first, as they would one by one.
+                if (!rows.isEmpty())
+                    channel->push(std::move(rows));
+                throw;
+            }
+            return channel->push(std::move(rows));
+        });
         channel->finish(nullptr);
     } catch (...) {
         channel->finish(std::current_exception());

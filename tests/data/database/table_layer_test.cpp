@@ -14,6 +14,7 @@
 using namespace velun;
 using velun::test::await;
 using velun::test::errorOf;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -236,4 +237,45 @@ TEST_F(TableLayerTest, BatchInsertIsAllOrNothing)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].memberId, u"3");
     EXPECT_EQ(rows[1].memberId, u"2");
+}
+
+TEST_F(TableLayerTest, EncodedInsertStoresWhatAPlainInsertStores)
+{
+    auto member = [](const QString& id) {
+        MembersCompanion m;
+        m.memberId = id;
+        m.lastName = u"M\u00FCller "_s + QChar(0xD800) + u"x"_s; // an unpaired surrogate too
+        m.firstName = QStringLiteral("😀 Erika");
+        m.street = std::nullopt;
+        m.birthDate = QDateTime(QDate(1985, 2, 1), QTime(10, 0, 0, 750));
+        m.exitDate = QDateTime(); // invalid: NULL
+        m.isInExitProcess = true;
+        m.importRecordId = 7;
+        m.importedAt = QDateTime::fromSecsSinceEpoch(1700000000);
+        return m; // sbv, is_active and the time stamps left to their defaults
+    };
+    const auto stored = on([&](Connection& c) {
+        c.insert<MembersTable>(member(u"1"_s));
+        EncodedRows rows;
+        TableOps<MembersTable>::encode(member(u"2"_s), rows);
+        c.insertEncoded<MembersTable>(rows, 0);
+        return c.select<MembersTable>({ .orderBy = QStringLiteral("\"id\"") });
+    });
+    ASSERT_EQ(stored.size(), 2);
+    MemberData plain = stored[0];
+    MemberData encoded = stored[1];
+    EXPECT_EQ(encoded.memberId, u"2"_s);
+    plain.id = encoded.id;
+    plain.memberId = encoded.memberId;
+    plain.createdAt = encoded.createdAt;
+    plain.updatedAt = encoded.updatedAt;
+    EXPECT_EQ(encoded, plain);
+
+    EncodedRows rows;
+    TableOps<MembersTable>::encode(member(u"3"_s), rows);
+    EXPECT_EQ(rows.text(0, 1), u"3"_s);
+    EXPECT_EQ(rows.text(0, 4), std::nullopt); // street: NULL
+    MembersCompanion missing = member(u"4"_s);
+    missing.lastName = Value<QString>::absent();
+    EXPECT_THROW(TableOps<MembersTable>::encode(missing, rows), InvalidDataException);
 }
