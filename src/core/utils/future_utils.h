@@ -23,27 +23,8 @@ void continueOn(const QFuture<void>& future, QObject* context, std::function<voi
 
 // Keeps the callable's own parameter list: QFuture::then and onFailed read it to decide what
 // they pass.
-template <class F, class Signature>
-struct WhileAlive;
-
-template <class F, class C, class R, class... A>
-struct WhileAlive<F, R (C::*)(A...) const> {
-    QPointer<QObject> context;
-    F f;
-    R operator()(A... args) const
-    {
-        if (!context) {
-            if constexpr (std::is_void_v<R>)
-                return;
-            else
-                throwContextGone();
-        }
-        return f(std::forward<A>(args)...);
-    }
-};
-
-template <class F, class C, class R, class... A>
-struct WhileAlive<F, R (C::*)(A...)> {
+template <class F, class R, class... A>
+struct WhileAlive {
     QPointer<QObject> context;
     mutable F f;
     R operator()(A... args) const
@@ -57,6 +38,21 @@ struct WhileAlive<F, R (C::*)(A...)> {
         return f(std::forward<A>(args)...);
     }
 };
+
+// The result and parameters of a call operator, const or not.
+template <class R, class... A>
+struct CallOf {
+};
+template <class C, class R, class... A>
+CallOf<R, A...> callOf(R (C::*)(A...) const);
+template <class C, class R, class... A>
+CallOf<R, A...> callOf(R (C::*)(A...));
+
+template <class F, class R, class... A>
+WhileAlive<F, R, A...> makeWhileAlive(QObject* context, F f, CallOf<R, A...>)
+{
+    return { QPointer<QObject>(context), std::move(f) };
+}
 } // namespace detail
 
 // The object continuations are handed to: it lives as long as the application.
@@ -70,7 +66,7 @@ QObject* uiContext();
 template <class F>
 auto whileAlive(QObject* context, F f)
 {
-    return detail::WhileAlive<F, decltype(&F::operator())>{QPointer<QObject>(context), std::move(f)};
+    return detail::makeWhileAlive(context, std::move(f), decltype(detail::callOf(&F::operator()))());
 }
 
 // Continues `future` on `context`'s thread with its value, or with the text of its failure
