@@ -57,23 +57,28 @@ void fill(const QString& path)
     db.close();
 }
 
-template <class D>
-void measure(const char* what, D* dialog)
+// Turns the event loop until `done`, and once more for the paint: the longest single turn is
+// the longest time the window did not answer.
+template <class Done> qint64 longestTurnUntil(Done done)
 {
-    QElapsedTimer t;
-    t.start();
-    dialog->show();
-    // The longest time the window did not answer: one turn of the event loop.
     qint64 longest = 0;
     QElapsedTimer turn;
-    while (dialog->state() != QStringLiteral("list")) {
+    while (!done()) {
         turn.start();
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         longest = std::max(longest, turn.elapsed());
     }
     turn.start();
     QApplication::processEvents();
-    longest = std::max(longest, turn.elapsed());
+    return std::max(longest, turn.elapsed());
+}
+
+template <class D> void measure(const char* what, D* dialog)
+{
+    QElapsedTimer t;
+    t.start();
+    dialog->show();
+    const qint64 longest = longestTurnUntil([&] { return dialog->state() == QStringLiteral("list"); });
     const qint64 shown = t.elapsed();
     std::printf("%-18s longest turn of the event loop %lld ms\n", what, static_cast<long long>(longest));
     CongratsListView* list = dialog->list();
@@ -108,18 +113,11 @@ void measureChange(const char* what, D* dialog, QPushButton* apply)
     QElapsedTimer t;
     t.start();
     apply->click();
-    qint64 longest = 0;
-    QElapsedTimer turn;
     bool left = false;
-    while (!(left && dialog->state() == QStringLiteral("list"))) {
+    const qint64 longest = longestTurnUntil([&] {
         left = left || dialog->state() != QStringLiteral("list");
-        turn.start();
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        longest = std::max(longest, turn.elapsed());
-    }
-    turn.start();
-    QApplication::processEvents();
-    longest = std::max(longest, turn.elapsed());
+        return left && dialog->state() == QStringLiteral("list");
+    });
     std::printf("%-18s %6d rows  period changed after %5lld ms, longest turn of the event loop %lld ms\n", what,
         dialog->list()->model()->rowCount(), static_cast<long long>(t.elapsed()), static_cast<long long>(longest));
 }

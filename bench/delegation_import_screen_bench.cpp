@@ -2,6 +2,8 @@
 // what a delegate does with it: opening, typing a search, marking. With "--shot DIR" it also
 // saves pictures of the import screen, its details sheet and the export screen.
 
+#include "bench_store.h"
+#include "bench_window.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/navigator.h"
@@ -15,7 +17,6 @@
 #include "presentation/phone_list/delegation_import_screen.h"
 #include "presentation/phone_list/widgets/imported_member_model.h"
 #include "presentation/phone_list/widgets/imported_member_sheet.h"
-#include "bench_store.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,13 +103,7 @@ int main(int argc, char** argv)
         timed([&] { DelegationExportService::readCallList(QStringLiteral("liste.json"), file); }));
 
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* nav = new Navigator(new QWidget, &window);
-    column->addWidget(nav);
-    window.resize(1280, 800);
-    window.show();
-    QApplication::processEvents();
+    Navigator* nav = bench::showNavigatorWindow(window, new QWidget);
 
     auto* screen = new DelegationImportScreen(container);
     nav->push(screen);

@@ -2,6 +2,8 @@
 // member), and the movements screen over 5,000 exits. Times opening, each sort, the type chips,
 // scrolling to the end and acknowledging one member and all of them.
 
+#include "bench_store.h"
+#include "bench_window.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/navigator.h"
@@ -16,7 +18,6 @@
 #include "presentation/member/member_changes_screen.h"
 #include "presentation/member/movements_screen.h"
 #include "presentation/member/widgets/movement_list.h"
-#include "bench_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -152,13 +153,7 @@ int main(int argc, char** argv)
     std::printf("members loaded: %lld\n", qlonglong(container.read(allMembersProvider).value().size()));
 
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* nav = new Navigator(new QWidget, &window);
-    column->addWidget(nav);
-    window.resize(1280, 800);
-    window.show();
-    QApplication::processEvents();
+    Navigator* nav = bench::showNavigatorWindow(window, new QWidget);
 
     // The parts of a rebuild on their own: the store read (on the database worker) and the
     // grouping and sorting (on the user-interface thread).

@@ -3,6 +3,8 @@
 // a column, switching the format and the data mode (the screen is rebuilt after every change).
 // With "--shot DIR" it also saves pictures of the screen at 1280x800 in both data modes.
 
+#include "bench_store.h"
+#include "bench_window.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/time_zone_lookup.h"
@@ -14,7 +16,6 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 #include "presentation/member/member_export_screen.h"
-#include "bench_store.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,12 +105,7 @@ int main(int argc, char** argv)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* nav = new Navigator(new QWidget, &window);
-    column->addWidget(nav);
-    window.resize(1280, 800);
-    window.show();
+    Navigator* nav = bench::showNavigatorWindow(window, new QWidget);
     settle();
 
     MemberExportScreen* screen = nullptr;

@@ -2,16 +2,17 @@
 // a person does with it: opening, typing a search key by key, sorting, filtering, scrolling.
 // With "--shot DIR" it also saves pictures of the screen at 1280x800 and 900x600.
 
+#include "bench_store.h"
+#include "bench_window.h"
 #include "core/state/providers.h"
-#include "core/utils/time_zone_lookup.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/time_zone_lookup.h"
 #include "core/widgets/navigator.h"
 #include "data/database/app_database.h"
 #include "data/database/tables/members_table.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
 #include "presentation/member/member_list_screen.h"
-#include "bench_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -105,14 +106,8 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
     auto* home = new QWidget;
-    auto* nav = new Navigator(home, &window);
-    column->addWidget(nav);
-    window.resize(1280, 800);
-    window.show();
-    QApplication::processEvents();
+    Navigator* nav = bench::showNavigatorWindow(window, home);
 
     MemberListScreen* screen = nullptr;
     const double open = timed([&] {

@@ -4,6 +4,8 @@
 // it: opening, the filter area, a search typed key by key, filters ticked, sorting, a delegate
 // chosen, the assign mode.
 
+#include "bench_store.h"
+#include "bench_window.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/time_zone_lookup.h"
@@ -11,13 +13,12 @@
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/services/delegate_service.h"
-#include "domain/services/phone_list_service.h"
 #include "domain/services/phone_list_filter.h"
+#include "domain/services/phone_list_service.h"
 #include "presentation/phone_list/phone_list_screen.h"
 #include "presentation/phone_list/widgets/delegate_chip.h"
 #include "presentation/phone_list/widgets/filter_checkbox.h"
 #include "presentation/phone_list/widgets/phone_member_list_view.h"
-#include "bench_store.h"
 
 #include <QAction>
 #include <QApplication>
@@ -273,13 +274,7 @@ int main(int argc, char** argv)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* nav = new Navigator(new QWidget, &window);
-    column->addWidget(nav);
-    window.resize(1280, 800);
-    window.show();
-    QApplication::processEvents();
+    Navigator* nav = bench::showNavigatorWindow(window, new QWidget);
 
     PhoneListScreen* screen = nullptr;
     // Done: every cell has come (the ten delegate chips show), the page is painted.
