@@ -114,7 +114,8 @@ void CsvTable::row(qsizetype row, CsvRow& out) const
     qsizetype size;
     if (fromBytes_) {
         // Rows end at a line end, which no UTF-8 sequence spans: decoding the row alone
-        // gives the characters that decoding the whole file gives there.
+        // gives the characters that decoding the whole file gives there. That decoding drops
+        // a byte order mark only at the text's start; one that starts a later row is kept.
         const QByteArrayView bytes = QByteArrayView(bytes_).sliced(start, end - start);
         out.text_.resize(bytes.size()); // never more UTF-16 units than bytes
         QChar* w = out.text_.data();
@@ -122,7 +123,10 @@ void CsvTable::row(qsizetype row, CsvRow& out) const
             for (char b : bytes)
                 *w++ = QChar(uchar(b));
         } else {
-            w = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).appendToBuffer(w, bytes);
+            const QStringDecoder::Flags flags = start == bytesStart_
+                ? QStringDecoder::Flag::Stateless
+                : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+            w = QStringDecoder(QStringDecoder::Utf8, flags).appendToBuffer(w, bytes);
         }
         out.text_.truncate(w - out.text_.constData());
         text = reinterpret_cast<const char16_t*>(out.text_.constData());

@@ -107,6 +107,8 @@ TEST(CsvReadBytes, SameRowsAsTheDecodedText)
         bom + "\n\n",
         "\n",
         bom + bytes({ 0xFC }), // the mark, then Latin-1
+        "a;b\n" + bom + "\n" + bom + "x;y", // the mark again where a row starts: a character of the row
+        bom + bom + "a",
     };
     for (const QByteArray& b : cases) {
         const CsvTable table = CsvReader::readBytes(b);
