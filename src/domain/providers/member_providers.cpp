@@ -2,6 +2,7 @@
 
 #include "core/state/cell_value.h"
 #include "core/utils/code_point_order.h"
+#include "core/utils/reorder_in_place.h"
 #include "core/utils/shared_lower_case.h"
 #include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
@@ -31,9 +32,7 @@ QString joinedName(const MemberData& m)
     return m.firstName + u' ' + m.lastName;
 }
 
-// Puts the rows in order of last name as the store compares texts, equal names by row id:
-// positions are sorted first, then the rows are moved along their cycles, so each row moves
-// about once and no second list of rows is made.
+// Puts the rows in order of last name as the store compares texts, equal names by row id.
 void sortByLastName(QList<MemberData>& rows)
 {
     std::vector<qsizetype> order(std::size_t(rows.size()));
@@ -46,24 +45,7 @@ void sortByLastName(QList<MemberData>& rows)
         const int c = a.constData() == b.constData() ? 0 : compareByCodePoint(a, b);
         return c != 0 ? c < 0 : r[x].id < r[y].id;
     });
-    MemberData* d = rows.data();
-    std::vector<bool> placed(order.size());
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (placed[start])
-            continue;
-        MemberData held = std::move(d[start]);
-        std::size_t at = start;
-        for (;;) {
-            placed[at] = true;
-            const std::size_t from = std::size_t(order[at]);
-            if (from == start) {
-                d[at] = std::move(held);
-                break;
-            }
-            d[at] = std::move(d[from]);
-            at = from;
-        }
-    }
+    reorderInPlace(rows, order);
 }
 
 } // namespace

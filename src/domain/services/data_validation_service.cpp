@@ -1,7 +1,12 @@
 #include "domain/services/data_validation_service.h"
 
+#include "core/utils/reorder_in_place.h"
 #include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
+
+#include <QHash>
+
+#include <vector>
 
 namespace velun {
 
@@ -22,6 +27,12 @@ QString famRsCandidateCharacters()
     return chars;
 }
 
+// A date exactly on the limit is not outdated.
+bool outdatedBefore(const MemberData& member, const QDateTime& limit)
+{
+    return !member.mteSince || *member.mteSince < limit;
+}
+
 } // namespace
 
 DataValidationService::DataValidationService(std::shared_ptr<AppDatabase> db)
@@ -31,10 +42,7 @@ DataValidationService::DataValidationService(std::shared_ptr<AppDatabase> db)
 
 bool DataValidationService::isOutdated(const MemberData& member, std::optional<QDateTime> now)
 {
-    if (!member.mteSince)
-        return true;
-    const QDateTime limit = now.value_or(QDateTime::currentDateTime()).addSecs(-outdatedSpanSeconds);
-    return *member.mteSince < limit;
+    return outdatedBefore(member, now.value_or(QDateTime::currentDateTime()).addSecs(-outdatedSpanSeconds));
 }
 
 namespace {
@@ -63,18 +71,35 @@ QFuture<QList<MemberData>> DataValidationService::getOutdatedMembers(
     for (const QString& g : excludedGroups)
         excluded << g.toLower();
     return db_->run([dataMode, excluded](Connection& c) {
-        const QDateTime now = QDateTime::currentDateTime();
+        // Worked out once: the limit of a local time costs a time-zone lookup each time.
+        const QDateTime limit = QDateTime::currentDateTime().addSecs(-outdatedSpanSeconds);
         // The store leaves out the dates well inside the span (stored as whole seconds; a
         // value of another kind is passed on), the rule below decides on the rest.
-        const qint64 bound = now.addSecs(-outdatedSpanSeconds).toSecsSinceEpoch() + 1;
-        QList<MemberData> rows = c.select<MembersTable>({
-            .where = activeOfMode
-                + QStringLiteral(" AND (mte_since IS NULL OR typeof(mte_since) != 'integer' OR mte_since < ?)"),
-            .params = { dataMode, bound },
-            .orderBy = QStringLiteral("mte_since ASC"),
+        const QString where = activeOfMode
+            + QStringLiteral(" AND (mte_since IS NULL OR typeof(mte_since) != 'integer' OR mte_since < ?)");
+        const QVariantList params { dataMode, limit.toSecsSinceEpoch() + 1 };
+        QList<MemberData> rows = c.transaction([&](Connection& c) {
+            // SQLite sorts only the row ids (equal dates by row id, as its sort of whole rows
+            // left them); sorting whole rows copied each into the sorter's own storage, past
+            // its cache into a temporary file, which took longer than reading them.
+            QHash<qint64, qsizetype> rank;
+            c.queryEachView(QStringLiteral("SELECT id FROM members WHERE ") + where
+                    + QStringLiteral(" ORDER BY mte_since ASC, id ASC"),
+                params, [&rank](const SqlRowView& row) { rank.insert(row.value(0).toLongLong(), rank.size()); });
+            QList<MemberData> read = c.select<MembersTable>({
+                .where = where,
+                .params = params,
+                .expectedRows = rank.size(),
+            });
+            Q_ASSERT(read.size() == rank.size()); // one snapshot: the same rows
+            std::vector<qsizetype> order(std::size_t(read.size()));
+            for (qsizetype i = 0; i < read.size(); ++i)
+                order[std::size_t(rank.value(read.at(i).id))] = i;
+            reorderInPlace(read, order);
+            return read;
         });
         rows.removeIf([&](const MemberData& m) {
-            if (!isOutdated(m, now))
+            if (!outdatedBefore(m, limit))
                 return true;
             if (!m.contributionGroup)
                 return false;

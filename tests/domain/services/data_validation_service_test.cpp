@@ -135,3 +135,31 @@ TEST(CommunicationCells, StoreNarrowingKeepsEveryMemberTheRulesKeep)
     EXPECT_EQ(outdated.size(), 12); // the eleven without a date, then the one past the span
     EXPECT_EQ(outdated.last(), "21");
 }
+
+TEST(CommunicationCells, OutdatedOrderIsTheStoreOrderOfWholeRows)
+{
+    test::CellsFixture cells("communication_outdated_order");
+    // Many equal dates on rows whose ids run against their insertion, wide enough that sorting
+    // whole rows spills past SQLite's cache; some dates stored as real numbers or as text.
+    QList<MembersCompanion> rows;
+    const QString wide(900, u'x');
+    for (int i = 0; i < 3000; ++i) {
+        rows << memberRow(QString::number(i), "A", "A", [&](auto& m) {
+            m.id = 1 + (i * 7919) % 3000;
+            if (i % 9)
+                m.mteSince = daysAgo(366 + i % 5);
+            m.street = wide;
+        });
+    }
+    test::insertMembers(*cells.db(), rows);
+    const SqlRows expected = test::await(cells.db()->run([](Connection& c) {
+        c.execute(QStringLiteral("UPDATE members SET mte_since = mte_since + 0.5 WHERE id % 7 = 0"));
+        c.execute(QStringLiteral("UPDATE members SET mte_since = CAST(mte_since AS TEXT) WHERE id % 11 = 0"));
+        return c.query(QStringLiteral("SELECT member_id FROM members WHERE is_active = 1 AND is_in_exit_process = 0 "
+                                      "AND data_mode = 'og' ORDER BY mte_since ASC"));
+    }));
+    QStringList storeOrder;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        storeOrder << expected.value(i, u"member_id").toString();
+    EXPECT_EQ(ids(cells.settled(allOutdatedMembersProvider)), storeOrder);
+}
