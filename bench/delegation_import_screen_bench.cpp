@@ -6,6 +6,7 @@
 #include "bench_window.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/time_zone_lookup.h"
 #include "core/widgets/navigator.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
@@ -75,6 +76,7 @@ QList<MemberData> members(int count)
 
 int main(int argc, char** argv)
 {
+    pinLocalTimeZoneLookup(); // as the application's entry does
     QApplication app(argc, argv);
     AppTheme::apply(AppTheme::lightTheme());
     QString shotDir;

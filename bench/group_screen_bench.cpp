@@ -6,6 +6,7 @@
 
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/time_zone_lookup.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
 #include "data/database/app_database.h"
@@ -180,6 +181,7 @@ void openRounds(Navigator* nav, const char* name, int rounds, const std::functio
 
 int main(int argc, char** argv)
 {
+    pinLocalTimeZoneLookup(); // as the application's entry does
     QApplication app(argc, argv);
     AppTheme::apply(AppTheme::lightTheme());
     QString shotDir;

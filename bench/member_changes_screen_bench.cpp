@@ -6,6 +6,7 @@
 #include "bench_window.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/time_zone_lookup.h"
 #include "core/widgets/navigator.h"
 #include "data/database/app_database.h"
 #include "data/database/tables/member_changes_table.h"
@@ -119,6 +120,7 @@ Q_NEVER_INLINE MemberChangesScreen* openChanges(ProviderContainer& container, Na
 
 int main(int argc, char** argv)
 {
+    pinLocalTimeZoneLookup(); // as the application's entry does
     QApplication app(argc, argv);
     AppTheme::apply(AppTheme::lightTheme());
     QTemporaryDir dir;
