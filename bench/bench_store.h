@@ -8,7 +8,11 @@
 #include "data/database/tables/import_records_table.h"
 #include "data/database/tables/members_table.h"
 #include "data/database/tables/movements_table.h"
+#include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <memory>
 
@@ -53,6 +57,17 @@ inline void useStoreAt(ProviderContainer& container, const QString& path)
         ref.onDispose([db] { db->close(); });
         return db;
     });
+}
+
+// The store at `path` opened as the application opens its own at start: the database cell
+// points at it and the stored data mode is read before anything else.
+inline void openStoreAt(ProviderContainer& container, const QString& path)
+{
+    useStoreAt(container, path);
+    QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
+    while (!loaded.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
 }
 
 } // namespace velun::bench

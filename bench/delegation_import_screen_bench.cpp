@@ -87,8 +87,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("harnwick_manager.sqlite"));
     ProviderContainer container;
-    bench::useStoreAt(container, path);
-    wait(container.notifier(activeViewProvider).loaded());
+    bench::openStoreAt(container, path);
 
     DelegateData vada;
     vada.name = QStringLiteral("Vada Radozo");

@@ -204,10 +204,7 @@ int main(int argc, char** argv)
         bench::writeMembers(path, rows);
     }
     ProviderContainer container;
-    bench::useStoreAt(container, path);
-    QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
-    while (!loaded.isFinished())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench::openStoreAt(container, path);
 
     QWidget window;
     auto* column = new QVBoxLayout(&window);

@@ -117,11 +117,7 @@ int main(int argc, char** argv)
     // read of the list. Each run has a container (and a connection) of its own; the last one
     // stays for the searches.
     auto open = [&path](ProviderContainer& container) {
-        bench::useStoreAt(container, path);
-        QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
-        while (!loaded.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::processEvents();
+        bench::openStoreAt(container, path);
     };
     constexpr int firstReads = 5;
     std::vector<double> firstTimes;

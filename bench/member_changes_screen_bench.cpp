@@ -146,9 +146,7 @@ int main(int argc, char** argv)
         db.close();
     }
     ProviderContainer container;
-    bench::useStoreAt(container, path);
-    QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
-    waitFor([&] { return loaded.isFinished(); });
+    bench::openStoreAt(container, path);
     // The member list is loaded before, as the home screen has loaded it in the application.
     (void)container.read(allMembersProvider);
     waitFor([&] { return container.read(allMembersProvider).hasValue(); });

@@ -99,11 +99,7 @@ int main(int argc, char** argv)
         bench::writeMembers(path, rows);
     }
     ProviderContainer container;
-    bench::useStoreAt(container, path);
-    QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
-    while (!loaded.isFinished())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    QApplication::processEvents();
+    bench::openStoreAt(container, path);
 
     QWidget window;
     auto* home = new QWidget;

@@ -268,11 +268,7 @@ int main(int argc, char** argv)
 
     // The screen over the same store.
     ProviderContainer container;
-    bench::useStoreAt(container, path);
-    QFuture<void> loaded = container.notifier(activeViewProvider).loaded();
-    while (!loaded.isFinished())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    QApplication::processEvents();
+    bench::openStoreAt(container, path);
     QWidget window;
     Navigator* nav = bench::showNavigatorWindow(window, new QWidget);
 
