@@ -2,6 +2,7 @@
 // and the same values with one hand-prepared statement on bare SQLite for comparison.
 // Then the change log of a second import of those 20,000 members with 5% of them changed.
 
+#include "core/utils/time_zone_lookup.h"
 #include "data/database/app_database.h"
 #include "data/database/database_schema.h"
 #include "data/database/import_support.h"
@@ -248,6 +249,7 @@ void changeLog(const QString& path, const char* label)
 
 int main(int argc, char** argv)
 {
+    pinLocalTimeZoneLookup(); // as the application's entry does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     // "db_bench changes" runs the change log alone.

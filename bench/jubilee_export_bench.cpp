@@ -1,6 +1,7 @@
 // Times the jubilee documents on the jubilees of a large group: the year's PDF list grouped by
 // month, its workbook and "Formblatt 21" (20 rows a page), each from rows already read.
 //   jubilee_export_bench [JUBILEES] [FOLDER]   (FOLDER: also write the three files there)
+#include "core/utils/time_zone_lookup.h"
 #include "domain/services/export/exporter_base.h"
 #include "domain/services/export/jubilee_exporter.h"
 
@@ -51,6 +52,7 @@ QByteArray timed(const char* what, F&& build)
 
 int main(int argc, char** argv)
 {
+    pinLocalTimeZoneLookup(); // as the application's entry does
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

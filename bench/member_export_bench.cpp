@@ -1,6 +1,7 @@
 // Times the member export on generated members: the workbook "Mitglieder" and the PDF list,
 // each with all 29 columns and with a short list of eight. Prints wall and processor time and size.
 //   member_export_bench [MEMBERS] [DIR]   (DIR: also write the documents there)
+#include "core/utils/time_zone_lookup.h"
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/export/member_list_exporter.h"
 
@@ -87,6 +88,7 @@ double timed(const char* what, const std::function<QByteArray()>& run, const QSt
 
 int main(int argc, char** argv)
 {
+    pinLocalTimeZoneLookup(); // as the application's entry does
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
     const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

@@ -3,6 +3,7 @@
 //   xlsx_bench [ROWS] [RUNS] [FILE]   (FILE: read this workbook; written first when missing)
 // The streamed read, as an import reads its member sheet, comes first, with the peak memory
 // up to its end; run it on an existing FILE so the writer's memory is not part of that peak.
+#include "core/utils/time_zone_lookup.h"
 #include "formats/xlsx/xlsx_writer.h"
 #include "formats/xlsx/xlsx_reader.h"
 #include "formats/zip/zip_archive.h"
@@ -94,6 +95,7 @@ long peakRssMb()
 
 int main(int argc, char** argv)
 {
+    pinLocalTimeZoneLookup(); // as the application's entry does
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
