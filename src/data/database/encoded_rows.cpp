@@ -42,6 +42,13 @@ void EncodedRows::bind(sqlite3_stmt* stmt, qsizetype row) const
     }
 }
 
+void EncodedRows::clear()
+{
+    rows_.clear();
+    values_.clear();
+    text_.clear();
+}
+
 void EncodedRows::startRow(const ColumnMask& mask)
 {
     rows_.push_back({ mask, values_.size() });

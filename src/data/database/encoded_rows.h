@@ -23,6 +23,9 @@ public:
     // Binds the row's values to the statement's parameters, from 1 on, in column order.
     void bind(sqlite3_stmt* stmt, qsizetype row) const;
 
+    // Empties the rows but keeps the buffers, so a batch's memory serves the next one.
+    void clear();
+
     // Written by TableOps<T>::encode, the columns of a row in order.
     void startRow(const ColumnMask& mask);
     void addNull(int column);

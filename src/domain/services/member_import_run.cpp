@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace velun {
 
@@ -124,9 +125,11 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
             }
             if (plan.afterMembersDeleted)
                 plan.afterMembersDeleted(t);
-            while (const std::optional<EncodedRows> batch = plan.nextBatch()) {
+            EncodedRows stored;
+            while (std::optional<EncodedRows> batch = plan.nextBatch(std::move(stored))) {
                 for (qsizetype i = 0; i < batch->size(); ++i)
                     insertMember(t, *batch, i);
+                stored = std::move(*batch);
             }
             if (deferred)
                 deferred->rebuild();
@@ -155,6 +158,19 @@ class BatchChannel {
 public:
     static constexpr std::size_t capacity = 4;
 
+    // An empty batch to encode the next rows into: one the transaction has stored, whose
+    // buffers are already as large as a batch needs, when there is one. Fresh buffers of that
+    // size would be mapped anew and faulted in page by page for every batch.
+    EncodedRows spare()
+    {
+        std::lock_guard lock(mutex_);
+        if (stored_.empty())
+            return {};
+        EncodedRows rows = std::move(stored_.back());
+        stored_.pop_back();
+        rows.clear();
+        return rows;
+    }
     // Blocks while the channel is full; false once the transaction no longer takes batches.
     bool push(EncodedRows&& batch)
     {
@@ -174,10 +190,13 @@ public:
         error_ = std::move(error);
         changed_.notify_all();
     }
-    // The next batch; no value after the last; the mapping's failure is rethrown.
-    std::optional<EncodedRows> pop()
+    // The next batch; no value after the last; the mapping's failure is rethrown. `stored`,
+    // the batch taken before, goes back for the mapping to fill again.
+    std::optional<EncodedRows> pop(EncodedRows&& stored)
     {
         std::unique_lock lock(mutex_);
+        if (!stored.isEmpty() && !closed_)
+            stored_.push_back(std::move(stored));
         changed_.wait(lock, [this] { return !batches_.empty() || finished_; });
         if (!batches_.empty()) {
             EncodedRows batch = std::move(batches_.front());
@@ -195,6 +214,7 @@ public:
         std::lock_guard lock(mutex_);
         closed_ = true;
         batches_.clear();
+        stored_.clear();
         changed_.notify_all();
     }
 
@@ -202,6 +222,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<EncodedRows> batches_;
+    std::vector<EncodedRows> stored_;
     bool finished_ = false;
     bool closed_ = false;
     std::exception_ptr error_;
@@ -230,7 +251,7 @@ MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberI
                                        plan.dataDate, plan.recordCount, plan.dataMode);
                                }).result();
     auto channel = std::make_shared<BatchChannel>();
-    plan.nextBatch = [channel] { return channel->pop(); };
+    plan.nextBatch = [channel](EncodedRows&& stored) { return channel->pop(std::move(stored)); };
     const qint64 recordId = outcome.importRecordId;
     auto release = std::make_shared<CloseOnRelease>(channel);
     QFuture<SbvConflicts> run = db.run([&plan, recordId, release = std::move(release)](Connection& c) {
@@ -241,7 +262,7 @@ MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberI
         // Encoded here, on the mapping thread: the worker then reads a few compact buffers
         // instead of every write set's strings, which this thread's cache holds.
         mapAll(recordId, [&channel](QList<MembersCompanion>&& batch) {
-            EncodedRows rows;
+            EncodedRows rows = channel->spare();
             try {
                 for (const MembersCompanion& m : std::as_const(batch))
                     TableOps<MembersTable>::encode(m, rows);

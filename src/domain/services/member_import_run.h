@@ -24,8 +24,9 @@ struct MemberImportPlan {
     QString dataMode;
     qint64 recordCount = 0; // what the import record reports
     // The member rows, mapped by the caller while the transaction runs (see
-    // runMappedAlongside) and taken one encoded batch at a time; no value ends the rows.
-    std::function<std::optional<EncodedRows>()> nextBatch;
+    // runMappedAlongside) and taken one encoded batch at a time, each call handing back the
+    // batch taken before once it is stored; no value ends the rows.
+    std::function<std::optional<EncodedRows>(EncodedRows&& stored)> nextBatch;
     // Inside the transaction, right after the mode's members were deleted.
     std::function<void(Connection&)> afterMembersDeleted;
     // Inside the transaction, after the members and snapshots, before the change log (members
