@@ -1,6 +1,7 @@
 #include "core/utils/chosen_file.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/large_buffer.h"
 #include "core/utils/off_thread.h"
 
 #include <QFile>
@@ -44,8 +45,17 @@ QByteArray ChosenFile::readNow(const QString& path, qint64 limit)
         ::close(fd);
         throw unreadable();
     }
+    // Read into a buffer of the size the file has: a large one is mapped in one go rather than
+    // a page at a time as the bytes arrive.
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    if (bytes.size() >= (1 << 20))
+        adviseLargeBuffer(bytes.data(), std::size_t(bytes.size()));
+    const qint64 got = bytes.isEmpty() ? 0 : file.read(bytes.data(), bytes.size());
+    if (got < 0)
+        throw unreadable();
+    bytes.truncate(qsizetype(got));
     // A file that grows while it is read still stops at the bound.
-    QByteArray bytes = file.read(limit + 1);
+    bytes += file.read(limit + 1 - bytes.size());
     if (bytes.size() > limit)
         throw tooLarge();
     if (file.error() != QFileDevice::NoError)

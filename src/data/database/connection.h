@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/large_buffer.h"
 #include "data/database/encoded_rows.h"
 #include "data/database/sql_rows.h"
 #include "data/database/table_declaration.h"
@@ -146,7 +147,7 @@ public:
             QList<typename T::Data> out;
             out.reserve(q.expectedRows);
             if (std::size_t bytes = std::size_t(out.capacity()) * sizeof(typename T::Data); bytes >= (8u << 20))
-                adviseLargeRowBuffer(out.data(), bytes);
+                adviseLargeBuffer(out.data(), bytes);
             queryEachView(sql, q.params,
                 [&](const SqlRowView& row) { TableOps<T>::mapView(row, columnIndexes, &shared, out.emplace_back()); });
             return out;
@@ -224,9 +225,6 @@ private:
     int savepointDepth_ = 0;
     std::unique_ptr<TextBuffers> textBuffers_;
 };
-
-// Hints that a freshly reserved buffer of rows, many megabytes large, be backed by large pages.
-void adviseLargeRowBuffer(void* data, std::size_t bytes);
 
 // Maps the rows of a hand-written query to a table's row type; in a joined read each table's
 // columns are named "<table>.<column>" (see TableSchema::prefixedColumns) and `prefix` is the

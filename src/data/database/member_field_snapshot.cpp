@@ -16,7 +16,7 @@ void MemberFieldSnapshot::reserve(qsizetype members)
     for (const auto& [data, bytes] : { std::pair<void*, std::size_t> { text_.data(), std::size_t(text_.capacity()) },
              { starts_.data(), std::size_t(starts_.capacity()) * sizeof(qsizetype) } }) {
         if (bytes >= (1u << 20))
-            adviseLargeRowBuffer(data, bytes);
+            adviseLargeBuffer(data, bytes);
     }
 }
 

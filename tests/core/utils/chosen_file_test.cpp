@@ -36,6 +36,21 @@ TEST(ChosenFile, ReadsRegularFilesWithinTheBoundOnly)
     EXPECT_EQ(ChosenFile::read(plain).result(), QByteArray("iD;Nachname\n1;Alt\n"));
     EXPECT_EQ(errorReading(plain, 10), u"Die Datei ist zu groß (mehr als 0 MB).");
 
+    // Large files are read into a buffer of their size, empty ones yield nothing.
+    QByteArray large;
+    for (int i = 0; large.size() < 3 * 1024 * 1024 + 7; ++i)
+        large += QByteArray::number(i) + ";Müller\n";
+    for (const QByteArray& content : { large, QByteArray() }) {
+        const QString path = dir + QStringLiteral("/gross.csv");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        EXPECT_EQ(ChosenFile::readNow(path), content);
+        if (!content.isEmpty())
+            EXPECT_EQ(errorReading(path, content.size() - 1), u"Die Datei ist zu groß (mehr als 3 MB).");
+    }
+
     // A FIFO without a writer would block a plain read for ever.
     const QString fifo = dir + QStringLiteral("/fifo.csv");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
