@@ -18,6 +18,7 @@
 // Peak memory of the whole process: /usr/bin/time -v import_bench
 
 #include "core/errors/app_exception.h"
+#include "core/utils/chosen_file.h"
 #include "core/utils/time_zone_lookup.h"
 #include "data/database/app_database.h"
 #include "data/database/tables/import_records_table.h"
@@ -77,14 +78,6 @@ struct Timing {
     double wall = 0;
     double cpu = 0;
 };
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AppException(QStringLiteral("Datei kann nicht gelesen werden: ") + path);
-    return f.readAll();
-}
 
 // 25 columns of the default master-data mapping; `variant` changes 5% of the members.
 QByteArray generateMembers(int count, bool variant)
@@ -302,12 +295,15 @@ int synthetic(int rounds)
 
 int realImport(const Options& o)
 {
-    const QByteArray bytes = readFile(o.file);
-    const QString fileName = QFileInfo(o.file).fileName();
     auto db = std::make_shared<AppDatabase>();
     if (db->path().isEmpty())
         throw AppException(QStringLiteral("Kein Dokumente-Ordner gefunden"));
-    db->getSettings().waitForFinished();
+    // The store opens on its worker while the file is read, as in the program, where it is
+    // open long before a file is chosen.
+    QFuture<SettingsData> opened = db->getSettings();
+    const QByteArray bytes = ChosenFile::readNow(o.file);
+    const QString fileName = QFileInfo(o.file).fileName();
+    opened.waitForFinished();
     CsvImportService service(db);
     QElapsedTimer t;
     t.start();
@@ -338,7 +334,7 @@ int realImport(const Options& o)
 
 int workbookImport(const Options& o)
 {
-    const QByteArray bytes = readFile(o.file);
+    const QByteArray bytes = ChosenFile::readNow(o.file);
     const QString fileName = QFileInfo(o.file).fileName();
     const bool lf = o.kind == u"lf_xlsx";
     auto db = std::make_shared<AppDatabase>();
