@@ -1,6 +1,6 @@
 #include "data/database/member_field_snapshot.h"
 
-#include "data/database/connection.h"
+#include "core/utils/large_buffer.h"
 #include "data/database/sql_rows.h"
 
 namespace velun {

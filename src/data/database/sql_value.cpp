@@ -1,6 +1,7 @@
 #include "data/database/sql_value.h"
 
 #include "core/errors/app_exception.h"
+#include "data/database/encoded_rows.h"
 #include "data/database/local_time_offsets.h"
 #include "data/database/table_schema.h"
 
@@ -94,6 +95,29 @@ void bindValue(sqlite3_stmt* stmt, int index, const QDateTime& v, TextBuffers&)
         sqlite3_bind_null(stmt, index);
     else
         sqlite3_bind_int64(stmt, index, storedSeconds(v));
+}
+
+void encodeValue(EncodedRows& out, int column, qint64 v)
+{
+    out.addInt(column, v);
+}
+
+void encodeValue(EncodedRows& out, int column, const QString& v)
+{
+    out.addText(column, v);
+}
+
+void encodeValue(EncodedRows& out, int column, bool v)
+{
+    out.addInt(column, v ? 1 : 0);
+}
+
+void encodeValue(EncodedRows& out, int column, const QDateTime& v)
+{
+    if (!v.isValid())
+        out.addNull(column);
+    else
+        out.addInt(column, storedSeconds(v));
 }
 
 void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& v)

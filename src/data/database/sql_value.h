@@ -37,6 +37,11 @@ void bindValue(sqlite3_stmt* stmt, int index, qint64 v, TextBuffers&);
 void bindValue(sqlite3_stmt* stmt, int index, const QString& v, TextBuffers& buffers);
 void bindValue(sqlite3_stmt* stmt, int index, bool v, TextBuffers&);
 void bindValue(sqlite3_stmt* stmt, int index, const QDateTime& v, TextBuffers&);
+// The same values as bindValue binds, appended to a batch encoded for later inserts.
+void encodeValue(EncodedRows& out, int column, qint64 v);
+void encodeValue(EncodedRows& out, int column, const QString& v);
+void encodeValue(EncodedRows& out, int column, bool v);
+void encodeValue(EncodedRows& out, int column, const QDateTime& v);
 // A parameter of a hand-written statement: null, bool, integer, real, text, bytes or date-time.
 void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& v);
 QVariant columnValue(sqlite3_stmt* stmt, int column);

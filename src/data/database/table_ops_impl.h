@@ -98,15 +98,7 @@ template <class T> void TableOps<T>::encode(const Companion& c, EncodedRows& out
         if (slot.isNull()) {
             out.addNull(i);
         } else if (slot.hasValue()) {
-            using V = std::remove_cvref_t<decltype(slot.value())>;
-            if constexpr (std::is_same_v<V, QString>)
-                out.addText(i, slot.value());
-            else if constexpr (std::is_same_v<V, bool>)
-                out.addInt(i, slot.value() ? 1 : 0);
-            else if constexpr (std::is_same_v<V, QDateTime>)
-                slot.value().isValid() ? out.addInt(i, storedSeconds(slot.value())) : out.addNull(i);
-            else
-                out.addInt(i, slot.value());
+            encodeValue(out, i, slot.value());
         }
     });
 }
