@@ -329,7 +329,8 @@ TEST(PhoneListScreen, DraggingACardOntoADelegateAssignsIt)
     const auto a = assignments(h);
     EXPECT_EQ(a.value("1"), vada);
     EXPECT_FALSE(a.contains("3"));
-    EXPECT_TRUE(s->selection().isEmpty());
+    // The store holds the last assignment a moment before the screen hears that it is done.
+    EXPECT_TRUE(test::processEventsUntil([&] { return s->selection().isEmpty(); }));
     EXPECT_TRUE(test::processEventsUntil([&] { return s->listedMemberIds() == QStringList { "3" }; }));
 }
 
