@@ -57,6 +57,11 @@ bool SqliteException::isUniqueViolation() const
     return code_ == SQLITE_CONSTRAINT_UNIQUE || code_ == SQLITE_CONSTRAINT_PRIMARYKEY;
 }
 
+bool SqliteException::isConstraintViolation() const
+{
+    return (code_ & 0xff) == SQLITE_CONSTRAINT;
+}
+
 bool SqliteException::isBusy() const
 {
     return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED;
@@ -335,12 +340,12 @@ void Connection::setUserVersion(int version)
 
 std::size_t Connection::InsertKeyHash::operator()(const InsertKey& k) const noexcept
 {
-    return qHashMulti(0, quintptr(k.table), int(k.kind), k.mask.bits[0], k.mask.bits[1]);
+    return qHashMulti(0, quintptr(k.table), int(k.kind), k.mask.bits[0], k.mask.bits[1], k.rows);
 }
 
-sqlite3_stmt* Connection::insertStatement(const TableSchema& t, const ColumnMask& mask, InsertKind kind)
+sqlite3_stmt* Connection::insertStatement(const TableSchema& t, const ColumnMask& mask, InsertKind kind, int rows)
 {
-    const InsertKey key { &t, kind, mask };
+    const InsertKey key { &t, kind, mask, rows };
     if (auto it = inserts_.find(key); it != inserts_.end())
         return it->second;
 
@@ -356,8 +361,10 @@ sqlite3_stmt* Connection::insertStatement(const TableSchema& t, const ColumnMask
                 marks << QStringLiteral("?");
             }
         }
-        sql += u'(' + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-            + u')';
+        const QString row = u'(' + marks.join(QStringLiteral(", ")) + u')';
+        sql += u'(' + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") + row;
+        for (int r = 1; r < rows; ++r)
+            sql += QStringLiteral(", ") + row;
     }
     if (kind == InsertKind::Returning)
         sql += QStringLiteral(" RETURNING *");

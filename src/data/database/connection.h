@@ -9,10 +9,11 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <bit>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <type_traits>
-#include <deque>
 #include <unordered_map>
 
 struct sqlite3;
@@ -106,6 +107,19 @@ public:
         rows.bind(stmt, row);
         return insertRow(TableOps<T>::schema(), stmt);
     }
+    // Inserts `count` rows from `first` on, all with the columns of the first (at least one),
+    // in one statement: a statement per row costs more than many a row does, as a table with
+    // AUTOINCREMENT reads and writes its counter once per statement. A failing statement
+    // leaves none of its rows.
+    template <class T> void insertEncoded(const EncodedRows& rows, qsizetype first, qsizetype count)
+    {
+        const ColumnMask& mask = rows.mask(first);
+        sqlite3_stmt* stmt = insertStatement(TableOps<T>::schema(), mask, InsertKind::Plain, int(count));
+        const int perRow = std::popcount(mask.bits[0]) + std::popcount(mask.bits[1]);
+        for (qsizetype k = 0; k < count; ++k)
+            rows.bind(stmt, first + k, 1 + int(k) * perRow);
+        insertRow(TableOps<T>::schema(), stmt);
+    }
     // One insert per write set, in order, inside the open transaction or else in one of its own.
     template <class T> void batchInsert(const QList<typename T::Companion>& companions)
     {
@@ -191,7 +205,7 @@ private:
     }
 
     sqlite3_stmt* prepareCached(const QString& sql);
-    sqlite3_stmt* insertStatement(const TableSchema& t, const ColumnMask& mask, InsertKind kind);
+    sqlite3_stmt* insertStatement(const TableSchema& t, const ColumnMask& mask, InsertKind kind, int rows = 1);
     qint64 insertRow(const TableSchema& t, sqlite3_stmt* stmt);
     SqlRows runReturning(sqlite3_stmt* stmt);
     qint64 runChanges(sqlite3_stmt* stmt, const QVariantList& params, int firstParam);
@@ -204,6 +218,7 @@ private:
         const TableSchema* table;
         InsertKind kind;
         ColumnMask mask;
+        int rows;
         bool operator==(const InsertKey&) const = default;
     };
     struct InsertKeyHash {

@@ -22,9 +22,9 @@ std::optional<QString> EncodedRows::text(qsizetype row, int column) const
     return std::nullopt;
 }
 
-void EncodedRows::bind(sqlite3_stmt* stmt, qsizetype row) const
+void EncodedRows::bind(sqlite3_stmt* stmt, qsizetype row, int firstParameter) const
 {
-    int index = 1;
+    int index = firstParameter;
     for (std::size_t i = rows_[std::size_t(row)].firstValue; i < valuesEnd(row); ++i, ++index) {
         const Encoded& v = values_[i];
         switch (v.kind) {

@@ -20,8 +20,9 @@ public:
     const ColumnMask& mask(qsizetype row) const { return rows_[std::size_t(row)].mask; }
     // The value of text column `column` of `row` as stored; no value when NULL or left out.
     std::optional<QString> text(qsizetype row, int column) const;
-    // Binds the row's values to the statement's parameters, from 1 on, in column order.
-    void bind(sqlite3_stmt* stmt, qsizetype row) const;
+    // Binds the row's values to the statement's parameters, from `firstParameter` on, in
+    // column order.
+    void bind(sqlite3_stmt* stmt, qsizetype row, int firstParameter = 1) const;
 
     // Empties the rows but keeps the buffers, so a batch's memory serves the next one.
     void clear();

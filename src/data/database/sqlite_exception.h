@@ -15,6 +15,9 @@ public:
     int code() const { return code_; }
     // A UNIQUE or PRIMARY KEY clause kept a row out.
     bool isUniqueViolation() const;
+    // A rule of the table (UNIQUE, NOT NULL, CHECK, ...) kept a row out; SQLite undid the
+    // statement alone and the transaction goes on.
+    bool isConstraintViolation() const;
     // Another connection holds a lock: worth trying again later, not a broken file.
     bool isBusy() const;
 

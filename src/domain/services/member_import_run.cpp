@@ -87,6 +87,34 @@ void insertMember(Connection& c, const EncodedRows& rows, qsizetype row)
     }
 }
 
+// Rows of the same columns that go in with one statement.
+constexpr qsizetype rowsPerInsert = 16;
+
+// The batch's rows in order, up to rowsPerInsert of the same columns at a time. SQLite undoes
+// a statement that breaks a rule as a whole; its rows then go in one by one, so the message
+// names the row that broke it, as it would without the grouping.
+void insertMembers(Connection& c, const EncodedRows& rows)
+{
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype n = 1;
+        while (n < rowsPerInsert && i + n < rows.size() && rows.mask(i + n) == rows.mask(i))
+            ++n;
+        if (n > 1 && !rows.mask(i).none()) {
+            try {
+                c.insertEncoded<MembersTable>(rows, i, n);
+                i += n;
+                continue;
+            } catch (const SqliteException& e) {
+                // Any other failure may have ended the transaction: nothing may follow it.
+                if (!e.isConstraintViolation())
+                    throw;
+            }
+        }
+        for (const qsizetype end = i + n; i < end; ++i)
+            insertMember(c, rows, i);
+    }
+}
+
 qint64 storedMembers(Connection& c)
 {
     return c.query(QStringLiteral("SELECT count(*) FROM \"members\"")).rows.value(0).value(0).toLongLong();
@@ -127,8 +155,7 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
                 plan.afterMembersDeleted(t);
             EncodedRows stored;
             while (std::optional<EncodedRows> batch = plan.nextBatch(std::move(stored))) {
-                for (qsizetype i = 0; i < batch->size(); ++i)
-                    insertMember(t, *batch, i);
+                insertMembers(t, *batch);
                 stored = std::move(*batch);
             }
             if (deferred)

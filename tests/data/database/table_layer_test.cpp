@@ -257,19 +257,24 @@ TEST_F(TableLayerTest, EncodedInsertStoresWhatAPlainInsertStores)
     const auto stored = on([&](Connection& c) {
         c.insert<MembersTable>(member(u"1"_s));
         EncodedRows rows;
-        TableOps<MembersTable>::encode(member(u"2"_s), rows);
+        for (const QString id : { u"2"_s, u"3"_s, u"4"_s, u"5"_s })
+            TableOps<MembersTable>::encode(member(id), rows);
         c.insertEncoded<MembersTable>(rows, 0);
+        c.insertEncoded<MembersTable>(rows, 1, 3); // one statement for three rows
         return c.select<MembersTable>({ .orderBy = QStringLiteral("\"id\"") });
     });
-    ASSERT_EQ(stored.size(), 2);
-    MemberData plain = stored[0];
-    MemberData encoded = stored[1];
-    EXPECT_EQ(encoded.memberId, u"2"_s);
-    plain.id = encoded.id;
-    plain.memberId = encoded.memberId;
-    plain.createdAt = encoded.createdAt;
-    plain.updatedAt = encoded.updatedAt;
-    EXPECT_EQ(encoded, plain);
+    ASSERT_EQ(stored.size(), 5);
+    for (qsizetype i = 1; i < stored.size(); ++i) {
+        MemberData plain = stored[0];
+        const MemberData& encoded = stored[i];
+        EXPECT_EQ(encoded.memberId, QString::number(i + 1));
+        EXPECT_EQ(encoded.id, stored[0].id + i); // in order, one id after the other
+        plain.id = encoded.id;
+        plain.memberId = encoded.memberId;
+        plain.createdAt = encoded.createdAt;
+        plain.updatedAt = encoded.updatedAt;
+        EXPECT_EQ(encoded, plain);
+    }
 
     EncodedRows rows;
     TableOps<MembersTable>::encode(member(u"3"_s), rows);

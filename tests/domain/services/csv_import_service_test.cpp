@@ -397,6 +397,18 @@ TEST(StammdatenImport, AFailingGroupNameWriteKeepsTheOldMembers)
     EXPECT_EQ(record.status, u"error");
 }
 
+// Forty members, the 38th with the number `repeated` of one before it: rows go into the store
+// several at a time, and the message still names the number.
+namespace {
+QByteArray longFileRepeating(const char* repeated)
+{
+    QList<Fields> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << person(i == 38 ? QString::fromLatin1(repeated) : QString::number(i), "Vor", "Nach");
+    return test::stammdaten(rows);
+}
+} // namespace
+
 // Malformed files: each ends with its message (or, where the rules accept the file, with
 // what they make of it) and leaves the stored data as it was.
 TEST(StammdatenImport, MalformedFiles)
@@ -424,6 +436,8 @@ TEST(StammdatenImport, MalformedFiles)
             "Fehler beim Importieren: Die Mitgliedsnummer 7 kommt in der Datei mehrfach vor." },
         { "two rows without a member number", test::stammdaten({ person("", "A", "B"), person("", "C", "D") }),
             "Fehler beim Importieren: Mehrere Mitglieder in der Datei haben keine Mitgliedsnummer." },
+        { "a member number repeated far down a long file", longFileRepeating("17"),
+            "Fehler beim Importieren: Die Mitgliedsnummer 17 kommt in der Datei mehrfach vor." },
     };
     for (const auto& c : cases) {
         Store s(QStringLiteral("malformed_") + QString::number(qHash(QLatin1String(c.why))));
