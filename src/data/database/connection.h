@@ -103,22 +103,20 @@ public:
     // Inserts row `row` of write sets encoded before (TableOps<T>::encode); yields its id.
     template <class T> qint64 insertEncoded(const EncodedRows& rows, qsizetype row)
     {
-        sqlite3_stmt* stmt = insertStatement(TableOps<T>::schema(), rows.mask(row), InsertKind::Plain);
-        rows.bind(stmt, row);
-        return insertRow(TableOps<T>::schema(), stmt);
+        return insertEncoded<T>(rows, row, 1);
     }
-    // Inserts `count` rows from `first` on, all with the columns of the first (at least one),
-    // in one statement: a statement per row costs more than many a row does, as a table with
-    // AUTOINCREMENT reads and writes its counter once per statement. A failing statement
-    // leaves none of its rows.
-    template <class T> void insertEncoded(const EncodedRows& rows, qsizetype first, qsizetype count)
+    // Inserts `count` rows from `first` on, all with the columns of the first (at least one
+    // column when more than one row), in one statement: a statement per row costs more than
+    // many a row does, as a table with AUTOINCREMENT reads and writes its counter once per
+    // statement. A failing statement leaves none of its rows. Yields the last row's id.
+    template <class T> qint64 insertEncoded(const EncodedRows& rows, qsizetype first, qsizetype count)
     {
         const ColumnMask& mask = rows.mask(first);
         sqlite3_stmt* stmt = insertStatement(TableOps<T>::schema(), mask, InsertKind::Plain, int(count));
         const int perRow = std::popcount(mask.bits[0]) + std::popcount(mask.bits[1]);
         for (qsizetype k = 0; k < count; ++k)
             rows.bind(stmt, first + k, 1 + int(k) * perRow);
-        insertRow(TableOps<T>::schema(), stmt);
+        return insertRow(TableOps<T>::schema(), stmt);
     }
     // One insert per write set, in order, inside the open transaction or else in one of its own.
     template <class T> void batchInsert(const QList<typename T::Companion>& companions)
