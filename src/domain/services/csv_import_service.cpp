@@ -283,31 +283,27 @@ ImportResult CsvImportService::runStammdaten(AppDatabase& db, const QByteArray& 
                 SettingsAccess::updateSettings(t, name);
             }
         };
-        // The rows are mapped on this thread, a batch at a time, while the transaction takes
-        // its snapshots and inserts the batches handed over before.
-        auto mapAll = [&](qint64 recordId, const MemberImportRun::BatchSink& hand) {
+        // The rows are mapped a batch at a time, on this thread (and, with cores to spare, a
+        // second one) while the transaction takes its snapshots and inserts the batches
+        // handed over before.
+        auto mapRows = [&](qint64 recordId, qsizetype first, qsizetype count) {
             RowMapping<MemberRowMapper> mapRow(file.table, mapper);
             QList<MembersCompanion> batch;
-            QDateTime importedAt;
-            for (qsizetype i = 0; i < file.dataRows.size(); ++i) {
-                if (batch.isEmpty()) {
-                    batch.reserve(MemberImportRun::batchSize);
-                    // Stored in whole seconds: one reading per batch is as good as one per row.
-                    importedAt = QDateTime::currentDateTimeUtc();
-                }
+            batch.reserve(count);
+            // Stored in whole seconds: one reading per batch is as good as one per row.
+            const QDateTime importedAt = QDateTime::currentDateTimeUtc();
+            for (qsizetype i = first; i < first + count; ++i) {
                 MembersCompanion m = mapRow(file.dataRows.at(i), recordId, importedAt);
                 // What the columns' defaults would say, without SQLite working out the time
                 // twice for every row.
                 m.createdAt = importedAt;
                 m.updatedAt = importedAt;
                 batch.append(std::move(m));
-                if (batch.size() == MemberImportRun::batchSize && !hand(std::exchange(batch, {})))
-                    return; // the run failed; its failure is what counts
             }
-            if (!batch.isEmpty())
-                hand(std::move(batch));
+            return batch;
         };
-        const MemberImportOutcome outcome = MemberImportRun::runMappedAlongside(db, plan, mapAll);
+        const MemberImportOutcome outcome
+            = MemberImportRun::runMappedInParallel(db, plan, file.dataRows.size(), mapRows);
         return ImportResult::ok(ogName, file.dataRows.size(), outcome.sbvConflicts);
     } catch (...) {
         return ImportResult::error(failureText());

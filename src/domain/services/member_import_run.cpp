@@ -8,10 +8,14 @@
 #include "data/database/sqlite_exception.h"
 #include "data/database/tables/import_records_table.h"
 
+#include <QThread>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace velun {
@@ -269,13 +273,25 @@ struct CloseOnRelease {
 
 } // namespace
 
-MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberImportPlan plan,
-    const std::function<void(qint64 importRecordId, const BatchSink& hand)>& mapAll)
+namespace {
+
+// Encodes mapped members into `rows`; on a member the table refuses, the members before it
+// stay in `rows` and the failure is rethrown.
+void encodeMembers(const QList<MembersCompanion>& batch, EncodedRows& rows)
+{
+    for (const MembersCompanion& m : batch)
+        TableOps<MembersTable>::encode(m, rows);
+}
+
+// Inserts the record, then runs the transaction on the worker while `feed` hands it the
+// batches through the channel from the calling thread. Blocks until the run ends.
+MemberImportOutcome runFedBy(
+    AppDatabase& db, MemberImportPlan plan, const std::function<void(qint64 importRecordId, BatchChannel&)>& feed)
 {
     MemberImportOutcome outcome;
     outcome.importRecordId = db.run([&plan](Connection& c) {
-                                   return insertImportRecord(c, plan.importType, plan.fileName, plan.ogName,
-                                       plan.dataDate, plan.recordCount, plan.dataMode);
+                                   return MemberImportRun::insertImportRecord(c, plan.importType, plan.fileName,
+                                       plan.ogName, plan.dataDate, plan.recordCount, plan.dataMode);
                                }).result();
     auto channel = std::make_shared<BatchChannel>();
     plan.nextBatch = [channel](EncodedRows&& stored) { return channel->pop(std::move(stored)); };
@@ -283,30 +299,152 @@ MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberI
     auto release = std::make_shared<CloseOnRelease>(channel);
     QFuture<SbvConflicts> run = db.run([&plan, recordId, release = std::move(release)](Connection& c) {
         const CloseOnRelease done(release->channel);
-        return replaceMembers(c, plan, recordId);
+        return MemberImportRun::replaceMembers(c, plan, recordId);
     });
     try {
-        // Encoded here, on the mapping thread: the worker then reads a few compact buffers
-        // instead of every write set's strings, which this thread's cache holds.
-        mapAll(recordId, [&channel](QList<MembersCompanion>&& batch) {
-            EncodedRows rows = channel->spare();
-            try {
-                for (const MembersCompanion& m : std::as_const(batch))
-                    TableOps<MembersTable>::encode(m, rows);
-            } catch (...) {
-                // The rows before the one refused go in first, as they would one by one.
-                if (!rows.isEmpty())
-                    channel->push(std::move(rows));
-                throw;
-            }
-            return channel->push(std::move(rows));
-        });
+        feed(recordId, *channel);
         channel->finish(nullptr);
     } catch (...) {
         channel->finish(std::current_exception());
     }
     outcome.sbvConflicts = run.result();
     return outcome;
+}
+
+// Hands the batches of several mapping threads to the channel in file order: a thread that
+// has mapped a batch waits for its turn. The first failure in file order ends the mapping,
+// after the rows before it, as one thread alone would.
+class BatchTurns {
+public:
+    explicit BatchTurns(qsizetype batches)
+        : batches_(batches)
+    {
+    }
+    // The next batch to map; none when all are taken or the mapping has ended.
+    std::optional<qsizetype> claim()
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_ || claimed_ == batches_)
+            return std::nullopt;
+        return claimed_++;
+    }
+    // Waits until every batch before `batch` is handed over; false when the mapping ended.
+    bool awaitTurn(qsizetype batch)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return handed_ == batch || ended_; });
+        return !ended_;
+    }
+    void handedOver()
+    {
+        std::lock_guard lock(mutex_);
+        ++handed_;
+        changed_.notify_all();
+    }
+    // Ends the mapping, with the failure that ends it, if any.
+    void end(std::exception_ptr error = nullptr)
+    {
+        std::lock_guard lock(mutex_);
+        if (!ended_)
+            error_ = std::move(error);
+        ended_ = true;
+        changed_.notify_all();
+    }
+    std::exception_ptr error()
+    {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const qsizetype batches_;
+    qsizetype claimed_ = 0;
+    qsizetype handed_ = 0;
+    bool ended_ = false;
+    std::exception_ptr error_;
+};
+
+// One mapping thread's share: batches as they come free, each handed over in its turn.
+void mapInTurn(BatchTurns& turns, BatchChannel& channel, const MemberImportRun::MapRows& mapRows, qint64 recordId,
+    qsizetype rowCount)
+{
+    try {
+        while (const std::optional<qsizetype> batch = turns.claim()) {
+            const qsizetype first = *batch * MemberImportRun::batchSize;
+            EncodedRows rows = channel.spare();
+            std::exception_ptr failure;
+            try {
+                encodeMembers(mapRows(recordId, first, std::min(MemberImportRun::batchSize, rowCount - first)), rows);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!turns.awaitTurn(*batch))
+                return;
+            // The rows before a refused one go in first, as they would one by one.
+            if (!rows.isEmpty() && !channel.push(std::move(rows))) {
+                turns.end(); // the run failed; its failure is what counts
+                return;
+            }
+            if (failure) {
+                turns.end(failure);
+                return;
+            }
+            turns.handedOver();
+        }
+    } catch (...) {
+        turns.end(std::current_exception());
+    }
+}
+
+} // namespace
+
+MemberImportOutcome MemberImportRun::runMappedAlongside(AppDatabase& db, MemberImportPlan plan,
+    const std::function<void(qint64 importRecordId, const BatchSink& hand)>& mapAll)
+{
+    return runFedBy(db, std::move(plan), [&mapAll](qint64 recordId, BatchChannel& channel) {
+        // Encoded here, on the mapping thread: the worker then reads a few compact buffers
+        // instead of every write set's strings, which this thread's cache holds.
+        mapAll(recordId, [&channel](QList<MembersCompanion>&& batch) {
+            EncodedRows rows = channel.spare();
+            try {
+                encodeMembers(batch, rows);
+            } catch (...) {
+                // The rows before the one refused go in first, as they would one by one.
+                if (!rows.isEmpty())
+                    channel.push(std::move(rows));
+                throw;
+            }
+            return channel.push(std::move(rows));
+        });
+    });
+}
+
+MemberImportOutcome MemberImportRun::runMappedInParallel(
+    AppDatabase& db, MemberImportPlan plan, qsizetype rowCount, const MapRows& mapRows, int mappers)
+{
+    if (mappers <= 0) {
+        // The database worker keeps a core busy; a second mapping thread pays only beside it,
+        // and on two cores it would take turns with the worker instead.
+        mappers = QThread::idealThreadCount() >= 3 ? 2 : 1;
+    }
+    return runFedBy(db, std::move(plan), [&](qint64 recordId, BatchChannel& channel) {
+        BatchTurns turns((rowCount + batchSize - 1) / batchSize);
+        std::vector<std::thread> helpers;
+        for (int i = 1; i < mappers; ++i) {
+            try {
+                helpers.emplace_back([&] { mapInTurn(turns, channel, mapRows, recordId, rowCount); });
+            } catch (const std::system_error&) {
+                break; // the threads there are map the rest
+            }
+        }
+        mapInTurn(turns, channel, mapRows, recordId, rowCount);
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (const std::exception_ptr error = turns.error())
+            std::rethrow_exception(error);
+    });
 }
 
 void MemberImportRun::writeBackfill(

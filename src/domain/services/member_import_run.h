@@ -63,6 +63,14 @@ public:
     // work overlap and only a few batches are held at a time. Blocks until the run ends.
     static MemberImportOutcome runMappedAlongside(AppDatabase& db, MemberImportPlan plan,
         const std::function<void(qint64 importRecordId, const BatchSink& hand)>& mapAll);
+    // Maps the rows [first, first + count) of a file whose rows can be mapped in any order;
+    // called from several threads at once, each time for rows of its own.
+    using MapRows = std::function<QList<MembersCompanion>(qint64 importRecordId, qsizetype first, qsizetype count)>;
+    // As runMappedAlongside, for `rowCount` such rows: with cores to spare beside the
+    // database worker, a second thread maps batches too, and the batches still go in in file
+    // order. `mappers` 0 lets the cores the process may use decide.
+    static MemberImportOutcome runMappedInParallel(
+        AppDatabase& db, MemberImportPlan plan, qsizetype rowCount, const MapRows& mapRows, int mappers = 0);
 
     // Inserts `count` rows in batches of `batchSize`, mapping each batch just before it goes
     // in (so a large file is never held as insert sets all at once).

@@ -564,6 +564,73 @@ TEST(StammdatenImport, LargeReplacementKeepsIndexesChangeLogAndFailsWhole)
     EXPECT_EQ(s.rows<ImportRecordsTable>().last().status, u"error");
 }
 
+// Batches mapped on several threads go in in file order, and the failure reported is the
+// first one in file order, whichever thread met it and whether the store or the mapping
+// refused the row.
+TEST(MemberImportRun, MappingOnSeveralThreadsKeepsFileOrderAndTheFirstFailure)
+{
+    constexpr qsizetype batch = MemberImportRun::batchSize;
+    constexpr qsizetype rowCount = 5 * batch + 17;
+    struct Case {
+        const char* why;
+        std::optional<qsizetype> repeatsFirstNumberAt; // the store refuses it
+        std::optional<qsizetype> refusedAt; // the mapping refuses it
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        { "every row goes in", std::nullopt, std::nullopt, std::nullopt },
+        { "the mapping refuses a row", std::nullopt, 3 * batch + 40, "Zeile 340 abgelehnt" },
+        { "a repeated number before a refused row", batch + 5, 4 * batch + 2,
+            "Die Mitgliedsnummer 0 kommt in der Datei mehrfach vor." },
+        { "a refused row before a repeated number", 4 * batch + 2, batch + 5, "Zeile 105 abgelehnt" },
+    };
+    for (const int mappers : { 1, 2, 3 }) {
+        for (const Case& c : cases) {
+            const std::string why = c.why + std::string(", mappers: ") + std::to_string(mappers);
+            Store s(QStringLiteral("parallel_mapping"));
+            MemberImportPlan plan;
+            plan.importType = QStringLiteral("stammdaten");
+            plan.fileName = QStringLiteral("a.csv");
+            plan.ogName = QStringLiteral("OG");
+            plan.dataDate = day(2024, 1, 1);
+            plan.dataMode = QStringLiteral("og");
+            plan.recordCount = rowCount;
+            auto mapRows = [&c](qint64 recordId, qsizetype first, qsizetype count) {
+                QList<MembersCompanion> rows;
+                for (qsizetype i = first; i < first + count; ++i) {
+                    if (c.refusedAt == i)
+                        throw ImportException(QStringLiteral("Zeile %1 abgelehnt").arg(i));
+                    MembersCompanion m;
+                    m.memberId = QString::number(c.repeatsFirstNumberAt == i ? 0 : i);
+                    m.lastName = QStringLiteral("Nord");
+                    m.firstName = QStringLiteral("Vera");
+                    m.dataMode = QStringLiteral("og");
+                    m.importedAt = day(2024, 1, 1);
+                    m.importRecordId = recordId;
+                    rows << m;
+                }
+                return rows;
+            };
+            std::optional<QString> error;
+            try {
+                MemberImportRun::runMappedInParallel(*s.db, plan, rowCount, mapRows, mappers);
+            } catch (...) {
+                error = errorText(std::current_exception());
+            }
+            EXPECT_EQ(error, c.error) << why;
+            const auto members = s.members();
+            if (c.error) {
+                EXPECT_TRUE(members.isEmpty()) << why;
+                EXPECT_EQ(s.rows<ImportRecordsTable>().last().status, u"error") << why;
+                continue;
+            }
+            ASSERT_EQ(members.size(), rowCount) << why;
+            for (qsizetype i = 0; i < rowCount; ++i)
+                ASSERT_EQ(members.at(i).memberId, QString::number(i)) << why;
+        }
+    }
+}
+
 TEST(StammdatenImport, StatisticsOnlyWritesNothingElse)
 {
     Store s("stats_only");

@@ -43,10 +43,11 @@ QDate rolledDate(qint64 year, qint64 month, qint64 day)
 }
 
 // Local time through the zone database Qt reads itself: the C library's local time looks the
-// zone file up again on every call, which a file of 20,000 members feels.
+// zone file up again on every call, which a file of 20,000 members feels. One per thread, as
+// rows are mapped on several at once and a zone is not made to be shared between them.
 const QTimeZone& localZone()
 {
-    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
     return zone;
 }
 
