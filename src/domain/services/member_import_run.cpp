@@ -271,10 +271,6 @@ struct CloseOnRelease {
     std::shared_ptr<BatchChannel> channel;
 };
 
-} // namespace
-
-namespace {
-
 // Encodes mapped members into `rows`; on a member the table refuses, the members before it
 // stay in `rows` and the failure is rethrown.
 void encodeMembers(const QList<MembersCompanion>& batch, EncodedRows& rows)
