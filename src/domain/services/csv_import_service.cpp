@@ -283,8 +283,8 @@ ImportResult CsvImportService::runStammdaten(AppDatabase& db, const QByteArray& 
                 SettingsAccess::updateSettings(t, name);
             }
         };
-        // The rows are mapped a batch at a time, on this thread (and, with cores to spare, a
-        // second one) while the transaction takes its snapshots and inserts the batches
+        // The rows are mapped a batch at a time, on this thread (and, with cores to spare, up to
+        // two more) while the transaction takes its snapshots and inserts the batches
         // handed over before.
         auto mapRows = [&](qint64 recordId, qsizetype first, qsizetype count) {
             RowMapping<MemberRowMapper> mapRow(file.table, mapper);

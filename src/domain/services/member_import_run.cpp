@@ -10,6 +10,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -183,11 +184,12 @@ SbvConflicts MemberImportRun::replaceMembers(Connection& c, const MemberImportPl
 
 namespace {
 
-// Batches from the mapping thread to the transaction. Only a few wait at a time, so a large
-// file is never held as insert sets all at once.
+// Batches from the mapping threads to the transaction. Enough wait for the mapping to work
+// ahead while a re-import takes its snapshots of the stored members, a few MB; a large file
+// is still never held as insert sets all at once.
 class BatchChannel {
 public:
-    static constexpr std::size_t capacity = 4;
+    static constexpr std::size_t capacity = 64;
 
     // An empty batch to encode the next rows into: one the transaction has stored, whose
     // buffers are already as large as a batch needs, when there is one. Fresh buffers of that
@@ -421,9 +423,9 @@ MemberImportOutcome MemberImportRun::runMappedInParallel(
     AppDatabase& db, MemberImportPlan plan, qsizetype rowCount, const MapRows& mapRows, int mappers)
 {
     if (mappers <= 0) {
-        // The database worker keeps a core busy; a second mapping thread pays only beside it,
-        // and on two cores it would take turns with the worker instead.
-        mappers = QThread::idealThreadCount() >= 3 ? 2 : 1;
+        // The database worker keeps a core busy; the mapping takes the others, up to the three
+        // that keep the worker fed. On two cores a second one would take turns with the worker.
+        mappers = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
     }
     return runFedBy(db, std::move(plan), [&](qint64 recordId, BatchChannel& channel) {
         BatchTurns turns((rowCount + batchSize - 1) / batchSize);

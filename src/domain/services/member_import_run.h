@@ -60,15 +60,16 @@ public:
     // From a thread other than the database worker: inserts the record, starts the
     // transaction and maps the rows on the calling thread meanwhile (`mapAll` gets the new
     // record's id and hands over batches of at most batchSize), so mapping and the database
-    // work overlap and only a few batches are held at a time. Blocks until the run ends.
+    // work overlap and only a limited number of batches is held at a time. Blocks until the
+    // run ends.
     static MemberImportOutcome runMappedAlongside(AppDatabase& db, MemberImportPlan plan,
         const std::function<void(qint64 importRecordId, const BatchSink& hand)>& mapAll);
     // Maps the rows [first, first + count) of a file whose rows can be mapped in any order;
     // called from several threads at once, each time for rows of its own.
     using MapRows = std::function<QList<MembersCompanion>(qint64 importRecordId, qsizetype first, qsizetype count)>;
     // As runMappedAlongside, for `rowCount` such rows: with cores to spare beside the
-    // database worker, a second thread maps batches too, and the batches still go in in file
-    // order. `mappers` 0 lets the cores the process may use decide.
+    // database worker, up to two more threads map batches too, and the batches still go in
+    // in file order. `mappers` 0 lets the cores the process may use decide.
     static MemberImportOutcome runMappedInParallel(
         AppDatabase& db, MemberImportPlan plan, qsizetype rowCount, const MapRows& mapRows, int mappers = 0);
 
