@@ -5,6 +5,7 @@
 #include "core/utils/off_thread.h"
 
 #include <QFile>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,10 +55,20 @@ QByteArray ChosenFile::readNow(const QString& path, qint64 limit)
     if (got < 0)
         throw unreadable();
     bytes.truncate(qsizetype(got));
-    // A file that grows while it is read still stops at the bound.
-    bytes += file.read(limit + 1 - bytes.size());
-    if (bytes.size() > limit)
-        throw tooLarge();
+    // A file that grows while it is read still stops at the bound. Read in pieces: a read of
+    // "up to the bound" would first take a buffer of that size, hundreds of MB, for the few
+    // bytes (usually none) that follow.
+    for (;;) {
+        char piece[64 * 1024];
+        const qint64 n = file.read(piece, std::min<qint64>(sizeof piece, limit + 1 - bytes.size()));
+        if (n < 0)
+            throw unreadable();
+        if (n == 0)
+            break;
+        bytes.append(piece, qsizetype(n));
+        if (bytes.size() > limit)
+            throw tooLarge();
+    }
     if (file.error() != QFileDevice::NoError)
         throw unreadable();
     return bytes;

@@ -51,6 +51,14 @@ TEST(ChosenFile, ReadsRegularFilesWithinTheBoundOnly)
             EXPECT_EQ(errorReading(path, content.size() - 1), u"Die Datei ist zu groß (mehr als 3 MB).");
     }
 
+    // A file may hold more than its size said when it was opened (it grew, or the kernel makes
+    // it up as it is read): the rest is read in pieces, up to the bound.
+    const QByteArray smaps = ChosenFile::readNow(QStringLiteral("/proc/self/smaps"));
+    EXPECT_GT(smaps.size(), 64 * 1024);
+    EXPECT_TRUE(smaps.endsWith('\n'));
+    EXPECT_EQ(
+        errorReading(QStringLiteral("/proc/self/smaps"), 64 * 1024 + 10), u"Die Datei ist zu groß (mehr als 0 MB).");
+
     // A FIFO without a writer would block a plain read for ever.
     const QString fifo = dir + QStringLiteral("/fifo.csv");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
