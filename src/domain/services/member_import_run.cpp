@@ -282,7 +282,8 @@ void encodeMembers(const QList<MembersCompanion>& batch, EncodedRows& rows)
 }
 
 // Inserts the record, then runs the transaction on the worker while `feed` hands it the
-// batches through the channel from the calling thread. Blocks until the run ends.
+// batches through the channel (from the calling thread and any it starts). Blocks until the
+// run ends.
 MemberImportOutcome runFedBy(
     AppDatabase& db, MemberImportPlan plan, const std::function<void(qint64 importRecordId, BatchChannel&)>& feed)
 {
