@@ -12,10 +12,17 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 
 namespace velun::test {
@@ -135,5 +142,59 @@ private:
     QList<QFuture<QVariant>> results_;
     QStringList seen_;
 };
+
+// Answers the next modal dialog or popup that runs its own event loop (exec()), as a user
+// would: `act` runs on it again and again until it is gone, since on a slow machine one answer
+// can come before the dialog is ready for it. Only the first one found is answered, never a
+// later one. After `attempts` answers the test fails and the dialog is closed, so a test never
+// waits for ever; one that never opens is given up after `openWithinMs`.
+inline void keepAnswering(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& act,
+                          const QString& what, int attempts = 100, int openWithinMs = 30000)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(50);
+    auto answered = std::make_shared<QPointer<QWidget>>();
+    auto tries = std::make_shared<int>(0);
+    auto waited = std::make_shared<QDeadlineTimer>(openWithinMs);
+    auto done = [poll] {
+        poll->stop();
+        poll->deleteLater();
+    };
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        QWidget* w = *tries > 0 ? answered->data() : find();
+        if (!w || !w->isVisible()) {
+            if (*tries > 0) {
+                done();
+            } else if (waited->hasExpired()) {
+                ADD_FAILURE() << qPrintable(what) << ": did not open";
+                done();
+            }
+            return;
+        }
+        *answered = w;
+        if (++*tries > attempts) {
+            ADD_FAILURE() << qPrintable(what) << ": still open after " << attempts << " answers";
+            done();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+            return;
+        }
+        act(w);
+    });
+    poll->start();
+}
+
+// The first visible top-level widget of type W.
+template <class W>
+W* shownTopLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
 
 } // namespace velun::test

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -192,21 +193,20 @@ TEST(EhrenamtReceivedScreen, CounterSignAndForward)
 
 namespace {
 
-// Chooses `path` in the next file dialog that opens, as the user would.
+// Chooses `path` in the next file dialog that opens, as the user would: types the whole path
+// into its file name field and presses Return, until the dialog has taken it.
 void chooseInFileDialog(const QString& path)
 {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    poll->start();
+    test::keepAnswering([] { return test::shownTopLevel<QFileDialog>(); },
+        [path](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, path);
+            QTest::keyClick(name, Qt::Key_Return);
+        },
+        QStringLiteral("Datei wählen: ") + path);
 }
 
 } // namespace

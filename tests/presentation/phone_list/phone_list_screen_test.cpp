@@ -374,12 +374,12 @@ TEST(PhoneListScreen, AFailedWriteFromTheSheetShowsItsErrorAboveTheSheet)
         { "Zuweisen",
             [](MemberDetailsSheet* sheet) {
                 // The menu runs its own loop: choose the first delegate with the keyboard.
-                QTimer::singleShot(0, [] {
-                    QWidget* menu = QApplication::activePopupWidget();
-                    ASSERT_NE(menu, nullptr);
-                    for (int key : { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return })
-                        QTest::keyClick(menu, Qt::Key(key));
-                });
+                test::keepAnswering([] { return QApplication::activePopupWidget(); },
+                    [](QWidget* menu) {
+                        for (int key : { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return })
+                            QTest::keyClick(menu, Qt::Key(key));
+                    },
+                    QStringLiteral("Zuweisen"));
                 QTest::mouseClick(sheet->delegateButton(), Qt::LeftButton);
             } },
     };
