@@ -24,6 +24,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QKeySequence>
@@ -614,9 +616,9 @@ TEST(SignatureCapture, DrawPickOrLeave)
     ASSERT_TRUE(drawn);
     EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(drawn->toLatin1()), "PNG").size(), QSize(106, 46));
 
-    // A chosen picture comes back byte for byte; a cancelled pick leaves the screen open.
-    const QByteArray jpeg("\xFF\xD8\xFF\xE0 not really a JPEG", 25);
-    picker->pickAnswers = {std::nullopt, PickedFile {"u.jpg", "", jpeg}};
+    // A chosen PNG comes back byte for byte; a cancelled pick leaves the screen open.
+    const QByteArray png = QByteArray::fromBase64(pngBase64({30, 12}).toLatin1());
+    picker->pickAnswers = {std::nullopt, PickedFile {"u.png", "", png}};
     result = showSignatureCaptureSheet(h.home());
     screen = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
     screen->tabs()->setCurrentIndex(1);
@@ -624,9 +626,86 @@ TEST(SignatureCapture, DrawPickOrLeave)
     ScreenHarness::settle();
     EXPECT_EQ(h.navigator()->top(), screen);
     QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
-    EXPECT_EQ(test::await(result), QString::fromLatin1(jpeg.toBase64()));
+    EXPECT_EQ(test::await(result), QString::fromLatin1(png.toBase64()));
     ASSERT_EQ(picker->pickRequests.size(), 2);
     EXPECT_EQ(picker->pickRequests.first().type, PickFileType::Image);
+    PluginRegistry::instance().clear();
+}
+
+TEST(EhrenamtScreens, ChosenSignatureMustBeAPictureTheFormCanPrint)
+{
+    ScreenHarness h("ehrenamt-signature-file");
+    auto picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry::instance().set<FilePicker>(picker);
+    const QString stored = pngBase64({50, 20});
+    const auto row = addMonth(h, 2025, 7);
+    test::await(service(h)->updateDocument(row.id, {}, {std::nullopt, std::nullopt, stored, false}));
+    const QString dir = test::freshDir("ehrenamt-signature-files");
+
+    const auto write = [&](const QString& name, const QByteArray& bytes, qint64 size = -1) {
+        QFile f(dir + u'/' + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        if (size >= 0)
+            f.resize(size);
+        return f.fileName();
+    };
+    const auto encoded = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    QImage drawn(120, 40, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QImage wide(5000, 8, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+
+    struct Case {
+        const char* what;
+        QString path;
+        QString refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {"text named .png", write("text.png", QByteArray(30 * 1024, 'x')),
+            "Die gewählte Datei ist kein lesbares Bild. Bitte eine JPG- oder PNG-Datei der Unterschrift wählen."},
+        {"file over 2 MB", write("big.png", encoded(drawn, "PNG"), 3 * 1024 * 1024),
+            "Die Datei ist zu groß für eine Unterschrift (mehr als 2 MB)."},
+        {"picture over 4,000 px", write("wide.png", encoded(wide, "PNG")),
+            "Das Bild ist zu groß für eine Unterschrift (5000 × 8 Pixel, höchstens 4000 Pixel je Seite)."},
+        {"JPEG, named .png", write("scan.png", encoded(drawn, "JPEG")), {}},
+    };
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        picker->pickAnswers = {PickedFile {QFileInfo(c.path).fileName(), c.path, std::nullopt}};
+        QTest::mouseClick(part<QPushButton>(detail->content(), "changeSignature"), Qt::LeftButton);
+        auto* capture = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+        ASSERT_NE(capture, nullptr);
+        QTest::mouseClick(capture->tabs()->tabBar(), Qt::LeftButton, {},
+                          capture->tabs()->tabBar()->tabRect(1).center());
+        QTest::mouseClick(capture->pickButton(), Qt::LeftButton);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(h.waitForMessage(c.refusal)) << h.messages().join(u'\n');
+            EXPECT_EQ(h.navigator()->top(), capture);
+            EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, stored);
+            h.navigator()->pop();
+            ScreenHarness::settle();
+            EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, stored);
+            continue;
+        }
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return test::await(service(h)->getDocumentById(row.id))->signatureImage != stored; }));
+        const QByteArray taken =
+            QByteArray::fromBase64(test::await(service(h)->getDocumentById(row.id))->signatureImage->toLatin1());
+        EXPECT_TRUE(taken.startsWith("\x89PNG\r\n\x1a\n"));
+        EXPECT_EQ(QImage::fromData(taken, "PNG").size(), QSize(120, 40));
+        EXPECT_EQ(h.navigator()->top(), detail);
+        EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(),
+                  QSize(120, 40));
+    }
     PluginRegistry::instance().clear();
 }
 

@@ -6,6 +6,7 @@
 #include "fake_platform.h"
 #include "core/widgets/signature_pad.h"
 #include "presentation/ehrenamt/widgets/signature_capture_screen.h"
+#include <QTabWidget>
 #include "presentation/member/member_card_config_screen.h"
 #include "presentation/member/member_card_screen.h"
 #include "presentation/settings/settings_screen.h"
@@ -349,6 +350,32 @@ TEST(SettingsScreen, DefaultSignatureIsDrawnChangedAndRemoved)
 
     screen->signatureRemoveButton()->click();
     EXPECT_TRUE(test::processEventsUntil([&] { return !test::await(h.database()->getSettings()).signatureImage.has_value(); }));
+    EXPECT_EQ(screen->signatureEditButton()->text(), "Hinzufügen");
+}
+
+TEST(SettingsScreen, DefaultSignatureRefusesAFileThatIsNoPicture)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("settings-signature-file");
+    auto* screen = openLoaded(h);
+    const QString path = test::freshDir("settings-signature-file-in") + QStringLiteral("/unterschrift.jpg");
+    QFile text(path);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Das ist keine Unterschrift.\n");
+    text.close();
+    platform.filePicker->pickAnswers = {PickedFile {QStringLiteral("unterschrift.jpg"), path, std::nullopt}};
+
+    screen->signatureEditButton()->click(); // the section may be folded
+    auto* capture = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    ASSERT_NE(capture, nullptr);
+    capture->tabs()->setCurrentIndex(1);
+    QTest::mouseClick(capture->pickButton(), Qt::LeftButton);
+    EXPECT_TRUE(h.waitForMessage(QStringLiteral(
+        "Die gewählte Datei ist kein lesbares Bild. Bitte eine JPG- oder PNG-Datei der Unterschrift wählen.")));
+    EXPECT_EQ(h.navigator()->top(), capture);
+    h.navigator()->pop();
+    ScreenHarness::settle();
+    EXPECT_FALSE(test::await(h.database()->getSettings()).signatureImage.has_value());
     EXPECT_EQ(screen->signatureEditButton()->text(), "Hinzufügen");
 }
 
