@@ -11,7 +11,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Velun Manager"));
     // The installed desktop entry and icon belong to this program.
     QApplication::setDesktopFileName(QStringLiteral("velun-manager"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/logos/velun_logo.png")));
+    QIcon icon;
+    for (const int size : {48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/velun-manager-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(true);
     velun::MainWindow window;
     window.installApplicationView(velun::PluginRegistry::instance());

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the union logo: white and rainbow 96x96 PNG files for the side menu, and for forms a wide
-green one (the emblem and the word VELUN), so that it stands low in a form's head."""
+green one (the emblem and the word VELUN), so that it stands low in a form's head. The program's
+icon is the green emblem alone, square, as SVG and as PNG in the sizes desktops look up."""
 import math
 import struct
 import zlib
@@ -97,7 +98,50 @@ def draw_wide():
     return rows
 
 
+ICON_SIZES = (48, 64, 128, 256)
+
+
+def draw_icon(size, samples=4):
+    """The green emblem of draw(colour=True) at any size, each pixel the mean of samples x samples
+    points, so that small sizes keep smooth edges."""
+    scale = SIZE / size
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    px = (x + (sx + 0.5) / samples) * scale
+                    py = (y + (sy + 0.5) / samples) * scale
+                    r = math.hypot(px - SIZE / 2, py - SIZE / 2)
+                    v = min(dist_to_segment(px, py, 28, 28, 48, 70), dist_to_segment(px, py, 68, 28, 48, 70))
+                    colour = (255, 255, 255) if v < 6.5 else GREEN if r < 46 else None
+                    if colour:
+                        acc[0] += colour[0]
+                        acc[1] += colour[1]
+                        acc[2] += colour[2]
+                        acc[3] += 1
+            n = acc[3]
+            row.append((round(acc[0] / n), round(acc[1] / n), round(acc[2] / n), round(255 * n / samples ** 2))
+                       if n else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def icon_svg(path):
+    with open(path, "w") as f:
+        f.write(f"""<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" viewBox="0 0 {SIZE} {SIZE}">
+  <circle cx="48" cy="48" r="46" fill="#018133"/>
+  <polyline points="28,28 48,70 68,28" fill="none" stroke="#ffffff" stroke-width="13" stroke-linecap="round" stroke-linejoin="round"/>
+</svg>
+""")
+
+
 if __name__ == "__main__":
     png("velun_weiss.png", draw(False))
     png("velun_pride.png", draw(True))
     png("velun_logo.png", draw_wide())
+    for n in ICON_SIZES:
+        png(f"../icons/velun-manager-{n}.png", draw_icon(n))
+    icon_svg("../icons/velun-manager.svg")
