@@ -157,6 +157,21 @@ void DatabaseWorker::open()
     if (!QDir().mkpath(dir))
         throw AppException(QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden.").arg(dir));
 
+    try {
+        openConnection();
+    } catch (const SqliteException& e) {
+        // SQLite's refusal alone does not say which file it could not open.
+        const QString subject = QStringLiteral("Die Datenbankdatei ");
+        if (!e.message().startsWith(subject))
+            throw;
+        QString named = e.message();
+        named.insert(subject.size(), QStringLiteral("„%1“ ").arg(QDir::toNativeSeparators(path_)));
+        throw SqliteException::withText(named, e.code());
+    }
+}
+
+void DatabaseWorker::openConnection()
+{
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(
         path_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

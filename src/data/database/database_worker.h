@@ -29,6 +29,7 @@ public:
 private:
     void loop();
     void open();
+    void openConnection();
 
     const QString path_;
     std::mutex mutex_;

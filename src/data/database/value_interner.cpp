@@ -63,7 +63,8 @@ QString ValueInterner::text(int column, QByteArrayView utf8)
     QString made = QString::fromUtf8(utf8);
     if (c.count >= maxDistinct || (c.lookups >= trialRows && qsizetype(c.count) * 2 > c.lookups)
         || c.keys.size() + std::size_t(utf8.size()) > UINT32_MAX) {
-        c = Column { .off = true };
+        c = Column {};
+        c.off = true;
         return made;
     }
     Slot& s = c.slots[i];

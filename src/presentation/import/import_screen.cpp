@@ -110,7 +110,7 @@ void ImportScreen::checkColumns(std::shared_ptr<Run> run)
     ImportNotifier& notifier = container_.notifier(importNotifierProvider);
     const QByteArray bytes = *run->file.bytes;
     auto check = isStammdaten() ? notifier.checkStammdatenColumns(bytes) : notifier.checkBewegungenColumns(bytes);
-    whenDone(
+    import_screen::whenDoneOrFailed(
         check, this,
         [this, run](const auto& checked) {
             const ColumnMatchResult& result = checked.first;
@@ -133,7 +133,7 @@ void ImportScreen::checkColumns(std::shared_ptr<Run> run)
             }
             const FieldLabels& labels = isStammdaten() ? ColumnMappingService::stammdatenFieldLabels()
                                                        : ColumnMappingService::bewegungenFieldLabels();
-            whenDone(
+            import_screen::whenDoneOrFailed(
                 ColumnResolutionDialog::resolve(this, result, labels), this,
                 [this, run](const std::optional<ColumnMapping>& resolved) {
                     if (!resolved) {
@@ -143,9 +143,9 @@ void ImportScreen::checkColumns(std::shared_ptr<Run> run)
                     run->mapping = *resolved;
                     runImport(run);
                 },
-                [this](const QString& error) { fail(error); });
+                [this](std::exception_ptr error) { fail(error); });
         },
-        [this](const QString& error) { fail(error); });
+        [this](std::exception_ptr error) { fail(error); });
 }
 
 void ImportScreen::runImport(std::shared_ptr<Run> run)
@@ -155,7 +155,7 @@ void ImportScreen::runImport(std::shared_ptr<Run> run)
     QFuture<void> done = isStammdaten()
         ? notifier.importStammdatenWithMapping(bytes, run->file.name, run->date, run->ogName, run->mapping)
         : notifier.importBewegungenWithMapping(bytes, run->file.name, run->mapping);
-    whenDone(
+    import_screen::whenDoneOrFailed(
         done, this,
         [this] {
             const ImportState state = container_.read(importNotifierProvider);
@@ -164,11 +164,11 @@ void ImportScreen::runImport(std::shared_ptr<Run> run)
                 flowRunning_ = false;
                 return;
             }
-            whenDone(
+            import_screen::whenDoneOrFailed(
                 resolveSbvConflicts(this, container_, state.sbvConflicts, QStringLiteral("og")), this,
-                [this] { flowRunning_ = false; }, [this](const QString& error) { fail(error); });
+                [this] { flowRunning_ = false; }, [this](std::exception_ptr error) { fail(error); });
         },
-        [this](const QString& error) { fail(error); });
+        [this](std::exception_ptr error) { fail(error); });
 }
 
 void ImportScreen::downloadSample()

@@ -6,6 +6,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "data/database/sqlite_exception.h"
 #include "domain/providers/import_notifier.h"
 #include "domain/services/csv_import_service.h"
 #include "presentation/import/import_screen_support.h"
@@ -211,20 +212,31 @@ void ImportScreenBase::dropFocus()
         focused->clearFocus();
 }
 
-void ImportScreenBase::fail(const QString& error)
+void ImportScreenBase::fail(std::exception_ptr error)
 {
     flowRunning_ = false;
     if (busy_)
         setBusy(false);
-    if (import_screen::isMounted(this))
-        SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler beim Auswählen der Datei: ") + error);
+    if (!import_screen::isMounted(this))
+        return;
+    // A store that refuses to write is no fault of the chosen file.
+    bool fromStore = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SqliteException&) {
+        fromStore = true;
+    } catch (...) {
+    }
+    SnackBarUtils::showErrorSnackBar(this,
+        (fromStore ? QStringLiteral("Fehler beim Importieren: ") : QStringLiteral("Fehler beim Auswählen der Datei: "))
+            + errorText(error));
 }
 
 void ImportScreenBase::pickFileThen(const QStringList& extensions, std::function<void(const PickedFile&)> next)
 {
     flowRunning_ = true;
     try {
-        whenDone(
+        import_screen::whenDoneOrFailed(
             import_screen::pickFile(extensions), this,
             [this, next = std::move(next)](const std::optional<PickedFile>& file) {
                 if (!file) {
@@ -233,9 +245,9 @@ void ImportScreenBase::pickFileThen(const QStringList& extensions, std::function
                 }
                 next(*file);
             },
-            [this](const QString& error) { fail(error); });
-    } catch (const std::exception& e) {
-        fail(errorText(e));
+            [this](std::exception_ptr error) { fail(error); });
+    } catch (...) {
+        fail(std::current_exception());
     }
 }
 
@@ -251,7 +263,7 @@ void ImportScreenBase::nameAndDateThen(const QString& fileName,
         flowRunning_ = false;
         return;
     }
-    whenDone(
+    import_screen::whenDoneOrFailed(
         promptOgAndDate(this), this,
         [this, next = std::move(next)](const std::optional<OgDatePromptResult>& answer) {
             if (!answer) {
@@ -260,7 +272,7 @@ void ImportScreenBase::nameAndDateThen(const QString& fileName,
             }
             next(answer->ogName, answer->date);
         },
-        [this](const QString& error) { fail(error); });
+        [this](std::exception_ptr error) { fail(error); });
 }
 
 void ImportScreenBase::importWorkbook(WorkbookImportRequest request)
@@ -273,9 +285,9 @@ void ImportScreenBase::importWorkbook(WorkbookImportRequest request)
                 flowRunning_ = false;
                 setBusy(false);
             },
-            [this](const QString& error) { fail(error); });
-    } catch (const std::exception& e) {
-        fail(errorText(e));
+            [this](std::exception_ptr error) { fail(error); });
+    } catch (...) {
+        fail(std::current_exception());
     }
 }
 

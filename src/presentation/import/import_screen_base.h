@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 class QLabel;
@@ -87,7 +88,7 @@ protected:
     // Runs the shared workbook flow, the screen busy until it ends.
     void importWorkbook(WorkbookImportRequest request);
     // Ends the flow after a failure and tells the user, if the screen is still shown.
-    void fail(const QString& error);
+    void fail(std::exception_ptr error);
     void setBusy(bool busy);
     void dropFocus();
 

@@ -22,7 +22,7 @@ struct Flow {
     ProviderContainer& container;
     WorkbookImportRequest request;
     std::function<void()> onEnd;
-    std::function<void(const QString&)> onError;
+    std::function<void(std::exception_ptr)> onError;
     ColumnMapping mapping;
     bool importRoles = false;
     OpenedWorkbook workbook; // opened once, at the start
@@ -34,7 +34,7 @@ void importNow(const FlowPtr& flow)
 {
     const WorkbookImportRequest& r = flow->request;
     ImportNotifier& notifier = flow->container.notifier(importNotifierProvider);
-    whenDone(
+    import_screen::whenDoneOrFailed(
         notifier.importXlsxWithMapping(flow->workbook, r.fileName, r.ogName, r.date, r.dataMode, flow->importRoles,
                                        flow->mapping),
         flow->screen,
@@ -45,7 +45,7 @@ void importNow(const FlowPtr& flow)
                 flow->onEnd();
                 return;
             }
-            whenDone(
+            import_screen::whenDoneOrFailed(
                 resolveSbvConflicts(flow->screen, flow->container, state.sbvConflicts, flow->request.dataMode),
                 flow->screen, [flow] { flow->onEnd(); }, flow->onError);
         },
@@ -63,7 +63,7 @@ void askForRoles(const FlowPtr& flow)
         return;
     }
     const WorkbookImportRequest& r = flow->request;
-    whenDone(
+    import_screen::whenDoneOrFailed(
         ConfirmDialog::ask(flow->screen, r.rolesTitle, r.rolesText, QStringLiteral("Nur Mitglieder"), r.rolesYes),
         flow->screen,
         [flow](bool yes) {
@@ -76,7 +76,7 @@ void askForRoles(const FlowPtr& flow)
 void checkColumns(const FlowPtr& flow)
 {
     ImportNotifier& notifier = flow->container.notifier(importNotifierProvider);
-    whenDone(
+    import_screen::whenDoneOrFailed(
         notifier.checkXlsxColumns(flow->workbook, flow->request.dataMode), flow->screen,
         [flow](const auto& checked) {
             const ColumnMatchResult& result = checked.first;
@@ -94,7 +94,7 @@ void checkColumns(const FlowPtr& flow)
                 flow->onEnd();
                 return;
             }
-            whenDone(
+            import_screen::whenDoneOrFailed(
                 ColumnResolutionDialog::resolve(flow->screen, result, *flow->request.labels), flow->screen,
                 [flow](const std::optional<ColumnMapping>& resolved) {
                     if (!resolved) {
@@ -112,11 +112,12 @@ void checkColumns(const FlowPtr& flow)
 } // namespace
 
 void runWorkbookImport(QWidget* screen, ProviderContainer& container, WorkbookImportRequest request,
-                       std::function<void()> onEnd, std::function<void(const QString&)> onError)
+                       std::function<void()> onEnd, std::function<void(std::exception_ptr)> onError)
 {
-    auto flow = std::make_shared<Flow>(Flow{screen, container, std::move(request), std::move(onEnd), std::move(onError)});
+    auto flow = std::make_shared<Flow>(
+        Flow{screen, container, std::move(request), std::move(onEnd), std::move(onError), {}, false, {}});
     ImportNotifier& notifier = container.notifier(importNotifierProvider);
-    whenDone(
+    import_screen::whenDoneOrFailed(
         notifier.openWorkbook(flow->request.bytes, flow->request.password), screen,
         [flow](const OpenedWorkbook& workbook) {
             flow->workbook = workbook;

@@ -33,8 +33,8 @@ struct WorkbookImportRequest {
 // The workbook flow from the column check on: the check (which stores the header row),
 // the column resolution, the role-sheet question, the import through the import state and
 // the SBV conflicts. `onEnd` runs when the flow ends without a failure (also quietly,
-// after a cancel); `onError` gets the text of a failure. Nothing runs once `screen` is gone.
+// after a cancel); `onError` gets the failure. Nothing runs once `screen` is gone.
 void runWorkbookImport(QWidget* screen, ProviderContainer& container, WorkbookImportRequest request,
-                       std::function<void()> onEnd, std::function<void(const QString&)> onError);
+                       std::function<void()> onEnd, std::function<void(std::exception_ptr)> onError);
 
 } // namespace velun

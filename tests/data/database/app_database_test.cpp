@@ -3,6 +3,7 @@
 #include "data/database/tables/import_records_table.h"
 #include "database_test_helpers.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -332,4 +333,16 @@ TEST(AppDatabaseTest, ImportsLeftInProgressByAnEndedRunAreMarkedAsAborted)
     EXPECT_EQ(rows[0].errorMessage, QStringLiteral("Import abgebrochen"));
     EXPECT_EQ(rows[1].status, u"success");
     EXPECT_FALSE(rows[1].errorMessage.has_value());
+}
+
+TEST(AppDatabaseTest, AFileThatCannotBeOpenedIsNamed)
+{
+    // A folder where the file should be: SQLite cannot open it, whoever runs the test.
+    const QString path = dbPath(QStringLiteral("cannot_open"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    AppDatabase db(path);
+    const QString error = errorOf(db.getSettings());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Die Datenbankdatei „%1“ kann nicht geöffnet werden (").arg(path)))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral(", Code 14)."))) << error.toStdString();
 }

@@ -174,6 +174,21 @@ TEST(ImportScreen, FilesThatCannotBeReadGiveTheirMessages)
     EXPECT_EQ(h.messages().size(), shown);
 }
 
+TEST(ImportScreen, AStoreThatRefusesToWriteIsNotBlamedOnTheFile)
+{
+    Harness h("import-read-only-store");
+    auto* screen = h.open("stammdaten");
+    test::await(h.database()->run([](Connection& c) { c.executeScript(QStringLiteral("PRAGMA query_only = 1;")); }));
+    h.offer("20240115_OG Nord_all.csv", stammdatenSample());
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    EXPECT_TRUE(h.waitForMessage(QStringLiteral("Fehler beim Importieren: Die Datenbankdatei ist schreibgeschützt "
+                                                "(attempt to write a readonly database, Code 8).")))
+        << h.messages().join(u'\n').toStdString();
+    EXPECT_EQ(screen->blockName(), "idle");
+    test::await(h.database()->run([](Connection& c) { c.executeScript(QStringLiteral("PRAGMA query_only = 0;")); }));
+    EXPECT_EQ(h.members(), 0);
+}
+
 TEST(ImportScreen, FailedRunShowsTheErrorCardUntilRetry)
 {
     Harness h("import-run-fails");
