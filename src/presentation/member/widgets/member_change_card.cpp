@@ -199,7 +199,7 @@ bool MemberChangeCard::editorEvent(
 }
 
 bool MemberChangeCard::helpEvent(
-    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex&)
 {
     if (event->type() == QEvent::ToolTip && acknowledgeRect(option.rect).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), QStringLiteral("Quittieren"), view);
