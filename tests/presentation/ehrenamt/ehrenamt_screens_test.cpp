@@ -688,7 +688,7 @@ TEST(EhrenamtScreens, ChosenSignatureMustBeAPictureTheFormCanPrint)
                           capture->tabs()->tabBar()->tabRect(1).center());
         QTest::mouseClick(capture->pickButton(), Qt::LeftButton);
         if (!c.refusal.isEmpty()) {
-            EXPECT_TRUE(h.waitForMessage(c.refusal)) << h.messages().join(u'\n');
+            EXPECT_TRUE(h.waitForMessage(c.refusal)) << h.messages().join(u'\n').toStdString();
             EXPECT_EQ(h.navigator()->top(), capture);
             EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, stored);
             h.navigator()->pop();

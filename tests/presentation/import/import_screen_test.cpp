@@ -115,8 +115,9 @@ TEST(ImportScreen, OtherNamesAskForGroupAndDateAndCancellingImportsNothing)
     // Shown as typed (trimmed), never read as markup.
     EXPECT_EQ(screen->successCard()->lines().first(), "Ortsgruppe: <b>OG Süd</b>");
     for (const QLabel* label : screen->successCard()->findChildren<QLabel*>()) {
-        if (!label->text().isEmpty())
+        if (!label->text().isEmpty()) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     }
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM import_records WHERE og_name = '<b>OG Süd</b>'"), 1);
 }
