@@ -175,7 +175,7 @@ def walk_forever(showing_only):
     while not stop:
         visit(app, 0)
         walks += 1
-    print("walks %d nodes %d" % (walks, nodes), flush=True)
+    print("read the tree %d times (%d nodes in all)" % (walks, nodes), flush=True)
 
 
 class Presser:
@@ -251,7 +251,10 @@ class Presser:
         except Failure:
             raise
         except Exception as e:
-            self.alive(what)
+            # A program that dies under the call ends the call first: give it a moment.
+            for _ in range(20):
+                self.alive(what)
+                time.sleep(0.1)
             raise Failure("the accessible action of %s failed: %s" % (what, e))
         self.alive(what)
 
@@ -270,8 +273,19 @@ class Presser:
 
     def open_menu(self, what):
         self.press(self.menu_button, "Menü öffnen " + what)
-        closer = self.wait_for(self.home, "Menü schließen", "(opening the side menu %s)" % what, max_depth=8)
-        return closer.parent
+        # The menu lies on a scrim, the home screen's last child, beside its closing button.
+        deadline = time.monotonic() + 10
+        while True:
+            self.alive(what)
+            try:
+                scrim = self.home.getChildAtIndex(self.home.childCount - 1)
+                if self.search(scrim, "Menü schließen", self.pyatspi.ROLE_PUSH_BUTTON, 1) is not None:
+                    return scrim
+            except Exception:
+                pass
+            if time.monotonic() > deadline:
+                raise Failure("the side menu did not open within 10 s %s" % what)
+            time.sleep(0.05)
 
     def menu_entries(self):
         scrim = self.open_menu("(to list its entries)")
@@ -333,7 +347,7 @@ class Presser:
 # ---------------------------------------------------------------------------------------------
 # The run inside the private bus.
 
-def start_xvfb():
+def start_xvfb(log_path):
     """An X server on a free display, found at run time: parallel runs take different ones."""
     import random
     first = random.randrange(300, 900)
@@ -342,14 +356,16 @@ def start_xvfb():
             continue
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
-                                 "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=open(log_path, "ab"))
         os.close(write_end)
         ready, _, _ = select.select([read_end], [], [], 15)
         told = os.read(read_end, 32).decode().strip() if ready else ""
-        os.close(read_end)
         if told == str(number) and xvfb.poll() is None:
+            # Left open: the server writes its number again when it starts anew and ends
+            # when nobody reads it.
             return xvfb, ":%d" % number
+        os.close(read_end)
         xvfb.kill()
         xvfb.wait()
     raise Failure("Xvfb found no free display")
@@ -381,7 +397,7 @@ def inside_bus(args):
     work = tempfile.mkdtemp(prefix="velun-screen-reader-")
     started = time.monotonic()
     try:
-        xvfb, display = start_xvfb()
+        xvfb, display = start_xvfb(os.path.join(work, "xvfb.log"))
         children.append(xvfb)
         launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
@@ -419,29 +435,48 @@ def inside_bus(args):
                 app_log.seek(0)
                 tail = app_log.read().decode(errors="replace").strip().splitlines()[-(400 if args.gdb else 15):]
                 if any("could not connect to display" in line for line in tail):
-                    raise NoDisplay("the program could not connect to display %s (Xvfb %s)" % (
-                        display, describe_end(xvfb.poll())))
+                    with open(os.path.join(work, "xvfb.log"), errors="replace") as f:
+                        said = " ".join(f.read().split()[-40:])
+                    raise NoDisplay("the program could not connect to display %s (Xvfb %s: %s)" % (
+                        display, describe_end(xvfb.poll()), said))
                 raise Failure("the program %s %s while a screen reader read it%s" % (
                     describe_end(program.returncode), what,
                     (":\n    " + "\n    ".join(tail)) if tail else ""))
 
-        walker = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--walk"]
-                                  + (["--showing-only"] if args.showing_only else []),
-                                  env=dict(env, PYTHONWARNINGS="ignore"), stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE)
-        children.append(walker)
-        presser = Presser(alive)
+        walkers = []
+
+        def start_walker():
+            walker = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--walk"]
+                                      + (["--showing-only"] if args.showing_only else []),
+                                      env=dict(env, PYTHONWARNINGS="ignore"), stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE)
+            children.append(walker)
+            walkers.append(walker)
+
+        def reading(what=""):
+            """The program lives, and so does the reading client: one that could not reach the
+            bus of a slow machine is started again, a few times."""
+            alive(what)
+            if walkers[-1].poll() is not None:
+                out, err = walkers[-1].communicate()
+                if len(walkers) >= 4:
+                    raise Failure("the reading client failed: " + (out + err).decode(errors="replace")[-2000:])
+                start_walker()
+
+        start_walker()
+        presser = Presser(reading)
         opened, entries = presser.run(args.rounds, args.menu_limit)
         # The reading client gets a last walk over the home screen.
         time.sleep(0.5)
-        alive("(after the last screen)")
+        reading("(after the last screen)")
+        walker = walkers[-1]
         walker.terminate()
         try:
             out, err = walker.communicate(timeout=10)
         except subprocess.TimeoutExpired:
             walker.kill()
             out, err = walker.communicate()
-        if walker.returncode not in (0, -signal.SIGTERM) or b"walks" not in out:
+        if walker.returncode not in (0, -signal.SIGTERM) or b"read the tree" not in out:
             raise Failure("the reading client failed: " + (out + err).decode(errors="replace")[-2000:])
         alive("(at the end)")
         log("%d screens opened and left through accessible actions in %d rounds (tiles %s; menu entries %s); "
