@@ -5,7 +5,10 @@ screen reader's cache does, and a second client opening every home tile and side
 through their accessible actions and going back, several rounds. Fails when the program dies
 or stops answering, or when a screen cannot be reached through its accessible action.
 
-    screen_reader_check.py PROGRAM [--members N] [--rounds N] [--showing-only] [--keep]
+    screen_reader_check.py PROGRAM [--members N] [--rounds N] [--showing-only] [--keep] [--gdb]
+
+--showing-only lets the reading client skip what is not shown; --gdb runs the program under
+gdb and prints its back trace when it dies; VELUN_VERBOSE=1 prints each screen as it opens.
 
 Needs Xvfb, dbus-run-session, at-spi-bus-launcher and python3-pyatspi (scripts/setup). Every
 wait is bounded; the whole run stops after --deadline seconds.
