@@ -4,6 +4,7 @@
 #include "core/platform/plugin_registry.h"
 #include "core/state/providers.h"
 #include "core/utils/time_zone_lookup.h"
+#include "core/widgets/accessible_scroll_area.h"
 #include "domain/services/notification_service.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ QWidget* createApplicationView(PluginRegistry& registry, QWidget* parent)
     // format with QLocale(German). The toolkit's texts come from its German translation.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     installQtTranslationsOnce();
+    installAccessibleScrollAreas();
 
     auto* root = new HarnwickManagerApp(std::make_unique<ProviderContainer>(), parent);
     // The host registers the plug-ins after this returns: the set-up runs from the event loop.

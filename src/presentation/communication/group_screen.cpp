@@ -126,7 +126,8 @@ GroupScreen::GroupScreen(
         listColumn->addWidget(sortBar_);
     }
     listStack_ = new QStackedWidget(listPage_);
-    list_ = new QListView(listStack_);
+    auto* view = new GroupMemberListView(listStack_);
+    list_ = view;
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -135,6 +136,14 @@ GroupScreen::GroupScreen(
     list_->setFrameShape(QFrame::NoFrame);
     list_->setAccessibleName(QStringLiteral("Mitgliederliste"));
     model_ = new GroupMemberModel(this);
+    model_->setDescriber([this](const MemberData& m) {
+        QStringList parts;
+        for (const GroupCardLine& line : cardLines(m)) {
+            if (!line.spokenText().isEmpty())
+                parts << line.spokenText();
+        }
+        return parts.join(QStringLiteral(", "));
+    });
     list_->setModel(model_);
     delegate_ = new GroupMemberDelegate(
         model_, frame_.rowHeight, [this](const MemberData& m) { return cardLines(m); },
@@ -146,6 +155,8 @@ GroupScreen::GroupScreen(
         },
         this);
     list_->setItemDelegate(delegate_);
+    view->setDelegate(delegate_);
+    view->setRowOpens([this] { return opensMemberCard(); });
     listStack_->addWidget(list_);
     empty_ = plainLabel(QString(), listStack_);
     empty_->setAlignment(Qt::AlignCenter);

@@ -210,9 +210,10 @@ std::optional<GroupCardLine> JugendScreen::detailLine(const MemberData& m) const
     const QIcon cake = dashboardIcon(DashboardIcon::Cake, QColor(0x75, 0x75, 0x75));
     if (!m.birthDate)
         return GroupCardLine { QStringLiteral("Geburtsdatum unbekannt"), GroupCardLine::Style::secondary, cake };
-    return GroupCardLine { formatDate(m.birthDate) + QStringLiteral(" · ")
-            + QString::number(YouthService::ageAt(m.birthDate->date(), stichtag_.date())) + QStringLiteral(" Jahre"),
-        GroupCardLine::Style::secondary, cake };
+    const QString born = formatDate(m.birthDate);
+    const QString age = QString::number(YouthService::ageAt(m.birthDate->date(), stichtag_.date())) + QStringLiteral(" Jahre");
+    return GroupCardLine { born + QStringLiteral(" · ") + age, GroupCardLine::Style::secondary, cake, {},
+        QStringLiteral("geboren am ") + born + QStringLiteral(", ") + age };
 }
 
 std::optional<GroupScreen::ExportHandOver> JugendScreen::exportHandOver(bool lf) const

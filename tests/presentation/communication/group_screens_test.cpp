@@ -17,9 +17,12 @@
 #include "fake_platform.h"
 #include "member_fixtures.h"
 #include "qstring_printer.h"
+#include "presentation/member/member_card_screen.h"
 #include "presentation/member/member_export_screen.h"
+#include "accessibility_probe.h"
 #include "screen_harness.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QScrollBar>
@@ -577,4 +580,68 @@ TEST(GroupScreens, ExportHandsTheFilteredGroupToTheExportScreen)
     outdated->openExport();
     ASSERT_TRUE(test::processEventsUntil([&] { return qobject_cast<MemberExportScreen*>(h.navigator()->top()); }));
     EXPECT_EQ(qobject_cast<MemberExportScreen*>(h.navigator()->top())->fileLabel(), "veraltet");
+}
+
+// The cards of a group list without a mouse: Return and the row's accessible action open the
+// member, the row's name reads the whole card, and its icons are buttons of their own that
+// the arrow keys reach.
+TEST(GroupScreens, RowsWorkByKeyboardAndAssistiveTools)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("group_screens_rows");
+    insertFixture(h);
+    auto* s = open(h, new JugendScreen(h.container()));
+    QListView* list = s->listView();
+    ASSERT_TRUE(list->isVisible());
+    int carla = -1;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        if (list->model()->index(row, 0).data().toString() == u"Carla Zorn")
+            carla = row;
+    }
+    ASSERT_GE(carla, 0);
+
+    QAccessibleInterface* rowItem = test::accessible(list)->child(carla);
+    ASSERT_NE(rowItem, nullptr);
+    EXPECT_EQ(rowItem->role(), QAccessible::ListItem);
+    const QString born = bornYearsAgo(25).date().toString(u"dd.MM.yyyy"_s);
+    EXPECT_EQ(rowItem->text(QAccessible::Name), u"Zorn, Carla, geboren am "_s + born + u", 25 Jahre, Verwaltung"_s);
+    QStringList buttons;
+    for (int i = 0; i < rowItem->childCount(); ++i) {
+        QAccessibleInterface* b = rowItem->child(i);
+        EXPECT_EQ(b->role(), QAccessible::PushButton);
+        ASSERT_NE(b->actionInterface(), nullptr);
+        EXPECT_EQ(b->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+        buttons << b->text(QAccessible::Name);
+    }
+    EXPECT_EQ(buttons, (QStringList { u"Anrufen"_s, u"Nachricht"_s, u"E-Mail"_s }));
+
+    // The row's own action opens the member card.
+    ASSERT_NE(rowItem->actionInterface(), nullptr);
+    rowItem->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(test::processEventsUntil([&] { return qobject_cast<MemberCardScreen*>(h.navigator()->top()); }));
+    h.navigator()->pop();
+    ASSERT_EQ(h.navigator()->top(), s);
+
+    // Return on the current card opens it; Right picks its buttons, Return presses the picked one.
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentIndex(list->model()->index(carla, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return qobject_cast<MemberCardScreen*>(h.navigator()->top()); }));
+    h.navigator()->pop();
+    ASSERT_EQ(h.navigator()->top(), s);
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentIndex(list->model()->index(carla, 0));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !platform.urlLauncher->launched.isEmpty(); }));
+    EXPECT_TRUE(lastLink(platform).startsWith(u"mailto:carla@aih.example"_s)) << lastLink(platform).toStdString();
+    EXPECT_EQ(h.navigator()->top(), s);
+
+    // The icon buttons press through their accessible action too.
+    const qsizetype before = platform.urlLauncher->launched.size();
+    QAccessibleInterface* mail = test::accessible(list)->child(carla)->child(2);
+    mail->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(test::processEventsUntil([&] { return platform.urlLauncher->launched.size() == before + 1; }));
+    EXPECT_TRUE(lastLink(platform).startsWith(u"mailto:carla@aih.example"_s));
 }

@@ -42,10 +42,11 @@ QVariant GroupMemberModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= members_.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const MemberData& m = members_.at(index.row());
+    const MemberData& m = members_.at(index.row());
+    if (role == Qt::AccessibleTextRole && describe_)
+        return describe_(m);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return m.firstName + u' ' + m.lastName;
-    }
     return {};
 }
 
@@ -142,7 +143,36 @@ void GroupMemberDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 
     for (int i = 0; i < buttons.size(); ++i)
         buttons.at(i).icon.paint(p, rects.at(i).adjusted(9, 9, -9, -9));
+    RowActionsView::paintFocus(p, option, index, card, theme.cardRadius);
     p->restore();
+}
+
+QList<GroupCardButton> GroupMemberDelegate::buttonsAt(int row) const
+{
+    if (row < 0 || row >= model_->rowCount() || !buttons_)
+        return {};
+    return buttons_(model_->memberAt(row));
+}
+
+QRect GroupMemberDelegate::buttonRectAt(int row, int action, const QRect& itemRect) const
+{
+    const int count = int(buttonsAt(row).size());
+    return action >= 0 && action < count ? buttonRects(itemRect, count).at(action) : QRect();
+}
+
+void GroupMemberDelegate::press(int row, int action)
+{
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    // A copy: the action may change the list.
+    const MemberData m = model_->memberAt(row);
+    const QList<GroupCardButton> buttons = buttons_ ? buttons_(m) : QList<GroupCardButton>();
+    if (action >= 0 && action < buttons.size()) {
+        if (onAction_)
+            onAction_(buttons.at(action).action, m);
+    } else if (onOpen_) {
+        onOpen_(m);
+    }
 }
 
 bool GroupMemberDelegate::editorEvent(
@@ -183,6 +213,32 @@ bool GroupMemberDelegate::helpEvent(
         }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+bool GroupMemberListView::isRowPressable(int row) const
+{
+    return opens_ && opens_() && model() && row >= 0 && row < model()->rowCount();
+}
+
+int GroupMemberListView::rowActionCount(int row) const
+{
+    return delegate_ ? int(delegate_->buttonsAt(row).size()) : 0;
+}
+
+QString GroupMemberListView::rowActionName(int row, int action) const
+{
+    return delegate_ ? delegate_->buttonsAt(row).value(action).tooltip : QString();
+}
+
+QRect GroupMemberListView::rowActionRect(int row, int action) const
+{
+    return delegate_ && model() ? delegate_->buttonRectAt(row, action, visualRect(model()->index(row, 0))) : QRect();
+}
+
+void GroupMemberListView::pressRow(int row, int action)
+{
+    if (delegate_ && (action >= 0 || isRowPressable(row)))
+        delegate_->press(row, action);
 }
 
 } // namespace velun

@@ -1,0 +1,569 @@
+#!/usr/bin/env python3
+"""The program as a screen reader meets it: Qt's accessibility bridge on a private AT-SPI bus
+under Xvfb, one client reading the whole tree over and over (name, role, state, actions), as a
+screen reader's cache does, and a second client opening every home tile and side-menu entry
+through their accessible actions and going back, several rounds. Fails when the program dies
+or stops answering, or when a screen cannot be reached through its accessible action.
+
+    screen_reader_check.py PROGRAM [--members N] [--rounds N] [--showing-only] [--keep] [--gdb]
+
+--showing-only lets the reading client skip what is not shown; --gdb runs the program under
+gdb and prints its back trace when it dies; VELUN_VERBOSE=1 prints each screen as it opens.
+
+Needs Xvfb, dbus-run-session, at-spi-bus-launcher and python3-pyatspi (scripts/setup). Every
+wait is bounded; the whole run stops after --deadline seconds.
+"""
+
+import argparse
+import os
+import select
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+PRIVATE_BUS = "VELUN_SCREEN_READER_BUS"
+APP_NAME = "Velun Manager"
+HOME_TILES = ["Telefonliste", "Vorstand", "Jugend", "Statistik", "Meine Monate", "Änderungen"]
+# Buttons of the side menu that do not lead to a screen.
+MENU_CONTROLS = {"OG", "WB", "Sidebar", "Sidebar – fertig", "Standard wiederherstellen", "Menü schließen"}
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+START = time.monotonic()
+
+
+class Failure(Exception):
+    pass
+
+
+class NoDisplay(Failure):
+    """The X server took no connection: the run is tried again on another display."""
+
+
+def log(*parts):
+    print("screen reader check:", *parts, flush=True)
+
+
+# ---------------------------------------------------------------------------------------------
+# The store: the program makes its schema at the first start; members are added behind it.
+
+def make_store(program, home, members, env):
+    store = os.path.join(home, "Documents", "harnwick_manager.sqlite")
+    first = subprocess.Popen([program], env=dict(env, QT_QPA_PLATFORM="offscreen", QT_ACCESSIBILITY="0"),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if first.poll() is not None:
+                raise Failure("the program ended at its first start: " + first.stderr.read().decode(errors="replace"))
+            if os.path.exists(store) and has_members_table(store):
+                break
+            time.sleep(0.1)
+        else:
+            raise Failure("the program made no store within 20 s")
+        time.sleep(0.5)
+    finally:
+        first.terminate()
+        try:
+            first.wait(10)
+        except subprocess.TimeoutExpired:
+            first.kill()
+            first.wait()
+    if members:
+        fill_members(store, members)
+    return store
+
+
+def has_members_table(store):
+    try:
+        with sqlite3.connect(store, timeout=1) as db:
+            return db.execute("SELECT count(*) FROM sqlite_master WHERE name = 'members'").fetchone()[0] == 1
+    except sqlite3.Error:
+        return False
+
+
+GROUPS = ["Vollzeit", "Teilzeit", "Beamte", "Rentner", "Auszubildende"]
+
+
+def fill_members(store, count):
+    now = int(time.time())
+    year = time.localtime().tm_year
+    rows = []
+    for i in range(count):
+        # A fifth of them young enough for the youth group, the rest spread over the ages.
+        born_year = year - 18 - i % 7 if i % 5 == 0 else 1950 + i % 55
+        born = int(time.mktime((born_year, 1 + i % 12, 1 + i % 28, 0, 0, 0, 0, 0, -1)))
+        entry = int(time.mktime((1975 + i % 45, 1 + (i // 7) % 12, 1 + i % 27, 0, 0, 0, 0, 0, -1)))
+        rows.append((
+            "M%d" % i, "Nachname %d" % (i % 997), "Vorname %d" % (i % 400), born, entry,
+            "weiblich" if i % 2 else "männlich", GROUPS[i % len(GROUPS)], "Stadt",
+            "m%d@example.org" % i, "0170 %d" % i, "0301 %d" % i, "Werk AG", "Schlosser" if i % 3 else "Pflegerin",
+            now, now, now))
+    with sqlite3.connect(store, timeout=10) as db:
+        db.executemany(
+            "INSERT INTO members (member_id, last_name, first_name, birth_date, entry_date, gender,"
+            " contribution_group, city, email_private, mobile_private, phone_private, company1, activity,"
+            " imported_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            rows)
+
+
+# ---------------------------------------------------------------------------------------------
+# The clients.
+
+def atspi():
+    import pyatspi  # noqa: the module needs the bus set up by the parent
+    return pyatspi
+
+
+def find_app(pyatspi, deadline, alive=lambda what: None):
+    while time.monotonic() < deadline:
+        alive("(starting)")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            try:
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.name == APP_NAME:
+                    return app
+            except Exception:
+                pass
+        time.sleep(0.2)
+    raise Failure("the program did not show up on the accessibility bus")
+
+
+def walk_forever(showing_only):
+    """The reading client: visits every node again and again until it is stopped."""
+    pyatspi = atspi()
+    from gi.repository import Atspi
+    app = find_app(pyatspi, time.monotonic() + (150 if os.environ.get("VELUN_SLOW_START") else 30))
+    try:
+        # Every read goes to the program, as with a fresh screen reader cache.
+        Atspi.Accessible.set_cache_mask(app, Atspi.Cache.NONE)
+    except Exception:
+        pass
+    walks = nodes = 0
+    stop = []
+    signal.signal(signal.SIGTERM, lambda *_: stop.append(1))
+
+    def visit(node, depth):
+        nonlocal nodes
+        if stop or node is None or depth > 60:
+            return
+        try:
+            node.name
+            node.getRoleName()
+            states = node.getState()
+            if showing_only and depth > 1 and not states.contains(pyatspi.STATE_SHOWING):
+                return
+            try:
+                action = node.queryAction()
+                for a in range(action.nActions):
+                    action.getName(a)
+            except NotImplementedError:
+                pass
+            count = node.childCount
+        except Exception:
+            return
+        nodes += 1
+        for i in range(min(count, 400)):
+            try:
+                child = node.getChildAtIndex(i)
+            except Exception:
+                continue
+            visit(child, depth + 1)
+
+    while not stop:
+        visit(app, 0)
+        walks += 1
+    print("read the tree %d times (%d nodes in all)" % (walks, nodes), flush=True)
+
+
+class Presser:
+    """The client that moves between screens through accessible actions."""
+
+    def __init__(self, program_alive):
+        self.pyatspi = atspi()
+        self.alive = program_alive
+        self.app = find_app(self.pyatspi, time.monotonic() + (150 if os.environ.get("VELUN_SLOW_START") else 30),
+                            program_alive)
+        try:
+            from gi.repository import Atspi
+            Atspi.Accessible.set_cache_mask(self.app, Atspi.Cache.NONE)
+        except Exception:
+            pass
+
+    def search(self, root, name, role, max_depth):
+        """The first showing node below `root` (breadth first) with that name and role."""
+        level = [root]
+        for _ in range(max_depth):
+            below = []
+            for node in level:
+                try:
+                    count = node.childCount
+                except Exception:
+                    continue
+                for i in range(min(count, 400)):
+                    try:
+                        child = node.getChildAtIndex(i)
+                        if child is None or not child.getState().contains(self.pyatspi.STATE_SHOWING):
+                            continue
+                        if child.name == name and (role is None or child.getRole() == role):
+                            return child
+                        below.append(child)
+                    except Exception:
+                        pass
+            level = below
+        return None
+
+    def wait_for(self, root, name, what, max_depth=8, timeout=10.0, role="button"):
+        role = self.pyatspi.ROLE_PUSH_BUTTON if role == "button" else role
+        deadline = time.monotonic() + timeout
+        while True:
+            self.alive(what)
+            found = self.search(root, name, role, max_depth)
+            if found is not None:
+                return found
+            if time.monotonic() > deadline:
+                raise Failure("no showing %r within %.0f s %s" % (name, timeout, what))
+            time.sleep(0.05)
+
+    def wait_for_screens(self, count, what, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            self.alive(what)
+            try:
+                if self.navigator.childCount == count:
+                    return
+            except Exception:
+                pass
+            if time.monotonic() > deadline:
+                raise Failure("the screen stack did not reach %d screens within %.0f s %s" % (count, timeout, what))
+            time.sleep(0.05)
+
+    def press(self, node, what):
+        self.alive(what)
+        try:
+            action = node.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            index = names.index("Press") if "Press" in names else 0
+            if not action.doAction(index):
+                raise Failure("the accessible action of %s reported failure" % what)
+        except Failure:
+            raise
+        except Exception as e:
+            # A program that dies under the call ends the call first: give it a moment.
+            for _ in range(20):
+                self.alive(what)
+                time.sleep(0.1)
+            raise Failure("the accessible action of %s failed: %s" % (what, e))
+        self.alive(what)
+
+    def open_and_back(self, open_node, label):
+        what = "(opening %s)" % label
+        if os.environ.get("VELUN_VERBOSE"):
+            log("%.1f s: %s" % (time.monotonic() - START, label))
+        self.press(open_node, label)
+        self.wait_for_screens(2, what)
+        screen = self.navigator.getChildAtIndex(1)
+        back = self.wait_for(screen, "Zurück", what, max_depth=5)
+        # A moment on the new screen, for the reading client to meet it.
+        time.sleep(0.1)
+        self.press(back, "Zurück on " + label)
+        self.wait_for_screens(1, "(back from %s)" % label)
+
+    def open_menu(self, what):
+        self.press(self.menu_button, "Menü öffnen " + what)
+        # The menu lies on a scrim, the home screen's last child, beside its closing button.
+        deadline = time.monotonic() + 10
+        while True:
+            self.alive(what)
+            try:
+                scrim = self.home.getChildAtIndex(self.home.childCount - 1)
+                if self.search(scrim, "Menü schließen", self.pyatspi.ROLE_PUSH_BUTTON, 1) is not None:
+                    return scrim
+            except Exception:
+                pass
+            if time.monotonic() > deadline:
+                raise Failure("the side menu did not open within 10 s %s" % what)
+            time.sleep(0.05)
+
+    def menu_entries(self):
+        scrim = self.open_menu("(to list its entries)")
+        entries = []
+        stack = [scrim]
+        while stack:
+            node = stack.pop()
+            try:
+                if (node.getRole() == self.pyatspi.ROLE_PUSH_BUTTON and node.name
+                        and node.name not in MENU_CONTROLS):
+                    entries.append(node.name)
+                stack.extend(node.getChildAtIndex(i) for i in reversed(range(min(node.childCount, 400))))
+            except Exception:
+                pass
+        self.press(self.wait_for(scrim, "Menü schließen", "(side menu)", max_depth=2), "Menü schließen")
+        return entries
+
+    def run(self, rounds, menu_limit):
+        tiles = {}
+        deadline = time.monotonic() + 30
+        while True:
+            self.alive("(starting)")
+            self.menu_button = self.search(self.app, "Menü öffnen", self.pyatspi.ROLE_PUSH_BUTTON, 30)
+            if self.menu_button is not None:
+                break
+            if time.monotonic() > deadline:
+                raise Failure("the home screen did not show within 30 s")
+            time.sleep(0.1)
+        # The screen stack: the outermost layered pane above the home screen's menu button.
+        self.navigator = self.home = None
+        node = self.menu_button
+        while node is not None and node != self.app:
+            parent = node.parent
+            if parent is not None and parent.getRole() == self.pyatspi.ROLE_LAYERED_PANE:
+                self.navigator, self.home = parent, node
+            node = parent
+        if self.navigator is None:
+            raise Failure("no screen stack above the home screen")
+        for name in HOME_TILES:
+            tiles[name] = self.wait_for(self.home, name, "(home screen)", max_depth=30, timeout=20)
+        entries = self.menu_entries()
+        if not entries:
+            raise Failure("the side menu offers no entries")
+        if menu_limit:
+            entries = entries[:menu_limit]
+        opened = 0
+        for round_ in range(rounds):
+            for name in HOME_TILES:
+                self.open_and_back(tiles[name], "the tile " + name)
+                opened += 1
+            for name in entries:
+                scrim = self.open_menu("(round %d)" % (round_ + 1))
+                entry = self.wait_for(scrim, name, "(side menu, round %d)" % (round_ + 1), max_depth=8)
+                self.open_and_back(entry, "the menu entry " + name)
+                opened += 1
+        return opened, entries
+
+
+# ---------------------------------------------------------------------------------------------
+# The run inside the private bus.
+
+def start_xvfb(log_path):
+    """An X server on a free display, found at run time: parallel runs take different ones."""
+    import random
+    first = random.randrange(300, 900)
+    for number in range(first, first + 40):
+        if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+            continue
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=open(log_path, "ab"))
+        os.close(write_end)
+        ready, _, _ = select.select([read_end], [], [], 15)
+        told = os.read(read_end, 32).decode().strip() if ready else ""
+        if told == str(number) and xvfb.poll() is None:
+            # Left open: the server writes its number again when it starts anew and ends
+            # when nobody reads it.
+            return xvfb, ":%d" % number
+        os.close(read_end)
+        xvfb.kill()
+        xvfb.wait()
+    raise Failure("Xvfb found no free display")
+
+
+def wait_for_a11y_bus(deadline):
+    while time.monotonic() < deadline:
+        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.a11y.Bus.GetAddress"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+        if r.returncode == 0 and b"unix:" in r.stdout:
+            return
+        time.sleep(0.1)
+    raise Failure("the accessibility bus did not start")
+
+
+def describe_end(code):
+    if code is None:
+        return "still running"
+    if code < 0:
+        try:
+            return "killed by %s" % signal.Signals(-code).name
+        except ValueError:
+            return "killed by signal %d" % -code
+    return "ended with exit code %d" % code
+
+
+def inside_bus(args):
+    children = []
+    work = tempfile.mkdtemp(prefix="velun-screen-reader-")
+    started = time.monotonic()
+    try:
+        xvfb, display = start_xvfb(os.path.join(work, "xvfb.log"))
+        children.append(xvfb)
+        launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        children.append(launcher)
+        wait_for_a11y_bus(time.monotonic() + 15)
+
+        home = os.path.join(work, "home")
+        os.makedirs(os.path.join(home, "Documents"))
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   DISPLAY=display)
+        for key in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "XDG_RUNTIME_DIR"):
+            env.pop(key, None)
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env["XDG_RUNTIME_DIR"] = runtime
+        make_store(args.program, home, args.members, env)
+
+        app_log = open(os.path.join(work, "program.log"), "w+b")
+        wrap = ["gdb", "-q", "-batch", "-ex", "run", "-ex", "thread apply all bt 30", "--args"] if args.gdb else []
+        program = subprocess.Popen(wrap + [args.program], env=dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+                                                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                                   stdout=app_log, stderr=subprocess.STDOUT)
+        children.append(program)
+
+        def log_bytes():
+            app_log.flush()
+            with open(app_log.name, "rb") as f:
+                return f.read()
+
+        def alive(what=""):
+            if program.poll() is not None or (args.gdb and b"received signal" in log_bytes()):
+                if args.gdb:
+                    program.wait(60)
+                app_log.seek(0)
+                tail = app_log.read().decode(errors="replace").strip().splitlines()[-(400 if args.gdb else 15):]
+                if any("could not connect to display" in line for line in tail):
+                    with open(os.path.join(work, "xvfb.log"), errors="replace") as f:
+                        said = " ".join(f.read().split()[-40:])
+                    raise NoDisplay("the program could not connect to display %s (Xvfb %s: %s)" % (
+                        display, describe_end(xvfb.poll()), said))
+                raise Failure("the program %s %s while a screen reader read it%s" % (
+                    describe_end(program.returncode), what,
+                    (":\n    " + "\n    ".join(tail)) if tail else ""))
+
+        walkers = []
+
+        def start_walker():
+            walker = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--walk"]
+                                      + (["--showing-only"] if args.showing_only else []),
+                                      env=dict(env, PYTHONWARNINGS="ignore"), stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE)
+            children.append(walker)
+            walkers.append(walker)
+
+        def reading(what=""):
+            """The program lives, and so does the reading client: one that could not reach the
+            bus of a slow machine is started again, a few times."""
+            alive(what)
+            if walkers[-1].poll() is not None:
+                out, err = walkers[-1].communicate()
+                if len(walkers) >= 4:
+                    raise Failure("the reading client failed: " + (out + err).decode(errors="replace")[-2000:])
+                start_walker()
+
+        start_walker()
+        presser = Presser(reading)
+        opened, entries = presser.run(args.rounds, args.menu_limit)
+        # The reading client gets a last walk over the home screen.
+        time.sleep(0.5)
+        reading("(after the last screen)")
+        walker = walkers[-1]
+        walker.terminate()
+        try:
+            out, err = walker.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            walker.kill()
+            out, err = walker.communicate()
+        if walker.returncode not in (0, -signal.SIGTERM) or b"read the tree" not in out:
+            raise Failure("the reading client failed: " + (out + err).decode(errors="replace")[-2000:])
+        alive("(at the end)")
+        log("%d screens opened and left through accessible actions in %d rounds (tiles %s; menu entries %s); "
+            "the reading client %s; %.1f s" % (opened, args.rounds, ", ".join(HOME_TILES), ", ".join(entries),
+                                                out.decode().strip(), time.monotonic() - started))
+        return 0
+    except NoDisplay as e:
+        log(e)
+        return 2
+    except Failure as e:
+        log("FAILED:", e)
+        return 1
+    finally:
+        for child in reversed(children):
+            if child.poll() is None:
+                child.terminate()
+        for child in reversed(children):
+            try:
+                child.wait(5)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
+        if args.keep:
+            log("kept", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program", nargs="?")
+    parser.add_argument("--members", type=int, default=300)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--menu-limit", type=int, default=0)
+    parser.add_argument("--showing-only", action="store_true")
+    parser.add_argument("--keep", action="store_true")
+    # Runs the program under gdb and prints its back trace when it dies (by hand only).
+    parser.add_argument("--gdb", action="store_true")
+    parser.add_argument("--deadline", type=int, default=100)
+    parser.add_argument("--walk", action="store_true")
+    args = parser.parse_args()
+
+    if args.gdb:
+        os.environ["VELUN_SLOW_START"] = "1"
+    if args.walk:
+        walk_forever(args.showing_only)
+        return 0
+    if not args.program:
+        parser.error("PROGRAM is missing")
+    args.program = os.path.abspath(args.program)
+
+    if os.environ.get(PRIVATE_BUS) != "1":
+        for tool in ("Xvfb", "dbus-run-session", "dbus-send"):
+            if not shutil.which(tool):
+                log("FAILED: %s is missing (scripts/setup installs it)" % tool)
+                return 1
+        if not os.path.exists(LAUNCHER):
+            log("FAILED: %s is missing (scripts/setup installs at-spi2-core)" % LAUNCHER)
+            return 1
+        # A session bus of our own, gone with the run: nothing reaches the caller's session.
+        cmd = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
+        env = dict(os.environ, **{PRIVATE_BUS: "1"})
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        proc = subprocess.Popen(cmd, env=env, start_new_session=True)
+        try:
+            return proc.wait(args.deadline + 10)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            log("FAILED: the run did not end within %d s (a client or the program stopped answering)"
+                % (args.deadline + 10))
+            return 1
+
+    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(
+        Failure("the run did not end within %d s (a client or the program stopped answering)" % args.deadline)))
+    signal.alarm(args.deadline)
+    for _ in range(3):
+        code = inside_bus(args)
+        if code != 2:
+            return code
+    log("FAILED: no X server took connections")
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
