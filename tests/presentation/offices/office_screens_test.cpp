@@ -147,12 +147,13 @@ TEST(OfficeScreens, TabLeavesEveryNotesFieldAndNoTabIsStored)
     EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Notizen gespeichert")));
     EXPECT_EQ(notesOf(QStringLiteral("SELECT notes FROM strike_leaders WHERE member_id = '1'")), QStringLiteral("Notiz"));
     leaders->cards()[0]->openEditDialog();
-    QDialog* edit = nullptr;
+    QPointer<QDialog> edit;
     processEventsUntil([&] { return (edit = leaders->findChild<QDialog*>(QStringLiteral("editStrikeLeaderDialog"))); });
     ASSERT_NE(edit, nullptr);
     edit->findChild<QPlainTextEdit*>(QStringLiteral("notes"))->clear();
     typeNoteTabOnAndSubmit(edit->findChild<QPlainTextEdit*>(QStringLiteral("notes")), buttonWithText(edit, QStringLiteral("Speichern")));
-    ASSERT_TRUE(processEventsUntil([&] { return !edit->isVisible(); }));
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Änderungen gespeichert")));
+    ASSERT_TRUE(processEventsUntil([&] { return !edit || !edit->isVisible(); }));
     EXPECT_EQ(notesOf(QStringLiteral("SELECT notes FROM strike_leaders WHERE member_id = '1'")), QStringLiteral("Notiz"));
 
     // "Prüfungsdatum hinzufügen".

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -149,9 +150,13 @@ TEST(TemplateEditor, TabLeavesTheMultiLineFieldAndTheMenuOpensForAssistiveTools)
     h.window()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(h.window()));
 
+    after->show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return after->isVisible(); }));
     editor->textEdit()->setFocus(Qt::TabFocusReason);
     editor->textEdit()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor->textEdit(), " Welt");
+    ASSERT_TRUE(editor->textEdit()->hasFocus());
+    ASSERT_TRUE(editor->textEdit()->tabChangesFocus());
     QTest::keyClick(editor->textEdit(), Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
     EXPECT_EQ(editor->text(), "Hallo Welt");
