@@ -15,11 +15,12 @@
 #include "domain/providers/database_provider.h"
 #include "domain/providers/settings_provider.h"
 #include "presentation/member/widgets/custom_field_dialog.h"
+#include "presentation/member/widgets/custom_field_list.h"
 #include "presentation/member/widgets/custom_field_tile.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -112,30 +113,31 @@ void MemberCardConfigScreen::onSettings()
     customEmpty_ = new EmptyState(symbolIcon(Symbol::Notes, QColor(0x9E, 0x9E, 0x9E)),
         QStringLiteral("Noch keine eigenen Felder"), QStringLiteral("Tippe auf + um ein Feld hinzuzufügen"), customPages_);
     customPages_->addWidget(customEmpty_);
-    list_ = new QListWidget(customPages_);
-    list_->setDragDropMode(QAbstractItemView::InternalMove);
-    list_->setDefaultDropAction(Qt::MoveAction);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSpacing(2);
-    list_->setAccessibleName(QStringLiteral("Eigene Felder"));
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = list_->row(item);
-        const qint64 id = item->data(Qt::UserRole).toLongLong();
-        for (const auto& d : definitions_) {
-            if (d.id == id && row >= 0)
-                showCustomFieldDialog(d);
+    listScroll_ = new QScrollArea(customPages_);
+    listScroll_->setWidgetResizable(true);
+    listScroll_->setFrameShape(QFrame::NoFrame);
+    list_ = new CustomFieldList;
+    listScroll_->setWidget(list_);
+    connect(list_, &CustomFieldList::editRequested, this,
+        [this](const CustomFieldDefinitionData& d) { showCustomFieldDialog(d); });
+    connect(list_, &CustomFieldList::deleteRequested, this,
+        [this](const CustomFieldDefinitionData& d) { confirmCustomFieldDelete(d); });
+    connect(list_, &CustomFieldList::visibilityChanged, this, [this](qint64 id, bool on) {
+        CustomFieldDefinitionUpdate update;
+        update.isVisible = on;
+        whenDone(
+            container_.read(customFieldServiceProvider)->updateFieldDefinition(id, update), this,
+            [this] { container_.invalidate(customFieldDefinitionsProvider); },
+            [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
+    });
+    connect(list_, &CustomFieldList::moveRequested, this, [this](int from, int to) {
+        // A field moved by keyboard keeps the focus where it was on its tile.
+        if (CustomFieldTile* t = list_->tile(from); t && t->isAncestorOf(QApplication::focusWidget())) {
+            refocus_ = Refocus { t->definition().id, QApplication::focusWidget() == t->handle(), {} };
         }
+        moveField(from, to);
     });
-    // A drop has already moved the row in the list: store the order the list shows now.
-    connect(list_->model(), &QAbstractItemModel::rowsMoved, this, [this] {
-        QList<qint64> ids;
-        for (int i = 0; i < list_->count(); ++i)
-            ids << list_->item(i)->data(Qt::UserRole).toLongLong();
-        persistOrder(ids);
-    });
-    customPages_->addWidget(list_);
+    customPages_->addWidget(listScroll_);
     customColumn->addWidget(customPages_);
     tabs_->addTab(custom, symbolIcon(Symbol::Notes, AppTheme::current().primary), QStringLiteral("Eigene Felder"));
     pages_->addWidget(tabs_);
@@ -304,31 +306,25 @@ void MemberCardConfigScreen::rebuildCustomFields()
         return;
     }
     definitions_ = value.value();
+    // The tiles stay and show the new fields, also when there are none.
+    list_->setDefinitions(definitions_);
     if (definitions_.isEmpty()) {
-        list_->clear();
         customPages_->setCurrentWidget(customEmpty_);
         return;
     }
-    const QSignalBlocker block(list_->model());
-    list_->clear();
-    for (const auto& d : definitions_) {
-        auto* item = new QListWidgetItem(list_);
-        item->setData(Qt::UserRole, d.id);
-        auto* tile = new CustomFieldTile(d);
-        item->setSizeHint(tile->sizeHint());
-        list_->setItemWidget(item, tile);
-        const qint64 id = d.id;
-        connect(tile, &CustomFieldTile::visibilityChanged, this, [this, id](bool on) {
-            CustomFieldDefinitionUpdate update;
-            update.isVisible = on;
-            whenDone(
-                container_.read(customFieldServiceProvider)->updateFieldDefinition(id, update), this,
-                [this] { container_.invalidate(customFieldDefinitionsProvider); },
-                [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
-        });
-        connect(tile, &CustomFieldTile::deleteRequested, this, [this, d] { confirmCustomFieldDelete(d); });
+    customPages_->setCurrentWidget(listScroll_);
+    QList<qint64> shownIds;
+    for (const auto& d : definitions_)
+        shownIds << d.id;
+    // Only once the list shows the new order: a refresh may first bring the old one again.
+    if (refocus_ && refocus_->order == shownIds) {
+        if (CustomFieldTile* t = list_->tileFor(refocus_->id)) {
+            QWidget* target = refocus_->handle ? static_cast<QWidget*>(t->handle()) : t;
+            target->setFocus(Qt::OtherFocusReason);
+            listScroll_->ensureWidgetVisible(t);
+        }
+        refocus_.reset();
     }
-    customPages_->setCurrentWidget(list_);
 }
 
 void MemberCardConfigScreen::moveField(int from, int to)
@@ -341,6 +337,8 @@ void MemberCardConfigScreen::moveField(int from, int to)
     QList<qint64> ids;
     for (const auto& d : copy)
         ids << d.id;
+    if (refocus_)
+        refocus_->order = ids;
     persistOrder(ids);
 }
 
@@ -351,6 +349,7 @@ void MemberCardConfigScreen::persistOrder(const QList<qint64>& ids)
         [this] { container_.invalidate(customFieldDefinitionsProvider); },
         [this](const QString& error) {
             // The list goes back to the stored order.
+            refocus_.reset();
             container_.invalidate(customFieldDefinitionsProvider);
             SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error);
         });

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -18,6 +18,7 @@ namespace velun {
 
 class AppBar;
 class CustomFieldDialog;
+class CustomFieldList;
 class FloatingActionButton;
 class SwitchTile;
 
@@ -46,7 +47,7 @@ public:
     SwitchTile* fieldSwitch(const QString& mode, const QString& key) const;
     QLabel* summaryLabel(const QString& mode) const;
     QPushButton* showAllButton(const QString& mode) const;
-    QListWidget* customFieldList() const { return list_; }
+    CustomFieldList* customFieldList() const { return list_; }
     // "loading", "error", "empty" or "list" for the custom fields; the same for the page.
     QString customFieldsState() const;
     QString pageState() const;
@@ -85,7 +86,14 @@ private:
     QWidget* customLoading_ = nullptr;
     QLabel* customError_ = nullptr;
     QWidget* customEmpty_ = nullptr;
-    QListWidget* list_ = nullptr;
+    QScrollArea* listScroll_ = nullptr;
+    CustomFieldList* list_ = nullptr;
+    struct Refocus {
+        qint64 id;
+        bool handle;
+        QList<qint64> order;
+    };
+    std::optional<Refocus> refocus_;
     FloatingActionButton* add_ = nullptr;
 };
 

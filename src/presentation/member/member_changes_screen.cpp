@@ -4,6 +4,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/menu_button.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "data/database/app_database.h"
@@ -72,12 +73,11 @@ MemberChangesScreen::MemberChangesScreen(ProviderContainer& container, QWidget* 
     bar_ = new AppBar(QStringLiteral("Änderungen"), this);
     column->addWidget(bar_);
 
-    sortButton_ = new QToolButton(bar_);
+    sortButton_ = new MenuButton(bar_);
     sortButton_->setAutoRaise(true);
     sortButton_->setIconSize(QSize(24, 24));
     sortButton_->setIcon(memberSymbolIcon(MemberSymbol::Sort, Qt::white));
     sortButton_->setToolTip(QStringLiteral("Sortieren"));
-    sortButton_->setPopupMode(QToolButton::InstantPopup);
     sortMenu_ = new QMenu(sortButton_);
     auto* sortGroup = new QActionGroup(sortMenu_);
     for (ChangesSort sort : { ChangesSort::name, ChangesSort::type, ChangesSort::date, ChangesSort::memberId }) {
@@ -137,15 +137,15 @@ MemberChangesScreen::MemberChangesScreen(ProviderContainer& container, QWidget* 
     listPages_ = new QStackedWidget(content_);
     contentColumn->addWidget(listPages_, 1);
     model_ = new MemberChangeGroupModel(this);
-    list_ = new QListView(listPages_);
+    list_ = new MemberChangeListView(listPages_);
     list_->setModel(model_);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setMouseTracking(true);
-    list_->setFocusPolicy(Qt::NoFocus);
     card_ = new MemberChangeCard(model_, [this](const QString& id) { acknowledgeMember(id); }, list_);
-    list_->setItemDelegate(card_);
+    list_->setCard(card_);
     listPages_->addWidget(list_);
     noMatch_ = centredGrey(listPages_);
     noMatch_->setText(QStringLiteral("Keine Änderungen für den gewählten Typ-Filter."));

@@ -17,6 +17,7 @@ namespace velun {
 
 class AppBar;
 class MemberChangeCard;
+class MemberChangeListView;
 class MemberChangeGroupModel;
 
 // The open changes of the active data mode since its last import, one card per member, with
@@ -37,7 +38,7 @@ public:
     QMenu* sortMenu() const { return sortMenu_; }
     QToolButton* acknowledgeAllButton() const { return acknowledgeAll_; }
     QPushButton* typeChip(const QString& changeType) const { return chips_.value(changeType); }
-    QListView* listView() const { return list_; }
+    MemberChangeListView* listView() const { return list_; }
     MemberChangeCard* card() const { return card_; }
 
     // Acknowledges the member's rows of the active mode at once, without a question.
@@ -64,7 +65,7 @@ private:
     QHash<QString, QPushButton*> chips_;
     QStackedWidget* listPages_;
     QLabel* noMatch_;
-    QListView* list_;
+    MemberChangeListView* list_;
     MemberChangeGroupModel* model_;
     MemberChangeCard* card_;
 };

@@ -18,6 +18,7 @@ AddStrikeLeaderScreen::AddStrikeLeaderScreen(ProviderContainer& container, QWidg
 {
     formColumn()->addWidget(new QLabel(QStringLiteral("Notizen (optional)"), form()));
     notes_ = new QPlainTextEdit(form());
+    notes_->setTabChangesFocus(true);
     notes_->setPlaceholderText(QStringLiteral("Notizen eingeben..."));
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 16);
     formColumn()->addWidget(notes_);

@@ -5,6 +5,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/menu_button.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/phone_action_utils.h"
@@ -88,13 +89,12 @@ PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
     });
     bar_->addActionWidget(filterButton_);
 
-    menuButton_ = new QToolButton(bar_);
+    menuButton_ = new MenuButton(bar_);
     menuButton_->setObjectName(QStringLiteral("delegation"));
     menuButton_->setToolTip(QStringLiteral("Delegation"));
     menuButton_->setAccessibleName(QStringLiteral("Delegation"));
     menuButton_->setAutoRaise(true);
     menuButton_->setIconSize(QSize(24, 24));
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
     menu_ = new QMenu(menuButton_);
     assignAction_ = menu_->addAction(QString());
     connect(assignAction_, &QAction::triggered, this, [this] { setAssignMode(!state_.assignMode); });

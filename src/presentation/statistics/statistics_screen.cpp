@@ -10,6 +10,7 @@
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/menu_button.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -135,8 +136,12 @@ StatisticsScreen::StatisticsScreen(ProviderContainer& container, QWidget* parent
     pdfSlot_->addWidget(pdfAction_);
     pdfSlot_->addWidget(progressBox);
     pdfSlot_->setFixedSize(36, 36);
-    menuAction_ = barButton(barIcon(u"more"_s), u"Weitere Aktionen"_s, bar_);
-    menuAction_->setPopupMode(QToolButton::InstantPopup);
+    menuAction_ = new MenuButton(bar_);
+    menuAction_->setIcon(barIcon(u"more"_s));
+    menuAction_->setIconSize(QSize(24, 24));
+    menuAction_->setToolTip(u"Weitere Aktionen"_s);
+    menuAction_->setAutoRaise(true);
+    menuAction_->setCursor(Qt::PointingHandCursor);
     menuAction_->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     auto* menu = new QMenu(menuAction_);
     QAction* backfill = menu->addAction(symbolIcon(Symbol::Upload, grey), u"Alte Liste nachtragen"_s);
@@ -410,7 +415,9 @@ void StatisticsScreen::exportPdf()
         setExporting(false);
         return;
     }
+    chart_->setPictureMode(true);
     const QImage picture = chartArea_->grab().toImage();
+    chart_->setPictureMode(false);
     const bool lf = isLf();
     const QString dimensionLabel = statDimensionsFor(lf).value(effectiveDimension(), u"Gesamt"_s);
     const std::optional<StatDateRange> range = container_.read(statDateRangeProvider);

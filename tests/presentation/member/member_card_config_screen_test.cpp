@@ -8,13 +8,19 @@
 #include "presentation/member/member_card_config_screen.h"
 #include "domain/models/member_card_fields.h"
 #include "presentation/member/widgets/custom_field_dialog.h"
+#include "presentation/member/widgets/custom_field_list.h"
 #include "presentation/member/widgets/custom_field_tile.h"
+#include "core/widgets/switch_tile.h"
 
 #include "fake_platform.h"
 #include "member_fixtures.h"
+#include "accessibility_probe.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,7 +204,7 @@ TEST(MemberCardConfigScreen, AddsEditsAndHidesCustomFields)
     EXPECT_EQ(defs[0].mode, QStringLiteral("both"));
     EXPECT_EQ(test::await(c.service()->getDistinctValuesForField(defs[0].id)), (QStringList {" ", "B1", "B3"}));
 
-    auto* tile = qobject_cast<CustomFieldTile*>(s->customFieldList()->itemWidget(s->customFieldList()->item(0)));
+    auto* tile = s->customFieldList()->tile(0);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->subtitleLabel()->text(), QStringLiteral("Text · Beide · BG"));
 
@@ -216,16 +222,16 @@ TEST(MemberCardConfigScreen, AddsEditsAndHidesCustomFields)
     EXPECT_EQ(defs[0].importColumnName, std::nullopt);
     EXPECT_EQ(defs[0].mode, QStringLiteral("lf"));
     ASSERT_TRUE(test::processEventsUntil([&] {
-        auto* t = qobject_cast<CustomFieldTile*>(s->customFieldList()->itemWidget(s->customFieldList()->item(0)));
+        auto* t = s->customFieldList()->tile(0);
         return t && t->subtitleLabel()->text() == u"Zahl · WB";
     }));
 
     // Hiding through the tile's switch.
-    tile = qobject_cast<CustomFieldTile*>(s->customFieldList()->itemWidget(s->customFieldList()->item(0)));
+    tile = s->customFieldList()->tile(0);
     QTest::mouseClick(tile->visibilitySwitch(), Qt::LeftButton);
     ASSERT_TRUE(test::processEventsUntil([&] { return !c.definitions().value(0).isVisible; }));
     ASSERT_TRUE(test::processEventsUntil([&] {
-        auto* t = qobject_cast<CustomFieldTile*>(s->customFieldList()->itemWidget(s->customFieldList()->item(0)));
+        auto* t = s->customFieldList()->tile(0);
         return t && t->titleLabel()->font().strikeOut();
     }));
 }
@@ -242,7 +248,7 @@ TEST(MemberCardConfigScreen, DeletingAsksAndRemovesTheValues)
     s->tabs()->setCurrentIndex(1);
     ASSERT_TRUE(test::processEventsUntil([&] { return s->customFieldList()->count() == 2; }));
 
-    auto* tile = qobject_cast<CustomFieldTile*>(s->customFieldList()->itemWidget(s->customFieldList()->item(1)));
+    auto* tile = s->customFieldList()->tile(1);
     QTest::mouseClick(tile->deleteButton(), Qt::LeftButton);
     auto* ask = ScreenHarness::waitForDialog<ConfirmDialog>();
     ASSERT_NE(ask, nullptr);
@@ -282,8 +288,21 @@ TEST(MemberCardConfigScreen, ReorderingByDragIsStored)
         return out;
     };
 
-    // What a drop of the first row below the third does to the list's model.
-    ASSERT_TRUE(s->customFieldList()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
+    // The mouse drags the first tile below the third.
+    CustomFieldList* list = s->customFieldList();
+    c.h.window()->resize(700, 600);
+    ASSERT_TRUE(test::processEventsUntil([&] { return list->tile(2)->isVisible() && list->tile(2)->height() > 0; }));
+    QWidget* grip = list->tile(0)->handle();
+    const QPoint start = grip->mapTo(list, grip->rect().center());
+    const QPoint end(start.x(), list->tile(2)->geometry().bottom() - 2);
+    QTest::mousePress(grip, Qt::LeftButton, {}, grip->rect().center());
+    for (int y = start.y(); y <= end.y(); y += 8) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), y), list->mapToGlobal(QPointF(start.x(), y)),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list, &move);
+    }
+    EXPECT_EQ(list->dropPositionAt(end.y()), 3);
+    QTest::mouseRelease(list, Qt::LeftButton, {}, end);
     EXPECT_TRUE(test::processEventsUntil([&] { return names() == QStringList {"Zwei0", "Drei1", "Eins2"}; }))
         << names().join(u',').toStdString();
     ASSERT_TRUE(test::processEventsUntil([&] { return s->shownDefinitions().value(0).fieldName == u"Zwei"; }));
@@ -291,4 +310,97 @@ TEST(MemberCardConfigScreen, ReorderingByDragIsStored)
     s->moveField(2, 0);
     EXPECT_TRUE(test::processEventsUntil([&] { return names() == QStringList {"Eins0", "Zwei1", "Drei2"}; }))
         << names().join(u',').toStdString();
+}
+
+// Each tile reads as a named list item; its switch, delete button and grip are in the tree by
+// name and work from the keyboard and from assistive tools.
+TEST(MemberCardConfigScreen, CustomFieldsWorkByKeyboardAndAssistiveTools)
+{
+    Config c(QStringLiteral("card_config_a11y"));
+    for (const char* name : {"Eins", "Zwei", "Drei"})
+        test::await(c.service()->createFieldDefinition(QString::fromLatin1(name), "text", std::nullopt, "both"));
+    const auto names = [&] {
+        QStringList out;
+        for (const auto& d : c.definitions())
+            out << d.fieldName + (d.isVisible ? "" : "-");
+        return out;
+    };
+    auto* s = c.open();
+    s->tabs()->setCurrentIndex(1);
+    CustomFieldList* list = s->customFieldList();
+    ASSERT_TRUE(test::processEventsUntil([&] { return list->count() == 3; }));
+    c.h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.h.window()));
+
+    QAccessibleInterface* listIface = QAccessible::queryAccessibleInterface(list);
+    EXPECT_EQ(listIface->role(), QAccessible::List);
+    EXPECT_EQ(listIface->text(QAccessible::Name), u"Eigene Felder");
+    CustomFieldTile* zwei = list->tile(1);
+    QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(zwei);
+    EXPECT_EQ(tile->role(), QAccessible::ListItem);
+    EXPECT_EQ(tile->text(QAccessible::Name), u"Zwei, Text · Beide");
+    EXPECT_EQ(test::accessibleNameOf(zwei->visibilitySwitch()), u"Zwei sichtbar");
+    EXPECT_EQ(test::accessibleNameOf(zwei->deleteButton()), u"Zwei löschen");
+    QAccessibleInterface* grip = QAccessible::queryAccessibleInterface(zwei->handle());
+    EXPECT_EQ(grip->text(QAccessible::Name), u"Zwei verschieben");
+    EXPECT_EQ(grip->actionInterface()->actionNames(), (QStringList { "Nach oben verschieben", "Nach unten verschieben" }));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(list->tile(0)->handle())->actionInterface()->actionNames(),
+        QStringList { "Nach unten verschieben" });
+
+    // Tab goes from the tile to its switch, Space hides the field; the name says so.
+    zwei->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(zwei, Qt::Key_Tab);
+    ASSERT_TRUE(zwei->visibilitySwitch()->hasFocus());
+    QTest::keyClick(zwei->visibilitySwitch(), Qt::Key_Space);
+    ASSERT_TRUE(test::processEventsUntil([&] { return names() == QStringList { "Eins", "Zwei-", "Drei" }; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return tile->text(QAccessible::Name) == u"Zwei, Text · Beide, ausgeblendet"; }));
+    EXPECT_EQ(list->tile(1), zwei) << "the tiles stay";
+
+    // The grip moves the field down with the arrow key and keeps the focus on it.
+    QTest::keyClick(zwei->visibilitySwitch(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zwei->handle()->hasFocus());
+    QTest::keyClick(zwei->handle(), Qt::Key_Down);
+    ASSERT_TRUE(test::processEventsUntil([&] { return names() == QStringList { "Eins", "Drei", "Zwei-" }; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return list->tile(2)->handle()->hasFocus(); }));
+    // An assistive tool moves it back up to the top, in two steps.
+    grip = QAccessible::queryAccessibleInterface(list->tile(2)->handle());
+    grip->actionInterface()->doAction(QStringLiteral("Nach oben verschieben"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return names() == QStringList { "Eins", "Zwei-", "Drei" }; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return list->tile(1)->definition().fieldName == u"Zwei"; }));
+    ASSERT_TRUE(list->tile(1)->handle()->hasFocus());
+    QTest::keyClick(list->tile(0), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(test::processEventsUntil([&] { return names() == QStringList { "Zwei-", "Eins", "Drei" }; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return list->tile(2)->definition().fieldName == u"Drei"
+                                                     && list->tile(0)->definition().fieldName == u"Zwei"; }));
+
+    // Delete by keyboard: Tab to the button, Space, then "Löschen".
+    CustomFieldTile* drei = list->tile(2);
+    drei->visibilitySwitch()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(drei->visibilitySwitch(), Qt::Key_Tab);
+    ASSERT_TRUE(drei->deleteButton()->hasFocus());
+    QTest::keyClick(drei->deleteButton(), Qt::Key_Space);
+    auto* ask = ScreenHarness::waitForDialog<ConfirmDialog>();
+    ASSERT_NE(ask, nullptr);
+    ask->yesButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ask->yesButton(), Qt::Key_Space);
+    ASSERT_TRUE(test::processEventsUntil([&] { return names() == QStringList { "Zwei-", "Eins" }; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return list->count() == 2; }));
+
+    // Enter on a tile and its accessible press open the field.
+    c.h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.h.window()));
+    list->tile(1)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->tile(1)->hasFocus());
+    QTest::keyClick(list->tile(1), Qt::Key_Return);
+    auto* d = ScreenHarness::waitForDialog<CustomFieldDialog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->nameField()->text(), u"Eins");
+    d->reject();
+    ScreenHarness::settle();
+    QAccessible::queryAccessibleInterface(list->tile(0))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    d = ScreenHarness::waitForDialog<CustomFieldDialog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->nameField()->text(), u"Zwei");
+    d->reject();
 }

@@ -15,6 +15,7 @@
 
 #include <QAccessibleActionInterface>
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -309,4 +310,65 @@ TEST(MemberChangesScreen, TypeChipsFilterWhenToggledByKeyboardOrAssistiveTool)
     ASSERT_TRUE(test::processEventsUntil([&] { return ids(s->shownGroups()) == QStringList { "2" }; }));
     EXPECT_FALSE(s->typeChip("new")->isChecked());
     EXPECT_TRUE(s->typeChip("removed")->isChecked());
+}
+
+TEST(MemberChangesScreen, RowsTellKindAndChangeAndAcknowledgeByKeyboardAndAssistiveTool)
+{
+    ScreenHarness h("changes_a11y");
+    importTwice(h);
+    auto* s = openScreen(h);
+    ASSERT_EQ(ids(s->shownGroups()), (QStringList { "1", "2", "4" }));
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(s->listView());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), u"Änderungen");
+    ASSERT_EQ(list->childCount(), 3);
+    const auto rowName = [&](int row) { return list->child(row)->text(QAccessible::Name); };
+    EXPECT_EQ(rowName(0), u"Anna Adler, Nr. 1, Straße Alte Str. 1 → Neue Str. 2, E-Mail privat a@x.de → —");
+    EXPECT_EQ(rowName(1), u"Bert Berg, Nr. 2, Entfernt");
+    EXPECT_EQ(rowName(2), u"Dora Dahl, Nr. 4, Neu");
+    QAccessibleInterface* check = list->child(1)->child(0);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->role(), QAccessible::PushButton);
+    EXPECT_EQ(check->text(QAccessible::Name), u"Bert Berg quittieren");
+    EXPECT_EQ(check->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+
+    // The assistive tool's press acknowledges Bert.
+    check->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(test::processEventsUntil([&] { return ids(s->shownGroups()) == QStringList { "1", "4" }; }));
+    EXPECT_EQ(changedCount(h), 2);
+
+    // The keyboard: Tab into the list, Down to Dora, Right to her check mark, Space.
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    s->typeChip("removed")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && !s->listView()->hasFocus() && QApplication::focusWidget(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(s->listView()->hasFocus()) << "Tab never reaches the list";
+    ASSERT_EQ(s->listView()->currentIndex().row(), 0);
+    QTest::keyClick(s->listView(), Qt::Key_Down);
+    QTest::keyClick(s->listView(), Qt::Key_Right);
+    EXPECT_EQ(s->listView()->focusedAction(), 0);
+    QTest::keyClick(s->listView(), Qt::Key_Space);
+    ASSERT_TRUE(test::processEventsUntil([&] { return ids(s->shownGroups()) == QStringList { "1" }; }));
+    EXPECT_EQ(s->listView()->currentIndex().row(), 0) << "the keyboard stays in the list";
+    EXPECT_EQ(changedCount(h), 1);
+}
+
+TEST(MemberChangesScreen, SortMenuOpensFromTheAccessibleAction)
+{
+    ScreenHarness h("changes_sort_a11y");
+    importTwice(h);
+    auto* s = openScreen(h);
+    bool shown = false;
+    QObject::connect(s->sortMenu(), &QMenu::aboutToShow, s->sortMenu(), [&] {
+        shown = true;
+        QMetaObject::invokeMethod(s->sortMenu(), &QMenu::close, Qt::QueuedConnection);
+    });
+    EXPECT_EQ(test::accessibleNameOf(s->sortButton()), u"Sortieren");
+    ASSERT_TRUE(test::doAccessibleAction(s->sortButton(), QAccessibleActionInterface::showMenuAction()));
+    EXPECT_TRUE(test::processEventsUntil([&] { return shown; }));
+    shown = false;
+    ASSERT_TRUE(test::doAccessibleAction(s->sortButton(), QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(test::processEventsUntil([&] { return shown; }));
 }

@@ -13,6 +13,7 @@
 #include "fake_platform.h"
 #include "presentation/member/member_card_screen.h"
 #include "presentation/offices/add_board_member_screen.h"
+#include "presentation/offices/add_strike_leader_screen.h"
 #include "presentation/offices/auditor_screen.h"
 #include "presentation/offices/board_screen.h"
 #include "presentation/offices/strike_leader_screen.h"
@@ -31,6 +32,7 @@
 #include "screen_harness.h"
 
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,7 +94,102 @@ template <class Screen, class Card> QList<Card*> waitForCards(Screen* screen, in
     return screen->cards();
 }
 
+// Types a note, then Tab: the focus leaves the field forward, the note stays as typed, and
+// more Tabs reach `submit`, which Space presses.
+void typeNoteTabOnAndSubmit(QPlainTextEdit* notes, QPushButton* submit)
+{
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(submit, nullptr);
+    notes->activateWindow();
+    notes->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return notes->hasFocus(); }));
+    QTest::keyClicks(notes, QStringLiteral("Notiz"));
+    QTest::keyClick(notes, Qt::Key_Tab);
+    EXPECT_FALSE(notes->hasFocus()) << "Tab stays in the notes";
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("Notiz"));
+    for (int i = 0; i < 12 && !submit->hasFocus() && QApplication::focusWidget(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(submit->hasFocus()) << "Tab never reaches " << submit->text().toStdString();
+    QTest::keyClick(submit, Qt::Key_Space);
+}
+
 } // namespace
+
+TEST(OfficeScreens, TabLeavesEveryNotesFieldAndNoTabIsStored)
+{
+    Offices o(QStringLiteral("notes_tab"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    o.member(QStringLiteral("2"), QStringLiteral("Ben"), QStringLiteral("Cole"));
+    const auto notesOf = [&](const QString& sql) {
+        const auto rows = o.rows(sql);
+        return rows.isEmpty() ? QStringLiteral("<none>") : rows[0][0].toString();
+    };
+
+    // "Streikleiter hinzufügen".
+    auto* leaders = o.h.push(new StrikeLeaderScreen(o.h.container()));
+    auto* add = o.h.push(new AddStrikeLeaderScreen(o.h.container()));
+    add->picker()->searchField()->setText(QStringLiteral("Ada"));
+    auto* results = add->picker()->results();
+    ASSERT_TRUE(processEventsUntil([&] { return results->count() == 1; }));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+    ASSERT_TRUE(add->form()->isVisible());
+    typeNoteTabOnAndSubmit(add->form()->findChild<QPlainTextEdit*>(), add->addButton());
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Streikleiter hinzugefügt")));
+    EXPECT_EQ(notesOf(QStringLiteral("SELECT notes FROM strike_leaders WHERE member_id = '1'")), QStringLiteral("Notiz"));
+
+    // The strike leader's note on the card and in "Streikleiter bearbeiten".
+    ASSERT_EQ((waitForCards<StrikeLeaderScreen, StrikeLeaderCard>(leaders, 1)).size(), 1);
+    leaders->setEditMode(true);
+    auto* card = leaders->cards()[0];
+    QTest::mouseClick(card->notesHeader(), Qt::LeftButton);
+    card->noteField()->clear();
+    typeNoteTabOnAndSubmit(card->noteField(), card->saveNotesButton());
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Notizen gespeichert")));
+    EXPECT_EQ(notesOf(QStringLiteral("SELECT notes FROM strike_leaders WHERE member_id = '1'")), QStringLiteral("Notiz"));
+    leaders->cards()[0]->openEditDialog();
+    QPointer<QDialog> edit;
+    processEventsUntil([&] { return (edit = leaders->findChild<QDialog*>(QStringLiteral("editStrikeLeaderDialog"))); });
+    ASSERT_NE(edit, nullptr);
+    edit->findChild<QPlainTextEdit*>(QStringLiteral("notes"))->clear();
+    typeNoteTabOnAndSubmit(edit->findChild<QPlainTextEdit*>(QStringLiteral("notes")), buttonWithText(edit, QStringLiteral("Speichern")));
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Änderungen gespeichert")));
+    ASSERT_TRUE(processEventsUntil([&] { return !edit || !edit->isVisible(); }));
+    EXPECT_EQ(notesOf(QStringLiteral("SELECT notes FROM strike_leaders WHERE member_id = '1'")), QStringLiteral("Notiz"));
+
+    // "Prüfungsdatum hinzufügen".
+    await(o.h.container().read(auditorServiceProvider)->addAuditor(QStringLiteral("2"), QDateTime::currentDateTime()));
+    auto* auditors = o.h.push(new AuditorScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<AuditorScreen, AuditorCard>(auditors, 1)).size(), 1);
+    auditors->setEditMode(true);
+    QTest::mouseClick(auditors->cards()[0]->recordsHeader(), Qt::LeftButton);
+    QTest::mouseClick(auditors->cards()[0]->addRecordButton(), Qt::LeftButton);
+    QDialog* record = nullptr;
+    processEventsUntil([&] { return (record = auditors->findChild<QDialog*>(QStringLiteral("addAuditRecordDialog"))); });
+    ASSERT_NE(record, nullptr);
+    typeNoteTabOnAndSubmit(record->findChild<QPlainTextEdit*>(QStringLiteral("notes")), buttonWithText(record, QStringLiteral("Hinzufügen")));
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Prüfungsdatum hinzugefügt")));
+    EXPECT_EQ(notesOf(QStringLiteral("SELECT notes FROM audit_records")), QStringLiteral("Notiz"));
+
+    // "Eintrag hinzufügen" of the office history.
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Kasse"), QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                  QStringLiteral("og")));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+    board->cards()[0]->openHistoryDialog();
+    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
+    QTest::mouseClick(history->addButton(), Qt::LeftButton);
+    auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
+    ASSERT_NE(entry, nullptr);
+    entry->positionField()->setText(QStringLiteral("Beisitz"));
+    entry->startField()->setDateTime(QDateTime(QDate(2015, 1, 1), QTime(0, 0)));
+    entry->setEndDate(QDateTime(QDate(2018, 12, 31), QTime(0, 0)));
+    typeNoteTabOnAndSubmit(entry->notesField(), entry->submitButton());
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading() && history->lineTexts().size() == 2; }));
+    EXPECT_EQ(notesOf(QStringLiteral("SELECT notes FROM position_history")), QStringLiteral("Notiz"));
+}
 
 TEST(BoardScreens, AddAHolderFromTheSearchThenEditAndTakeOverANewOffice)
 {

@@ -13,6 +13,8 @@
 #include "presentation/phone_list/widgets/phone_member_list_view.h"
 #include "screen_harness.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -416,4 +418,22 @@ TEST(PhoneListScreen, AFailedWriteFromTheSheetShowsItsErrorAboveTheSheet)
         EXPECT_EQ(s->summaryLabel()->text(), "4 Mitglieder  |  0 erreicht  |  1 nicht erreicht  |  0 Unterlagen")
             << c.name;
     }
+}
+
+TEST(PhoneListScreen, DelegationMenuOpensFromTheAccessibleAction)
+{
+    ScreenHarness h("phone-menu-a11y");
+    addMembers(h, kPeople);
+    auto* s = openScreen(h);
+    bool shown = false;
+    QObject::connect(s->menu(), &QMenu::aboutToShow, s->menu(), [&] {
+        shown = true;
+        QMetaObject::invokeMethod(s->menu(), &QMenu::close, Qt::QueuedConnection);
+    });
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(s->menuButton());
+    EXPECT_EQ(a->text(QAccessible::Name), "Delegation");
+    EXPECT_TRUE(a->state().hasPopup);
+    ASSERT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(test::processEventsUntil([&] { return shown; }));
 }

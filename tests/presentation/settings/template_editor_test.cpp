@@ -2,6 +2,9 @@
 #include "presentation/settings/widgets/template_variable.h"
 #include "screen_harness.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -131,4 +134,45 @@ TEST(TemplateVariables, WbMenusAddTheirEntriesInPlace)
               QStringList({"{{ogName}}", "{{position}}", "{{ogMobile}}", "{{ogEmail}}", "{{ogWebsite}}"}));
     EXPECT_EQ(placeholders(signatureTemplateVariables(true)).first(), "{{wahlbetrieb}}");
     EXPECT_EQ(signatureTemplateVariables(true).size(), 6);
+}
+
+TEST(TemplateEditor, TabLeavesTheMultiLineFieldAndTheMenuOpensForAssistiveTools)
+{
+    ScreenHarness h("editor-tab");
+    auto* screen = h.push(new QWidget);
+    auto* column = new QVBoxLayout(screen);
+    QStringList reports;
+    auto* editor = new TemplateEditor("Hallo", [&](const QString& t) { reports.append(t); },
+                                      memberTemplateVariables(false), Qt::darkGreen, 8, {}, screen);
+    auto* after = new QLineEdit(screen);
+    column->addWidget(editor);
+    column->addWidget(after);
+    h.window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(h.window()));
+
+    after->show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return after->isVisible(); }));
+    editor->textEdit()->setFocus(Qt::TabFocusReason);
+    editor->textEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->textEdit(), " Welt");
+    ASSERT_TRUE(editor->textEdit()->hasFocus());
+    ASSERT_TRUE(editor->textEdit()->tabChangesFocus());
+    QTest::keyClick(editor->textEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_EQ(editor->text(), "Hallo Welt");
+    EXPECT_FALSE(reports.join('|').contains('\t'));
+
+    // The placeholder menu opens from the accessible action as from a click.
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(editor->variableButton());
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->actionInterface(), nullptr);
+    EXPECT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    bool shown = false;
+    QObject::connect(editor->variableMenu(), &QMenu::aboutToShow, editor->variableMenu(), [&] {
+        shown = true;
+        QMetaObject::invokeMethod(editor->variableMenu(), &QMenu::close, Qt::QueuedConnection);
+    });
+    button->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_FALSE(shown) << "the caller gets its answer before the menu runs";
+    EXPECT_TRUE(test::processEventsUntil([&] { return shown; }));
 }

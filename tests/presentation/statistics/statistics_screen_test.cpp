@@ -19,7 +19,10 @@
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCalendarWidget>
+#include <QMenu>
 #include <QComboBox>
 #include <QListWidget>
 #include <QProcess>
@@ -340,4 +343,53 @@ TEST(StatisticsScreen, DeletesOldRowsAfterAsking)
     ASSERT_TRUE(h.waitForMessage(u"2 Statistik-Einträge gelöscht"_s));
     EXPECT_EQ(h.snapshotRows(), 1);
     ASSERT_TRUE(test::processEventsUntil([&] { return screen->chart()->series().value(0).points.size() == 1; }));
+}
+
+// A screen reader meets the chart as a named chart whose description tells each line.
+TEST(StatisticsChart, TellsItsLinesToAssistiveTools)
+{
+    StatisticsChart chart;
+    const QDateTime d1(QDate(2024, 1, 15), QTime(0, 0)), d2(QDate(2024, 6, 15), QTime(0, 0)),
+        d3(QDate(2025, 3, 15), QTime(0, 0));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Chart);
+    EXPECT_EQ(a->text(QAccessible::Name), u"Diagramm Mitgliederzahlen"_s);
+    EXPECT_EQ(a->text(QAccessible::Description), u"Keine Werte"_s);
+    EXPECT_EQ(chart.focusPolicy(), Qt::TabFocus);
+
+    const struct {
+        QList<StatSeries> series;
+        QString description;
+    } cases[] = {
+        { { { u"Gesamt"_s, { { d1, 400 }, { d2, 405 }, { d3, 412 } } }, { u"Pflege"_s, { { d1, 30 }, { d3, 25 } } },
+              { u"Bau"_s, { { d2, 7 }, { d3, 7 } } } },
+            u"3 Stichtage vom 15.01.2024 bis 15.03.2025. Gesamt: von 400 am 15.01.2024 auf 412 am 15.03.2025, plus 12. "
+            u"Pflege: von 30 am 15.01.2024 auf 25 am 15.03.2025, minus 5. "
+            u"Bau: von 7 am 15.06.2024 auf 7 am 15.03.2025, unverändert."_s },
+        { { { u"Gesamt"_s, { { d2, 9 } } }, { u"Leer"_s, {} } },
+            u"Ein Stichtag, 15.06.2024. Gesamt: 9 am 15.06.2024. Leer: keine Werte."_s },
+    };
+    for (const auto& c : cases) {
+        chart.setSeries(c.series);
+        EXPECT_EQ(a->text(QAccessible::Description), c.description);
+    }
+}
+
+TEST(StatisticsScreen, MoreActionsMenuOpensFromTheAccessibleAction)
+{
+    Harness h(u"stat_screen_menu"_s);
+    auto* screen = h.open();
+    QMenu* menu = screen->menuAction()->menu();
+    ASSERT_NE(menu, nullptr);
+    bool shown = false;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+        shown = true;
+        QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+    });
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(screen->menuAction());
+    EXPECT_EQ(a->text(QAccessible::Name), u"Weitere Aktionen"_s);
+    ASSERT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(test::processEventsUntil([&] { return shown; }));
 }

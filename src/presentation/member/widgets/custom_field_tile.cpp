@@ -5,63 +5,255 @@
 #include "core/widgets/symbol_icon.h"
 #include "presentation/member/widgets/custom_field_type.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velun {
 
-CustomFieldTile::CustomFieldTile(const CustomFieldDefinitionData& definition, QWidget* parent)
-    : QFrame(parent)
-    , definition_(definition)
+namespace {
+
+const QColor grey(0x9E, 0x9E, 0x9E);
+
+const QString& moveUpAction()
 {
-    const ThemeData& theme = AppTheme::current();
-    const QColor grey(0x9E, 0x9E, 0x9E);
+    static const QString name = QStringLiteral("Nach oben verschieben");
+    return name;
+}
+
+const QString& moveDownAction()
+{
+    static const QString name = QStringLiteral("Nach unten verschieben");
+    return name;
+}
+
+bool isPressKey(const QKeyEvent* key)
+{
+    return key->modifiers() == Qt::NoModifier
+        && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+}
+
+// Up or Down with Alt moves a field from anywhere on its tile; the grip needs no Alt.
+int moveStep(const QKeyEvent* key, bool plainArrows)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::AltModifier && !(plainArrows && mods == Qt::NoModifier))
+        return 0;
+    if (key->key() == Qt::Key_Up)
+        return -1;
+    if (key->key() == Qt::Key_Down)
+        return 1;
+    return 0;
+}
+
+class TileAccessible : public QAccessibleWidget {
+public:
+    explicit TileAccessible(CustomFieldTile* tile) : QAccessibleWidget(tile, QAccessible::ListItem) { }
+    CustomFieldTile* tile() const { return static_cast<CustomFieldTile*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = tile()->spokenText();
+        return s;
+    }
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString& action) override
+    {
+        // From the event loop: the dialog it opens must not hold up the caller's answer.
+        if (action == pressAction())
+            QMetaObject::invokeMethod(tile(), &CustomFieldTile::editRequested, Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        return action == pressAction() ? QStringList { QStringLiteral("Return") } : QStringList();
+    }
+};
+
+// A button, not a grip: the bridge hands a grip out with no role a screen reader reads.
+class HandleAccessible : public QAccessibleWidget {
+public:
+    explicit HandleAccessible(CustomFieldHandle* handle) : QAccessibleWidget(handle, QAccessible::Button) { }
+    CustomFieldHandle* handle() const { return static_cast<CustomFieldHandle*>(widget()); }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (handle()->canMove(-1))
+            names << moveUpAction();
+        if (handle()->canMove(1))
+            names << moveDownAction();
+        return names;
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == moveUpAction())
+            handle()->requestMove(-1);
+        else if (action == moveDownAction())
+            handle()->requestMove(1);
+    }
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        if (action == moveUpAction())
+            return { QStringLiteral("Up") };
+        if (action == moveDownAction())
+            return { QStringLiteral("Down") };
+        return {};
+    }
+};
+
+QAccessibleInterface* tileFactory(const QString&, QObject* object)
+{
+    if (auto* tile = qobject_cast<CustomFieldTile*>(object))
+        return new TileAccessible(tile);
+    if (auto* handle = qobject_cast<CustomFieldHandle*>(object))
+        return new HandleAccessible(handle);
+    return nullptr;
+}
+
+void installTileFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(tileFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+CustomFieldHandle::CustomFieldHandle(QWidget* parent) : QLabel(parent)
+{
+    installTileFactory();
+    setPixmap(symbolIcon(Symbol::DragHandle, grey).pixmap(22, 22));
+    setToolTip(QStringLiteral("Ziehen zum Sortieren"));
+    setAccessibleDescription(QStringLiteral("Pfeil nach oben oder unten verschiebt das Feld"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::OpenHandCursor);
+    setContentsMargins(4, 4, 4, 4);
+}
+
+void CustomFieldHandle::setPlace(int index, int count)
+{
+    index_ = index;
+    count_ = count;
+}
+
+bool CustomFieldHandle::canMove(int step) const
+{
+    const int to = index_ + step;
+    return step != 0 && to >= 0 && to < count_;
+}
+
+void CustomFieldHandle::requestMove(int step)
+{
+    if (canMove(step))
+        Q_EMIT moveRequested(step);
+}
+
+void CustomFieldHandle::keyPressEvent(QKeyEvent* event)
+{
+    if (const int step = moveStep(event, true)) {
+        requestMove(step);
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+CustomFieldTile::CustomFieldTile(QWidget* parent) : QFrame(parent)
+{
+    installTileFactory();
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 8, 6);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(customFieldTypeIcon(definition.fieldType, definition.isVisible ? theme.primary : grey).pixmap(24, 24));
-    row->addWidget(icon);
+    icon_ = new QLabel(this);
+    row->addWidget(icon_);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    title_ = new QLabel(definition.fieldName, this);
+    title_ = new QLabel(this);
     title_->setTextFormat(Qt::PlainText);
-    QFont f = title_->font();
-    f.setWeight(QFont::DemiBold);
-    f.setStrikeOut(!definition.isVisible);
-    title_->setFont(f);
-    if (!definition.isVisible)
-        title_->setStyleSheet(QStringLiteral("color: %1;").arg(grey.name()));
     texts->addWidget(title_);
-    QString subtitle = customFieldTypeLabel(definition.fieldType) + QStringLiteral(" · ")
-        + customFieldViewLabel(definition.mode);
-    if (definition.importColumnName)
-        subtitle += QStringLiteral(" · ") + *definition.importColumnName;
-    subtitle_ = new QLabel(subtitle, this);
+    subtitle_ = new QLabel(this);
     subtitle_->setTextFormat(Qt::PlainText);
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.onSurfaceVariant.name()));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().onSurfaceVariant.name()));
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
 
     switch_ = new ToggleSwitch(this);
     switch_->setCheckable(true);
-    switch_->setChecked(definition.isVisible);
-    switch_->setAccessibleName(QStringLiteral("Sichtbar"));
     connect(switch_, &ToggleSwitch::toggled, this, &CustomFieldTile::visibilityChanged);
     row->addWidget(switch_);
     delete_ = new QToolButton(this);
     delete_->setIcon(symbolIcon(Symbol::Delete, QColor(0xE5, 0x39, 0x35)));
     delete_->setAutoRaise(true);
     delete_->setToolTip(QStringLiteral("Löschen"));
-    delete_->setAccessibleName(QStringLiteral("Löschen"));
+    delete_->setFocusPolicy(Qt::StrongFocus);
     connect(delete_, &QToolButton::clicked, this, &CustomFieldTile::deleteRequested);
     row->addWidget(delete_);
-    auto* handle = new QLabel(this);
-    handle->setPixmap(symbolIcon(Symbol::DragHandle, grey).pixmap(22, 22));
-    handle->setToolTip(QStringLiteral("Ziehen zum Sortieren"));
-    row->addWidget(handle);
+    handle_ = new CustomFieldHandle(this);
+    connect(handle_, &CustomFieldHandle::moveRequested, this, &CustomFieldTile::moveRequested);
+    row->addWidget(handle_);
+}
+
+void CustomFieldTile::setDefinition(const CustomFieldDefinitionData& definition, int index, int count)
+{
+    definition_ = definition;
+    const bool visible = definition.isVisible;
+    icon_->setPixmap(customFieldTypeIcon(definition.fieldType, visible ? AppTheme::current().primary : grey).pixmap(24, 24));
+    title_->setText(definition.fieldName);
+    QFont f = title_->font();
+    f.setWeight(QFont::DemiBold);
+    f.setStrikeOut(!visible);
+    title_->setFont(f);
+    title_->setStyleSheet(visible ? QString() : QStringLiteral("color: %1;").arg(grey.name()));
+    QString subtitle = customFieldTypeLabel(definition.fieldType) + QStringLiteral(" · ")
+        + customFieldViewLabel(definition.mode);
+    if (definition.importColumnName)
+        subtitle += QStringLiteral(" · ") + *definition.importColumnName;
+    subtitle_->setText(subtitle);
+    {
+        const QSignalBlocker block(switch_);
+        switch_->setChecked(visible);
+    }
+    // Names carry the field, so each control says which field it is for when reached alone.
+    const QString name = definition.fieldName;
+    switch_->setAccessibleName(name + QStringLiteral(" sichtbar"));
+    delete_->setAccessibleName(name + QStringLiteral(" löschen"));
+    handle_->setAccessibleName(name + QStringLiteral(" verschieben"));
+    handle_->setPlace(index, count);
+    setAccessibleName(spokenText());
+}
+
+QString CustomFieldTile::spokenText() const
+{
+    QString s = title_->text() + QStringLiteral(", ") + subtitle_->text();
+    if (!definition_.isVisible)
+        s += QStringLiteral(", ausgeblendet");
+    return s;
+}
+
+void CustomFieldTile::keyPressEvent(QKeyEvent* event)
+{
+    // Keys that a button inside left over arrive here too; only the tile's own open it.
+    if (hasFocus() && isPressKey(event) && !event->isAutoRepeat()) {
+        Q_EMIT editRequested();
+        event->accept();
+        return;
+    }
+    if (const int step = moveStep(event, false)) {
+        if (handle_->canMove(step))
+            Q_EMIT moveRequested(step);
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 } // namespace velun

@@ -59,9 +59,22 @@ QVariant MemberChangeGroupModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= groups_.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return groups_.at(index.row()).displayName();
+    if (role == Qt::AccessibleTextRole)
+        return spokenText(groups_.at(index.row()));
     return {};
+}
+
+QString MemberChangeGroupModel::spokenText(const MemberChangeGroup& group)
+{
+    QStringList parts { group.displayName(), QStringLiteral("Nr. ") + group.memberId };
+    parts << MemberChangeCard::tags(group);
+    for (const MemberChangeData& row : MemberChangeCard::changeLines(group)) {
+        const ChangeLineTexts t = changeLineTexts(row);
+        parts << t.label + u' ' + t.oldValue + QStringLiteral(" → ") + t.newValue;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 MemberChangeCard::MemberChangeCard(
@@ -172,6 +185,7 @@ void MemberChangeCard::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // The acknowledge button: a check mark in the mode's colour.
     symbolIcon(Symbol::Check, accent_.isValid() ? accent_ : pal.color(QPalette::Highlight))
         .paint(painter, button.adjusted(7, 7, -7, -7));
+    RowActionsView::paintFocus(painter, option, index, card, 12);
 
     // The change lines.
     const QList<MemberChangeData> lines = changeLines(group);
@@ -193,9 +207,14 @@ bool MemberChangeCard::editorEvent(
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton || !acknowledgeRect(option.rect).contains(mouse->position().toPoint()))
         return false;
-    if (onAcknowledge_)
-        onAcknowledge_(model_->groupAt(index.row()).memberId);
+    acknowledge(index.row());
     return true;
+}
+
+void MemberChangeCard::acknowledge(int row) const
+{
+    if (onAcknowledge_ && row >= 0 && row < model_->rowCount())
+        onAcknowledge_(model_->groupAt(row).memberId);
 }
 
 bool MemberChangeCard::helpEvent(
@@ -207,6 +226,70 @@ bool MemberChangeCard::helpEvent(
     }
     QToolTip::hideText();
     return true;
+}
+
+MemberChangeListView::MemberChangeListView(QWidget* parent) : RowActionsView(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Änderungen"));
+}
+
+void MemberChangeListView::setCard(MemberChangeCard* card)
+{
+    card_ = card;
+    setItemDelegate(card);
+}
+
+void MemberChangeListView::setModel(QAbstractItemModel* model)
+{
+    RowActionsView::setModel(model);
+    if (!model)
+        return;
+    // The list is replaced as a whole when rows are acknowledged: the keyboard stays at the
+    // same place, on the card that moved up into it.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+        [this] { rowBeforeReset_ = currentIndex().isValid() ? currentIndex().row() : -1; });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        const int rows = this->model()->rowCount(rootIndex());
+        if (rowBeforeReset_ >= 0 && rows > 0)
+            setCurrentIndex(this->model()->index(std::min(rowBeforeReset_, rows - 1), 0, rootIndex()));
+        rowBeforeReset_ = -1;
+    });
+}
+
+const MemberChangeGroupModel* MemberChangeListView::groups() const
+{
+    return qobject_cast<const MemberChangeGroupModel*>(model());
+}
+
+bool MemberChangeListView::isRowPressable(int) const
+{
+    return false;
+}
+
+int MemberChangeListView::rowActionCount(int row) const
+{
+    return groups() && row >= 0 && row < groups()->rowCount() ? 1 : 0;
+}
+
+QString MemberChangeListView::rowActionName(int row, int action) const
+{
+    if (action != 0 || rowActionCount(row) == 0)
+        return {};
+    return groups()->groupAt(row).displayName() + QStringLiteral(" quittieren");
+}
+
+QRect MemberChangeListView::rowActionRect(int row, int action) const
+{
+    if (action != 0 || rowActionCount(row) == 0)
+        return {};
+    return MemberChangeCard::acknowledgeRect(visualRect(model()->index(row, 0, rootIndex())));
+}
+
+void MemberChangeListView::pressRow(int row, int action)
+{
+    if (action == 0 && card_)
+        card_->acknowledge(row);
 }
 
 } // namespace velun

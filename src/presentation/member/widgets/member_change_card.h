@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/row_actions_view.h"
 #include "domain/providers/changes_providers.h"
 
 #include <QAbstractListModel>
@@ -20,8 +21,12 @@ public:
     const MemberChangeGroup& groupAt(int row) const { return groups_.at(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    // Display: the group's display name.
+    // Display: the group's display name; accessible text: what the card tells, in words.
     QVariant data(const QModelIndex& index, int role) const override;
+
+    // What a screen reader reads for a card: name, "Nr. <number>", the tags and every change
+    // as "<label> <old> → <new>".
+    static QString spokenText(const MemberChangeGroup& group);
 
 private:
     QList<MemberChangeGroup> groups_;
@@ -52,10 +57,36 @@ public:
 
     void setAccent(const QColor& accent) { accent_ = accent; }
 
+    void acknowledge(int row) const;
+
 private:
     const MemberChangeGroupModel* model_;
     AcknowledgeHandler onAcknowledge_;
     QColor accent_;
+};
+
+// The list of cards. Each card's acknowledge button is a button of its row for assistive
+// tools and for the keyboard (Right picks it, Enter or Space presses it); after the list
+// changes the keyboard stays at the same place in it.
+class MemberChangeListView : public RowActionsView {
+    Q_OBJECT
+public:
+    explicit MemberChangeListView(QWidget* parent = nullptr);
+    void setCard(MemberChangeCard* card);
+
+    bool isRowPressable(int row) const override;
+    int rowActionCount(int row) const override;
+    QString rowActionName(int row, int action) const override;
+    QRect rowActionRect(int row, int action) const override;
+    void pressRow(int row, int action) override;
+
+    void setModel(QAbstractItemModel* model) override;
+
+private:
+    const MemberChangeGroupModel* groups() const;
+
+    MemberChangeCard* card_ = nullptr;
+    int rowBeforeReset_ = -1;
 };
 
 } // namespace velun

@@ -139,6 +139,7 @@ void AuditorCard::openAddRecordDialog()
     form.column->addWidget(new QLabel(QStringLiteral("Notizen (optional)"), form.dialog));
     auto* notes = new QPlainTextEdit(form.dialog);
     notes->setObjectName(QStringLiteral("notes"));
+    notes->setTabChangesFocus(true);
     notes->setPlaceholderText(QStringLiteral("z.B. Jahresabschluss 2024"));
     notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 2 + 16);
     form.column->addWidget(notes);

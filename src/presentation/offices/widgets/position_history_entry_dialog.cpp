@@ -53,6 +53,7 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
     notesLabel_ = new QLabel(QStringLiteral("Notizen (optional)"), this);
     column->addWidget(notesLabel_);
     notes_ = new QPlainTextEdit(this);
+    notes_->setTabChangesFocus(true);
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(notes_);
 

@@ -59,6 +59,7 @@ StrikeLeaderCard::StrikeLeaderCard(
     auto* sectionColumn = new QVBoxLayout(section_);
     sectionColumn->setContentsMargins(0, 0, 0, 0);
     note_ = new QPlainTextEdit(state_->noteText, section_);
+    note_->setTabChangesFocus(true);
     note_->setPlaceholderText(QStringLiteral("Notizen eingeben..."));
     note_->setReadOnly(!options_.editMode);
     fitLines(note_, 4);
@@ -111,6 +112,7 @@ void StrikeLeaderCard::openEditDialog()
     form.column->addWidget(new QLabel(QStringLiteral("Notizen"), form.dialog));
     auto* field = new QPlainTextEdit(entry_.strikeLeader.notes.value_or(QString()), form.dialog);
     field->setObjectName(QStringLiteral("notes"));
+    field->setTabChangesFocus(true);
     field->setPlaceholderText(QStringLiteral("Notizen eingeben..."));
     fitLines(field, 4);
     form.column->addWidget(field);

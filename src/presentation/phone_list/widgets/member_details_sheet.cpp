@@ -3,6 +3,7 @@
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/button_text.h"
+#include "core/widgets/menu_button.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/switch_tile.h"
 #include "core/widgets/symbol_icon.h"
@@ -145,13 +146,12 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
         delegateText_ = plainLabel(QString(), body);
         delegateText_->setObjectName(QStringLiteral("delegate"));
         row->addWidget(delegateText_, 1);
-        delegateButton_ = new QToolButton(body);
+        delegateButton_ = new MenuButton(body);
         delegateButton_->setObjectName(QStringLiteral("assignDelegate"));
         delegateButton_->setIcon(symbolIcon(Symbol::Edit, accent));
         delegateButton_->setAutoRaise(true);
         delegateButton_->setToolTip(QStringLiteral("Delegierten zuweisen"));
         delegateButton_->setAccessibleName(QStringLiteral("Delegierten zuweisen"));
-        delegateButton_->setPopupMode(QToolButton::InstantPopup);
         menu_ = new QMenu(delegateButton_);
         QAction* none = menu_->addAction(QStringLiteral("Keine Zuweisung"));
         connect(none, &QAction::triggered, this, [this] { assign(std::nullopt); });

@@ -1,5 +1,7 @@
 #include "presentation/settings/widgets/template_editor.h"
 
+#include "core/widgets/menu_button.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -59,6 +61,7 @@ TemplateEditor::TemplateEditor(const QString& text, std::function<void(const QSt
         row->addWidget(line_, 1);
     } else {
         multi_ = new QPlainTextEdit(this);
+        multi_->setTabChangesFocus(true);
         multi_->setFrameShape(QFrame::NoFrame);
         multi_->setPlaceholderText(placeholder);
         multi_->setPlainText(text);
@@ -74,7 +77,7 @@ TemplateEditor::TemplateEditor(const QString& text, std::function<void(const QSt
     field()->installEventFilter(this);
 
     if (!variables.isEmpty()) {
-        menuButton_ = new QToolButton(this);
+        menuButton_ = new MenuButton(this);
         menuButton_->setObjectName(QStringLiteral("variables"));
         menuButton_->setToolTip(QStringLiteral("Variable einfügen"));
         menuButton_->setAccessibleName(QStringLiteral("Variable einfügen"));
@@ -82,7 +85,6 @@ TemplateEditor::TemplateEditor(const QString& text, std::function<void(const QSt
         menuButton_->setIconSize(QSize(24, 24));
         // The field keeps focus and selection while the menu is open.
         menuButton_->setFocusPolicy(Qt::NoFocus);
-        menuButton_->setPopupMode(QToolButton::InstantPopup);
         menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         menu_ = new QMenu(menuButton_);
         for (const TemplateVariable& v : variables) {

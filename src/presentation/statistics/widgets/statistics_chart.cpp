@@ -1,5 +1,9 @@
 #include "presentation/statistics/widgets/statistics_chart.h"
 
+#include "core/theme/app_theme.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,14 +41,76 @@ QString monthText(const QDateTime& d)
     return d.toString(QStringLiteral("MM/yy"));
 }
 
+QString dayText(const QDateTime& d)
+{
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QAccessibleInterface* chartFactory(const QString&, QObject* object)
+{
+    if (auto* chart = qobject_cast<StatisticsChart*>(object))
+        return new QAccessibleWidget(chart, QAccessible::Chart);
+    return nullptr;
+}
+
 } // namespace
 
 StatisticsChart::StatisticsChart(QWidget* parent)
     : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(chartFactory);
+        return true;
+    }();
+    (void)installed;
     setObjectName(QStringLiteral("statisticsChart"));
     setAutoFillBackground(false);
+    setFocusPolicy(Qt::TabFocus);
+    // The chart rings itself, inside its white area.
+    setProperty("velunDrawsOwnFocus", true);
+    setAccessibleName(QStringLiteral("Diagramm Mitgliederzahlen"));
+    setAccessibleDescription(spokenDescription());
     updateSize();
+}
+
+QString StatisticsChart::spokenDescription() const
+{
+    if (dates_.isEmpty())
+        return QStringLiteral("Keine Werte");
+    QStringList parts;
+    parts << (dates_.size() == 1 ? QStringLiteral("Ein Stichtag, %1").arg(dayText(dates_.first()))
+                                 : QStringLiteral("%1 Stichtage vom %2 bis %3")
+                                       .arg(dates_.size())
+                                       .arg(dayText(dates_.first()), dayText(dates_.last())));
+    for (const StatSeries& s : series_) {
+        if (s.points.isEmpty()) {
+            parts << s.label + QStringLiteral(": keine Werte");
+            continue;
+        }
+        const StatPoint& first = s.points.first();
+        const StatPoint& last = s.points.last();
+        if (s.points.size() == 1) {
+            parts << QStringLiteral("%1: %2 am %3").arg(s.label).arg(first.count).arg(dayText(first.date));
+            continue;
+        }
+        const qint64 change = last.count - first.count;
+        const QString changeText = change == 0 ? QStringLiteral("unverändert")
+            : change > 0                       ? QStringLiteral("plus %1").arg(change)
+                                               : QStringLiteral("minus %1").arg(-change);
+        parts << QStringLiteral("%1: von %2 am %3 auf %4 am %5, %6")
+                     .arg(s.label)
+                     .arg(first.count)
+                     .arg(dayText(first.date))
+                     .arg(last.count)
+                     .arg(dayText(last.date), changeText);
+    }
+    return parts.join(QStringLiteral(". ")) + u'.';
+}
+
+void StatisticsChart::setPictureMode(bool on)
+{
+    pictureMode_ = on;
+    update();
 }
 
 QColor StatisticsChart::seriesColor(int index)
@@ -89,6 +155,7 @@ void StatisticsChart::setSeries(const QList<StatSeries>& series)
     dates_ = QList<QDateTime>(dates.begin(), dates.end());
     if (selected_ && *selected_ >= dates_.size())
         selected_.reset();
+    setAccessibleDescription(spokenDescription());
     updateSize();
     update();
 }
@@ -295,8 +362,10 @@ void StatisticsChart::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), Qt::white);
-    if (dates_.isEmpty())
+    if (dates_.isEmpty()) {
+        paintFocus(p);
         return;
+    }
     const QRectF plot = plotRect();
     const int n = int(dates_.size());
     const qint64 step = yInterval(maxCount_);
@@ -361,6 +430,16 @@ void StatisticsChart::paintEvent(QPaintEvent*)
     if (!showValues_ && selected_ && *selected_ < n)
         paintTooltip(p, *selected_);
     paintLegend(p);
+    paintFocus(p);
+}
+
+void StatisticsChart::paintFocus(QPainter& p) const
+{
+    if (!hasFocus() || pictureMode_)
+        return;
+    p.setPen(QPen(AppTheme::current().primary, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 } // namespace velun

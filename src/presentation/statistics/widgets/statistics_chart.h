@@ -14,7 +14,9 @@ namespace velun {
 // The statistics line chart with its legend below, painted on white: one line per series
 // over the distinct dates (spread evenly), the left and bottom labels, dashed grid lines,
 // the numbers at the points or the tooltip of the date chosen by a tap. The widget is as
-// large as its content, so a picture of it is the picture the PDF prints.
+// large as its content, so a picture of it is the picture the PDF prints. The keyboard stops
+// on it, and assistive tools read it as a chart whose description tells each line's first and
+// last count and the change between them.
 class StatisticsChart : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +54,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // The lines in words: the dates covered, then per line its first and last count and the
+    // change ("Gesamt: von 400 am 15.01.2024 auf 412 am 15.03.2025, plus 12").
+    QString spokenDescription() const;
+    // While a picture is taken for a document, the keyboard's ring is left out.
+    void setPictureMode(bool on);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -64,6 +72,7 @@ private:
     void updateSize();
     void paintTooltip(QPainter& p, int index) const;
     void paintLegend(QPainter& p) const;
+    void paintFocus(QPainter& p) const;
 
     QList<StatSeries> series_;
     QList<QDateTime> dates_;
@@ -71,6 +80,7 @@ private:
     int availableWidth_ = 600;
     bool showValues_ = false;
     std::optional<int> selected_;
+    bool pictureMode_ = false;
 };
 
 } // namespace velun
