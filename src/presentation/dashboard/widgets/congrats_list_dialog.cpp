@@ -32,6 +32,7 @@ QFrame* CongratsListDialog::addHeader(const QString& objectName)
 {
     auto* header = new QFrame(this);
     header->setObjectName(objectName);
+    header->setProperty("velunColouredBar", true);
     header->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(objectName, color_.name()));
     column_->addWidget(header);
     return header;
