@@ -1,5 +1,7 @@
 #include "core/widgets/multi_select_filter_sheet.h"
 
+#include "core/widgets/line_edit_icon.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,7 +59,7 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Suchen..."));
     search_->setClearButtonEnabled(true);
-    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    addLeadingIcon(search_, style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Suche"));
     connect(search_, &QLineEdit::textChanged, this, &MultiSelectFilterSheet::search);
     layout->addWidget(search_);
 

@@ -1,5 +1,6 @@
 #include "presentation/settings/widgets/header_picker_dialog.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
@@ -98,7 +99,7 @@ HeaderPickerDialog::HeaderPickerDialog(const QStringList& headers, const QString
     contentColumn->setContentsMargins(0, 0, 0, 0);
     search_ = new QLineEdit(content);
     search_->setPlaceholderText(QStringLiteral("Suchen..."));
-    search_->addAction(symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QLineEdit::LeadingPosition);
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QStringLiteral("Suche"));
     search_->setMinimumHeight(40);
     contentColumn->addWidget(search_);
 
