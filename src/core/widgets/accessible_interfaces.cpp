@@ -273,11 +273,24 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 void installAccessibleInterfaces()
 {
     auto* app = QCoreApplication::instance();
-    if (!app || app->property("velunComboBoxNames").toBool())
+    if (!app || app->property("velunAccessibleInterfaces").toBool())
         return;
-    app->setProperty("velunComboBoxNames", true);
+    app->setProperty("velunAccessibleInterfaces", true);
     // Factories installed later are asked first, so this one comes before Qt's own.
     QAccessible::installFactory(factory);
+}
+
+void setButtonExpanded(QAbstractButton* button, bool expanded)
+{
+    const QVariant before = button->property(kExpanded);
+    button->setProperty(kExpanded, expanded);
+    if (before.isValid() && before.toBool() == expanded)
+        return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace velun

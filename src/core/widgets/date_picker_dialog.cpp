@@ -18,6 +18,7 @@ void nameCalendarControls(QCalendarWidget* calendar)
         { "qt_calendar_yearedit", "Jahr" },
         { "qt_calendar_calendarview", "Kalender" },
     };
+    calendar->setAccessibleName(QStringLiteral("Kalender"));
     for (const auto& [object, name] : names) {
         if (auto* w = calendar->findChild<QWidget*>(QLatin1String(object)))
             w->setAccessibleName(QString::fromUtf8(name));

@@ -56,6 +56,7 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     layout->addLayout(header);
 
     search_ = new QLineEdit(this);
+    search_->setAccessibleName(QStringLiteral("Suche"));
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Suchen..."));
     search_->setClearButtonEnabled(true);
@@ -64,6 +65,7 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     layout->addWidget(search_);
 
     list_ = new QListWidget(this);
+    list_->setAccessibleName(windowTitle());
     list_->setObjectName(QStringLiteral("options"));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setUniformItemSizes(true);

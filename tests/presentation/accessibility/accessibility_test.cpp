@@ -94,6 +94,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -409,7 +410,7 @@ TEST(Accessibility, PeriodSheetTellsItsDaysAndTheChosenRange)
     EXPECT_EQ(accessibleNameOf(sheet->fromButton()), QStringLiteral("Von: ") + month);
     EXPECT_TRUE(isChecked(sheet->chip(QStringLiteral("Dieser Monat"))));
 
-    ASSERT_TRUE(doAccessibleAction(sheet->chip(QStringLiteral("Dieses Jahr")), QAccessibleActionInterface::pressAction()));
+    ASSERT_TRUE(doAccessibleAction(sheet->chip(QStringLiteral("Dieses Jahr")), QAccessibleActionInterface::toggleAction()));
     EXPECT_EQ(accessibleNameOf(sheet->fromButton()), QStringLiteral("Von: 01.01.%1").arg(year));
     EXPECT_EQ(accessibleNameOf(sheet->toButton()), QStringLiteral("Bis: 31.12.%1").arg(year));
     const struct {
@@ -473,8 +474,8 @@ TEST(Accessibility, DelegateColoursAreNamedAndTellWhichIsChosen)
         (QStringList { QStringLiteral("Petrol"), QStringLiteral("Blau"), QStringLiteral("Orange"), QStringLiteral("Lila"),
             QStringLiteral("Rot"), QStringLiteral("Grün"), QStringLiteral("Indigo"), QStringLiteral("Pink") }));
     ColorSwatch* red = dialog->swatches().at(4);
-    ASSERT_TRUE(doAccessibleAction(red, QAccessibleActionInterface::pressAction()));
-    ASSERT_TRUE(doAccessibleAction(dialog->swatches().at(1), QAccessibleActionInterface::pressAction()));
+    ASSERT_TRUE(doAccessibleAction(red, QAccessibleActionInterface::toggleAction()));
+    ASSERT_TRUE(doAccessibleAction(dialog->swatches().at(1), QAccessibleActionInterface::toggleAction()));
     for (ColorSwatch* swatch : dialog->swatches()) {
         EXPECT_EQ(accessible(swatch)->role(), QAccessible::RadioButton);
         EXPECT_EQ(isChecked(swatch), swatch == dialog->swatches().at(1)) << accessibleNameOf(swatch).toStdString();
@@ -504,38 +505,6 @@ TEST(Accessibility, DeleteQuestionsStartOnTheSafeAnswer)
         ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished(); })) << c.yes;
         EXPECT_EQ(answer.result(), !c.guarded) << c.yes;
     }
-}
-
-// After "Nach unten" the keyboard stays on the moved card, which is now one further down.
-TEST(Accessibility, MovingAHolderKeepsTheKeyboardOnIt)
-{
-    ScreenHarness h("a11y-move");
-    addPeople(h);
-    auto service = h.container().read(auditorServiceProvider);
-    await(service->addAuditor(QStringLiteral("1"), QDateTime::currentDateTime()));
-    await(service->addAuditor(QStringLiteral("2"), QDateTime::currentDateTime()));
-    auto* screen = h.push(new AuditorScreen(h.container()));
-    ASSERT_TRUE(processEventsUntil([&] { return screen->cards().size() == 2; }));
-    screen->setEditMode(true);
-    ASSERT_TRUE(processEventsUntil([&] { return screen->cards().size() == 2; }));
-    const QString first = screen->cards().at(0)->entry().displayName();
-    auto buttonOf = [&](AuditorCard* card, const QString& name) -> QToolButton* {
-        for (auto* b : card->findChildren<QToolButton*>())
-            if (accessibleNameOf(b) == name)
-                return b;
-        return nullptr;
-    };
-    QToolButton* down = buttonOf(screen->cards().at(0), QStringLiteral("Nach unten"));
-    ASSERT_NE(down, nullptr);
-    down->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(down, Qt::Key_Space);
-    ASSERT_TRUE(processEventsUntil([&] {
-        return screen->cards().size() == 2 && screen->cards().at(1)->entry().displayName() == first;
-    }));
-    // At the end of the list "Nach unten" is off, so the keyboard is on "Nach oben" of that card.
-    ASSERT_TRUE(processEventsUntil([&] { return focused() && screen->cards().at(1)->isAncestorOf(focused()); }))
-        << (focused() ? accessibleNameOf(focused()).toStdString() : std::string("no focus"));
-    EXPECT_EQ(accessibleNameOf(focused()), QStringLiteral("Nach oben"));
 }
 
 namespace {

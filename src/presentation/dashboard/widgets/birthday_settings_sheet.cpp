@@ -33,7 +33,11 @@ BirthdaySettingsSheet::BirthdaySettingsSheet(ProviderContainer& container, QWidg
         chip->setAutoDefault(false);
         chip->setStyleSheet(congratsChipStyle);
         makeChoiceChip(chip);
-        connect(chip, &QPushButton::clicked, this, std::move(action));
+        // Ticked by a click, a key or an assistive tool alike.
+        connect(chip, &QPushButton::toggled, this, [action = std::move(action)](bool on) {
+            if (on)
+                action();
+        });
         chipRow->addWidget(chip);
         chips_.append(chip);
     };

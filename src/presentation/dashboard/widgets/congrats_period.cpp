@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -37,6 +38,8 @@ void makeChoiceChip(QPushButton* chip)
 void markChosenChip(const QList<QPushButton*>& chips, QPushButton* chosen)
 {
     for (QPushButton* chip : chips) {
+        // Only what is shown changes here, not the period.
+        const QSignalBlocker quiet(chip);
         // An exclusive set keeps its checked button; let go of it to show none chosen.
         chip->setAutoExclusive(false);
         chip->setChecked(chip == chosen);

@@ -86,7 +86,10 @@ JubileeSettingsSheet::JubileeSettingsSheet(ProviderContainer& container, const Q
         auto* chip = new QPushButton(QString::number(y), this);
         chip->setAutoDefault(false);
         makeChoiceChip(chip);
-        connect(chip, &QPushButton::clicked, this, [this, y] { setQuickRange(y); });
+        connect(chip, &QPushButton::toggled, this, [this, y](bool on) {
+            if (on)
+                setQuickRange(y);
+        });
         chipRow->addWidget(chip);
         chips_.append(chip);
     }

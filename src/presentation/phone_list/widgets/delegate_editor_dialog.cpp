@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace velun {
@@ -48,6 +49,7 @@ ColorSwatch::ColorSwatch(qint64 argb, QWidget* parent) : QAbstractButton(parent)
 void ColorSwatch::setChosen(bool chosen)
 {
     chosen_ = chosen;
+    const QSignalBlocker quiet(this);
     setChecked(chosen);
     update();
 }
@@ -110,8 +112,11 @@ DelegateEditorDialog::DelegateEditorDialog(const std::optional<DelegateData>& de
     for (qint64 argb : DelegateColors::palette()) {
         auto* swatch = new ColorSwatch(argb, this);
         swatch->setChosen(color_ == argb);
-        // A click toggles the check state first; choose() sets every swatch as it should be.
-        connect(swatch, &QAbstractButton::clicked, this, [this, argb] { choose(argb); });
+        // Ticked by a click, a key or an assistive tool alike.
+        connect(swatch, &QAbstractButton::toggled, this, [this, argb](bool on) {
+            if (on)
+                choose(argb);
+        });
         swatchRow->addWidget(swatch);
         swatches_.append(swatch);
     }

@@ -98,6 +98,7 @@ HeaderPickerDialog::HeaderPickerDialog(const QStringList& headers, const QString
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     search_ = new QLineEdit(content);
+    search_->setAccessibleName(QStringLiteral("Spalte suchen"));
     search_->setPlaceholderText(QStringLiteral("Suchen..."));
     addLeadingIcon(search_, symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QStringLiteral("Suche"));
     search_->setMinimumHeight(40);
@@ -108,6 +109,7 @@ HeaderPickerDialog::HeaderPickerDialog(const QStringList& headers, const QString
     model_ = new HeaderFilterModel(currentValue, this);
     model_->setSourceModel(source);
     list_ = new QListView(stack_);
+    list_->setAccessibleName(QStringLiteral("Spalten"));
     list_->setModel(model_);
     list_->setItemDelegate(new TrailingMarkDelegate(list_));
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
