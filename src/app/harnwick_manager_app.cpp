@@ -5,6 +5,7 @@
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/tooltip_names.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/dashboard_providers.h"
@@ -26,6 +27,7 @@ HarnwickManagerApp::HarnwickManagerApp(std::unique_ptr<ProviderContainer> contai
 {
     setWindowTitle(QString::fromLatin1(title));
     installTooltipNames(QCoreApplication::instance());
+    installAccessibleInterfaces();
     applySystemTheme();
 
     auto* column = new QVBoxLayout(this);

@@ -1,9 +1,12 @@
 #include "accessibility_probe.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -129,6 +132,44 @@ QString describe(QAccessibleInterface* iface)
     return s;
 }
 
+// The day a button shows, in its text or in the labels drawn on it ("dd.MM.yyyy"), or empty.
+QString shownDate(QAbstractButton* button)
+{
+    static const QRegularExpression day(QStringLiteral("\\b\\d\\d\\.\\d\\d\\.\\d{4}\\b"));
+    QStringList texts { button->text() };
+    for (QLabel* label : button->findChildren<QLabel*>())
+        if (label->isVisibleTo(button))
+            texts << label->text();
+    for (const QString& text : texts) {
+        const QRegularExpressionMatch m = day.match(text);
+        if (m.hasMatch())
+            return m.captured();
+    }
+    return {};
+}
+
+// Every row (item, cell) of a view is read by its name; headers are left to the view.
+void walkRows(QAccessibleInterface* view, QStringList& problems)
+{
+    const int n = std::min(view->childCount(), 400);
+    for (int i = 0; i < n; ++i) {
+        QAccessibleInterface* row = view->child(i);
+        if (!row || !row->isValid())
+            continue;
+        const QAccessible::Role role = row->role();
+        if (role != QAccessible::ListItem && role != QAccessible::Cell && role != QAccessible::TreeItem
+            && role != QAccessible::Row)
+            continue;
+        if (row->state().invisible)
+            continue;
+        if (row->text(QAccessible::Name).trimmed().isEmpty()) {
+            problems << QStringLiteral("row without name: ") + describe(view) + QStringLiteral(" row ")
+                    + QString::number(i);
+            return;
+        }
+    }
+}
+
 void walk(QAccessibleInterface* iface, QStringList& problems, QSet<QObject*>& visited)
 {
     if (!iface || !iface->isValid())
@@ -167,8 +208,40 @@ void walk(QAccessibleInterface* iface, QStringList& problems, QSet<QObject*>& vi
         if (pointing && name.isEmpty() && !problems.contains(QStringLiteral("no name: ") + describe(iface)))
             problems << QStringLiteral("no name: ") + describe(iface);
     }
-    if (qobject_cast<QAbstractItemView*>(widget))
+    // A glyph (☑, ▾, ✎) is read out as its Unicode name or not at all; state belongs in states.
+    if (isControl(role) && std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.unicode() > 0xFF && (c.category() == QChar::Symbol_Other || c.category() == QChar::Symbol_Math);
+        }))
+        problems << QStringLiteral("glyph in name: ") + describe(iface) + QStringLiteral(" name \"") + name + QLatin1Char('"');
+    // On a screen (not in a question that says what it is about), a button says what it deletes
+    // or changes.
+    if (isPressable(role) && (name == QStringLiteral("Löschen") || name == QStringLiteral("Ändern")) && widget
+        && !qobject_cast<QDialog*>(widget->window()))
+        problems << QStringLiteral("says not what: ") + describe(iface) + QStringLiteral(" name \"") + name + QLatin1Char('"');
+    // Not focusable, but pressed by a screen reader all the same (the icons of line edits, the
+    // month arrows of a calendar).
+    if (enabled && !state.focusable && isPressable(role) && name.isEmpty())
+        problems << QStringLiteral("no name: ") + describe(iface);
+    // On Linux a drop-down's name falls back to its current entry, which tells nothing of what
+    // it chooses.
+    if (enabled && role == QAccessible::ComboBox && !name.isEmpty() && name == iface->text(QAccessible::Value).trimmed())
+        problems << QStringLiteral("named by its value: ") + describe(iface);
+    if ((role == QAccessible::Dialog || role == QAccessible::Window || (widget && widget->isWindow())) && name.isEmpty())
+        problems << QStringLiteral("window without name: ") + describe(iface);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        const QString day = shownDate(button);
+        const QString told = name + QLatin1Char(' ') + iface->text(QAccessible::Value) + QLatin1Char(' ')
+            + iface->text(QAccessible::Description);
+        static const QRegularExpression letter(QStringLiteral("[A-Za-zÄÖÜäöüß]"));
+        if (!day.isEmpty() && (!told.contains(day) || !QString(told).remove(day).contains(letter)))
+            problems << QStringLiteral("date button not telling its label and date: ") + describe(iface)
+                    + QStringLiteral(" name \"") + name + QLatin1Char('"');
+    }
+    if (qobject_cast<QAbstractItemView*>(widget)) {
+        if (widget->isEnabled())
+            walkRows(iface, problems);
         return;
+    }
     const int n = iface->childCount();
     for (int i = 0; i < n; ++i)
         walk(iface->child(i), problems, visited);

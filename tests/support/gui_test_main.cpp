@@ -1,6 +1,7 @@
 // Test main for screens and widgets: a QApplication (offscreen), a temporary HOME, and
 // accessibility on, as with a screen reader running.
 #include "accessibility_probe.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/tooltip_names.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     velun::test::activateAccessibility();
     // As the application root does at start.
     velun::installTooltipNames(&app);
+    velun::installAccessibleInterfaces();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

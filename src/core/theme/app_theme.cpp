@@ -258,7 +258,9 @@ QString ThemeData::styleSheet() const
                         "QFrame#appBar QLabel { color: %2; background: transparent; }"
                         "QFrame#appBar QToolButton { color: %2; background: transparent; border: none;"
                         " border-radius: 20px; padding: 8px; }"
-                        "QFrame#appBar QToolButton:hover { background-color: rgba(255, 255, 255, 31); }")
+                        "QFrame#appBar QToolButton:hover { background-color: rgba(255, 255, 255, 31); }"
+                        "QFrame#appBar QToolButton:focus { background-color: rgba(255, 255, 255, 56);"
+                        " border: 2px solid %2; padding: 6px; }")
              .arg(css(appBarBackground), css(appBarForeground));
     s += QStringLiteral("QToolTip { background-color: %1; color: %2; border: none; padding: 4px 8px; }")
              .arg(css(inverseSurface), css(onInverseSurface));

@@ -27,6 +27,17 @@ bool drawsOwnFocus(const QWidget* w)
     return combo && combo->isEditable();
 }
 
+// On a coloured bar (the title bars, the headers of the list dialogs) a ring in the primary
+// colour would be green on green: there it is drawn in the bar's foreground colour.
+bool onColouredBar(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (p->objectName() == QLatin1String("appBar") || p->property("velunColouredBar").toBool())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void installFocusRing()
@@ -53,7 +64,8 @@ void installFocusRing()
             *ring = frame;
         }
         QPalette p = frame->palette();
-        p.setColor(QPalette::WindowText, AppTheme::current().primary);
+        p.setColor(QPalette::WindowText,
+            onColouredBar(now) ? AppTheme::current().appBarForeground : AppTheme::current().primary);
         frame->setPalette(p);
         frame->setWidget(now);
     });

@@ -9,6 +9,18 @@
 
 namespace velun {
 
+void guardDestructiveAnswer(QPushButton* no, QPushButton* yes)
+{
+    const QString label = yes->text().toLower();
+    if (!label.contains(QStringLiteral("lösch")) && !label.contains(QStringLiteral("entfern")))
+        return;
+    yes->setDefault(false);
+    yes->setAutoDefault(false);
+    no->setAutoDefault(true);
+    no->setDefault(true);
+    no->setFocus(Qt::OtherFocusReason);
+}
+
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& noLabel,
                              const QString& yesLabel, QWidget* parent)
     : QDialog(parent)
@@ -46,6 +58,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     buttons->addWidget(yes_);
     column->addLayout(buttons);
 
+    guardDestructiveAnswer(no_, yes_);
     connect(no_, &QPushButton::clicked, this, &QDialog::reject);
     connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -7,6 +7,11 @@ class QPushButton;
 
 namespace velun {
 
+// For a question whose yes deletes or removes something ("Löschen", "Entfernen"): the keyboard
+// starts on the safe answer `no`, and Return presses it, so that nothing goes by accident.
+// Other questions are left as they are.
+void guardDestructiveAnswer(QPushButton* no, QPushButton* yes);
+
 // A question with two answers: a text button that says no and a filled button that says
 // yes. Closing it any other way (Escape, the window's close) counts as no.
 class ConfirmDialog : public QDialog {

@@ -12,6 +12,13 @@
 
 namespace velun {
 
+QString dateButtonName(const QString& label, const QDate& date)
+{
+    if (!date.isValid())
+        return label;
+    return label + QStringLiteral(": ") + date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 DateFormField::DateFormField(const QString& label, const QDateTime& initial, QWidget* parent)
     : QWidget(parent), value_(initial)
 {
@@ -24,7 +31,7 @@ DateFormField::DateFormField(const QString& label, const QDateTime& initial, QWi
 
     const ThemeData& theme = AppTheme::current();
     button_ = new QPushButton(this);
-    button_->setAccessibleName(label);
+    label_->setBuddy(button_);
     button_->setCursor(Qt::PointingHandCursor);
     button_->setMinimumHeight(40);
     auto* row = new QHBoxLayout(button_);
@@ -51,6 +58,7 @@ void DateFormField::setDateTime(const QDateTime& value)
     const bool changed = value != value_;
     value_ = value;
     text_->setText(displayText());
+    button_->setAccessibleName(dateButtonName(label_->text(), value_.date()));
     if (changed)
         Q_EMIT dateTimeChanged(value_);
 }

@@ -9,6 +9,10 @@ class QPushButton;
 
 namespace velun {
 
+// What a screen reader reads for a button that shows a date: its label and the day
+// ("Von: 01.12.2026"), the label alone while there is no day.
+QString dateButtonName(const QString& label, const QDate& date);
+
 // An outlined field that shows a chosen date as "dd.MM.yyyy" with a calendar symbol and a
 // drop-down arrow; a click opens the date picker between the first day and today. A picked
 // day replaces the date (midnight of that day); closing the picker keeps it.

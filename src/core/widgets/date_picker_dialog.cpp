@@ -10,6 +10,21 @@
 
 namespace velun {
 
+void nameCalendarControls(QCalendarWidget* calendar)
+{
+    const std::pair<const char*, const char*> names[] = {
+        { "qt_calendar_prevmonth", "Vorheriger Monat" },
+        { "qt_calendar_nextmonth", "Nächster Monat" },
+        { "qt_calendar_yearedit", "Jahr" },
+        { "qt_calendar_calendarview", "Kalender" },
+    };
+    calendar->setAccessibleName(QStringLiteral("Kalender"));
+    for (const auto& [object, name] : names) {
+        if (auto* w = calendar->findChild<QWidget*>(QLatin1String(object)))
+            w->setAccessibleName(QString::fromUtf8(name));
+    }
+}
+
 DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, const QDate& last, QWidget* parent)
     : QDialog(parent)
 {
@@ -27,6 +42,7 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setGridVisible(false);
     calendar_->setMinimumSize(320, 260);
+    nameCalendarControls(calendar_);
     column->addWidget(calendar_);
 
     auto* buttons = new QHBoxLayout;

@@ -12,6 +12,10 @@ class QPushButton;
 
 namespace velun {
 
+// Names the parts of a calendar that Qt leaves unnamed (the month arrows, the year field, the
+// grid of days) in German, as every control here is named.
+void nameCalendarControls(QCalendarWidget* calendar);
+
 // The calendar for choosing one day between two limits. Its own labels are the toolkit's
 // defaults of the application's locale (en-US), as for every date picker here.
 class DatePickerDialog : public QDialog {

@@ -11,11 +11,18 @@ class FloatingActionButton : public QPushButton {
 public:
     FloatingActionButton(const QIcon& icon, const QString& label, QWidget* parent);
 
+    // Puts the button after every other stop of its screen in the Tab order; done by itself
+    // whenever the screen shows or changes what it holds.
+    void keepLastInTabOrder();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void place();
+    void queueLastInTabOrder();
+    bool reorderQueued_ = false;
 };
 
 } // namespace velun

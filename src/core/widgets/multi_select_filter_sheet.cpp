@@ -1,5 +1,7 @@
 #include "core/widgets/multi_select_filter_sheet.h"
 
+#include "core/widgets/line_edit_icon.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,14 +56,16 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     layout->addLayout(header);
 
     search_ = new QLineEdit(this);
+    search_->setAccessibleName(QStringLiteral("Suche"));
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Suchen..."));
     search_->setClearButtonEnabled(true);
-    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    addLeadingIcon(search_, style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Suche"));
     connect(search_, &QLineEdit::textChanged, this, &MultiSelectFilterSheet::search);
     layout->addWidget(search_);
 
     list_ = new QListWidget(this);
+    list_->setAccessibleName(windowTitle());
     list_->setObjectName(QStringLiteral("options"));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setUniformItemSizes(true);

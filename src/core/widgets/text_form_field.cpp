@@ -1,5 +1,6 @@
 #include "core/widgets/text_form_field.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/theme/app_theme.h"
 
 #include <QAction>
@@ -29,7 +30,7 @@ TextFormField::TextFormField(const QString& label, const QIcon& leading, QWidget
     edit_->setAccessibleName(label);
     edit_->setMinimumHeight(40);
     if (!leading.isNull())
-        edit_->addAction(leading, QLineEdit::LeadingPosition);
+        addLeadingIcon(edit_, leading, QString(label).remove(QStringLiteral(" *")));
     column->addWidget(edit_);
 
     error_ = new QLabel(this);

@@ -1,6 +1,7 @@
 #include "presentation/common/formblatt21_dialog.h"
 
 #include "core/utils/future_utils.h"
+#include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
@@ -140,6 +141,8 @@ void Formblatt21Dialog::updateDates()
                          + from_.toString(QStringLiteral("yyyy")));
     toButton_->setText(QStringLiteral("Bis\n") + to_.toString(QStringLiteral("dd.MM.")) + u'\n'
                        + to_.toString(QStringLiteral("yyyy")));
+    fromButton_->setAccessibleName(dateButtonName(QStringLiteral("Von"), from_));
+    toButton_->setAccessibleName(dateButtonName(QStringLiteral("Bis"), to_));
 }
 
 Formblatt21ExportResult Formblatt21Dialog::result() const

@@ -90,6 +90,10 @@ void MemberSortBar::refresh()
     const QString arrow = order_ == MemberSortOrder::asc ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
     auto style = [&](QPushButton* b, const QString& label, bool active) {
         b->setText(active ? label + arrow : label);
+        // The arrow read as words: which field sorts, and which way.
+        b->setAccessibleName(active ? label + (order_ == MemberSortOrder::asc ? QStringLiteral(", aufsteigend")
+                                                                               : QStringLiteral(", absteigend"))
+                                    : label);
         b->setStyleSheet(active ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
                                                  " border: none; border-radius: 8px; padding: 6px; }")
                                       .arg(accentColor().name())

@@ -1,5 +1,6 @@
 #include "presentation/communication/group_screen.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/utils/future_utils.h"
 #include "presentation/member/member_export_screen.h"
 
@@ -113,7 +114,7 @@ GroupScreen::GroupScreen(
     listSearch_->setPlaceholderText(QStringLiteral("In Liste suchen..."));
     listSearch_->setAccessibleName(QStringLiteral("In Liste suchen..."));
     listSearch_->setClearButtonEnabled(true);
-    listSearch_->addAction(symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
+    addLeadingIcon(listSearch_, symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QStringLiteral("Suche"));
     connect(listSearch_, &QLineEdit::textChanged, this, [this](const QString& t) { setListSearch(t); });
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 0, 12, 0);
@@ -764,7 +765,7 @@ QLineEdit* GroupScreen::makeMemberSearch(QWidget* parent)
     memberSearch_->setPlaceholderText(QStringLiteral("Name eingeben..."));
     memberSearch_->setAccessibleName(QStringLiteral("Mitglied suchen"));
     memberSearch_->setClearButtonEnabled(true);
-    memberSearch_->addAction(symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
+    addLeadingIcon(memberSearch_, symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QStringLiteral("Suche"));
     connect(memberSearch_, &QLineEdit::textChanged, this, [this](const QString& t) { setMemberSearch(t); });
     col->addWidget(memberSearch_);
     return memberSearch_;

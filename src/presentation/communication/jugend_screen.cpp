@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -122,7 +123,7 @@ void JugendScreen::buildPanelTop(QVBoxLayout* panel)
     row->setSpacing(12);
 
     stichtagField_ = new QPushButton(symbolIcon(Symbol::Calendar, pink), formatDate(stichtag_));
-    stichtagField_->setAccessibleName(QStringLiteral("Stichtag"));
+    stichtagField_->setAccessibleName(dateButtonName(QStringLiteral("Stichtag"), stichtag_.date()));
     // Looks like the text fields beside it, not like an action button.
     stichtagField_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; border: 1px solid %1;"
                                                  " border-radius: 4px; background-color: white; color: black; }")
@@ -162,6 +163,7 @@ void JugendScreen::setStichtag(const QDate& date)
 {
     stichtag_ = QDateTime(date, stichtag_.time());
     stichtagField_->setText(formatDate(stichtag_));
+    stichtagField_->setAccessibleName(dateButtonName(QStringLiteral("Stichtag"), stichtag_.date()));
     rebuild();
 }
 

@@ -451,6 +451,7 @@ QWidget* EhrenamtDetailScreen::buildSignatureCard(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     auto* change = new QPushButton(symbolIcon(Symbol::Edit, kEhrenamtGreen), QStringLiteral("Ändern"), frame);
     change->setObjectName(QStringLiteral("changeSignature"));
+    change->setAccessibleName(QStringLiteral("Unterschrift ändern"));
     change->setProperty("variant", QStringLiteral("outlined"));
     connect(change, &QPushButton::clicked, this, &EhrenamtDetailScreen::changeSignature);
     buttons->addWidget(change);

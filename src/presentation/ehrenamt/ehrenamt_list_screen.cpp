@@ -216,7 +216,7 @@ QWidget* EhrenamtListScreen::buildCard(const EhrenamtDocumentData& record, QWidg
     remove->setIconSize(QSize(24, 24));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Löschen"));
-    remove->setAccessibleName(QStringLiteral("Löschen"));
+    remove->setAccessibleName(germanMonthYear(int(record.month), int(record.year)) + QStringLiteral(" löschen"));
     connect(remove, &QToolButton::clicked, this, [this, record] { confirmDelete(record); });
     row->addWidget(remove);
     return card;

@@ -1,5 +1,6 @@
 #include "presentation/member/member_list_screen.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/errors/app_exception.h"
 #include "core/state/cell_value.h"
 #include "core/theme/app_theme.h"
@@ -161,7 +162,7 @@ MemberListScreen::MemberListScreen(ProviderContainer& container, bool focusSearc
     search_->setPlaceholderText(QStringLiteral("Suche nach Name, Betrieb, Beitragsgruppe, Beruf..."));
     search_->setAccessibleName(QStringLiteral("Suche"));
     search_->setClearButtonEnabled(true);
-    search_->addAction(symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QLineEdit::LeadingPosition);
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QStringLiteral("Suche"));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setSearchText(text); });
     body->addWidget(search_);
 

@@ -18,9 +18,11 @@ AddBoardMemberScreen::AddBoardMemberScreen(ProviderContainer& container, bool lf
           office_ui::modeColor(lf), office_ui::modeColor(lf), parent)
     , lf_(lf)
 {
-    formColumn()->addWidget(
-        new QLabel(lf ? QStringLiteral("Funktion (optional)") : QStringLiteral("Position (optional)"), form()));
+    auto* positionLabel
+        = new QLabel(lf ? QStringLiteral("Funktion (optional)") : QStringLiteral("Position (optional)"), form());
+    formColumn()->addWidget(positionLabel);
     position_ = new QLineEdit(form());
+    positionLabel->setBuddy(position_);
     position_->setPlaceholderText(
         lf ? QStringLiteral("z.B. Betriebsratsvorsitzender...") : QStringLiteral("z.B. Vorsitzender, Kassenwart..."));
     formColumn()->addWidget(position_);

@@ -16,9 +16,11 @@ AddStrikeLeaderScreen::AddStrikeLeaderScreen(ProviderContainer& container, QWidg
     : AddHolderScreen(container, QStringLiteral("addStrikeLeaderScreen"), QStringLiteral("Streikleiter hinzufügen"),
           office_ui::strikeLeaderColor, QColor(0x4C, 0xAF, 0x50), parent)
 {
-    formColumn()->addWidget(new QLabel(QStringLiteral("Notizen (optional)"), form()));
+    auto* notesLabel = new QLabel(QStringLiteral("Notizen (optional)"), form());
+    formColumn()->addWidget(notesLabel);
     notes_ = new QPlainTextEdit(form());
     notes_->setTabChangesFocus(true);
+    notesLabel->setBuddy(notes_);
     notes_->setPlaceholderText(QStringLiteral("Notizen eingeben..."));
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 16);
     formColumn()->addWidget(notes_);

@@ -60,6 +60,7 @@ void AuditorScreen::rebuild()
         options.expanded = expanded_.value(id, false);
         options.moveUp = [this, id] { move(id, true); };
         options.moveDown = [this, id] { move(id, false); };
+        options.id = id;
         options.expandedChanged = [this, id](bool on) { expanded_.insert(id, on); };
         options.screen = this;
         cards->addWidget(new AuditorCard(container_, entries[i], options, cards->parentWidget()));

@@ -143,6 +143,7 @@ void BoardScreen::rebuild()
         options.last = i == entries.size() - 1;
         options.moveUp = [this, id] { move(id, true); };
         options.moveDown = [this, id] { move(id, false); };
+        options.id = id;
         options.screen = this;
         cardsColumn->addWidget(new BoardMemberCard(container_, entries[i], options, list));
     }

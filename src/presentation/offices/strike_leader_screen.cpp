@@ -63,6 +63,7 @@ void StrikeLeaderScreen::rebuild()
         options.last = i == entries.size() - 1;
         options.moveUp = [this, id] { move(id, true); };
         options.moveDown = [this, id] { move(id, false); };
+        options.id = id;
         options.screen = this;
         cards->addWidget(new StrikeLeaderCard(container_, entries[i], &state, options, cards->parentWidget()));
     }

@@ -209,7 +209,7 @@ QWidget* DelegatesManagementScreen::makeRow(const DelegateData& d, int count, QW
     edit->setIconSize(QSize(22, 22));
     edit->setAutoRaise(true);
     edit->setToolTip(QStringLiteral("Bearbeiten"));
-    edit->setAccessibleName(QStringLiteral("Bearbeiten"));
+    edit->setAccessibleName(d.name + QStringLiteral(" bearbeiten"));
     connect(edit, &QToolButton::clicked, this, [this, d] { openEditor(d); });
     layout->addWidget(edit);
 
@@ -219,7 +219,7 @@ QWidget* DelegatesManagementScreen::makeRow(const DelegateData& d, int count, QW
     del->setIconSize(QSize(22, 22));
     del->setAutoRaise(true);
     del->setToolTip(QStringLiteral("Löschen"));
-    del->setAccessibleName(QStringLiteral("Löschen"));
+    del->setAccessibleName(d.name + QStringLiteral(" löschen"));
     connect(del, &QToolButton::clicked, this, [this, d, count] { confirmDelete(d, count); });
     layout->addWidget(del);
     return row;

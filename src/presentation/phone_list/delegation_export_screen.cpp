@@ -342,6 +342,13 @@ void DelegationExportScreen::rebuild()
         row->deleteLater();
     }
     delegateBoxes_ = kept;
+    // Rows made after the form are last in the Tab order; they belong after "Alle auswählen",
+    // in the order shown.
+    QWidget* previous = all_;
+    for (QCheckBox* box : std::as_const(kept)) {
+        QWidget::setTabOrder(previous, box);
+        previous = box;
+    }
     refreshChoice();
     body_->setCurrentWidget(body_->widget(3));
 }

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/delegation_import_screen.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/providers.h"
@@ -247,7 +248,7 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     search_ = new QLineEdit(listPage_);
     search_->setObjectName(u"search"_s);
     search_->setPlaceholderText(u"Name oder OG suchen..."_s);
-    search_->addAction(symbolIcon(Symbol::Search, Qt::gray), QLineEdit::LeadingPosition);
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, Qt::gray), QStringLiteral("Suche"));
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 8, 12, 4);
     searchRow->addWidget(search_);

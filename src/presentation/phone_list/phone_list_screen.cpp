@@ -1,5 +1,6 @@
 #include "presentation/phone_list/phone_list_screen.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
@@ -285,7 +286,7 @@ void PhoneListScreen::buildFilterArea(QWidget* parent)
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Name suchen..."));
     search_->setClearButtonEnabled(true);
-    search_->addAction(symbolIcon(Symbol::Search, Qt::gray), QLineEdit::LeadingPosition);
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, Qt::gray), QStringLiteral("Suche"));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         state_.search = text;
         refreshFilterArea();

@@ -656,6 +656,8 @@ void SettingsScreen::updateSignatureBlock()
     }
     signatureRemove_->setVisible(form_.signatureImage.has_value());
     signatureEdit_->setText(form_.signatureImage ? QStringLiteral("Ändern") : QStringLiteral("Hinzufügen"));
+    signatureEdit_->setAccessibleName(form_.signatureImage ? QStringLiteral("Unterschrift ändern")
+                                                           : QStringLiteral("Unterschrift hinzufügen"));
 }
 
 void SettingsScreen::pushTemplates()

@@ -176,6 +176,7 @@ StatisticsScreen::StatisticsScreen(ProviderContainer& container, QWidget* parent
     dimensionLabel->setStyleSheet(u"color: rgba(0,0,0,153); font-size: 11px;"_s);
     dimension_ = new QComboBox(controls);
     dimension_->setObjectName(u"statDimensionField"_s);
+    dimensionLabel->setBuddy(dimension_);
     dimensionBox->addWidget(dimensionLabel);
     dimensionBox->addWidget(dimension_);
     row->addWidget(rangeButton_);

@@ -60,6 +60,33 @@
 #include "presentation/settings/user_manual_screen.h"
 #include "presentation/statistics/statistics_screen.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/floating_action_button.h"
+#include "core/widgets/date_picker_dialog.h"
+#include "core/widgets/excel_password_dialog.h"
+#include "core/widgets/export_format_dialog.h"
+#include "core/widgets/multi_select_filter_sheet.h"
+#include "domain/services/column_mapping_service.h"
+#include "presentation/common/formblatt21_dialog.h"
+#include "presentation/dashboard/widgets/birthday_overview_dialog.h"
+#include "presentation/dashboard/widgets/birthday_settings_sheet.h"
+#include "presentation/dashboard/widgets/jubilee_list_dialog.h"
+#include "presentation/dashboard/widgets/jubilee_settings_sheet.h"
+#include "presentation/ehrenamt/widgets/month_picker_dialog.h"
+#include "presentation/ehrenamt/widgets/name_dialog.h"
+#include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
+#include "presentation/import/column_resolution_dialog.h"
+#include "presentation/import/widgets/field_row.h"
+#include "presentation/import/og_date_prompt_dialog.h"
+#include "presentation/member/widgets/custom_field_dialog.h"
+#include "presentation/offices/widgets/board_export_dialog.h"
+#include "presentation/offices/widgets/board_jubilee_settings_dialog.h"
+#include "presentation/offices/widgets/board_member_edit_dialog.h"
+#include "presentation/offices/widgets/position_history_dialog.h"
+#include "presentation/offices/widgets/position_history_entry_dialog.h"
+#include "presentation/phone_list/widgets/delegate_editor_dialog.h"
+#include "presentation/settings/widgets/header_picker_dialog.h"
+#include "presentation/statistics/widgets/date_range_picker_dialog.h"
 #include "domain/providers/board_providers.h"
 #include "domain/providers/strike_leader_providers.h"
 #include "accessibility_probe.h"
@@ -67,6 +94,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +298,19 @@ TEST(Accessibility, EveryScreenNamesItsControlsAndLetsThemBeReached)
         QWidget* screen = h.push(make());
         waitUntilLoaded(screen);
         check(QString::fromUtf8(name), screen);
+        // A floating button stands above the end of the content: the keyboard reaches it last.
+        for (auto* fab : screen->findChildren<FloatingActionButton*>()) {
+            if (!fab->isVisible())
+                continue;
+            QWidget* last = nullptr;
+            for (QWidget* w = screen->nextInFocusChain(); w && w != screen; w = w->nextInFocusChain()) {
+                if (screen->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                    last = w;
+            }
+            if (last != fab)
+                problems << QString::fromUtf8(name) + QStringLiteral(": floating button not last in Tab order, last is ")
+                        + (last ? accessibleNameOf(last) : QString());
+        }
         if (auto* home = qobject_cast<DashboardScreen*>(screen)) {
             home->openMenu();
             check(QStringLiteral("Seitenmenü"), home->sideMenu());
@@ -285,6 +326,185 @@ TEST(Accessibility, EveryScreenNamesItsControlsAndLetsThemBeReached)
         QApplication::processEvents();
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every dialog and sheet that home, the side menu and their screens open, as a screen-reader
+// user meets it: the dialog has a name, each control too, a date button tells its date.
+TEST(Accessibility, EveryDialogNamesItselfAndItsControls)
+{
+    ScreenHarness h("a11y-every-dialog");
+    fillStore(h);
+    ProviderContainer& c = h.container();
+    QWidget* w = h.window();
+    const QList<BoardMemberWithDetails> board = await(c.read(boardServiceProvider)->getActiveBoardMembersWithDetails(QStringLiteral("og")));
+    ASSERT_FALSE(board.isEmpty());
+    const QColor green(0x01, 0x81, 0x33);
+    const QDate today = QDate::currentDate();
+    const ColumnMatchResult missing = ColumnMappingService::checkMapping(ColumnMappingService::defaultStammdatenMapping(),
+        { QStringLiteral("Mitgliedsnummer"), QStringLiteral("Vorname") });
+    ASSERT_GE(missing.missing.size(), 20);
+    const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
+        { "Geburtstage im Zeitraum", [&] { return new BirthdayOverviewDialog(c, green, QStringLiteral("alle"), false, w); } },
+        { "Zeitraum (Geburtstage)", [&] { return new BirthdaySettingsSheet(c, w); } },
+        { "Jubilare", [&] { return new JubileeListDialog(c, green, w); } },
+        { "Jubilare Einstellungen", [&] { return new JubileeSettingsSheet(c, green, w); } },
+        { "Vorstandsjubiläen", [&] { return new BoardJubileeSettingsDialog(c, w, w); } },
+        { "Ämter-Historie", [&] { return new PositionHistoryDialog(c, board.first(), w); } },
+        { "Eintrag hinzufügen", [&] { return new PositionHistoryEntryDialog(w); } },
+        { "Vorstand bearbeiten", [&] { return new BoardMemberEditDialog(c, board.first(), false, w, w); } },
+        { "Vorstand exportieren", [&] { return new BoardExportDialog(QStringLiteral("OG Nord"), true, w); } },
+        { "Spalten zuordnen", [&] { return new ColumnResolutionDialog(missing, ColumnMappingService::stammdatenFieldLabels(), w); } },
+        { "Datenstand", [&] { return new OgDatePromptDialog(w); } },
+        { "Delegierten anlegen", [&] { return new DelegateEditorDialog(std::nullopt, w); } },
+        { "Eigenes Feld", [&] { return new CustomFieldDialog(c, std::nullopt, w, w); } },
+        { "Spalte wählen", [&] { return new HeaderPickerDialog({ QStringLiteral("Vorname"), QStringLiteral("Nachname") }, QStringLiteral("Vorname"), w); } },
+        { "Formblatt 21", [&] { return new Formblatt21Dialog(today.addMonths(-1), QStringLiteral("OG Nord"), today, w); } },
+        { "Exportformat", [&] { return new ExportFormatDialog(QStringLiteral("Jubilare exportieren"), true, w); } },
+        { "Passwort", [&] { return new ExcelPasswordDialog(w); } },
+        { "Löschen?", [&] { return new ConfirmDialog(QStringLiteral("Löschen?"), QStringLiteral("Wirklich löschen?"), QStringLiteral("Abbrechen"), QStringLiteral("Löschen"), w); } },
+        { "Datum", [&] { return new DatePickerDialog(today, today.addYears(-1), today, w); } },
+        { "Zeitraum wählen", [&] { return new DateRangePickerDialog(std::nullopt, today.addYears(-3), today, w); } },
+        { "Filter", [&] { return new MultiSelectFilterSheet(QStringLiteral("Betrieb"), { QStringLiteral("Werk Nord"), QStringLiteral("Werk Süd") }, {}, green, [](const QStringList&) {}, w); } },
+        { "Tag erfassen", [&] { return new QuickEntrySheet(today.day(), today.month(), today.year(), std::nullopt, w); } },
+        { "Name", [&] { return new NameDialog(w); } },
+        { "Monat wählen", [&] { return new MonthPickerDialog(today, w); } },
+    };
+    QStringList problems;
+    for (const auto& [name, make] : dialogs) {
+        QDialog* dialog = make();
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog)) << name;
+        waitUntilLoaded(dialog);
+        for (const QString& p : accessibilityProblems(dialog))
+            problems << QString::fromUtf8(name) + QStringLiteral(": ") + p;
+        dialog->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+QWidget* focused();
+
+bool isChecked(QWidget* w)
+{
+    return accessible(w)->state().checked;
+}
+
+} // namespace
+
+// The birthday period sheet as a screen reader reads it: the sheet by its heading, "Von" and
+// "Bis" with their days, and the quick range that the days make up as the chosen one.
+TEST(Accessibility, PeriodSheetTellsItsDaysAndTheChosenRange)
+{
+    ScreenHarness h("a11y-period-sheet");
+    auto* sheet = new BirthdaySettingsSheet(h.container(), h.window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(accessible(sheet)->text(QAccessible::Name), QStringLiteral("Zeitraum"));
+    const int year = QDate::currentDate().year();
+    const QString month = QDate(year, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(accessibleNameOf(sheet->fromButton()), QStringLiteral("Von: ") + month);
+    EXPECT_TRUE(isChecked(sheet->chip(QStringLiteral("Dieser Monat"))));
+
+    ASSERT_TRUE(doAccessibleAction(sheet->chip(QStringLiteral("Dieses Jahr")), QAccessibleActionInterface::toggleAction()));
+    EXPECT_EQ(accessibleNameOf(sheet->fromButton()), QStringLiteral("Von: 01.01.%1").arg(year));
+    EXPECT_EQ(accessibleNameOf(sheet->toButton()), QStringLiteral("Bis: 31.12.%1").arg(year));
+    const struct {
+        const char* chip;
+        bool chosen;
+    } chips[] = { { "Dieser Monat", false }, { "Nächste 3 Monate", false }, { "Dieses Jahr", true } };
+    for (const auto& c : chips) {
+        QPushButton* chip = sheet->chip(QString::fromUtf8(c.chip));
+        EXPECT_EQ(accessible(chip)->role(), QAccessible::RadioButton) << c.chip;
+        EXPECT_EQ(isChecked(chip), c.chosen) << c.chip;
+    }
+
+    // Days of one's own: no quick range is chosen.
+    sheet->pickedDate(false, QDate(year, 3, 5));
+    EXPECT_EQ(accessibleNameOf(sheet->toButton()), QStringLiteral("Bis: 05.03.%1").arg(year));
+    for (const auto& c : chips)
+        EXPECT_FALSE(isChecked(sheet->chip(QString::fromUtf8(c.chip)))) << c.chip;
+    sheet->close();
+}
+
+// "Spalten zuordnen": each drop-down is read by the field it fills, its entry as value, and it
+// is labelled by the field's line above it.
+TEST(Accessibility, ColumnDropDownsAreNamedByTheirField)
+{
+    ScreenHarness h("a11y-column-boxes");
+    const ColumnMatchResult missing = ColumnMappingService::checkMapping(ColumnMappingService::defaultStammdatenMapping(),
+        { QStringLiteral("Mitgliedsnummer"), QStringLiteral("Vorname") });
+    auto* dialog = new ColumnResolutionDialog(missing, ColumnMappingService::stammdatenFieldLabels(), h.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QStringList names;
+    for (FieldRow* row : dialog->rows()) {
+        QAccessibleInterface* box = accessible(row->comboBox());
+        const QString field = ColumnMappingService::stammdatenFieldLabels().value(row->fieldKey(), row->fieldKey());
+        EXPECT_EQ(box->text(QAccessible::Name), field);
+        EXPECT_EQ(box->text(QAccessible::Value), row->isRequired() ? QString() : QStringLiteral("Ignorieren")) << field.toStdString();
+        const auto labels = box->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << field.toStdString();
+        EXPECT_EQ(labels.first().first->object(), row->labelText());
+        names << box->text(QAccessible::Name);
+    }
+    EXPECT_GE(names.size(), 20);
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), dialog->rows().size()) << "every box is told apart";
+    dialog->close();
+}
+
+// The colours of a delegate by their German names, the chosen one checked.
+TEST(Accessibility, DelegateColoursAreNamedAndTellWhichIsChosen)
+{
+    ScreenHarness h("a11y-colours");
+    auto* dialog = new DelegateEditorDialog(std::nullopt, h.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QStringList names;
+    for (ColorSwatch* swatch : dialog->swatches())
+        names << accessibleNameOf(swatch);
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("Petrol"), QStringLiteral("Blau"), QStringLiteral("Orange"), QStringLiteral("Lila"),
+            QStringLiteral("Rot"), QStringLiteral("Grün"), QStringLiteral("Indigo"), QStringLiteral("Pink") }));
+    ColorSwatch* red = dialog->swatches().at(4);
+    ASSERT_TRUE(doAccessibleAction(red, QAccessibleActionInterface::toggleAction()));
+    ASSERT_TRUE(doAccessibleAction(dialog->swatches().at(1), QAccessibleActionInterface::toggleAction()));
+    for (ColorSwatch* swatch : dialog->swatches()) {
+        EXPECT_EQ(accessible(swatch)->role(), QAccessible::RadioButton);
+        EXPECT_EQ(isChecked(swatch), swatch == dialog->swatches().at(1)) << accessibleNameOf(swatch).toStdString();
+        EXPECT_EQ(swatch->isChosen(), swatch == dialog->swatches().at(1));
+    }
+    dialog->close();
+}
+
+// A question that deletes starts on "Abbrechen", and Return keeps what is there; a question
+// that does not delete is left as it was.
+TEST(Accessibility, DeleteQuestionsStartOnTheSafeAnswer)
+{
+    ScreenHarness h("a11y-confirm");
+    const struct {
+        const char* yes;
+        bool guarded;
+    } cases[] = { { "Löschen", true }, { "Entfernen", true }, { "Übernehmen", false } };
+    for (const auto& c : cases) {
+        QFuture<bool> answer = ConfirmDialog::ask(h.window(), QStringLiteral("Frage"), QStringLiteral("Text"),
+            QStringLiteral("Abbrechen"), QString::fromUtf8(c.yes));
+        auto* dialog = ScreenHarness::waitForDialog<ConfirmDialog>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget() == dialog->noButton(), c.guarded) << c.yes;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished(); })) << c.yes;
+        EXPECT_EQ(answer.result(), !c.guarded) << c.yes;
+    }
 }
 
 namespace {

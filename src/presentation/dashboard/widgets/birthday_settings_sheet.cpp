@@ -15,6 +15,7 @@ BirthdaySettingsSheet::BirthdaySettingsSheet(ProviderContainer& container, QWidg
     : BottomSheet(parent)
     , container_(container)
 {
+    setWindowTitle(QStringLiteral("Zeitraum"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 0, 16, 16);
     column->setSpacing(12);
@@ -31,7 +32,12 @@ BirthdaySettingsSheet::BirthdaySettingsSheet(ProviderContainer& container, QWidg
         auto* chip = new QPushButton(label, this);
         chip->setAutoDefault(false);
         chip->setStyleSheet(congratsChipStyle);
-        connect(chip, &QPushButton::clicked, this, std::move(action));
+        makeChoiceChip(chip);
+        // Ticked by a click, a key or an assistive tool alike.
+        connect(chip, &QPushButton::toggled, this, [action = std::move(action)](bool on) {
+            if (on)
+                action();
+        });
         chipRow->addWidget(chip);
         chips_.append(chip);
     };
@@ -43,6 +49,8 @@ BirthdaySettingsSheet::BirthdaySettingsSheet(ProviderContainer& container, QWidg
 
     const BirthdayDateRange range = container_.read(birthdayDateRangeProvider);
     period_ = new CongratsPeriod(range.from.date(), range.to.date(), this, column);
+    connect(period_, &CongratsPeriod::changed, this, [this] { markChips(); });
+    markChips();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -65,17 +73,45 @@ QPushButton* BirthdaySettingsSheet::chip(const QString& label) const
     return nullptr;
 }
 
-void BirthdaySettingsSheet::setMonths(int months)
+namespace {
+
+std::pair<QDate, QDate> monthsFromNow(int months)
 {
     const QDate today = Clock::today();
     const QDate from(today.year(), today.month(), 1);
-    period_->set(from, from.addMonths(months).addDays(-1));
+    return { from, from.addMonths(months).addDays(-1) };
+}
+
+std::pair<QDate, QDate> thisYear()
+{
+    const int year = Clock::today().year();
+    return { QDate(year, 1, 1), QDate(year, 12, 31) };
+}
+
+} // namespace
+
+void BirthdaySettingsSheet::setMonths(int months)
+{
+    const auto [from, to] = monthsFromNow(months);
+    period_->set(from, to);
 }
 
 void BirthdaySettingsSheet::setThisYear()
 {
-    const int year = Clock::today().year();
-    period_->set(QDate(year, 1, 1), QDate(year, 12, 31));
+    const auto [from, to] = thisYear();
+    period_->set(from, to);
+}
+
+void BirthdaySettingsSheet::markChips()
+{
+    const std::pair<QDate, QDate> shown { period_->from(), period_->to() };
+    const std::pair<QDate, QDate> ranges[] = { monthsFromNow(1), monthsFromNow(3), thisYear() };
+    QPushButton* chosen = nullptr;
+    for (int i = 0; i < chips_.size() && i < 3; ++i) {
+        if (!chosen && ranges[i] == shown)
+            chosen = chips_[i];
+    }
+    markChosenChip(chips_, chosen);
 }
 
 void BirthdaySettingsSheet::apply()

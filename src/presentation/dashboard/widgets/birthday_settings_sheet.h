@@ -31,6 +31,8 @@ public:
 private:
     void setMonths(int months);
     void setThisYear();
+    // The chip whose period the sheet shows reads as chosen.
+    void markChips();
     void apply();
 
     ProviderContainer& container_;

@@ -32,6 +32,7 @@ QFrame* CongratsListDialog::addHeader(const QString& objectName)
 {
     auto* header = new QFrame(this);
     header->setObjectName(objectName);
+    header->setProperty("velunColouredBar", true);
     header->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(objectName, color_.name()));
     column_->addWidget(header);
     return header;
@@ -75,6 +76,7 @@ void CongratsListDialog::addBody()
     message_->setWordWrap(true);
     body_->addWidget(message_);
     list_ = new CongratsListView(color_, body_);
+    list_->setAccessibleName(windowTitle());
     body_->addWidget(list_);
     column_->addWidget(body_, 1);
     connect(list_, &CongratsListView::actionTriggered, this, [this](int source, const QString& key) { onAction(source, key); });

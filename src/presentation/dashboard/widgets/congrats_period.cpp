@@ -1,6 +1,7 @@
 #include "presentation/dashboard/widgets/congrats_period.h"
 
 #include "core/utils/future_utils.h"
+#include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -18,12 +20,31 @@ QPushButton* congratsDateButton(const QString& label, QWidget* parent, QVBoxLayo
     caption->setStyleSheet(QStringLiteral("color: #616161;"));
     into->addWidget(caption);
     auto* b = new QPushButton(parent);
+    caption->setBuddy(b);
     b->setIcon(symbolIcon(Symbol::Calendar, QColor(0x616161)));
     b->setAccessibleName(label);
     b->setAutoDefault(false);
     b->setProperty("variant", QStringLiteral("field"));
     into->addWidget(b);
     return b;
+}
+
+void makeChoiceChip(QPushButton* chip)
+{
+    chip->setCheckable(true);
+    chip->setAutoExclusive(true);
+}
+
+void markChosenChip(const QList<QPushButton*>& chips, QPushButton* chosen)
+{
+    for (QPushButton* chip : chips) {
+        // Only what is shown changes here, not the period.
+        const QSignalBlocker quiet(chip);
+        // An exclusive set keeps its checked button; let go of it to show none chosen.
+        chip->setAutoExclusive(false);
+        chip->setChecked(chip == chosen);
+        chip->setAutoExclusive(true);
+    }
 }
 
 CongratsPeriod::CongratsPeriod(const QDate& from, const QDate& to, QWidget* sheet, QVBoxLayout* into)
@@ -80,6 +101,8 @@ void CongratsPeriod::update()
 {
     fromButton_->setText(from_.toString(QStringLiteral("dd.MM.yyyy")));
     toButton_->setText(to_.toString(QStringLiteral("dd.MM.yyyy")));
+    fromButton_->setAccessibleName(dateButtonName(QStringLiteral("Von"), from_));
+    toButton_->setAccessibleName(dateButtonName(QStringLiteral("Bis"), to_));
     Q_EMIT changed();
 }
 

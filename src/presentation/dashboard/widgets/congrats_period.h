@@ -16,6 +16,10 @@ QPushButton* congratsDateButton(const QString& label, QWidget* parent, QVBoxLayo
 // The first and last day the sheets' pickers offer.
 inline const QDate congratsFirstDay{2000, 1, 1};
 inline const QDate congratsLastDay{2100, 1, 1};
+// The quick-range chips of a sheet are a set of options: assistive tools read the one whose
+// period the sheet shows as chosen (`chosen` may be none, for a period of one's own).
+void makeChoiceChip(QPushButton* chip);
+void markChosenChip(const QList<QPushButton*>& chips, QPushButton* chosen);
 // A quick-range chip of the sheets, unmarked.
 inline const QString congratsChipStyle =
     QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; }");

@@ -60,6 +60,7 @@ JubileeSettingsSheet::JubileeSettingsSheet(ProviderContainer& container, const Q
     , container_(container)
     , color_(color)
 {
+    setWindowTitle(QStringLiteral("Jubilare Einstellungen"));
     const AsyncValue<SettingsData> settings = container_.read(settingsProvider);
     if (settings.hasData()) {
         const SettingsData& s = settings.value();
@@ -84,7 +85,11 @@ JubileeSettingsSheet::JubileeSettingsSheet(ProviderContainer& container, const Q
     for (int y : {year - 1, year, year + 1}) {
         auto* chip = new QPushButton(QString::number(y), this);
         chip->setAutoDefault(false);
-        connect(chip, &QPushButton::clicked, this, [this, y] { setQuickRange(y); });
+        makeChoiceChip(chip);
+        connect(chip, &QPushButton::toggled, this, [this, y](bool on) {
+            if (on)
+                setQuickRange(y);
+        });
         chipRow->addWidget(chip);
         chips_.append(chip);
     }
@@ -109,8 +114,10 @@ JubileeSettingsSheet::JubileeSettingsSheet(ProviderContainer& container, const Q
                 trend->setPixmap(dashboardIcon(DashboardIcon::Chart, orange).pixmap(18, 18));
                 row->addWidget(trend);
             }
-            row->addWidget(new QLabel(label, this));
+            auto* caption = new QLabel(label, this);
+            row->addWidget(caption);
             field = new QLineEdit(value ? QString::number(*value) : QString(), this);
+            caption->setBuddy(field);
             field->setPlaceholderText(hint);
             field->setInputMethodHints(Qt::ImhDigitsOnly);
             field->setFixedWidth(72);
@@ -196,6 +203,7 @@ void JubileeSettingsSheet::apply()
 void JubileeSettingsSheet::updateFields()
 {
     QPushButton* active = highlightedChip();
+    markChosenChip(chips_, active);
     QColor tint = color_;
     tint.setAlphaF(0.2);
     for (QPushButton* chip : chips_) {

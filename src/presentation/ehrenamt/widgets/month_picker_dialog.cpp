@@ -20,6 +20,7 @@ MonthPickerDialog::MonthPickerDialog(const QDate& today, QWidget* parent) : QDia
     auto* monthColumn = new QVBoxLayout;
     monthColumn->addWidget(new QLabel(QStringLiteral("Monat"), this));
     month_ = new QComboBox(this);
+    month_->setAccessibleName(QStringLiteral("Monat"));
     month_->setObjectName(QStringLiteral("month"));
     for (int m = 1; m <= 12; ++m)
         month_->addItem(germanMonthName(m), m);
@@ -29,6 +30,7 @@ MonthPickerDialog::MonthPickerDialog(const QDate& today, QWidget* parent) : QDia
     auto* yearColumn = new QVBoxLayout;
     yearColumn->addWidget(new QLabel(QStringLiteral("Jahr"), this));
     year_ = new QComboBox(this);
+    year_->setAccessibleName(QStringLiteral("Jahr"));
     year_->setObjectName(QStringLiteral("year"));
     for (int y = today.year() - 3; y <= today.year() + 1; ++y)
         year_->addItem(QString::number(y), y);

@@ -16,12 +16,16 @@ NameDialog::NameDialog(QWidget* parent) : QDialog(parent)
     QVBoxLayout* column = addDialogFrame(this, QStringLiteral("Name fehlt"));
     column->addWidget(dialogExplanation(
         QStringLiteral("Für das PDF werden Vor- und Nachname benötigt (auch in den Einstellungen hinterlegbar)."), this));
-    column->addWidget(new QLabel(QStringLiteral("Vorname"), this));
+    auto* firstLabel = new QLabel(QStringLiteral("Vorname"), this);
+    column->addWidget(firstLabel);
     first_ = new QLineEdit(this);
+    firstLabel->setBuddy(first_);
     first_->setObjectName(QStringLiteral("firstName"));
     column->addWidget(first_);
-    column->addWidget(new QLabel(QStringLiteral("Nachname"), this));
+    auto* lastLabel = new QLabel(QStringLiteral("Nachname"), this);
+    column->addWidget(lastLabel);
     last_ = new QLineEdit(this);
+    lastLabel->setBuddy(last_);
     last_->setObjectName(QStringLiteral("lastName"));
     column->addWidget(last_);
     auto* buttons = new QHBoxLayout;

@@ -83,6 +83,7 @@ QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::option
     auto* reasonLabel = new QLabel(QStringLiteral("Art der Tätigkeit / Grund"), this);
     column->addWidget(reasonLabel);
     reason_ = new QPlainTextEdit(this);
+    reasonLabel->setBuddy(reason_);
     reason_->setObjectName(QStringLiteral("reason"));
     reason_->setPlaceholderText(QStringLiteral("z.B. Mitgliederbetreuung"));
     reason_->setTabChangesFocus(true);

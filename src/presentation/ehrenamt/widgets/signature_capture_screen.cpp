@@ -111,6 +111,7 @@ SignatureCaptureScreen::SignatureCaptureScreen(QWidget* parent) : QWidget(parent
     drawColumn->addWidget(padFrame, 1);
     auto* buttons = new QHBoxLayout;
     clear_ = new QPushButton(symbolIcon(Symbol::Refresh, kEhrenamtGreen), QStringLiteral("Löschen"), draw);
+    clear_->setAccessibleName(QStringLiteral("Unterschrift löschen"));
     clear_->setProperty("variant", QStringLiteral("outlined"));
     accept_ = new QPushButton(symbolIcon(Symbol::Check, Qt::white), QStringLiteral("Übernehmen"), draw);
     buttons->addWidget(clear_, 1);

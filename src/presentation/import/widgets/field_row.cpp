@@ -65,6 +65,7 @@ FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString&
 
     combo_ = new DropDownBox(this);
     combo_->setAccessibleName(label);
+    label_->setBuddy(combo_);
     combo_->setMinimumHeight(40);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(12);

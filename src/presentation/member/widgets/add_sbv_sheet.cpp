@@ -1,5 +1,6 @@
 #include "presentation/member/widgets/add_sbv_sheet.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
@@ -76,7 +77,7 @@ AddSbvSheet::AddSbvSheet(ProviderContainer& container, QList<MemberData> candida
     search_->setPlaceholderText(QStringLiteral("Mitglied suchen"));
     search_->setAccessibleName(QStringLiteral("Mitglied suchen"));
     search_->setClearButtonEnabled(true);
-    search_->addAction(symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QLineEdit::LeadingPosition);
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QStringLiteral("Suche"));
     column->addWidget(search_);
     list_ = new QListView(this);
     list_->setUniformItemSizes(true);

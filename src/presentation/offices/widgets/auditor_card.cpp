@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/auditor_card.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"
@@ -101,6 +102,8 @@ AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry,
         line->addLayout(texts, 1);
         if (options_.editMode) {
             auto* remove = office_ui::iconButton(QStringLiteral("✖"), QStringLiteral("Löschen"), records_, office_ui::removeColor);
+            remove->setAccessibleName(QStringLiteral("Prüfungsdatum ") + office_ui::dateText(record.auditDate)
+                + QStringLiteral(" löschen"));
             const qint64 id = record.id;
             connect(remove, &QToolButton::clicked, this, [this, id] { confirmDeleteRecord(id); });
             deleteRecords_ << remove;
@@ -120,6 +123,9 @@ void AuditorCard::setExpanded(bool on)
     const qsizetype count = entry_.auditRecords.size();
     header_->setText(QStringLiteral("☑ Prüfungsdaten") + (count > 0 ? QStringLiteral("  (%1)").arg(count) : QString())
         + (on ? QStringLiteral("  ▴") : QStringLiteral("  ▾")));
+    // Read without the glyphs; open or closed is the button's state.
+    header_->setAccessibleName(QStringLiteral("Prüfungsdaten") + (count > 0 ? QStringLiteral(" (%1)").arg(count) : QString()));
+    setButtonExpanded(header_, on);
     records_->setVisible(on);
     if (changed && options_.expandedChanged)
         options_.expandedChanged(on);
@@ -136,8 +142,10 @@ void AuditorCard::openAddRecordDialog()
     form.dialog->setObjectName(QStringLiteral("addAuditRecordDialog"));
     auto* date = pickerField(QStringLiteral("Hat geprüft am"), QDateTime::currentDateTime(), form.dialog);
     form.column->addWidget(date);
-    form.column->addWidget(new QLabel(QStringLiteral("Notizen (optional)"), form.dialog));
+    auto* notesLabel = new QLabel(QStringLiteral("Notizen (optional)"), form.dialog);
+    form.column->addWidget(notesLabel);
     auto* notes = new QPlainTextEdit(form.dialog);
+    notesLabel->setBuddy(notes);
     notes->setObjectName(QStringLiteral("notes"));
     notes->setTabChangesFocus(true);
     notes->setPlaceholderText(QStringLiteral("z.B. Jahresabschluss 2024"));

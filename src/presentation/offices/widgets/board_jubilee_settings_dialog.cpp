@@ -38,12 +38,16 @@ BoardJubileeSettingsDialog::BoardJubileeSettingsDialog(ProviderContainer& contai
     switch_ = new SwitchTile(QStringLiteral("Vorstandsjubiläen anzeigen"), QString(), this);
     switch_->subtitleLabel()->hide();
     column->addWidget(switch_);
-    column->addWidget(new QLabel(QStringLiteral("Erinnerung ab (Tagen vorher)"), this));
+    auto* leadLabel = new QLabel(QStringLiteral("Erinnerung ab (Tagen vorher)"), this);
+    column->addWidget(leadLabel);
     lead_ = new QLineEdit(this);
+    leadLabel->setBuddy(lead_);
     lead_->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addWidget(lead_);
-    column->addWidget(new QLabel(QStringLiteral("Weitere Jubiläumsjahre (kommagetrennt)"), this));
+    auto* yearsLabel = new QLabel(QStringLiteral("Weitere Jubiläumsjahre (kommagetrennt)"), this);
+    column->addWidget(yearsLabel);
     years_ = new QLineEdit(this);
+    yearsLabel->setBuddy(years_);
     years_->setPlaceholderText(QStringLiteral("z. B. 5, 25, 30"));
     column->addWidget(years_);
     column->addWidget(office_ui::greyLabel(QStringLiteral("10 und 20 sind immer aktiv"), this, true));

@@ -44,8 +44,10 @@ BoardMemberEditDialog::BoardMemberEditDialog(
         this, lf ? QStringLiteral("Fraktionsmitglied bearbeiten") : QStringLiteral("Vorstandsmitglied bearbeiten"));
     const QString hint = lf ? QStringLiteral("z.B. Betriebsratsvorsitzender...")
                             : QStringLiteral("z.B. Vorsitzender, Kassenwart...");
-    column->addWidget(new QLabel(lf ? QStringLiteral("Funktion (optional)") : QStringLiteral("Position (optional)"), this));
+    auto* positionLabel = new QLabel(lf ? QStringLiteral("Funktion (optional)") : QStringLiteral("Position (optional)"), this);
+    column->addWidget(positionLabel);
     position_ = new QLineEdit(entry_.boardMember.position, this);
+    positionLabel->setBuddy(position_);
     position_->setPlaceholderText(hint);
     column->addWidget(position_);
     start_ = boardDateField(QStringLiteral("Start-Datum"), entry_.boardMember.startDate, this);
@@ -61,8 +63,10 @@ BoardMemberEditDialog::BoardMemberEditDialog(
     newOffice_ = new QWidget(this);
     auto* newColumn = new QVBoxLayout(newOffice_);
     newColumn->setContentsMargins(0, 0, 0, 0);
-    newColumn->addWidget(new QLabel(word, newOffice_));
+    auto* newPositionLabel = new QLabel(word, newOffice_);
+    newColumn->addWidget(newPositionLabel);
     newPosition_ = new QLineEdit(newOffice_);
+    newPositionLabel->setBuddy(newPosition_);
     newPosition_->setPlaceholderText(hint);
     newColumn->addWidget(newPosition_);
     newStart_ = boardDateField(word + QStringLiteral(" im Amt seit"), QDateTime::currentDateTime(), newOffice_);

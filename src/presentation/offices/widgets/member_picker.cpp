@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/member_picker.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/symbol_icon.h"
@@ -38,7 +39,7 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     search_->setPlaceholderText(QStringLiteral("Name eingeben..."));
     search_->setAccessibleName(QStringLiteral("Mitglied suchen"));
     caption->setBuddy(search_);
-    search_->addAction(symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QStringLiteral("Suche"));
     searchRow->addWidget(search_, 1);
     clear_ = office_ui::iconButton(QStringLiteral("✕"), QStringLiteral("Leeren"), this);
     clear_->hide();

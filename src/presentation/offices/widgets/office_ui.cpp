@@ -13,6 +13,7 @@
 #include "domain/services/template_service.h"
 #include "presentation/member/member_card_route.h"
 
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_frame.h"
 
 #include <QBoxLayout>
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace velun::office_ui {
@@ -100,11 +102,30 @@ EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& pla
     b.down->setEnabled(!place.last);
     for (auto* button : { b.up, b.down, b.edit, b.remove })
         into->addWidget(button);
-    QObject::connect(b.up, &QToolButton::clicked, card, [moveUp = place.moveUp] {
+    // A move builds the list anew; the keyboard goes to the same button of the moved card (or
+    // to the other arrow, at an end of the list) instead of being lost.
+    constexpr const char* kFocusAfterMove = "velunFocusAfterMove";
+    const QPointer<QWidget> screen = place.screen;
+    const auto keyOf = [id = place.id](bool up) { return QStringLiteral("%1/%2").arg(id).arg(up ? 'u' : 'd'); };
+    if (screen && place.id != 0) {
+        const QString pending = screen->property(kFocusAfterMove).toString();
+        for (const bool up : { true, false }) {
+            if (pending != keyOf(up))
+                continue;
+            QToolButton* target = up ? (b.up->isEnabled() ? b.up : b.down) : (b.down->isEnabled() ? b.down : b.up);
+            screen->setProperty(kFocusAfterMove, QVariant());
+            QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
+        }
+    }
+    QObject::connect(b.up, &QToolButton::clicked, card, [moveUp = place.moveUp, screen, key = keyOf(true)] {
+        if (screen)
+            screen->setProperty(kFocusAfterMove, key);
         if (moveUp)
             moveUp();
     });
-    QObject::connect(b.down, &QToolButton::clicked, card, [moveDown = place.moveDown] {
+    QObject::connect(b.down, &QToolButton::clicked, card, [moveDown = place.moveDown, screen, key = keyOf(false)] {
+        if (screen)
+            screen->setProperty(kFocusAfterMove, key);
         if (moveDown)
             moveDown();
     });
@@ -220,6 +241,7 @@ void finishFormDialog(FormDialog& form, const QString& confirmLabel, std::functi
     buttons->addWidget(cancel);
     buttons->addWidget(form.confirm);
     form.column->addLayout(buttons);
+    guardDestructiveAnswer(cancel, form.confirm);
     QDialog* dialog = form.dialog;
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(form.confirm, &QPushButton::clicked, dialog, [dialog, write, after, screen, success] {

@@ -56,6 +56,8 @@ struct CardPlace {
     bool last = false;
     std::function<void()> moveUp;
     std::function<void()> moveDown;
+    // The holder's row, so that the keyboard stays on the moved card when the list is built anew.
+    qint64 id = 0;
     // The screen whose messages these are; they are dropped once it is gone.
     QWidget* screen = nullptr;
 };

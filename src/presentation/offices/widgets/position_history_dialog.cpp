@@ -122,6 +122,7 @@ void PositionHistoryDialog::rebuild()
             texts->addWidget(office_ui::greyLabel(notes, line, true));
         row->addLayout(texts, 1);
         auto* remove = office_ui::iconButton(QStringLiteral("✖"), QStringLiteral("Löschen"), line, office_ui::removeColor);
+        remove->setAccessibleName(title + QStringLiteral(" (") + dates + QStringLiteral(") löschen"));
         connect(remove, &QToolButton::clicked, this, std::move(onDelete));
         row->addWidget(remove);
         deletes_ << remove;

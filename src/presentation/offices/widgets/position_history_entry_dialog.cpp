@@ -32,8 +32,10 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    column->addWidget(new QLabel(QStringLiteral("Amt/Position"), this));
+    auto* positionLabel = new QLabel(QStringLiteral("Amt/Position"), this);
+    column->addWidget(positionLabel);
     position_ = new QLineEdit(this);
+    positionLabel->setBuddy(position_);
     position_->setPlaceholderText(QStringLiteral("z.B. Vorsitzender, Kassenwart..."));
     column->addWidget(position_);
     start_ = new DateFormField(QStringLiteral("Von"), QDateTime::currentDateTime(), this);
@@ -54,6 +56,7 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
     column->addWidget(notesLabel_);
     notes_ = new QPlainTextEdit(this);
     notes_->setTabChangesFocus(true);
+    notesLabel_->setBuddy(notes_);
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(notes_);
 
@@ -87,6 +90,8 @@ void PositionHistoryEntryDialog::setEndDate(const std::optional<QDateTime>& end)
 {
     end_ = end;
     endButton_->setText(end ? office_ui::dateText(*end) : QStringLiteral("Kein Enddatum"));
+    endButton_->setAccessibleName(end ? dateButtonName(QStringLiteral("Bis (optional)"), end->date())
+                                      : QStringLiteral("Bis (optional): Kein Enddatum"));
     clearEnd_->setVisible(end.has_value());
 }
 

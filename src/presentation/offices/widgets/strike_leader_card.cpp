@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/strike_leader_card.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/snack_bar_utils.h"
@@ -84,6 +85,9 @@ void StrikeLeaderCard::setExpanded(bool on)
     const bool hasNote = entry_.strikeLeader.notes && !entry_.strikeLeader.notes->isEmpty();
     header_->setText(QStringLiteral("✎ Notizen") + (hasNote ? QStringLiteral("  (1)") : QString())
         + (on ? QStringLiteral("  ▴") : QStringLiteral("  ▾")));
+    // Read without the glyphs; open or closed is the button's state.
+    header_->setAccessibleName(QStringLiteral("Notizen") + (hasNote ? QStringLiteral(" (1)") : QString()));
+    setButtonExpanded(header_, on);
     section_->setVisible(on);
 }
 
@@ -109,8 +113,10 @@ void StrikeLeaderCard::openEditDialog()
 {
     office_ui::FormDialog form = office_ui::makeFormDialog(options_.screen ? options_.screen : this, QStringLiteral("Streikleiter bearbeiten"));
     form.dialog->setObjectName(QStringLiteral("editStrikeLeaderDialog"));
-    form.column->addWidget(new QLabel(QStringLiteral("Notizen"), form.dialog));
+    auto* notesLabel = new QLabel(QStringLiteral("Notizen"), form.dialog);
+    form.column->addWidget(notesLabel);
     auto* field = new QPlainTextEdit(entry_.strikeLeader.notes.value_or(QString()), form.dialog);
+    notesLabel->setBuddy(field);
     field->setObjectName(QStringLiteral("notes"));
     field->setTabChangesFocus(true);
     field->setPlaceholderText(QStringLiteral("Notizen eingeben..."));

@@ -10,20 +10,47 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace velun {
+
+namespace {
+
+// What a screen reader says for each colour of the palette.
+QString colourName(qint64 argb)
+{
+    switch (quint32(argb) & 0xFFFFFFu) {
+    case 0x00796B: return QStringLiteral("Petrol");
+    case 0x1E88E5: return QStringLiteral("Blau");
+    case 0xFB8C00: return QStringLiteral("Orange");
+    case 0x8E24AA: return QStringLiteral("Lila");
+    case 0xE53935: return QStringLiteral("Rot");
+    case 0x43A047: return QStringLiteral("Grün");
+    case 0x3949AB: return QStringLiteral("Indigo");
+    case 0xD81B60: return QStringLiteral("Pink");
+    default: return QStringLiteral("Farbe ") + QColor::fromRgba(QRgb(quint32(argb))).name();
+    }
+}
+
+} // namespace
 
 ColorSwatch::ColorSwatch(qint64 argb, QWidget* parent) : QAbstractButton(parent), argb_(argb)
 {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(36, 36);
-    setAccessibleName(QColor::fromRgba(QRgb(quint32(argb))).name(QColor::HexArgb));
+    // One of a set of options, so assistive tools tell which colour is chosen; the dialog
+    // decides which one is.
+    setCheckable(true);
+    setAutoExclusive(true);
+    setAccessibleName(colourName(argb));
 }
 
 void ColorSwatch::setChosen(bool chosen)
 {
     chosen_ = chosen;
+    const QSignalBlocker quiet(this);
+    setChecked(chosen);
     update();
 }
 
@@ -85,7 +112,11 @@ DelegateEditorDialog::DelegateEditorDialog(const std::optional<DelegateData>& de
     for (qint64 argb : DelegateColors::palette()) {
         auto* swatch = new ColorSwatch(argb, this);
         swatch->setChosen(color_ == argb);
-        connect(swatch, &QAbstractButton::clicked, this, [this, argb] { choose(argb); });
+        // Ticked by a click, a key or an assistive tool alike.
+        connect(swatch, &QAbstractButton::toggled, this, [this, argb](bool on) {
+            if (on)
+                choose(argb);
+        });
         swatchRow->addWidget(swatch);
         swatches_.append(swatch);
     }

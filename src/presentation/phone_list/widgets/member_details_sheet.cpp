@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/member_details_sheet.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/button_text.h"
@@ -101,7 +102,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
     note_->setObjectName(QStringLiteral("note"));
     note_->setPlaceholderText(QStringLiteral("Notiz zum Anruf (optional)"));
     note_->setAccessibleName(QStringLiteral("Notiz zum Anruf"));
-    note_->addAction(symbolIcon(Symbol::Notes, kGrey), QLineEdit::LeadingPosition);
+    addLeadingIcon(note_, symbolIcon(Symbol::Notes, kGrey), QStringLiteral("Notiz"));
     column->addWidget(note_);
 
     auto* buttons = new QHBoxLayout;
@@ -209,7 +210,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
         del->setIcon(symbolIcon(Symbol::Delete, QColor(0xE5, 0x39, 0x35)));
         del->setAutoRaise(true);
         del->setToolTip(QStringLiteral("Löschen"));
-        del->setAccessibleName(QStringLiteral("Löschen"));
+        del->setAccessibleName(QStringLiteral("Anruf löschen: ") + callText(r));
         const qint64 id = r.id;
         connect(del, &QToolButton::clicked, this, [this, id] { deleteCall(id); });
         deletes_.append(del);

@@ -1,5 +1,6 @@
 #include "presentation/settings/widgets/header_picker_dialog.h"
 
+#include "core/widgets/line_edit_icon.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
@@ -97,8 +98,9 @@ HeaderPickerDialog::HeaderPickerDialog(const QStringList& headers, const QString
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     search_ = new QLineEdit(content);
+    search_->setAccessibleName(QStringLiteral("Spalte suchen"));
     search_->setPlaceholderText(QStringLiteral("Suchen..."));
-    search_->addAction(symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QLineEdit::LeadingPosition);
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QStringLiteral("Suche"));
     search_->setMinimumHeight(40);
     contentColumn->addWidget(search_);
 
@@ -107,6 +109,7 @@ HeaderPickerDialog::HeaderPickerDialog(const QStringList& headers, const QString
     model_ = new HeaderFilterModel(currentValue, this);
     model_->setSourceModel(source);
     list_ = new QListView(stack_);
+    list_->setAccessibleName(QStringLiteral("Spalten"));
     list_->setModel(model_);
     list_->setItemDelegate(new TrailingMarkDelegate(list_));
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,5 +1,6 @@
 #include "presentation/statistics/widgets/date_range_picker_dialog.h"
 
+#include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/dialog_future.h"
 
 #include <QCalendarWidget>
@@ -23,6 +24,7 @@ QCalendarWidget* calendar(const QDate& first, const QDate& last, const QDate& se
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     c->setGridVisible(false);
     c->setMinimumSize(300, 240);
+    nameCalendarControls(c);
     return c;
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+
+class QAbstractButton;
+
+namespace velun {
+
+// What Qt tells assistive tools, mended where it falls short; installed once, before the first
+// window:
+// - drop-downs are read by the name they are given (or their label's, for a label whose buddy
+//   they are), followed by their current entry as value. Qt on Linux reads the current entry
+//   as the name, so twenty boxes that say "Ignorieren" could not be told apart;
+// - a push button that opens and closes a part below it tells whether that part is open
+//   (see setButtonExpanded).
+void installAccessibleInterfaces();
+
+// Marks `button` as the heading of a part it opens and closes, and tells assistive tools
+// whether the part is open now.
+void setButtonExpanded(QAbstractButton* button, bool expanded);
+
+} // namespace velun
