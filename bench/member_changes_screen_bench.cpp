@@ -18,6 +18,7 @@
 #include "domain/providers/member_providers.h"
 #include "presentation/member/member_changes_screen.h"
 #include "presentation/member/movements_screen.h"
+#include "presentation/member/widgets/member_change_card.h"
 #include "presentation/member/widgets/movement_list.h"
 
 #include <QApplication>

@@ -110,8 +110,9 @@ template <class D>
 D* settledDialog(const std::function<bool(D*)>& ready)
 {
     D* d = ScreenHarness::waitForDialog<D>();
-    if (d)
+    if (d) {
         EXPECT_TRUE(test::processEventsUntil([&] { return ready(d); }));
+    }
     return d;
 }
 

@@ -419,8 +419,9 @@ TEST(DashboardScreen, EveryTileMenuItemAndVolunteerCardOpensItsScreen)
             ++tiles;
             QWidget* opened = openedBy(h, screen, screen->tile(id));
             ASSERT_NE(opened, nullptr) << id.toStdString();
-            if (volunteer.contains(id))
+            if (volunteer.contains(id)) {
                 EXPECT_STREQ(opened->metaObject()->className(), volunteer.value(id)) << id.toStdString();
+            }
             h.navigator()->pop();
         }
     }
@@ -436,10 +437,12 @@ TEST(DashboardScreen, EveryTileMenuItemAndVolunteerCardOpensItsScreen)
         QWidget* opened = openedBy(h, screen, screen->sideMenu()->item(id));
         ASSERT_NE(opened, nullptr) << id.toStdString();
         EXPECT_EQ(screen->sideMenu(), nullptr) << id.toStdString();
-        if (id == u"drawer_ehrenamt")
+        if (id == u"drawer_ehrenamt") {
             EXPECT_STREQ(opened->metaObject()->className(), "velun::EhrenamtListScreen");
-        if (id == u"drawer_ehrenamt_pruefen")
+        }
+        if (id == u"drawer_ehrenamt_pruefen") {
             EXPECT_STREQ(opened->metaObject()->className(), "velun::EhrenamtReceivedScreen");
+        }
         h.navigator()->pop();
     }
 
