@@ -22,7 +22,11 @@ QPushButton* makeTile(const QString& title, const QString& subtitle, const QIcon
     tile->setAccessibleName(title);
     tile->setAutoDefault(false);
     tile->setFlat(true);
-    tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; }"));
+    // A list tile, not a filled button: the coloured icon needs a light ground to be seen.
+    tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; background-color: transparent;"
+                                       " color: palette(button-text); border-radius: 8px; }"
+                                       "QPushButton:hover, QPushButton:focus { background-color: palette(midlight); }"
+                                       "QPushButton:pressed { background-color: palette(mid); }"));
     return tile;
 }
 
@@ -33,12 +37,12 @@ ExportFormatDialog::ExportFormatDialog(const QString& title, bool showFormblatt,
     setMinimumWidth(340);
     QVBoxLayout* column = addDialogFrame(this, title);
     excel_ = makeTile(QStringLiteral("Excel (.xlsx)"), QStringLiteral("Tabellenkalkulation"), symbolIcon(Symbol::Table, green), this);
-    pdf_ = makeTile(QStringLiteral("PDF (.pdf)"), QStringLiteral("Druckfertig"), symbolIcon(Symbol::Download, red), this);
+    pdf_ = makeTile(QStringLiteral("PDF (.pdf)"), QStringLiteral("Druckfertig"), symbolIcon(Symbol::Pdf, red), this);
     column->addWidget(excel_);
     column->addWidget(pdf_);
     if (showFormblatt) {
         formblatt_ = makeTile(QStringLiteral("Formblatt 21 (.pdf)"), QStringLiteral("Velun-Antrag Ehrennadeln"),
-                              symbolIcon(Symbol::Ballot, green), this);
+                              symbolIcon(Symbol::Document, green), this);
         column->addWidget(formblatt_);
     }
     auto* buttons = new QHBoxLayout;

@@ -52,6 +52,8 @@ QWidget* captioned(const QString& caption, QWidget* field, const QString& helper
         help->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
         col->addWidget(help);
     }
+    // Fields with and without a helper line start at the same height.
+    col->addStretch(1);
     return box;
 }
 

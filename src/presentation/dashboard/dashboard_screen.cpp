@@ -191,6 +191,10 @@ void DashboardScreen::recordToday()
 
 void DashboardScreen::openMenu()
 {
+    // A dialog above the home screen (the birthday overview, a sheet) keeps the menu shut:
+    // it would open underneath, out of sight and out of reach.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window())
+        return;
     closeMenu();
     scrim_ = new QWidget(this);
     scrim_->setAttribute(Qt::WA_StyledBackground);

@@ -25,6 +25,7 @@
 #include "presentation/ehrenamt/ehrenamt_format.h"
 #include "presentation/ehrenamt/widgets/choice_sheet.h"
 #include "presentation/ehrenamt/widgets/clickable_frame.h"
+#include "presentation/ehrenamt/widgets/elided_label.h"
 #include "presentation/ehrenamt/widgets/signature_capture_screen.h"
 #include "presentation/ehrenamt/widgets/signature_preview.h"
 
@@ -408,10 +409,18 @@ void ReceivedDetailScreen::rebuild()
                             .arg(checked ? kEhrenamtGreen.name() : kEhrenamtOrange.name()));
     nameRow->addWidget(chip);
     head->addLayout(nameRow);
+    // Texts from the file wrap rather than widen the page.
+    const auto wrapped = [&](const QString& text, const QString& name) {
+        QLabel* l = plain(text, content, name);
+        l->setWordWrap(true);
+        l->setMinimumWidth(0);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        return l;
+    };
     if (r.ogName && !r.ogName->isEmpty())
-        head->addWidget(plain(QStringLiteral("Ortsgruppe: ") + *r.ogName, content, QStringLiteral("group")));
+        head->addWidget(wrapped(QStringLiteral("Ortsgruppe: ") + *r.ogName, QStringLiteral("group")));
     if (r.artDesEhrenamts && !r.artDesEhrenamts->isEmpty())
-        head->addWidget(plain(QStringLiteral("Art des Ehrenamts: ") + *r.artDesEhrenamts, content, QStringLiteral("office")));
+        head->addWidget(wrapped(QStringLiteral("Art des Ehrenamts: ") + *r.artDesEhrenamts, QStringLiteral("office")));
     head->addWidget(plain(QStringLiteral("Gesamt: %1 Tage (≤4 Std: %2 · >4 Std: %3)")
                               .arg(totals.upToFourDays + totals.overFourDays)
                               .arg(totals.upToFourDays)
@@ -436,7 +445,10 @@ void ReceivedDetailScreen::rebuild()
         circle->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 14px;"));
         line->addWidget(circle);
         auto* texts = new QVBoxLayout;
-        texts->addWidget(plain(d.reason.isEmpty() ? QStringLiteral("—") : d.reason, content, QStringLiteral("dayTitle")));
+        // Cut to the column, as on the volunteer's own month: a long reason never widens the page.
+        auto* title = new ElidedLabel(d.reason.isEmpty() ? QStringLiteral("—") : d.reason, content);
+        title->setObjectName(QStringLiteral("dayTitle"));
+        texts->addWidget(title);
         texts->addWidget(plain(!d.category ? QStringLiteral("ohne Kategorie")
                 : *d.category == EhrenamtCategory::bisVier ? QStringLiteral("Bis 4 Std")
                                                            : QStringLiteral("Über 4 Std"),

@@ -66,12 +66,19 @@ QCheckBox* checkRow(const QString& title, const QString& subtitle, QVBoxLayout* 
     layout->setContentsMargins(0, 2, 0, 2);
     auto* box = new QCheckBox(row);
     box->setAccessibleName(title);
-    layout->addWidget(box, 0, Qt::AlignTop);
+    // The style draws the tick in the text colour and the mixed state in the highlight colour,
+    // so the boxes take the accent without losing their tick.
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, kAccent);
+    palette.setColor(QPalette::Highlight, QColor(0x80, 0xCB, 0xC4));
+    box->setPalette(palette);
+    // Beside a badge the box sits on the badge's middle line, else on the title's.
+    layout->addWidget(box, 0, leading.isNull() ? Qt::AlignTop : Qt::AlignVCenter);
     if (!leading.isNull()) {
         auto* icon = new QLabel(row);
         icon->setObjectName(u"badge"_s);
         icon->setPixmap(leading);
-        layout->addWidget(icon, 0, Qt::AlignTop);
+        layout->addWidget(icon, 0, Qt::AlignVCenter);
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -151,7 +158,6 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
     scroll->setFrameShape(QFrame::NoFrame);
     form_ = new QWidget(scroll);
     form_->setObjectName(u"form"_s);
-    form_->setStyleSheet(u"QCheckBox::indicator:checked { background: #00796B; } QCheckBox::indicator:indeterminate { background: #80CBC4; }"_s);
     auto* formColumn = new QVBoxLayout(form_);
     formColumn->setContentsMargins(16, 8, 16, 16);
 

@@ -165,7 +165,6 @@ PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
     summary_->setObjectName(QStringLiteral("summary"));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setWordWrap(true);
-    summary_->setContentsMargins(16, 4, 16, 4);
     contentColumn->addWidget(summary_);
 
     delegateBar_ = new QWidget(content_);
@@ -555,7 +554,8 @@ void PhoneListScreen::refreshList()
                           .arg(s.reached)
                           .arg(s.missed)
                           .arg(s.documents));
-    summary_->setStyleSheet(QStringLiteral("color: %1;").arg(accent().name()));
+    // The margin lives in the style sheet: restyling a label drops margins set beside it.
+    summary_->setStyleSheet(QStringLiteral("color: %1; padding: 4px 16px;").arg(accent().name()));
     model_->setContent(snapshot_, positions);
     model_->setAssignMode(state_.assignMode, selection_);
     model_->setDragged(draggedMember_);
@@ -675,6 +675,7 @@ void PhoneListScreen::refreshDelegateBar()
                 connect(chip, &QAbstractButton::clicked, this, [this, id] { chipTapped(id); });
             }
             chip->setSelectedChip(!state_.assignMode && state_.selectedDelegate == d.id);
+            chip->setTarget(state_.assignMode);
             chipRow_->insertWidget(first + int(kept.size()), chip);
             chip->show();
             kept.append(chip);

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -239,4 +241,51 @@ TEST(EhrenamtReceivedScreen, UnreadableChoicesKeepTheirGermanReason)
     }
     EXPECT_TRUE(test::await(review(h)->groupedByPerson()).isEmpty());
     EXPECT_EQ(screen->stateName(), "empty");
+}
+
+TEST(EhrenamtReceivedScreen, LongReasonsStayWithinANarrowWindow)
+{
+    ScreenHarness h("received-long-reasons", QSize(900, 600));
+    QString reason;
+    while (reason.size() < 230)
+        reason += QStringLiteral("Vorbereitung der Betriebsversammlung mit Rücksprache beim Betriebsrat, ");
+    reason.truncate(230);
+    QStringList days;
+    for (int day = 1; day <= 15; ++day)
+        days << QStringLiteral(R"({"day":%1,"category":"le4","reason":"%2","marker":false})").arg(day).arg(reason);
+    EhrenamtDocumentData d;
+    d.year = 2025;
+    d.month = 3;
+    d.daysJson = u'[' + days.join(u',') + u']';
+    const QByteArray file = review(h)->buildReviewJsonBytes(d, QStringLiteral("Kassierer"), QStringLiteral("OG Nord"),
+        QStringLiteral("Vada"), QStringLiteral("Radozo"), QStringLiteral("OG Nord"), QStringLiteral("c2ln"),
+        std::nullopt, std::nullopt);
+    test::await(review(h)->upsertReceived(*EhrenamtReviewService::parseReviewJson(QString::fromUtf8(file)), std::nullopt));
+    const auto row = *test::await(review(h)->findReceived("Radozo", "Vada", 2025, 3));
+
+    auto* detail = h.push(new ReceivedDetailScreen(h.container(), row.id));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !detail->isLoading(); }));
+    ScreenHarness::settle();
+    auto* scroll = detail->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_LE(detail->content()->width(), scroll->viewport()->width());
+
+    auto* sign = detail->content()->findChild<QPushButton*>("sign");
+    ASSERT_NE(sign, nullptr);
+    const QRect onWindow(sign->mapTo(h.window(), QPoint(0, 0)), sign->size());
+    EXPECT_GE(onWindow.left(), 0);
+    EXPECT_LE(onWindow.right(), h.window()->width() - 1);
+    // The whole label fits beside its icon and the button's padding.
+    EXPECT_LE(sign->fontMetrics().horizontalAdvance(sign->text()) + sign->iconSize().width() + 40, sign->width());
+
+    // Each reason is cut to one line, and its whole text stays at hand.
+    const auto titles = detail->content()->findChildren<QLabel*>("dayTitle");
+    ASSERT_EQ(titles.size(), 15);
+    for (QLabel* title : titles) {
+        EXPECT_TRUE(title->text().endsWith(u'…')) << qPrintable(title->text());
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+        EXPECT_EQ(title->toolTip(), reason);
+        EXPECT_EQ(title->accessibleDescription(), reason);
+    }
 }

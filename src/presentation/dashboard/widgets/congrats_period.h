@@ -22,7 +22,9 @@ void makeChoiceChip(QPushButton* chip);
 void markChosenChip(const QList<QPushButton*>& chips, QPushButton* chosen);
 // A quick-range chip of the sheets, unmarked.
 inline const QString congratsChipStyle =
-    QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; }");
+    QStringLiteral("QPushButton { background-color: transparent; color: palette(button-text); border: 1px solid #BDBDBD;"
+                   " border-radius: 14px; padding: 4px 12px; }"
+                   "QPushButton:hover { background-color: palette(midlight); }");
 
 // The period of a sheet: "Von" and "Bis" side by side, each opening the date picker. A day
 // after "Bis" (or before "Von") takes the other day along, so the period never turns round.

@@ -209,8 +209,8 @@ void JubileeSettingsSheet::updateFields()
     for (QPushButton* chip : chips_) {
         chip->setStyleSheet(
             chip == active
-                ? QStringLiteral("QPushButton { background: rgba(%1, %2, %3, 51); border: 1px solid %4; border-radius: 14px; "
-                                 "padding: 4px 12px; }")
+                ? QStringLiteral("QPushButton { background: rgba(%1, %2, %3, 51); color: %4; font-weight: bold;"
+                                 " border: 1px solid %4; border-radius: 14px; padding: 4px 12px; }")
                       .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(color_.name())
                 : congratsChipStyle);
     }

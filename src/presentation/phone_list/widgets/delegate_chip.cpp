@@ -53,6 +53,14 @@ void DelegateChip::setContent(const QString& name, const QColor& colour, int cou
     update();
 }
 
+void DelegateChip::setTarget(bool on)
+{
+    if (target_ == on)
+        return;
+    target_ = on;
+    update();
+}
+
 void DelegateChip::setSelectedChip(bool on)
 {
     if (selected_ == on)
@@ -90,8 +98,9 @@ void DelegateChip::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal t = progress_;
-    const QColor restBorder = selected_ ? colour_ : DelegateColors::withOpacity(colour_, 0.55);
-    const qreal restPen = selected_ ? 2 : 1;
+    const bool strong = selected_ || target_;
+    const QColor restBorder = strong ? colour_ : DelegateColors::withOpacity(colour_, 0.55);
+    const qreal restPen = strong ? 2 : 1;
     const QColor border = mix(restBorder, Qt::white, t);
     const qreal penW = restPen + (2 - restPen) * t;
     const QColor fg = mix(colour_, Qt::white, t);
@@ -101,6 +110,11 @@ void DelegateChip::paintEvent(QPaintEvent*)
         p.setBrush(DelegateColors::withOpacity(colour_, t));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         p.setBrush(QColor(255, 255, 255, int(40 * t)));
+    } else if (target_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(DelegateColors::withOpacity(colour_, 0.12));
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.setBrush(Qt::NoBrush);
     } else {
         p.setBrush(Qt::NoBrush);
     }
@@ -112,7 +126,7 @@ void DelegateChip::paintEvent(QPaintEvent*)
     symbolIcon(lookHighlighted ? Symbol::PersonAdd : Symbol::Person, fg)
         .paint(&p, QRect(x, (height() - kIcon) / 2, kIcon, kIcon));
     x += kIcon + 6;
-    const QFont nameFont = chipFont(font(), selected_ || lookHighlighted);
+    const QFont nameFont = chipFont(font(), strong || lookHighlighted);
     p.setFont(nameFont);
     p.setPen(fg);
     const int nameW = QFontMetrics(nameFont).horizontalAdvance(name_);

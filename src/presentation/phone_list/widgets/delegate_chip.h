@@ -27,6 +27,9 @@ public:
     bool isSelectedChip() const { return selected_; }
     void setHighlighted(bool on);
     bool isHighlighted() const { return highlighted_; }
+    // In the assignment mode every chip is a place to drop members on, drawn at full strength.
+    void setTarget(bool on);
+    bool isTarget() const { return target_; }
     // How far the look has gone toward the highlight: 0 normal, 1 highlighted.
     qreal highlightProgress() const { return progress_; }
     static constexpr int highlightDurationMs = 150;
@@ -43,6 +46,7 @@ private:
     int count_;
     bool selected_ = false;
     bool highlighted_ = false;
+    bool target_ = false;
     qreal progress_ = 0;
     QVariantAnimation* animation_;
 };
