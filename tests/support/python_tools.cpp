@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -43,6 +44,30 @@ PythonRun runPython(const QStringList& args, int timeoutMs)
 bool pythonHas(const QString& module)
 {
     return runPython({QStringLiteral("-c"), QStringLiteral("import ") + module}, 30000).exitCode == 0;
+}
+
+QList<PdfWord> pdfWordBoxes(const QString& path)
+{
+    const PythonRun run = runTool(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QList<PdfWord> words;
+    if (run.exitCode != 0)
+        return words;
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page |<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re"));
+    int page = -1;
+    for (auto it = tag.globalMatch(QString::fromUtf8(run.out)); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
+        text.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+        words.append(PdfWord{text, page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                             m.captured(4).toDouble()});
+    }
+    return words;
 }
 
 QByteArray readFile(const QString& path)

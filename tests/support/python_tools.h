@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace velun::test {
@@ -24,6 +25,16 @@ PythonRun runPython(const QStringList& args, int timeoutMs = 120000);
 
 // Whether /usr/bin/python3 exists and can import the module.
 bool pythonHas(const QString& module);
+
+// A word as poppler's `pdftotext -bbox` finds it: its page (from 0) and its box in points,
+// counted from the page's top left corner.
+struct PdfWord {
+    QString text;
+    int page = 0;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+// The words of the PDF at `path` in poppler's reading order; empty when pdftotext is missing.
+QList<PdfWord> pdfWordBoxes(const QString& path);
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);

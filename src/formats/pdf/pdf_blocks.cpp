@@ -93,6 +93,19 @@ void paintStack(LayoutContext& ctx, const Blocks& blocks, double x, double top, 
     }
 }
 
+class KeepWithNext : public Block {
+public:
+    explicit KeepWithNext(Blocks children) : children_(std::move(children)) {}
+    double measure(LayoutContext& ctx, double width) const override { return stackHeight(ctx, children_, width, 0); }
+    void paint(LayoutContext& ctx, double x, double top, double width) const override
+    {
+        paintStack(ctx, children_, x, top, width, 0);
+    }
+
+private:
+    Blocks children_;
+};
+
 class Column : public Block {
 public:
     Column(Blocks children, double gap) : children_(std::move(children)), gap_(gap) {}
@@ -254,6 +267,11 @@ void flowBlocks(LayoutContext& ctx, Flow& flow, const Blocks& blocks, double gap
                 continue;
             }
         }
+        if (dynamic_cast<const KeepWithNext*>(b) && i + 1 < blocks.size()) {
+            const double need = b->measure(ctx, flow.width()) + gap + blocks.at(i + 1)->leadHeight(ctx, flow.width());
+            if (need > flow.available() + 1e-6 && !flow.atPageStart())
+                flow.newPage();
+        }
         if (dynamic_cast<const FillSpacer*>(b)) {
             const Blocks rest = blocks.mid(i + 1);
             const double need = stackHeight(ctx, rest, flow.width(), gap) + (rest.isEmpty() ? 0 : gap);
@@ -295,6 +313,11 @@ BlockPtr divider(double thickness, Color color)
 BlockPtr pageBreak()
 {
     return std::make_shared<PageBreak>();
+}
+
+BlockPtr keepWithNext(const Blocks& blocks)
+{
+    return std::make_shared<KeepWithNext>(blocks);
 }
 
 BlockPtr image(ImageOptions options)

@@ -25,11 +25,16 @@ public:
     // Width of the widest word, below which the block would have to cut a word (for table
     // columns whose words must stay whole). By default the intrinsic width.
     virtual double wordWidth(LayoutContext& ctx) const { return intrinsicWidth(ctx); }
+    // Width of the widest syllable of its hyphenating text, else of its widest word.
+    virtual double syllableWidth(LayoutContext& ctx) const { return wordWidth(ctx); }
     // Draws the block with its top-left corner at (x, top), `top` counted down from the page top.
     virtual void paint(LayoutContext& ctx, double x, double top, double width) const = 0;
     // Places the block in a flow of pages. By default a block is kept whole: it moves to the
     // next page when it does not fit the rest of this one.
     virtual void flow(LayoutContext& ctx, Flow& flow) const;
+    // Height of what must stand on the page where the block begins (a table: its head and
+    // first row). By default the whole block.
+    virtual double leadHeight(LayoutContext& ctx, double width) const { return measure(ctx, width); }
 };
 using BlockPtr = std::shared_ptr<const Block>;
 using Blocks = QList<BlockPtr>;
@@ -54,6 +59,10 @@ BlockPtr fillSpacer();
 BlockPtr divider(double thickness = 0.5, Color color = Color::gray(0.75));
 // Ends the page; what follows starts on a new one.
 BlockPtr pageBreak();
+// Blocks kept on one page with the beginning of the block that follows them (a heading with
+// the head and first row of its table): when both do not fit the rest of this page, they
+// begin the next.
+BlockPtr keepWithNext(const Blocks& blocks);
 
 // A PNG image scaled into maxWidth x maxHeight keeping its proportions (never enlarged above
 // `maxScale` times its pixel size in points). A PNG that does not decode throws

@@ -133,8 +133,9 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
 // The first line of `spans` cut to `width` at the last whole character that fits.
 TextLine layoutClippedLine(LayoutContext& ctx, const RichText& spans, double width);
 double naturalWidth(LayoutContext& ctx, const RichText& spans);
-// The widest run without a blank or line break.
-double widestWord(LayoutContext& ctx, const RichText& spans);
+// The widest run the lines cannot break: between blanks, line breaks and the other places a
+// line may end (`syllables`: also between the syllables of hyphenating styles).
+double widestWord(LayoutContext& ctx, const RichText& spans, bool syllables = false);
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align);
 
 } // namespace velun::pdf

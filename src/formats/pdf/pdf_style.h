@@ -29,15 +29,21 @@ struct TextStyle {
     Color color{};
     bool underline = false;
     double lineHeight = 1.2; // line distance as a multiple of the size
+    // A word wider than the line breaks between its syllables before it is cut between any
+    // two letters.
+    bool hyphenate = false;
 
     TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
     TextStyle bold() const { auto t = *this; t.face = FontFace::Bold; return t; }
     TextStyle italic() const { auto t = *this; t.face = FontFace::Italic; return t; }
     TextStyle underlined() const { auto t = *this; t.underline = true; return t; }
     TextStyle withColor(Color c) const { auto t = *this; t.color = c; return t; }
+    TextStyle hyphenated() const { auto t = *this; t.hyphenate = true; return t; }
 };
 
-// A run of text in one style. U+000A starts a new line; U+00A0 never breaks.
+// A run of text in one style. U+000A starts a new line; U+00A0 never breaks. Lines break at
+// blanks, after a hyphen or slash between letters, after a point before a letter (in e-mail
+// addresses) and at a soft hyphen U+00AD, which prints as "-" only there.
 struct Span {
     QString text{};
     TextStyle style{};

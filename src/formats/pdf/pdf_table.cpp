@@ -3,6 +3,7 @@
 #include "formats/pdf/pdf_layout.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <numeric>
 
@@ -58,65 +59,113 @@ template <class F> void PdfTable::forEachRow(F&& f) const
 
 namespace {
 
-// A content column keeps this much room for its text, or its usual text's width when less:
-// below it every character would go on a line of its own.
-constexpr double leastContentText = 12;
+// Below this much text an automatic column would set a letter or two a line; a column keeps
+// it unless its widest word is narrower.
+constexpr double leastText = 8;
+constexpr double headLines = 5;
+constexpr std::size_t sampleRows = 120;
 
-// A column whose width follows the lines its texts take: content and word columns.
-struct SharedColumn {
+// An automatic column's text widths, padding left out.
+struct AutoColumn {
     qsizetype index = 0;
-    double usual = 0; // one-line width of the usual body text (nine rows in ten)
-    double head = 0;  // one-line width of the head text
-    double pad = 0;   // padding and border
-    double least = 0; // never narrower, padding included
-    double at(double lines) const { return std::max(std::max(usual, head) / lines + pad, least); }
+    double hard = 0;  // never narrower: its widest word, in a whole column
+    double floor = 0; // narrower only when the hard widths leave too little
+    bool prefersWhole = false;
+    double least = 0; // widest word of the body, widest syllable of the head
+    double wish = 0;  // the usual body text on one line
+    double at(double lines) const { return std::clamp(wish / lines, floor, least); }
 };
 
-// Widths for `room` points: every column gets what its usual text and its head need in `lines`
-// lines, the same number for all, found by halving. So no column's usual text stands higher
-// than the others', and the head, printed on every page, is no higher than a row.
-// `flexToo`: flexible columns take what the shared columns leave at one line.
-void share(std::vector<double>& w, const std::vector<SharedColumn>& columns, double room, bool flexToo)
+// Text widths for `room` points: CSS's automatic layout when the least widths fit, else the
+// column's shares of the shortage so that their usual texts take about as many lines each.
+// `capAtWish`: flexible columns take what is left beyond the wishes.
+void share(std::vector<double>& t, const std::vector<AutoColumn>& columns, double room, bool capAtWish)
 {
     if (columns.empty())
         return;
     room = std::max(0.0, room);
+    double floors = 0, leasts = 0, wishes = 0, adds = 0;
+    for (const AutoColumn& c : columns) {
+        floors += c.floor;
+        leasts += c.least;
+        wishes += c.wish;
+        adds += c.wish - c.least;
+    }
+    if (floors >= room) { // not even the floors fit: the others give way alike, whole columns last
+        double hards = 0;
+        for (const AutoColumn& c : columns)
+            hards += c.hard;
+        for (const AutoColumn& c : columns)
+            t[c.index] = hards < room ? c.hard + (c.floor - c.hard) * (room - hards) / (floors - hards)
+                                      : c.hard * room / hards;
+        return;
+    }
+    if (leasts <= room) {
+        const double extra = room - leasts;
+        for (const AutoColumn& c : columns) {
+            if (extra <= adds)
+                t[c.index] = c.least + (adds > 0 ? extra * (c.wish - c.least) / adds : 0);
+            else if (capAtWish)
+                t[c.index] = c.wish;
+            else // every wish met: the rest in proportion to the wishes
+                t[c.index] = c.wish + (extra - adds) * (wishes > 0 ? c.wish / wishes : 1.0 / double(columns.size()));
+        }
+        return;
+    }
     const auto need = [&](double lines) {
         double sum = 0;
-        for (const SharedColumn& c : columns)
+        for (const AutoColumn& c : columns)
             sum += c.at(lines);
         return sum;
     };
-    const auto place = [&](double lines) {
-        for (const SharedColumn& c : columns)
-            w[c.index] = c.at(lines);
-    };
-    double text = 0;
-    for (const SharedColumn& c : columns)
-        text += c.usual + c.head;
-    const double least = need(1e12);
-    if (least >= room) { // not even the least fits: all give way alike
-        for (const SharedColumn& c : columns)
-            w[c.index] = c.least * room / least;
-        return;
-    }
-    if (text <= 0) { // nothing written in them: the least, and equal shares of the rest
-        for (const SharedColumn& c : columns)
-            w[c.index] = c.least + (flexToo ? 0 : (room - least) / double(columns.size()));
-        return;
-    }
-    if (flexToo && need(1) <= room) {
-        place(1);
-        return;
-    }
-    double low = 1e-3, high = 1e12; // need(low) > room >= need(high)
-    if (need(low) <= room)
-        high = low;
-    for (int i = 0; i < 200 && high - low > 1e-6 * high; ++i) {
+    double low = 1e-3, high = 1e6; // need(low) > room >= need(high)
+    for (int i = 0; i < 100 && high - low > 1e-6 * high; ++i) {
         const double mid = std::sqrt(low * high);
         (need(mid) > room ? low : high) = mid;
     }
-    place(high);
+    for (const AutoColumn& c : columns)
+        t[c.index] = c.at(high);
+}
+
+} // namespace
+
+namespace {
+
+// `height` of text widths: how high they set the first rows and the head.
+void shareByTrial(std::vector<double>& w, const std::vector<AutoColumn>& columns, double room, bool capAtWish,
+                  const std::function<double(const std::vector<double>&)>& height)
+{
+    double leasts = 0;
+    for (const AutoColumn& c : columns)
+        leasts += c.least;
+    if (leasts <= room || !height) {
+        share(w, columns, room, capAtWish);
+        return;
+    }
+    // Short of room, which columns give way is tried on the first rows: from all alike (long
+    // texts take as many lines as short words) to words kept whole up to a share of their
+    // width, first with the columns that prefer whole words whole; the widths that set the
+    // rows lowest, the head's share counted, win (on a tie the earlier).
+    std::vector<double> best;
+    double bestHeight = 0;
+    bool bestWhole = false;
+    for (const bool preferred : {true, false})
+        for (const double keep : {0.0, 0.25, 0.4, 0.55, 0.7, 0.85}) {
+            std::vector<AutoColumn> tried = columns;
+            for (AutoColumn& c : tried)
+                c.floor = std::max(c.floor, preferred && c.prefersWhole ? c.least : keep * c.least);
+            std::vector<double> t = w;
+            share(t, tried, room, capAtWish);
+            const double h = height(t);
+            // Whole names are worth a tenth more height, not more.
+            const bool better = preferred ? h < bestHeight - 1e-6 : h * 1.1 < bestHeight - 1e-6 || !bestWhole && h < bestHeight - 1e-6;
+            if (best.empty() || better) {
+                best = t;
+                bestHeight = h;
+                bestWhole = preferred;
+            }
+        }
+    w = best;
 }
 
 } // namespace
@@ -126,7 +175,7 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
     const qsizetype n = columns_.size();
     std::vector<double> w(n, 0.0);
     std::vector<double> bodyWidest(n, 0.0);
-    std::vector<std::vector<double>> texts(n); // content columns: one-line width of every body cell
+    std::vector<std::vector<double>> texts(n); // automatic columns: one-line width of every body cell
     std::vector<qsizetype> measured;
     double fixed = 0, intrinsic = 0, flex = 0;
     for (qsizetype c = 0; c < n; ++c) {
@@ -140,61 +189,68 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
             measured.push_back(c);
         }
     }
-    const auto textWidth = [&](const TableCell& cell, bool words) {
+    const auto widest = [&](const TableCell& cell, auto measure) {
         double cw = 0;
         for (const auto& b : cell.content)
-            cw = std::max(cw, words ? b->wordWidth(ctx) : b->intrinsicWidth(ctx));
+            cw = std::max(cw, measure(*b));
         return cw;
     };
+    const auto natural_ = [&](const Block& b) { return b.intrinsicWidth(ctx); };
+    const auto word = [&](const Block& b) { return b.wordWidth(ctx); };
+    const auto syllable = [&](const Block& b) { return b.syllableWidth(ctx); };
     // One pass for all columns: rows from a source are made anew on every pass.
+    std::vector<Row> sample; // the first rows, to try widths on when the least widths do not fit
     if (!measured.empty())
         forEachRow([&](const Row& r) {
+            if (sample.size() < sampleRows)
+                sample.push_back(r);
             for (const qsizetype c : measured) {
                 const TableCell& cell = r.cells.at(c);
-                switch (columns_.at(c).kind) {
-                case ColumnWidth::Kind::Content:
-                    texts[c].push_back(textWidth(cell, false));
-                    break;
-                case ColumnWidth::Kind::Words:
-                    bodyWidest[c] = std::max(bodyWidest[c], textWidth(cell, true) + padding(cell).horizontal());
-                    break;
-                default:
-                    bodyWidest[c] = std::max(bodyWidest[c], textWidth(cell, false) + padding(cell).horizontal());
+                if (columns_.at(c).kind == ColumnWidth::Kind::Auto) {
+                    // Empty cells say nothing of the room a column's texts need.
+                    if (const double one = widest(cell, natural_); one > 0)
+                        texts[c].push_back(one);
+                    bodyWidest[c] = std::max(bodyWidest[c], widest(cell, word));
+                } else {
+                    bodyWidest[c] = std::max(bodyWidest[c], widest(cell, natural_) + padding(cell).horizontal());
                 }
             }
         });
-    std::vector<SharedColumn> shared;
+    std::vector<AutoColumn> automatic;
+    double pads = 0;
     for (const qsizetype c : measured) {
         const ColumnWidth& col = columns_.at(c);
-        const double pad = style_.cellPadding.horizontal() + style_.borderWidth;
         if (col.kind == ColumnWidth::Kind::Intrinsic) {
-            double widest = bodyWidest[c];
+            double wc = bodyWidest[c];
             for (const Row& r : headers_)
-                widest = std::max(widest, textWidth(r.cells.at(c), false) + padding(r.cells.at(c)).horizontal());
-            widest += style_.borderWidth;
-            w[c] = col.value > 0 ? std::min(widest, col.value) : widest;
+                wc = std::max(wc, widest(r.cells.at(c), natural_) + padding(r.cells.at(c)).horizontal());
+            wc += style_.borderWidth;
+            w[c] = col.value > 0 ? std::min(wc, col.value) : wc;
             intrinsic += w[c];
             continue;
         }
-        SharedColumn sc{.index = c, .pad = pad};
-        for (const Row& r : headers_)
-            sc.head = std::max(sc.head, textWidth(r.cells.at(c), false));
-        if (col.kind == ColumnWidth::Kind::Words) {
-            sc.least = bodyWidest[c] + style_.borderWidth;
-            if (col.value > 0) {
-                sc.least = std::min(sc.least, col.value);
-                sc.head = std::min(sc.head, std::max(0.0, col.value - pad));
-            }
-        } else {
-            std::vector<double>& t = texts[c];
-            if (!t.empty()) {
-                const auto at = t.begin() + std::ptrdiff_t(double(t.size() - 1) * 0.9);
-                std::nth_element(t.begin(), at, t.end());
-                sc.usual = *at;
-            }
-            sc.least = std::min(sc.usual, leastContentText) + pad;
+        AutoColumn a{.index = c};
+        double head = 0, headLine = 0;
+        for (const Row& r : headers_) {
+            head = std::max(head, widest(r.cells.at(c), syllable));
+            headLine = std::max(headLine, widest(r.cells.at(c), natural_));
         }
-        shared.push_back(sc);
+        // A head takes at most about this many lines: it stands on every page.
+        const double headFloor = headLine / headLines;
+        a.least = std::max({bodyWidest[c], head, headFloor});
+        std::vector<double>& t = texts[c];
+        if (!t.empty()) {
+            const auto at = t.begin() + std::ptrdiff_t(double(t.size() - 1) * 0.9);
+            std::nth_element(t.begin(), at, t.end());
+            a.wish = std::max(a.least, *at);
+        } else {
+            a.wish = a.least;
+        }
+        a.hard = col.whole() ? bodyWidest[c] : 0;
+        a.floor = std::max({a.hard, std::min(bodyWidest[c], leastText), headFloor});
+        a.prefersWhole = col.prefersWhole();
+        automatic.push_back(a);
+        pads += style_.cellPadding.horizontal() + style_.borderWidth;
     }
     double rest = width - fixed - intrinsic;
     if (rest < 0 && intrinsic > 0) {
@@ -206,12 +262,25 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
         rest = 0;
     }
     if (natural)
-        for (const SharedColumn& c : shared)
-            w[c.index] = c.at(1);
+        for (const AutoColumn& a : automatic)
+            w[a.index] = a.wish;
     else
-        share(w, shared, rest, flex > 0);
-    for (const SharedColumn& c : shared)
-        rest -= w[c.index];
+        shareByTrial(w, automatic, rest - pads, flex > 0, [&](std::vector<double> t) {
+            if (sample.empty())
+                return 0.0;
+            for (const AutoColumn& a : automatic)
+                t[a.index] += style_.cellPadding.horizontal() + style_.borderWidth;
+            double h = 0;
+            for (const Row& r : headers_)
+                h += rowHeight(ctx, r, t) * double(sample.size()) / 4; // a head to about four rows
+            for (const Row& r : sample)
+                h += rowHeight(ctx, r, t);
+            return h;
+        });
+    for (const AutoColumn& a : automatic) {
+        w[a.index] += style_.cellPadding.horizontal() + style_.borderWidth;
+        rest -= w[a.index];
+    }
     if (flex > 0) {
         for (qsizetype c = 0; c < n; ++c)
             if (columns_.at(c).kind == ColumnWidth::Kind::Flex)
@@ -285,6 +354,21 @@ double PdfTable::measure(LayoutContext& ctx, double width) const
     return h;
 }
 
+double PdfTable::leadHeight(LayoutContext& ctx, double width) const
+{
+    const auto widths = columnWidths(ctx, width);
+    double h = 0;
+    for (const Row& r : headers_)
+        h += rowHeight(ctx, r, widths);
+    bool first = true;
+    forEachRow([&](const Row& r) {
+        if (first)
+            h += rowHeight(ctx, r, widths);
+        first = false;
+    });
+    return h;
+}
+
 double PdfTable::intrinsicWidth(LayoutContext& ctx) const
 {
     double w = 0;
@@ -293,7 +377,7 @@ double PdfTable::intrinsicWidth(LayoutContext& ctx) const
             w += c.value;
     const auto widths = columnWidths(ctx, 1e9, true);
     for (qsizetype c = 0; c < columns_.size(); ++c)
-        if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic || columns_.at(c).kind == ColumnWidth::Kind::Words)
+        if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic || columns_.at(c).kind == ColumnWidth::Kind::Auto)
             w += widths[c];
     return w;
 }

@@ -8,24 +8,29 @@
 
 namespace velun::pdf {
 
-// How wide a column is: fixed points, a share of the room the other columns leave, or as wide
-// as its widest unbreakable cell content (at most `value` points when given). Word and content
-// columns share the room left by the lines their texts take: each gets what its usual text
-// (nine rows in ten) and its head need in the same number of lines, so a row is no higher than
-// it must be and the head no higher than a row. A word column is never narrower than the widest
-// word of its body cells, so that their lines break only at blanks (at most `value` points when
-// given). Flexible columns take what those leave at one line. Columns give way together, in
-// proportion, when the table is too narrow.
+// How wide a column is: fixed points, a share of the room the other columns leave, as wide
+// as its widest unbreakable cell content (at most `value` points when given), or set
+// automatically from its content as a typesetter would (after the automatic table layout of
+// CSS 2.1): each automatic column gets at least its least width, its widest word (and its
+// head's widest syllable), and the room left is shared in proportion to what each column's
+// usual text on one line (nine rows in ten) adds to that. When the least widths do not fit,
+// no column keeps more than its least width: the columns give way down to their widest
+// syllable of the head so that their usual texts take about the same number of lines, except
+// `whole` columns, whose words never break inside (numbers, dates), and those that prefer
+// whole words where that costs no height (names).
 struct ColumnWidth {
-    enum class Kind { Fixed, Flex, Intrinsic, Words, Content };
+    enum class Kind { Fixed, Flex, Intrinsic, Auto };
     Kind kind = Kind::Flex;
     double value = 1;
 
     static ColumnWidth fixed(double points) { return {Kind::Fixed, points}; }
     static ColumnWidth flex(double ratio = 1) { return {Kind::Flex, ratio}; }
     static ColumnWidth intrinsic(double maxPoints = 0) { return {Kind::Intrinsic, maxPoints}; }
-    static ColumnWidth words(double maxPoints = 0) { return {Kind::Words, maxPoints}; }
-    static ColumnWidth content() { return {Kind::Content, 1}; }
+    static ColumnWidth automatic(bool whole = false) { return {Kind::Auto, whole ? 1.0 : 0.0}; }
+    // Whole when that sets the rows no higher, else like the others (names).
+    static ColumnWidth automaticPreferWhole() { return {Kind::Auto, 0.5}; }
+    bool whole() const { return kind == Kind::Auto && value >= 1; }
+    bool prefersWhole() const { return kind == Kind::Auto && value > 0 && value < 1; }
 };
 
 struct TableCell {
@@ -75,6 +80,7 @@ public:
     double intrinsicWidth(LayoutContext& ctx) const override;
     void paint(LayoutContext& ctx, double x, double top, double width) const override;
     void flow(LayoutContext& ctx, Flow& flow) const override;
+    double leadHeight(LayoutContext& ctx, double width) const override;
 
 private:
     struct Row {
@@ -86,7 +92,7 @@ private:
     };
     // Calls `f` with every body row in order, making the rows of sources on the way.
     template <class F> void forEachRow(F&& f) const;
-    // `natural`: word and content columns as wide as their texts on one line.
+    // `natural`: automatic columns as wide as their usual texts on one line.
     std::vector<double> columnWidths(LayoutContext& ctx, double width, bool natural = false) const;
     double rowHeight(LayoutContext& ctx, const Row& row, const std::vector<double>& widths) const;
     void paintRow(LayoutContext& ctx, const Row& row, const std::vector<double>& widths, double x, double top,

@@ -1,3 +1,4 @@
+#include "formats/pdf/pdf_hyphenation.h"
 #include "formats/pdf/pdf_layout.h"
 
 #include <algorithm>
@@ -10,9 +11,18 @@ struct Unit {
     int span;
     FontSlot slot;
     double width;
+    // What a line may do after this unit: 0 nothing (but after a blank), 1 break, 2 break
+    // printing a hyphen (a syllable).
+    std::uint8_t breakAfter = 0;
 };
 
 constexpr double ascentShare = 0.8; // of the font size, from the line's top to its baseline
+constexpr char32_t softHyphen = 0xAD;
+
+bool isLetter(char32_t cp)
+{
+    return QChar::isLetter(cp);
+}
 
 void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& units)
 {
@@ -30,6 +40,11 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
                 cp = ' ';
             else if (cp == '\r' || (cp < 0x20 && cp != '\n'))
                 continue;
+            if (cp == softHyphen) {
+                if (!units.empty() && units.back().cp != ' ' && units.back().cp != '\n')
+                    units.back().breakAfter = 2;
+                continue;
+            }
             if (cp == '\n') {
                 units.push_back({cp, s, FontSlot::Regular, 0});
                 continue;
@@ -47,6 +62,51 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
             units.push_back({cp, s, slot, ctx.advance(slot, cp) * span.style.size});
         }
     }
+    // A hyphen or slash between letters ("Müller-Lüdenscheidt", "Bundesland/Staat") and a
+    // point before a letter ("anna.mueller", "@example.org") may end a line; between digits
+    // (dates, numbers) they may not.
+    for (std::size_t i = 1; i + 1 < units.size(); ++i) {
+        Unit& u = units[i];
+        const char32_t before = units[i - 1].cp, after = units[i + 1].cp;
+        if ((u.cp == '-' || u.cp == 0x2010 || u.cp == '/') && isLetter(before) && isLetter(after))
+            u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
+        else if (u.cp == '.' && (isLetter(before) || QChar::isDigit(before)) && isLetter(after))
+            u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
+    }
+}
+
+// Marks the syllables of the words of hyphenating spans that are wider than `limit` (all of
+// them when `limit` is negative).
+void markSyllables(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& units, double limit)
+{
+    bool any = false;
+    for (const Span& s : spans)
+        any = any || s.style.hyphenate;
+    if (!any)
+        return;
+    std::size_t i = 0;
+    while (i < units.size()) {
+        if (!isLetter(units[i].cp) || !spans.at(units[i].span).style.hyphenate) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        double width = 0;
+        while (end < units.size() && isLetter(units[end].cp) && units[end].span == units[i].span) {
+            width += units[end].width;
+            ++end;
+        }
+        if (width > limit && end - i >= 5) {
+            QString word;
+            word.reserve(qsizetype(end - i));
+            for (std::size_t k = i; k < end; ++k)
+                word.append(units[k].cp > 0xFFFF ? QChar(u'?') : QChar(char16_t(units[k].cp)));
+            for (const int p : syllableBreaks(word))
+                if (units[i + std::size_t(p) - 1].breakAfter == 0)
+                    units[i + std::size_t(p) - 1].breakAfter = 2;
+        }
+        i = end;
+    }
 }
 
 void appendCodePoint(QString& out, char32_t cp)
@@ -59,19 +119,26 @@ void appendCodePoint(QString& out, char32_t cp)
     }
 }
 
+// The hyphen that ends a line broken between syllables, in the face of the letter before it.
+Unit hyphenAfter(LayoutContext& ctx, const RichText& spans, const Unit& u)
+{
+    const TextStyle& style = spans.at(u.span).style;
+    const FontSlot slot = ctx.slotFor(style.face, '-');
+    return {'-', u.span, slot, ctx.advance(slot, '-') * style.size};
+}
+
 TextLine makeLine(const RichText& spans, const std::vector<Unit>& units, std::size_t begin, std::size_t end,
-                  int fallbackSpan)
+                  int fallbackSpan, const Unit* tail = nullptr)
 {
     while (end > begin && units[end - 1].cp == ' ')
         --end;
     TextLine line;
     double x = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const Unit& u = units[i];
+    const auto add = [&](const Unit& u) {
         const TextStyle* style = &spans.at(u.span).style;
         if (line.fragments.empty() || line.fragments.back().style != style || line.fragments.back().font != u.slot) {
             line.fragments.push_back({u.slot, style, x, 0, {}});
-            line.fragments.back().text.reserve(qsizetype(end - i));
+            line.fragments.back().text.reserve(qsizetype(end - begin + 1));
         }
         auto& f = line.fragments.back();
         appendCodePoint(f.text, u.cp);
@@ -79,7 +146,11 @@ TextLine makeLine(const RichText& spans, const std::vector<Unit>& units, std::si
         x += u.width;
         line.size = std::max(line.size, style->size);
         line.height = std::max(line.height, style->size * style->lineHeight);
-    }
+    };
+    for (std::size_t i = begin; i < end; ++i)
+        add(units[i]);
+    if (tail)
+        add(*tail);
     line.width = x;
     if (line.fragments.empty() && fallbackSpan >= 0 && fallbackSpan < spans.size()) {
         const TextStyle& style = spans.at(fallbackSpan).style;
@@ -95,42 +166,53 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
 {
     thread_local std::vector<Unit> units;
     collectUnits(ctx, spans, units);
+    const double limit = width + 1e-6;
+    markSyllables(ctx, spans, units, limit);
     std::vector<TextLine> lines;
     std::size_t start = 0;
-    std::size_t lastBreak = 0; // index after the last blank of the line; 0: none
-    bool hasBreak = false;
+    std::size_t lastBreak = 0; // the line may end before this unit; 0: nowhere yet
+    bool soft = false;         // ... and then prints a hyphen
     double lineWidth = 0;
-    const double limit = width + 1e-6;
+    // Takes in unit k of the current line: its width and the break after it, if the line
+    // ending there fits.
+    const auto take = [&](std::size_t k) {
+        const Unit& u = units[k];
+        lineWidth += u.width;
+        if (u.cp == ' ') {
+            lastBreak = k + 1;
+            soft = false;
+        } else if (u.breakAfter) {
+            const double hyphen = u.breakAfter == 2 ? hyphenAfter(ctx, spans, u).width : 0;
+            if (lineWidth + hyphen <= limit) {
+                lastBreak = k + 1;
+                soft = u.breakAfter == 2;
+            }
+        }
+    };
     for (std::size_t i = 0; i < units.size(); ++i) {
         const Unit& u = units[i];
         if (u.cp == '\n') {
             lines.push_back(makeLine(spans, units, start, i, u.span));
             start = i + 1;
-            hasBreak = false;
+            lastBreak = 0;
             lineWidth = 0;
             continue;
         }
-        if (u.cp == ' ') {
-            lineWidth += u.width;
-            lastBreak = i + 1;
-            hasBreak = true;
-            continue;
-        }
-        if (lineWidth + u.width > limit && i > start) {
-            if (hasBreak && lastBreak > start) {
-                lines.push_back(makeLine(spans, units, start, lastBreak, u.span));
+        if (u.cp != ' ' && lineWidth + u.width > limit && i > start) {
+            if (lastBreak > start) {
+                const Unit hyphen = soft ? hyphenAfter(ctx, spans, units[lastBreak - 1]) : Unit{};
+                lines.push_back(makeLine(spans, units, start, lastBreak, u.span, soft ? &hyphen : nullptr));
                 start = lastBreak;
-                lineWidth = 0;
-                for (std::size_t k = start; k < i; ++k)
-                    lineWidth += units[k].width;
-            } else {
+            } else { // nowhere to break: cut at the last letter that fits
                 lines.push_back(makeLine(spans, units, start, i, u.span));
                 start = i;
-                lineWidth = 0;
             }
-            hasBreak = false;
+            lastBreak = 0;
+            lineWidth = 0;
+            for (std::size_t k = start; k < i; ++k)
+                take(k);
         }
-        lineWidth += u.width;
+        take(i);
     }
     const int lastSpan = units.empty() ? int(spans.size()) - 1 : units.back().span;
     lines.push_back(makeLine(spans, units, start, units.size(), lastSpan));
@@ -154,10 +236,12 @@ double naturalWidth(LayoutContext& ctx, const RichText& spans)
     return std::max(widest, line - trailing);
 }
 
-double widestWord(LayoutContext& ctx, const RichText& spans)
+double widestWord(LayoutContext& ctx, const RichText& spans, bool syllables)
 {
     thread_local std::vector<Unit> units;
     collectUnits(ctx, spans, units);
+    if (syllables)
+        markSyllables(ctx, spans, units, -1);
     double widest = 0, word = 0;
     for (const Unit& u : units) {
         if (u.cp == '\n' || u.cp == ' ') {
@@ -166,6 +250,10 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
             continue;
         }
         word += u.width;
+        if (u.breakAfter) {
+            widest = std::max(widest, word + (u.breakAfter == 2 ? hyphenAfter(ctx, spans, u).width : 0));
+            word = 0;
+        }
     }
     return std::max(widest, word);
 }
@@ -214,6 +302,7 @@ public:
 
     double intrinsicWidth(LayoutContext& ctx) const override { return naturalWidth(ctx, spans_) + indent_; }
     double wordWidth(LayoutContext& ctx) const override { return widestWord(ctx, spans_) + indent_; }
+    double syllableWidth(LayoutContext& ctx) const override { return widestWord(ctx, spans_, true) + indent_; }
 
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {

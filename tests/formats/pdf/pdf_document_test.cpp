@@ -173,9 +173,9 @@ TEST(PdfDocument, WrapsAtBlanksButNeverAtNoBreakSpaces)
     EXPECT_TRUE(QRegularExpression(u"oben[^\\n]*\\n\\s*unten"_s).match(t).hasMatch()) << t.toStdString();
 }
 
-// Content columns share the room as their texts need it: a long column gets more than a short
-// one, so the same rows need fewer pages than with equal shares.
-TEST(PdfDocument, ContentColumnsShareTheRoomAsTheirTextsNeedIt)
+// Automatic columns share the room as their texts need it: a long column gets more than a
+// short one, so the same rows need fewer pages than with equal shares.
+TEST(PdfDocument, AutomaticColumnsShareTheRoomAsTheirTextsNeedIt)
 {
     const auto pages = [](pdf::ColumnWidth width) {
         pdf::PdfDocument doc(roboto());
@@ -188,7 +188,7 @@ TEST(PdfDocument, ContentColumnsShareTheRoomAsTheirTextsNeedIt)
         const QByteArray bytes = doc.toBytes();
         return std::pair{doc.pageCount(), text(bytes, {u"-layout"_s})};
     };
-    const auto [shared, sharedText] = pages(pdf::ColumnWidth::content());
+    const auto [shared, sharedText] = pages(pdf::ColumnWidth::automatic());
     const auto [equal, equalText] = pages(pdf::ColumnWidth::flex());
     EXPECT_LT(shared, equal);
     EXPECT_EQ(sharedText.count(u"Am Langen"_s), 120) << sharedText.toStdString();

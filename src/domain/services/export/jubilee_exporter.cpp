@@ -303,9 +303,10 @@ QByteArray JubileeExporter::buildJubileesPdf(const QList<JubileeMember>& rows, i
     const pdf::TextStyle bold{.face = pdf::FontFace::Bold};
     for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it) {
         doc.add(pdf::spacer(16));
-        doc.add(pdf::text(ExporterBase::formatMonth(QDate(year, it.key(), 1)),
-                          {.size = 16, .face = pdf::FontFace::Bold, .color = pdf::Color::hex(u"#2E7D32")}));
-        doc.add(pdf::spacer(8));
+        // The month's name stays with its table's head and first row.
+        doc.add(pdf::keepWithNext({pdf::text(ExporterBase::formatMonth(QDate(year, it.key(), 1)),
+                                             {.size = 16, .face = pdf::FontFace::Bold, .color = pdf::Color::hex(u"#2E7D32")}),
+                                   pdf::spacer(8)}));
         auto table = std::make_shared<pdf::PdfTable>(
             QList{pdf::ColumnWidth::intrinsic(), pdf::ColumnWidth::intrinsic(), pdf::ColumnWidth::intrinsic(),
                   pdf::ColumnWidth::intrinsic()},

@@ -122,12 +122,13 @@ QString pdfFormatted(PdfKind kind, const QString& value)
     return value;
 }
 
-// Member numbers, names, dates and postcodes read wrongly when cut inside a word: their
-// columns are as wide as their widest word. The others share the rest as their texts need it.
+// What a reader looks up and misreads when cut: member numbers, postcodes, dates and phone
+// numbers stay whole. The other columns give way when all 29 do not fit; names stay whole
+// where that sets the rows no higher, else they break at hyphens and syllables first.
 bool keepsWordsWhole(const QString& key)
 {
-    static const QSet<QString> keys{u"memberId"_s, u"lastName"_s,  u"firstName"_s, u"postalCode"_s,
-                                    u"birthDate"_s, u"entryDate"_s, u"exitDate"_s,  u"mteSince"_s};
+    static const QSet<QString> keys{u"memberId"_s, u"postalCode"_s, u"birthDate"_s,    u"entryDate"_s,
+                                    u"exitDate"_s, u"mteSince"_s,   u"phonePrivate"_s, u"mobilePrivate"_s};
     return keys.contains(key);
 }
 
@@ -205,13 +206,16 @@ QByteArray MemberListExporter::buildMembersPdf(const QList<MemberData>& members,
         QList<pdf::ColumnWidth> widths;
         std::vector<PdfKind> kinds;
         for (const QString& k : keys) {
-            widths.append(keepsWordsWhole(k) ? pdf::ColumnWidth::words() : pdf::ColumnWidth::content());
+            widths.append(k == u"lastName" || k == u"firstName" ? pdf::ColumnWidth::automaticPreferWhole()
+                                                                : pdf::ColumnWidth::automatic(keepsWordsWhole(k)));
             kinds.push_back(pdfKindOf(k));
         }
         auto table = std::make_shared<pdf::PdfTable>(
             widths, pdf::TableStyle{.borderWidth = 0.5, .borderColor = pdf::Color::gray(0.74), .cellPadding = pdf::Insets::all(4)});
-        const pdf::TextStyle head{.size = 7, .face = pdf::FontFace::Bold};
-        const pdf::TextStyle body{.size = 7};
+        // Heads break between syllables where blanks and hyphens do not do; a body word wider
+        // than its column too, before it is cut anywhere.
+        const pdf::TextStyle head{.size = 7, .face = pdf::FontFace::Bold, .hyphenate = true};
+        const pdf::TextStyle body{.size = 7, .hyphenate = true};
         QList<pdf::TableCell> header;
         for (const QString& title : headerTexts(keys, labels))
             header.append(pdf::TableCell::text(title, head));

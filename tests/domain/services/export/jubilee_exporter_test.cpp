@@ -10,7 +10,9 @@
 #include "qstring_printer.h"
 #include "test_support.h"
 
+#include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -325,4 +327,65 @@ TEST(JubileeExports, ReadTheOgStore)
     EXPECT_TRUE(form.contains(u"value bezirk = Bezirk"_s));
 
     EXPECT_THROW(ExportService().exportJubileesToPdf(2025).result(), ExportException);
+}
+
+// A year of 84 jubilees, seven a month, read back with poppler's word boxes: each page runs on
+// to its bottom margin, less at most what the next month's name, the table's head and its first
+// row need together; a month's name always stands on the page of its first row.
+TEST(JubileeListPdf, PagesFillToTheBottom)
+{
+    const QStringList first{u"Anna"_s, u"Hans-Joachim"_s, u"Fatma"_s, u"Maximilian"_s, u"Elisabeth"_s, u"Jürgen"_s};
+    const QStringList last{u"Müller"_s, u"Schwarzenberger"_s, u"Özdemir"_s, u"Brandtner-Wollersheim"_s, u"Koch"_s};
+    QList<JubileeMember> rows;
+    for (int month = 1; month <= 12; ++month)
+        for (int k = 0; k < 7; ++k) {
+            const int i = month * 7 + k;
+            rows.append(jubilee(first[i % first.size()], last[i % last.size()], QDate(2026, month, 1 + k * 4), 25 + 15 * (i % 3),
+                                [i](MemberData& m) {
+                                    if (i % 3)
+                                        m.mobilePrivate = u"0171 %1"_s.arg(2000000 + i);
+                                    else
+                                        m.emailAih = u"mitglied%1@velun-nrw.de"_s.arg(i);
+                                }));
+        }
+    const QList<test::PdfWord> words
+        = test::pdfWordBoxes(writeTemp(JubileeExporter::buildJubileesPdf(rows, 2026, theme(), {2027, 1, 5}), u"pdf"_s));
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    const double bottom = 595.28 - 56.69; // A4 landscape, 2 cm margin
+    // The next month's name with its space (16 + 19.2 + 8), the head (12 + 12), a row of a name
+    // on two lines (24 + 12), and below the last text of a page its cell's space and border.
+    const double nextMonthNeeds = 43.2 + 24 + 36 + 8;
+    static const QRegularExpression date(u"^\\d\\d\\.\\d\\d\\.2026$"_s);
+    QMap<int, int> rowsPerPage;
+    QMap<int, double> lowest;
+    const QLocale german(QLocale::German);
+    QStringList months;
+    for (int m = 1; m <= 12; ++m)
+        months << german.standaloneMonthName(m);
+    for (const test::PdfWord& w : words) {
+        if (date.match(w.text).hasMatch())
+            ++rowsPerPage[w.page];
+        if (!w.text.startsWith(u"Zusammenfassung"_s))
+            lowest[w.page] = std::max(lowest.value(w.page), w.yMax);
+    }
+    int total = 0;
+    for (const int n : rowsPerPage)
+        total += n;
+    EXPECT_EQ(total, 84);
+    const int pages = int(lowest.size());
+    // 84 rows of 36 points and twelve months' names and heads of 67 points under a page head of
+    // 61 points: 3,828 points on pages of 482.
+    EXPECT_LE(pages, 10);
+    for (int p = 0; p + 1 < pages; ++p)
+        EXPECT_GT(lowest.value(p), bottom - nextMonthNeeds) << "page " << p + 1 << " ends early";
+    // A month's name is followed on its page by at least one of its rows.
+    for (const test::PdfWord& w : words) {
+        if (!months.contains(w.text))
+            continue;
+        bool rowBelow = false;
+        for (const test::PdfWord& d : words)
+            rowBelow = rowBelow || (d.page == w.page && d.yMin > w.yMax && date.match(d.text).hasMatch());
+        EXPECT_TRUE(rowBelow) << w.text.toStdString() << " alone at the end of page " << w.page + 1;
+    }
 }
