@@ -158,7 +158,7 @@ void shareByTrial(std::vector<double>& w, const std::vector<AutoColumn>& columns
             share(t, tried, room, capAtWish);
             const double h = height(t);
             // Whole names are worth a tenth more height, not more.
-            const bool better = preferred ? h < bestHeight - 1e-6 : h * 1.1 < bestHeight - 1e-6 || !bestWhole && h < bestHeight - 1e-6;
+            const bool better = preferred ? h < bestHeight - 1e-6 : h * 1.1 < bestHeight - 1e-6 || (!bestWhole && h < bestHeight - 1e-6);
             if (best.empty() || better) {
                 best = t;
                 bestHeight = h;

@@ -77,7 +77,7 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
 
 // Marks the syllables of the words of hyphenating spans that are wider than `limit` (all of
 // them when `limit` is negative).
-void markSyllables(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& units, double limit)
+void markSyllables(const RichText& spans, std::vector<Unit>& units, double limit)
 {
     bool any = false;
     for (const Span& s : spans)
@@ -167,7 +167,7 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
     thread_local std::vector<Unit> units;
     collectUnits(ctx, spans, units);
     const double limit = width + 1e-6;
-    markSyllables(ctx, spans, units, limit);
+    markSyllables(spans, units, limit);
     std::vector<TextLine> lines;
     std::size_t start = 0;
     std::size_t lastBreak = 0; // the line may end before this unit; 0: nowhere yet
@@ -241,7 +241,7 @@ double widestWord(LayoutContext& ctx, const RichText& spans, bool syllables)
     thread_local std::vector<Unit> units;
     collectUnits(ctx, spans, units);
     if (syllables)
-        markSyllables(ctx, spans, units, -1);
+        markSyllables(spans, units, -1);
     double widest = 0, word = 0;
     for (const Unit& u : units) {
         if (u.cp == '\n' || u.cp == ' ') {

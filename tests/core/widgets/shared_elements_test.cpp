@@ -69,6 +69,7 @@ TEST(CollapsibleHeadings, OpenOnEveryInputAndTellTheirState)
     for (const Heading& h : {Heading{"section", section.header(), sectionChild, "Vorlagen"},
                              Heading{"tile", tile.header(), tileChild, "Import-Konfiguration, CSV/XLSX Spaltenzuordnung"}}) {
         QWidget* window = h.header->window();
+        window->setWindowTitle(QStringLiteral("Probe"));
         window->show();
         EXPECT_FALSE(h.child->isVisible()) << h.what;
         EXPECT_EQ(test::accessibleNameOf(h.header), h.name) << h.what;
@@ -102,6 +103,7 @@ TEST(SwitchTile, RowTakesFocusAndTogglesByKeyAndAssistiveTool)
     column->addWidget(before);
     column->addWidget(tile);
     QSignalSpy toggles(tile, &SwitchTile::toggled);
+    window.setWindowTitle(QStringLiteral("Probe"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 

@@ -278,7 +278,11 @@ TEST(BoardScreens, ReorderEndATermAndEmailTheBoard)
 
     board->setEditMode(true);
     EXPECT_EQ(board->editAction()->toolTip(), QStringLiteral("Bearbeitung beenden"));
-    QTest::mouseClick(board->cards()[2]->upButton(), Qt::LeftButton);
+    // Moved by the keyboard, the card keeps the focus on its arrow.
+    o.h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(o.h.window()));
+    board->cards()[2]->upButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(board->cards()[2]->upButton(), Qt::Key_Space);
     auto order = [&] {
         QStringList names;
         for (auto* c : board->cards())
@@ -286,6 +290,7 @@ TEST(BoardScreens, ReorderEndATermAndEmailTheBoard)
         return names.join(QString());
     };
     EXPECT_TRUE(processEventsUntil([&] { return order() == QStringLiteral("132"); })) << order().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == board->cards()[1]->upButton(); }));
 
     board->cards()[0]->confirmRemoval();
     auto* confirm = ScreenHarness::waitForDialog<QDialog>();

@@ -31,11 +31,11 @@ class StrikeLeaderService;
 
 // What the writers read from.
 struct ExportServices {
-    std::shared_ptr<AuditorService> auditors;
-    std::shared_ptr<BoardService> boards;
-    std::shared_ptr<JubileeService> jubilees;
-    std::shared_ptr<PositionHistoryService> history;
-    std::shared_ptr<StrikeLeaderService> strikeLeaders;
+    std::shared_ptr<AuditorService> auditors = nullptr;
+    std::shared_ptr<BoardService> boards = nullptr;
+    std::shared_ptr<JubileeService> jubilees = nullptr;
+    std::shared_ptr<PositionHistoryService> history = nullptr;
+    std::shared_ptr<StrikeLeaderService> strikeLeaders = nullptr;
 };
 
 // The one entry point of the list and form documents for the screens. The document writers

@@ -17,6 +17,7 @@
 #include "core/widgets/dialog_frame.h"
 
 #include <QBoxLayout>
+#include <QDateTime>
 #include <QDialog>
 #include <QVBoxLayout>
 #include <QEvent>
@@ -91,6 +92,31 @@ QLabel* notFoundLabel(QWidget* parent)
     return l;
 }
 
+namespace {
+
+// The new card is shown by its layout after it is built; focus given before would be lost.
+void focusWhenShown(QWidget* target)
+{
+    struct OnShow : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) {
+                static_cast<QWidget*>(watched)->setFocus(Qt::OtherFocusReason);
+                deleteLater();
+            }
+            return false;
+        }
+    };
+    if (target->isVisible()) {
+        target->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    target->installEventFilter(new OnShow(target));
+}
+
+} // namespace
+
 EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& place)
 {
     EditButtons b;
@@ -107,25 +133,32 @@ EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& pla
     constexpr const char* kFocusAfterMove = "velunFocusAfterMove";
     const QPointer<QWidget> screen = place.screen;
     const auto keyOf = [id = place.id](bool up) { return QStringLiteral("%1/%2").arg(id).arg(up ? 'u' : 'd'); };
-    if (screen && place.id != 0) {
+    // The list may be built more than once after one move (every cell it reads is refreshed),
+    // so the wish holds for a short while rather than for one build.
+    constexpr const char* kFocusAfterMoveUntil = "velunFocusAfterMoveUntil";
+    if (screen && place.id != 0
+        && QDateTime::currentMSecsSinceEpoch() < screen->property(kFocusAfterMoveUntil).toLongLong()) {
         const QString pending = screen->property(kFocusAfterMove).toString();
         for (const bool up : { true, false }) {
             if (pending != keyOf(up))
                 continue;
             QToolButton* target = up ? (b.up->isEnabled() ? b.up : b.down) : (b.down->isEnabled() ? b.down : b.up);
-            screen->setProperty(kFocusAfterMove, QVariant());
-            QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
+            focusWhenShown(target);
         }
     }
-    QObject::connect(b.up, &QToolButton::clicked, card, [moveUp = place.moveUp, screen, key = keyOf(true)] {
-        if (screen)
-            screen->setProperty(kFocusAfterMove, key);
+    const auto remember = [screen](const QString& key) {
+        if (!screen)
+            return;
+        screen->setProperty(kFocusAfterMove, key);
+        screen->setProperty(kFocusAfterMoveUntil, QDateTime::currentMSecsSinceEpoch() + 2000);
+    };
+    QObject::connect(b.up, &QToolButton::clicked, card, [moveUp = place.moveUp, remember, key = keyOf(true)] {
+        remember(key);
         if (moveUp)
             moveUp();
     });
-    QObject::connect(b.down, &QToolButton::clicked, card, [moveDown = place.moveDown, screen, key = keyOf(false)] {
-        if (screen)
-            screen->setProperty(kFocusAfterMove, key);
+    QObject::connect(b.down, &QToolButton::clicked, card, [moveDown = place.moveDown, remember, key = keyOf(false)] {
+        remember(key);
         if (moveDown)
             moveDown();
     });

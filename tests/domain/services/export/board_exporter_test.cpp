@@ -162,8 +162,9 @@ TEST(BoardFormblatt, FieldNumberingAcrossPages)
         ASSERT_EQ(text.exitCode, 0);
         for (int i = 1; i <= 25; ++i) {
             EXPECT_TRUE(text.out.contains(u"Amt %1 "_s.arg(i)) || text.out.contains(u"Amt %1\n"_s.arg(i))) << i;
-            if (i != 12)
+            if (i != 12) {
                 EXPECT_TRUE(text.out.contains(u"Nachname%1, Vorname%1"_s.arg(i))) << i;
+            }
         }
         EXPECT_EQ(run(u"qpdf"_s, {u"--check"_s}, bytes).exitCode, 0);
     }

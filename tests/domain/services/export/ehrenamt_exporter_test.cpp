@@ -167,8 +167,9 @@ TEST(EhrenamtExporter, LongReasonsStayOnOneLineAndTheFormOnOnePage)
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
         QProcess qpdf;
         qpdf.start("qpdf", {"--check", path});
-        if (qpdf.waitForFinished(60000))
+        if (qpdf.waitForFinished(60000)) {
             EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+        }
         // The note and the footer under the signatures are on the page too.
         const QString text = runTool("pdftotext", {"-layout", path, "-"});
         EXPECT_TRUE(text.contains("Freigegeben (Bezirksvorsitzender):"));

@@ -565,9 +565,11 @@ TEST(MemberListExporter, PdfWithEveryColumnOfOrdinaryMembers)
         ++perPage[w->page];
     }
     // Four members on most pages, never fewer than three (a page used to hold one or two).
-    for (auto it = perPage.cbegin(); it != perPage.cend(); ++it)
-        if (std::next(it) != perPage.cend())
+    for (auto it = perPage.cbegin(); it != perPage.cend(); ++it) {
+        if (std::next(it) != perPage.cend()) {
             EXPECT_GE(it.value(), 3) << "page " << it.key() + 1;
+        }
+    }
     EXPECT_LE(perPage.size(), 85);
 
     // The head: from the top of its highest word (below the line "Erstellt am: ...") to the first
