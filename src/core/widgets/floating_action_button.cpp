@@ -1,5 +1,6 @@
 #include "core/widgets/floating_action_button.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -14,8 +15,13 @@ FloatingActionButton::FloatingActionButton(const QIcon& icon, const QString& lab
     setMinimumHeight(56);
     setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
-    if (parent)
+    if (parent) {
         parent->installEventFilter(this);
+        for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w != this)
+                watchSubtree(w);
+        }
+    }
     place();
     raise();
 }
@@ -26,10 +32,24 @@ bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event)
         place();
         raise();
     }
-    if (watched == parentWidget()
-        && (event->type() == QEvent::Show || event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest))
+    if (watched == parentWidget() && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
         queueLastInTabOrder();
+    if (event->type() == QEvent::ChildAdded) {
+        // Content that arrives later (a list filled once its data is read) may sit deep below
+        // the screen: every level is watched, so the button goes last again.
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child != this && child->isWidgetType())
+            watchSubtree(static_cast<QWidget*>(child));
+        queueLastInTabOrder();
+    }
     return QPushButton::eventFilter(watched, event);
+}
+
+void FloatingActionButton::watchSubtree(QWidget* root)
+{
+    root->removeEventFilter(this);
+    root->installEventFilter(this);
+    for (QWidget* w : root->findChildren<QWidget*>())
+        w->installEventFilter(this);
 }
 
 void FloatingActionButton::queueLastInTabOrder()

@@ -22,6 +22,7 @@ protected:
 private:
     void place();
     void queueLastInTabOrder();
+    void watchSubtree(QWidget* root);
     bool reorderQueued_ = false;
 };
 
