@@ -278,7 +278,9 @@ TEST(BoardScreens, ReorderEndATermAndEmailTheBoard)
 
     board->setEditMode(true);
     EXPECT_EQ(board->editAction()->toolTip(), QStringLiteral("Bearbeitung beenden"));
-    // Moved by the keyboard, the card keeps the focus on its arrow.
+    // The card's buttons say whose they are; moved by the keyboard, the card keeps the focus
+    // on its arrow.
+    EXPECT_EQ(board->cards()[2]->upButton()->accessibleName(), QStringLiteral("Cem Dorn nach oben verschieben"));
     o.h.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(o.h.window()));
     board->cards()[2]->upButton()->setFocus(Qt::TabFocusReason);

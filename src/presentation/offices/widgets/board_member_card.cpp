@@ -56,7 +56,7 @@ BoardMemberCard::BoardMemberCard(
     right->setAlignment(Qt::AlignTop | Qt::AlignRight);
     if (options_.editMode) {
         auto* edits = new QHBoxLayout;
-        edits_ = office_ui::addEditButtons(edits, this, options_);
+        edits_ = office_ui::addEditButtons(edits, this, options_, entry_.displayName());
         right->addLayout(edits);
         connect(edits_.edit, &QToolButton::clicked, this, &BoardMemberCard::openEditDialog);
         connect(edits_.remove, &QToolButton::clicked, this, &BoardMemberCard::confirmRemoval);

@@ -117,13 +117,19 @@ void focusWhenShown(QWidget* target)
 
 } // namespace
 
-EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& place)
+EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& place, const QString& holder)
 {
     EditButtons b;
     b.up = iconButton(QStringLiteral("▲"), QStringLiteral("Nach oben"), card);
     b.down = iconButton(QStringLiteral("▼"), QStringLiteral("Nach unten"), card);
     b.edit = iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), card);
     b.remove = iconButton(QStringLiteral("⊖"), QStringLiteral("Entfernen"), card, removeColor);
+    if (!holder.isEmpty()) {
+        b.up->setAccessibleName(holder + QStringLiteral(" nach oben verschieben"));
+        b.down->setAccessibleName(holder + QStringLiteral(" nach unten verschieben"));
+        b.edit->setAccessibleName(holder + QStringLiteral(" bearbeiten"));
+        b.remove->setAccessibleName(holder + QStringLiteral(" entfernen"));
+    }
     b.up->setEnabled(!place.first);
     b.down->setEnabled(!place.last);
     for (auto* button : { b.up, b.down, b.edit, b.remove })
@@ -184,7 +190,7 @@ HolderCardHead addHolderCardHead(QVBoxLayout* column, QWidget* card, ProviderCon
     auto* right = new QHBoxLayout;
     right->setAlignment(Qt::AlignTop);
     if (place.editMode)
-        head.edits = addEditButtons(right, card, place);
+        head.edits = addEditButtons(right, card, place, name);
     if (member) {
         addContactButtons(right, *member, container, card, messageColor);
         openMemberCardOnTap(card, container, *member);

@@ -69,7 +69,8 @@ struct EditButtons {
     QToolButton* edit = nullptr;
     QToolButton* remove = nullptr;
 };
-EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& place);
+// `holder` names the card's holder to assistive tools ("Ada Berg bearbeiten").
+EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& place, const QString& holder = {});
 // The head of an auditor's or a strike leader's card in `column`: the name, `detail` where
 // given, the activity or that the member is not found, the edit buttons (in edit mode) and the
 // contact buttons beside them; a tap on the card opens the member's card. Below, a divider and
