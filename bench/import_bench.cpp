@@ -393,7 +393,7 @@ int main(int argc, char** argv)
     const auto kind = kinds.find(args.first());
     if (kind == kinds.end() || args.size() < 2)
         return usage(argv[0]);
-    Options o { args.at(0), args.at(1), std::nullopt, std::nullopt };
+    Options o { args.at(0), args.at(1), std::nullopt, std::nullopt, std::nullopt, false };
     for (qsizetype i = 2; i < args.size(); ++i) {
         if ((args.at(i) == u"--og-name" || args.at(i) == u"--wahlbetrieb") && i + 1 < args.size()) {
             o.ogName = args.at(++i);

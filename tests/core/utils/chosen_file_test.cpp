@@ -47,8 +47,9 @@ TEST(ChosenFile, ReadsRegularFilesWithinTheBoundOnly)
         f.write(content);
         f.close();
         EXPECT_EQ(ChosenFile::readNow(path), content);
-        if (!content.isEmpty())
+        if (!content.isEmpty()) {
             EXPECT_EQ(errorReading(path, content.size() - 1), u"Die Datei ist zu groß (mehr als 3 MB).");
+        }
     }
 
     // A file may hold more than its size said when it was opened (it grew, or the kernel makes

@@ -257,7 +257,7 @@ TEST_F(TableLayerTest, EncodedInsertStoresWhatAPlainInsertStores)
     const auto stored = on([&](Connection& c) {
         c.insert<MembersTable>(member(u"1"_s));
         EncodedRows rows;
-        for (const QString id : { u"2"_s, u"3"_s, u"4"_s, u"5"_s })
+        for (const QString& id : { u"2"_s, u"3"_s, u"4"_s, u"5"_s })
             TableOps<MembersTable>::encode(member(id), rows);
         c.insertEncoded<MembersTable>(rows, 0);
         c.insertEncoded<MembersTable>(rows, 1, 3); // one statement for three rows

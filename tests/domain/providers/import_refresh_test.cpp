@@ -58,8 +58,9 @@ TEST(ImportRefresh, AFeatureAddsItsCellsOnceAfterTheDomainCells)
     const auto after = ImportRefresh::cells(ImportRefresh::List::MovementImport);
     const bool had = std::count(before.begin(), before.end(), &featureCell) > 0; // a repeated run
     ASSERT_EQ(after.size(), before.size() + (had ? 0 : 1));
-    if (!had)
+    if (!had) {
         EXPECT_EQ(after.back(), &featureCell);
+    }
     const auto members = ImportRefresh::cells(ImportRefresh::List::MemberImport);
     EXPECT_EQ(std::count(members.begin(), members.end(), &statBucketsProvider), 1);
     EXPECT_EQ(std::count(members.begin(), members.end(), &featureCell), 0); // other lists untouched

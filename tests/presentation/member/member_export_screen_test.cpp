@@ -258,8 +258,9 @@ TEST(MemberExportScreen, ExportsAndSavesWorkbookAndPdf)
     QTest::mouseClick(s->exportButton(), Qt::LeftButton);
     EXPECT_TRUE(s->isBusy());
     EXPECT_FALSE(s->exportButton()->isEnabled());
-    if (auto* dialog = ScreenHarness::waitForDialog<ExcelPasswordDialog>())
+    if (auto* dialog = ScreenHarness::waitForDialog<ExcelPasswordDialog>()) {
         EXPECT_NE(frameColour(dialog->field()->lineEdit()), QColor(0xB2, 0xDF, 0xDB));
+    }
     EXPECT_EQ(clickPasswordDialog([](ExcelPasswordDialog* d) { return d->withoutButton(); }), QString());
     ASSERT_TRUE(h.waitForMessage(u"Excel exportiert"_s));
     EXPECT_FALSE(s->isBusy());

@@ -44,10 +44,12 @@ TEST(SampleImportFiles, CsvSamplesHaveTheMappingsShape)
     const QList<QStringList> bwRows = ColumnMappingService::sampleRows(bw);
     qsizetype i = 0;
     for (const auto& entry : bw) {
-        if (entry.first == QLatin1String("isActive"))
+        if (entry.first == QLatin1String("isActive")) {
             EXPECT_EQ(bwRows[0].at(i), QStringLiteral("1"));
-        if (entry.first.endsWith(QLatin1String("Date")))
+        }
+        if (entry.first.endsWith(QLatin1String("Date"))) {
             EXPECT_TRUE(bwRows[0].at(i).isEmpty()) << entry.first.toStdString();
+        }
         ++i;
     }
 
