@@ -69,15 +69,14 @@ auto whileAlive(QObject* context, F f)
     return detail::makeWhileAlive(context, std::move(f), decltype(detail::callOf(&F::operator()))());
 }
 
-// Continues `future` on `context`'s thread with its value, or with the text of its failure
-// (an AppException's message, else the error's text form). A failure thrown by `onValue`
-// itself goes to `onError` as well, so nothing escapes the continuation. Dropped when
-// `context` is gone.
-template <class T, class OnValue, class OnError>
-void whenDone(QFuture<T> future, QObject* context, OnValue onValue, OnError onError)
+// Continues `future` on `context`'s thread with its value, or with its failure itself, so the
+// caller can tell where it came from. A failure thrown by `onValue` goes to `onFailure` as well.
+// Dropped when `context` is gone.
+template <class T, class OnValue, class OnFailure>
+void whenDoneOrFailed(QFuture<T> future, QObject* context, OnValue onValue, OnFailure onFailure)
 {
     detail::continueOn(QFuture<void>(future), context,
-        [future, onValue = std::move(onValue), onError = std::move(onError)]() mutable {
+        [future, onValue = std::move(onValue), onFailure = std::move(onFailure)]() mutable {
             try {
                 future.waitForFinished();
                 if constexpr (std::is_void_v<T>) {
@@ -88,9 +87,20 @@ void whenDone(QFuture<T> future, QObject* context, OnValue onValue, OnError onEr
                     onValue(future.result());
                 }
             } catch (...) {
-                onError(errorText(std::current_exception()));
+                onFailure(std::current_exception());
             }
         });
+}
+
+// Continues `future` on `context`'s thread with its value, or with the text of its failure
+// (an AppException's message, else the error's text form). A failure thrown by `onValue`
+// itself goes to `onError` as well, so nothing escapes the continuation. Dropped when
+// `context` is gone.
+template <class T, class OnValue, class OnError>
+void whenDone(QFuture<T> future, QObject* context, OnValue onValue, OnError onError)
+{
+    whenDoneOrFailed(std::move(future), context, std::move(onValue),
+        [onError = std::move(onError)](std::exception_ptr failure) mutable { onError(errorText(failure)); });
 }
 
 } // namespace velun

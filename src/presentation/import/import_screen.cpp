@@ -110,7 +110,7 @@ void ImportScreen::checkColumns(std::shared_ptr<Run> run)
     ImportNotifier& notifier = container_.notifier(importNotifierProvider);
     const QByteArray bytes = *run->file.bytes;
     auto check = isStammdaten() ? notifier.checkStammdatenColumns(bytes) : notifier.checkBewegungenColumns(bytes);
-    import_screen::whenDoneOrFailed(
+    whenDoneOrFailed(
         check, this,
         [this, run](const auto& checked) {
             const ColumnMatchResult& result = checked.first;
@@ -133,7 +133,7 @@ void ImportScreen::checkColumns(std::shared_ptr<Run> run)
             }
             const FieldLabels& labels = isStammdaten() ? ColumnMappingService::stammdatenFieldLabels()
                                                        : ColumnMappingService::bewegungenFieldLabels();
-            import_screen::whenDoneOrFailed(
+            whenDoneOrFailed(
                 ColumnResolutionDialog::resolve(this, result, labels), this,
                 [this, run](const std::optional<ColumnMapping>& resolved) {
                     if (!resolved) {
@@ -155,7 +155,7 @@ void ImportScreen::runImport(std::shared_ptr<Run> run)
     QFuture<void> done = isStammdaten()
         ? notifier.importStammdatenWithMapping(bytes, run->file.name, run->date, run->ogName, run->mapping)
         : notifier.importBewegungenWithMapping(bytes, run->file.name, run->mapping);
-    import_screen::whenDoneOrFailed(
+    whenDoneOrFailed(
         done, this,
         [this] {
             const ImportState state = container_.read(importNotifierProvider);
@@ -164,7 +164,7 @@ void ImportScreen::runImport(std::shared_ptr<Run> run)
                 flowRunning_ = false;
                 return;
             }
-            import_screen::whenDoneOrFailed(
+            whenDoneOrFailed(
                 resolveSbvConflicts(this, container_, state.sbvConflicts, QStringLiteral("og")), this,
                 [this] { flowRunning_ = false; }, [this](std::exception_ptr error) { fail(error); });
         },

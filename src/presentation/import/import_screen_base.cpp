@@ -236,7 +236,7 @@ void ImportScreenBase::pickFileThen(const QStringList& extensions, std::function
 {
     flowRunning_ = true;
     try {
-        import_screen::whenDoneOrFailed(
+        whenDoneOrFailed(
             import_screen::pickFile(extensions), this,
             [this, next = std::move(next)](const std::optional<PickedFile>& file) {
                 if (!file) {
@@ -263,7 +263,7 @@ void ImportScreenBase::nameAndDateThen(const QString& fileName,
         flowRunning_ = false;
         return;
     }
-    import_screen::whenDoneOrFailed(
+    whenDoneOrFailed(
         promptOgAndDate(this), this,
         [this, next = std::move(next)](const std::optional<OgDatePromptResult>& answer) {
             if (!answer) {

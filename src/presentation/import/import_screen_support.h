@@ -30,27 +30,6 @@ namespace import_screen {
 // the pick has no contents or no name.
 QFuture<std::optional<PickedFile>> pickFile(const QStringList& extensions);
 
-// whenDone, with the failure itself for `onFailure`, so the screen can tell where it came from.
-template <class T, class OnValue, class OnFailure>
-void whenDoneOrFailed(QFuture<T> future, QObject* context, OnValue onValue, OnFailure onFailure)
-{
-    detail::continueOn(QFuture<void>(future), context,
-        [future, onValue = std::move(onValue), onFailure = std::move(onFailure)]() mutable {
-            try {
-                future.waitForFinished();
-                if constexpr (std::is_void_v<T>) {
-                    onValue();
-                } else {
-                    if (future.resultCount() == 0)
-                        throw AppException(QStringLiteral("Vorgang abgebrochen"));
-                    onValue(future.result());
-                }
-            } catch (...) {
-                onFailure(std::current_exception());
-            }
-        });
-}
-
 // Whether any header holds text after trimming.
 bool hasHeaderText(const QStringList& headers);
 

@@ -34,7 +34,7 @@ void importNow(const FlowPtr& flow)
 {
     const WorkbookImportRequest& r = flow->request;
     ImportNotifier& notifier = flow->container.notifier(importNotifierProvider);
-    import_screen::whenDoneOrFailed(
+    whenDoneOrFailed(
         notifier.importXlsxWithMapping(flow->workbook, r.fileName, r.ogName, r.date, r.dataMode, flow->importRoles,
                                        flow->mapping),
         flow->screen,
@@ -45,7 +45,7 @@ void importNow(const FlowPtr& flow)
                 flow->onEnd();
                 return;
             }
-            import_screen::whenDoneOrFailed(
+            whenDoneOrFailed(
                 resolveSbvConflicts(flow->screen, flow->container, state.sbvConflicts, flow->request.dataMode),
                 flow->screen, [flow] { flow->onEnd(); }, flow->onError);
         },
@@ -63,7 +63,7 @@ void askForRoles(const FlowPtr& flow)
         return;
     }
     const WorkbookImportRequest& r = flow->request;
-    import_screen::whenDoneOrFailed(
+    whenDoneOrFailed(
         ConfirmDialog::ask(flow->screen, r.rolesTitle, r.rolesText, QStringLiteral("Nur Mitglieder"), r.rolesYes),
         flow->screen,
         [flow](bool yes) {
@@ -76,7 +76,7 @@ void askForRoles(const FlowPtr& flow)
 void checkColumns(const FlowPtr& flow)
 {
     ImportNotifier& notifier = flow->container.notifier(importNotifierProvider);
-    import_screen::whenDoneOrFailed(
+    whenDoneOrFailed(
         notifier.checkXlsxColumns(flow->workbook, flow->request.dataMode), flow->screen,
         [flow](const auto& checked) {
             const ColumnMatchResult& result = checked.first;
@@ -94,7 +94,7 @@ void checkColumns(const FlowPtr& flow)
                 flow->onEnd();
                 return;
             }
-            import_screen::whenDoneOrFailed(
+            whenDoneOrFailed(
                 ColumnResolutionDialog::resolve(flow->screen, result, *flow->request.labels), flow->screen,
                 [flow](const std::optional<ColumnMapping>& resolved) {
                     if (!resolved) {
@@ -117,7 +117,7 @@ void runWorkbookImport(QWidget* screen, ProviderContainer& container, WorkbookIm
     auto flow = std::make_shared<Flow>(
         Flow{screen, container, std::move(request), std::move(onEnd), std::move(onError), {}, false, {}});
     ImportNotifier& notifier = container.notifier(importNotifierProvider);
-    import_screen::whenDoneOrFailed(
+    whenDoneOrFailed(
         notifier.openWorkbook(flow->request.bytes, flow->request.password), screen,
         [flow](const OpenedWorkbook& workbook) {
             flow->workbook = workbook;
