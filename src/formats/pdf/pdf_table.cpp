@@ -3,6 +3,7 @@
 #include "formats/pdf/pdf_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <cmath>
 #include <numeric>
@@ -62,8 +63,8 @@ namespace {
 // Below this much text an automatic column would set a letter or two a line; a column keeps
 // it unless its widest word is narrower.
 constexpr double leastText = 8;
-constexpr double headLines = 5;
-constexpr std::size_t sampleRows = 120;
+constexpr double headLines = 8;
+constexpr std::size_t sampleRows = 128;
 
 // An automatic column's text widths, padding left out.
 struct AutoColumn {
@@ -131,46 +132,170 @@ void share(std::vector<double>& t, const std::vector<AutoColumn>& columns, doubl
 
 namespace {
 
-// `height` of text widths: how high they set the first rows and the head.
-void shareByTrial(std::vector<double>& w, const std::vector<AutoColumn>& columns, double room, bool capAtWish,
-                  const std::function<double(const std::vector<double>&)>& height)
+// The heights one column's cells take at each of its candidate text widths, narrowest first.
+struct Ladder {
+    std::vector<double> widths;
+    std::vector<std::vector<double>> body; // [width][sampled row]
+    std::vector<std::vector<double>> head; // [width][head row]
+};
+
+// Text widths when the least widths do not fit: every column takes one width of its ladder
+// (from its floor up to its least width: no column grows past its widest word while another
+// breaks inside one) so that the sampled rows, and the head once a page, are set as low as
+// the room allows. Each column first takes the narrowest width that sets a share of its rows
+// no higher than a common height, for every such height and share; the best of these then
+// grows where a point of width lowers the rows most. `headWeight`: the head's height counts
+// this many times, once for every page the sampled rows fill.
+std::pair<std::vector<std::size_t>, double> fitLadders(const std::vector<Ladder>& ladders, double room,
+                                                        double headWeight, double pageRoom)
 {
-    double leasts = 0;
-    for (const AutoColumn& c : columns)
-        leasts += c.least;
-    if (leasts <= room || !height) {
-        share(w, columns, room, capAtWish);
-        return;
-    }
-    // Short of room, which columns give way is tried on the first rows: from all alike (long
-    // texts take as many lines as short words) to words kept whole up to a share of their
-    // width, first with the columns that prefer whole words whole; the widths that set the
-    // rows lowest, the head's share counted, win (on a tie the earlier).
-    std::vector<double> best;
-    double bestHeight = 0;
-    bool bestWhole = false;
-    for (const bool preferred : {true, false})
-        for (const double keep : {0.0, 0.25, 0.4, 0.55, 0.7, 0.85}) {
-            std::vector<AutoColumn> tried = columns;
-            for (AutoColumn& c : tried)
-                c.floor = std::max(c.floor, preferred && c.prefersWhole ? c.least : keep * c.least);
-            std::vector<double> t = w;
-            share(t, tried, room, capAtWish);
-            const double h = height(t);
-            // Whole names are worth a tenth more height, not more.
-            const bool better = preferred ? h < bestHeight - 1e-6 : h * 1.1 < bestHeight - 1e-6 || (!bestWhole && h < bestHeight - 1e-6);
-            if (best.empty() || better) {
-                best = t;
-                bestHeight = h;
-                bestWhole = preferred;
+    const std::size_t n = ladders.size();
+    const std::size_t rows = ladders.empty() ? 0 : ladders.front().body.front().size();
+    const std::size_t heads = ladders.empty() ? 0 : ladders.front().head.front().size();
+    // The room the sampled rows take: on pages of `pageRoom`, with a head on each and what a
+    // row too high for the rest of a page leaves empty; else their heights and `headWeight` heads.
+    std::vector<double> heights(rows);
+    const auto cost = [&](const std::vector<std::size_t>& g) {
+        for (std::size_t r = 0; r < rows; ++r) {
+            double h = 0;
+            for (std::size_t c = 0; c < n; ++c)
+                h = std::max(h, ladders[c].body[g[c]][r]);
+            heights[r] = h;
+        }
+        double head = 0;
+        for (std::size_t r = 0; r < heads; ++r) {
+            double h = 0;
+            for (std::size_t c = 0; c < n; ++c)
+                h = std::max(h, ladders[c].head[g[c]][r]);
+            head += h;
+        }
+        if (pageRoom <= head) {
+            double total = headWeight * head;
+            for (const double h : heights)
+                total += h;
+            return total;
+        }
+        double total = 0, top = pageRoom;
+        for (const double h : heights) {
+            if (top + h > pageRoom && top > head) {
+                total += pageRoom - top + head;
+                top = head;
+            }
+            top += h;
+            total += h;
+        }
+        return total;
+    };
+    const auto used = [&](const std::vector<std::size_t>& g) {
+        double w = 0;
+        for (std::size_t c = 0; c < n; ++c)
+            w += ladders[c].widths[g[c]];
+        return w;
+    };
+    const auto headOf = [&](const Ladder& l, std::size_t g) {
+        double h = 0;
+        for (const double v : l.head[g])
+            h += v;
+        return h;
+    };
+
+    std::vector<double> levels;
+    for (const Ladder& l : ladders)
+        for (std::size_t g = 0; g < l.widths.size(); ++g) {
+            levels.insert(levels.end(), l.body[g].begin(), l.body[g].end());
+            levels.push_back(headOf(l, g));
+        }
+    levels.push_back(1e6);
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end(), [](double a, double b) { return b - a < 1e-3; }),
+                 levels.end());
+
+    // quantiles[share][c][g]: the height below which that share of column c's rows stays.
+    const std::array<double, 4> shares{1.0, 0.9, 0.75, 0.5};
+    std::vector<std::vector<std::vector<double>>> quantiles(shares.size());
+    for (std::size_t s = 0; s < shares.size(); ++s)
+        for (const Ladder& l : ladders) {
+            std::vector<double> q;
+            for (std::vector<double> b : l.body) {
+                const auto k = std::ptrdiff_t(std::ceil(shares[s] * double(b.size())) - 1);
+                const auto at = b.begin() + std::clamp<std::ptrdiff_t>(k, 0, std::ptrdiff_t(b.size()) - 1);
+                std::nth_element(b.begin(), at, b.end());
+                q.push_back(b.empty() ? 0 : *at);
+            }
+            quantiles[s].push_back(std::move(q));
+        }
+
+    std::vector<std::size_t> best(n, 0);
+    double bestCost = cost(best);
+    std::vector<std::size_t> g(n);
+    for (std::size_t s = 0; s < shares.size(); ++s)
+        for (const double body : levels)
+            for (const double head : levels) {
+                for (std::size_t c = 0; c < n; ++c) {
+                    const Ladder& l = ladders[c];
+                    std::size_t k = 0;
+                    while (k + 1 < l.widths.size() && (quantiles[s][c][k] > body + 1e-6 || headOf(l, k) > head + 1e-6))
+                        ++k;
+                    g[c] = k;
+                }
+                if (used(g) > room + 1e-6)
+                    continue;
+                if (const double v = cost(g); v < bestCost - 1e-6) {
+                    bestCost = v;
+                    best = g;
+                }
+            }
+
+    // Grows `g` step by step where a point of width lowers the rows most; gives its cost.
+    const auto grow = [&](std::vector<std::size_t>& g) {
+        double current = cost(g);
+        for (;;) {
+            const double spent = used(g);
+            std::size_t pick = n;
+            double pickRate = 0;
+            for (std::size_t c = 0; c < n; ++c) {
+                const Ladder& l = ladders[c];
+                if (g[c] + 1 >= l.widths.size())
+                    continue;
+                const double step = l.widths[g[c] + 1] - l.widths[g[c]];
+                if (spent + step > room + 1e-6)
+                    continue;
+                ++g[c];
+                const double rate = (current - cost(g)) / std::max(step, 1e-6);
+                --g[c];
+                if (rate > pickRate + 1e-9) {
+                    pick = c;
+                    pickRate = rate;
+                }
+            }
+            if (pick == n)
+                return current;
+            ++g[pick];
+            current = cost(g);
+        }
+    };
+    bestCost = grow(best);
+    // Then a column gives a step back where the others use it better.
+    for (bool better = true; better;) {
+        better = false;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (best[c] == 0)
+                continue;
+            std::vector<std::size_t> tried = best;
+            --tried[c];
+            if (const double v = grow(tried); v < bestCost - 1e-6) {
+                best = tried;
+                bestCost = v;
+                better = true;
             }
         }
-    w = best;
+    }
+    return {best, bestCost};
 }
 
 } // namespace
 
-std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, bool natural) const
+std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, bool natural, double pageRoom) const
 {
     const qsizetype n = columns_.size();
     std::vector<double> w(n, 0.0);
@@ -199,11 +324,16 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
     const auto word = [&](const Block& b) { return b.wordWidth(ctx); };
     const auto syllable = [&](const Block& b) { return b.syllableWidth(ctx); };
     // One pass for all columns: rows from a source are made anew on every pass.
-    std::vector<Row> sample; // the first rows, to try widths on when the least widths do not fit
+    std::vector<Row> sample; // rows spread over the table, to try widths on when the least widths do not fit
+    // Rows k * count / sampleRows: no fixed stride, which could meet a pattern in the rows.
+    const qint64 count = rowCount();
+    qint64 index = 0;
     if (!measured.empty())
         forEachRow([&](const Row& r) {
-            if (sample.size() < sampleRows)
+            if (sample.size() < sampleRows
+                && (count <= qint64(sampleRows) || index == qint64(sample.size()) * count / qint64(sampleRows)))
                 sample.push_back(r);
+            ++index;
             for (const qsizetype c : measured) {
                 const TableCell& cell = r.cells.at(c);
                 if (columns_.at(c).kind == ColumnWidth::Kind::Auto) {
@@ -247,7 +377,7 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
             a.wish = a.least;
         }
         a.hard = col.whole() ? bodyWidest[c] : 0;
-        a.floor = std::max({a.hard, std::min(bodyWidest[c], leastText), headFloor});
+        a.floor = std::max({a.hard, std::min(std::max(bodyWidest[c], head), leastText), headFloor});
         a.prefersWhole = col.prefersWhole();
         automatic.push_back(a);
         pads += style_.cellPadding.horizontal() + style_.borderWidth;
@@ -261,22 +391,101 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
                 w[c] *= scale;
         rest = 0;
     }
-    if (natural)
+    double leasts = 0, floors = 0;
+    for (const AutoColumn& a : automatic) {
+        leasts += a.least;
+        floors += a.floor;
+    }
+    if (natural) {
         for (const AutoColumn& a : automatic)
             w[a.index] = a.wish;
-    else
-        shareByTrial(w, automatic, rest - pads, flex > 0, [&](std::vector<double> t) {
-            if (sample.empty())
-                return 0.0;
-            for (const AutoColumn& a : automatic)
-                t[a.index] += style_.cellPadding.horizontal() + style_.borderWidth;
-            double h = 0;
-            for (const Row& r : headers_)
-                h += rowHeight(ctx, r, t) * double(sample.size()) / 4; // a head to about four rows
-            for (const Row& r : sample)
-                h += rowHeight(ctx, r, t);
+    } else if (leasts <= rest - pads || floors >= rest - pads || sample.empty()) {
+        share(w, automatic, rest - pads, flex > 0);
+    } else {
+        const double cellPad = style_.cellPadding.horizontal() + style_.borderWidth;
+        const auto cellHeight = [&](const TableCell& cell, double text) {
+            const Insets p = padding(cell);
+            const double inner = std::max(1.0, text + cellPad - p.horizontal());
+            double h = p.vertical();
+            for (const auto& b : cell.content)
+                h += b->measure(ctx, inner);
             return h;
-        });
+        };
+        // The head at most `headLines` lines high.
+        double headLimit = 0;
+        for (const Row& r : headers_) {
+            double line = 0, pad = 0;
+            for (const AutoColumn& a : automatic) {
+                const TableCell& cell = r.cells.at(a.index);
+                pad = std::max(pad, padding(cell).vertical());
+                line = std::max(line, cellHeight(cell, 1e6) - padding(cell).vertical());
+            }
+            headLimit += pad + headLines * line;
+        }
+        const double headWeight = double(sample.size()) / std::min(4.0, double(std::max(1, rowCount())));
+        const auto fit = [&](const std::vector<AutoColumn>& columns) {
+            std::vector<Ladder> ladders;
+            for (const AutoColumn& a : columns) {
+                Ladder l;
+                for (double t = a.floor; t < a.least - 1e-6; t = std::max(t * 1.1, t + 1))
+                    l.widths.push_back(t);
+                l.widths.push_back(std::max(a.floor, a.least));
+                // No rung that sets the head higher than its limit, unless every rung does.
+                std::size_t low = 0;
+                for (const double t : l.widths) {
+                    std::vector<double>& h = l.head.emplace_back();
+                    double sum = 0;
+                    for (const Row& r : headers_)
+                        sum += h.emplace_back(cellHeight(r.cells.at(a.index), t));
+                    if (sum > headLimit + 1e-6 && low + 1 < l.widths.size())
+                        low = l.head.size();
+                }
+                low = std::min(low, l.widths.size() - 1);
+                l.widths.erase(l.widths.begin(), l.widths.begin() + std::ptrdiff_t(low));
+                l.head.erase(l.head.begin(), l.head.begin() + std::ptrdiff_t(low));
+                for (const double t : l.widths) {
+                    std::vector<double>& b = l.body.emplace_back();
+                    for (const Row& r : sample)
+                        b.push_back(cellHeight(r.cells.at(a.index), t));
+                }
+                ladders.push_back(std::move(l));
+            }
+            auto [g, cost] = fitLadders(ladders, rest - pads, headWeight, pageRoom);
+            std::vector<double> t(w.size(), 0.0);
+            double spent = 0, short_ = 0;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                t[columns[i].index] = ladders[i].widths[g[i]];
+                spent += t[columns[i].index];
+                short_ += std::max(0.0, columns[i].least - t[columns[i].index]);
+            }
+            // What no step of a ladder could use goes to the columns below their least width alike.
+            const double left = std::max(0.0, rest - pads - spent);
+            if (short_ > 0)
+                for (const AutoColumn& a : columns)
+                    t[a.index] += std::max(0.0, a.least - t[a.index]) * std::min(1.0, left / short_);
+            return std::pair{t, cost};
+        };
+        const auto [loose, looseCost] = fit(automatic);
+        std::vector<AutoColumn> whole = automatic;
+        bool prefers = false;
+        double wholeFloors = 0;
+        for (AutoColumn& a : whole) {
+            if (a.prefersWhole) {
+                a.floor = std::max(a.floor, a.least);
+                prefers = true;
+            }
+            wholeFloors += a.floor;
+        }
+        // Whole names are worth a tenth more height, not more.
+        std::vector<double> chosen = loose;
+        if (prefers && wholeFloors < rest - pads) {
+            const auto [kept, keptCost] = fit(whole);
+            if (keptCost <= looseCost * 1.1)
+                chosen = kept;
+        }
+        for (const AutoColumn& a : automatic)
+            w[a.index] = chosen[a.index];
+    }
     for (const AutoColumn& a : automatic) {
         w[a.index] += style_.cellPadding.horizontal() + style_.borderWidth;
         rest -= w[a.index];
@@ -397,7 +606,7 @@ void PdfTable::paint(LayoutContext& ctx, double x, double top, double width) con
 
 void PdfTable::flow(LayoutContext& ctx, Flow& flow) const
 {
-    const auto widths = columnWidths(ctx, flow.width());
+    const auto widths = columnWidths(ctx, flow.width(), false, flow.pageRoom());
     std::vector<double> headerHeights;
     double headerHeight = 0;
     for (const Row& r : headers_) {

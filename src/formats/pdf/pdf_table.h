@@ -14,10 +14,10 @@ namespace velun::pdf {
 // CSS 2.1): each automatic column gets at least its least width, its widest word (and its
 // head's widest syllable), and the room left is shared in proportion to what each column's
 // usual text on one line (nine rows in ten) adds to that. When the least widths do not fit,
-// no column keeps more than its least width: the columns give way down to their widest
-// syllable of the head so that their usual texts take about the same number of lines, except
-// `whole` columns, whose words never break inside (numbers, dates), and those that prefer
-// whole words where that costs no height (names).
+// no column keeps more than its least width, and the widths are tried on rows spread over
+// the table so that they, with a head of at most eight lines on every page, fill as few
+// pages as can be; `whole` columns never break inside a word (numbers, dates), and those
+// that prefer whole words keep them where that costs a tenth more height at most (names).
 struct ColumnWidth {
     enum class Kind { Fixed, Flex, Intrinsic, Auto };
     Kind kind = Kind::Flex;
@@ -92,8 +92,9 @@ private:
     };
     // Calls `f` with every body row in order, making the rows of sources on the way.
     template <class F> void forEachRow(F&& f) const;
-    // `natural`: automatic columns as wide as their usual texts on one line.
-    std::vector<double> columnWidths(LayoutContext& ctx, double width, bool natural = false) const;
+    // `natural`: automatic columns as wide as their usual texts on one line. `pageRoom`: the
+    // height of a page the table flows over, when known.
+    std::vector<double> columnWidths(LayoutContext& ctx, double width, bool natural = false, double pageRoom = 0) const;
     double rowHeight(LayoutContext& ctx, const Row& row, const std::vector<double>& widths) const;
     void paintRow(LayoutContext& ctx, const Row& row, const std::vector<double>& widths, double x, double top,
                   double height) const;

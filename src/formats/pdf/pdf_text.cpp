@@ -172,6 +172,7 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
     std::size_t start = 0;
     std::size_t lastBreak = 0; // the line may end before this unit; 0: nowhere yet
     bool soft = false;         // ... and then prints a hyphen
+    double breakWidth = 0;     // ... and is this wide
     double lineWidth = 0;
     // Takes in unit k of the current line: its width and the break after it, if the line
     // ending there fits.
@@ -181,11 +182,13 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
         if (u.cp == ' ') {
             lastBreak = k + 1;
             soft = false;
+            breakWidth = lineWidth;
         } else if (u.breakAfter) {
             const double hyphen = u.breakAfter == 2 ? hyphenAfter(ctx, spans, u).width : 0;
             if (lineWidth + hyphen <= limit) {
                 lastBreak = k + 1;
                 soft = u.breakAfter == 2;
+                breakWidth = lineWidth + hyphen;
             }
         }
     };
@@ -199,7 +202,9 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
             continue;
         }
         if (u.cp != ' ' && lineWidth + u.width > limit && i > start) {
-            if (lastBreak > start) {
+            // A syllable that leaves the line less than half full, as after a cut ("g-"), is
+            // worse than cutting the word where the line is full.
+            if (lastBreak > start && !(soft && breakWidth < limit / 2)) {
                 const Unit hyphen = soft ? hyphenAfter(ctx, spans, units[lastBreak - 1]) : Unit{};
                 lines.push_back(makeLine(spans, units, start, lastBreak, u.span, soft ? &hyphen : nullptr));
                 start = lastBreak;

@@ -564,13 +564,17 @@ TEST(MemberListExporter, PdfWithEveryColumnOfOrdinaryMembers)
         ASSERT_NE(w, nullptr) << "member number " << m.memberId << " not whole\n" << dump();
         ++perPage[w->page];
     }
-    // Four members on most pages, never fewer than three (a page used to hold one or two).
+    // Four members on most pages, three where long names and streets meet, never fewer (a
+    // page used to hold one or two, about 3.7 on average).
+    int full = 0;
     for (auto it = perPage.cbegin(); it != perPage.cend(); ++it) {
         if (std::next(it) != perPage.cend()) {
             EXPECT_GE(it.value(), 3) << "page " << it.key() + 1;
+            full += it.value() >= 4;
         }
     }
-    EXPECT_LE(perPage.size(), 85);
+    EXPECT_GE(full, (perPage.size() - 1) * 85 / 100) << perPage.size() << " pages";
+    EXPECT_LE(perPage.size(), 77);
 
     // The head: from the top of its highest word (below the line "Erstellt am: ...") to the first
     // member's row; both rows have the same inner space above their text.
