@@ -4,6 +4,8 @@
 #include "presentation/dashboard/widgets/birthday_overview_dialog.h"
 #include "presentation/dashboard/dashboard_targets.h"
 #include "presentation/member/member_card_config_screen.h"
+#include "core/widgets/floating_action_button.h"
+#include "presentation/member/widgets/custom_field_dialog.h"
 #include "presentation/phone_list/delegates_management_screen.h"
 #include "presentation/phone_list/delegation_export_screen.h"
 #include "presentation/phone_list/delegation_import_screen.h"
@@ -12,7 +14,11 @@
 #include "screen_harness.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLabel>
 #include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velun;
@@ -97,6 +103,33 @@ TEST(NarrowWindow, NoScreenScrollsSideways)
         h.navigator()->popScreen(screen);
         QApplication::processEvents();
     }
+}
+
+// "Feld hinzufügen" with its longest content leaves a 600-pixel screen room for a title bar
+// above and a margin below (it used to reach the top edge).
+TEST(NarrowWindow, FieldDialogFitsTheScreen)
+{
+    ScreenHarness h("field-dialog", QSize(900, 600));
+    auto* screen = h.push(new MemberCardConfigScreen(h.container()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->tabs() && screen->addButton(); }));
+    screen->tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->customFieldsState() == u"empty"; }));
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    auto* dialog = ScreenHarness::waitForDialog<CustomFieldDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->populateBox()->setFocus();
+    QTest::keyClick(dialog->populateBox(), Qt::Key_Down);
+    ScreenHarness::settle();
+    ASSERT_TRUE(dialog->populateNote()->isVisible());
+    EXPECT_LE(dialog->sizeHint().height(), 600 - 2 * 48) << dialog->sizeHint().height();
+    EXPECT_LE(dialog->height(), 600 - 2 * 48);
+    // Every wrapped note has the lines it needs: none is drawn over by the next row.
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << qPrintable(label->text());
+    }
+    dialog->reject();
+    EXPECT_TRUE(test::processEventsUntil([] { return ScreenHarness::noDialog<CustomFieldDialog>(); }));
 }
 
 // The side menu never opens underneath a dialog that stands above the home screen.

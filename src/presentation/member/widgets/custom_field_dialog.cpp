@@ -56,6 +56,16 @@ QFuture<int> populateModes(std::shared_ptr<CustomFieldService> service, QStringL
         .unwrap();
 }
 
+// A caption and what it names, closer to each other than to the next pair: the dialog stays
+// low enough for a 600-pixel screen.
+QVBoxLayout* group(QVBoxLayout* column)
+{
+    auto* g = new QVBoxLayout;
+    g->setSpacing(4);
+    column->addLayout(g);
+    return g;
+}
+
 } // namespace
 
 const QList<QPair<QString, QString>>& CustomFieldDialog::populateColumns()
@@ -87,14 +97,16 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
     setMinimumWidth(440);
     auto* column = addDialogFrame(this, definition_ ? QStringLiteral("Feld bearbeiten") : QStringLiteral("Feld hinzufügen"));
 
-    column->addWidget(caption(QStringLiteral("Feldname *"), this));
+    auto* nameGroup = group(column);
+    nameGroup->addWidget(caption(QStringLiteral("Feldname *"), this));
     name_ = new QLineEdit(definition_ ? definition_->fieldName : QString(), this);
     name_->setPlaceholderText(QStringLiteral("z.B. Schichtgruppe"));
     name_->setAccessibleName(QStringLiteral("Feldname *"));
-    column->addWidget(name_);
+    nameGroup->addWidget(name_);
     QTimer::singleShot(0, name_, [n = name_] { n->setFocus(Qt::OtherFocusReason); });
 
-    column->addWidget(caption(QStringLiteral("Datentyp"), this));
+    auto* typeGroup = group(column);
+    typeGroup->addWidget(caption(QStringLiteral("Datentyp"), this));
     typeGroup_ = new QButtonGroup(this);
     auto* types = new QHBoxLayout;
     for (const char* t : {"text", "number", "date", "boolean"}) {
@@ -107,9 +119,10 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
         types->addWidget(c);
     }
     types->addStretch(1);
-    column->addLayout(types);
+    typeGroup->addLayout(types);
 
-    column->addWidget(caption(QStringLiteral("Ansicht"), this));
+    auto* viewGroup = group(column);
+    viewGroup->addWidget(caption(QStringLiteral("Ansicht"), this));
     viewGroup_ = new QButtonGroup(this);
     auto* views = new QHBoxLayout;
     for (const char* v : {"both", "og", "lf"}) {
@@ -122,26 +135,28 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
         views->addWidget(c);
     }
     views->addStretch(1);
-    column->addLayout(views);
+    viewGroup->addLayout(views);
 
-    column->addWidget(caption(QStringLiteral("Import-Spaltenname (optional)"), this));
+    auto* importGroup = group(column);
+    importGroup->addWidget(caption(QStringLiteral("Import-Spaltenname (optional)"), this));
     importColumn_ = new QLineEdit(definition_ ? definition_->importColumnName.value_or(QString()) : QString(), this);
     importColumn_->setAccessibleName(QStringLiteral("Import-Spaltenname (optional)"));
     importColumn_->setClearButtonEnabled(true);
-    column->addWidget(importColumn_);
-    column->addWidget(note(QStringLiteral("Spaltenname in Excel/CSV"), this));
+    importGroup->addWidget(importColumn_);
+    importGroup->addWidget(note(QStringLiteral("Spaltenname in Excel/CSV"), this));
 
     if (!definition_) {
         auto* line = new QFrame(this);
         line->setProperty("variant", QStringLiteral("divider"));
         column->addWidget(line);
+        auto* populateGroup = group(column);
         auto* heading = new QHBoxLayout;
         auto* icon = new QLabel(this);
         icon->setPixmap(symbolIcon(Symbol::Download, AppTheme::current().primary).pixmap(20, 20));
         heading->addWidget(icon);
         heading->addWidget(caption(QStringLiteral("Werte aus vorhandenen Daten übernehmen"), this), 1);
-        column->addLayout(heading);
-        column->addWidget(
+        populateGroup->addLayout(heading);
+        populateGroup->addWidget(
             note(QStringLiteral("Optional: Spalte wählen um alle Mitgliederwerte beim Erstellen zu übernehmen."), this));
         populate_ = new QComboBox(this);
         populate_->setAccessibleName(QStringLiteral("Aus Spalte befüllen"));
@@ -149,11 +164,12 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
         populate_->addItem(QStringLiteral("— Nicht befüllen —"), QString());
         for (const auto& [key, label] : populateColumns())
             populate_->addItem(label, key);
-        column->addWidget(caption(QStringLiteral("Aus Spalte befüllen"), this));
-        column->addWidget(populate_);
+        populateGroup->addSpacing(4);
+        populateGroup->addWidget(caption(QStringLiteral("Aus Spalte befüllen"), this));
+        populateGroup->addWidget(populate_);
         populateNote_ = note(QString(), this);
         populateNote_->setVisible(false);
-        column->addWidget(populateNote_);
+        populateGroup->addWidget(populateNote_);
         connect(populate_, &QComboBox::currentIndexChanged, this, [this] { updatePopulateNote(); });
     }
 
@@ -166,6 +182,9 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
     connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
     column->addWidget(buttons);
     updateChips();
+    // The wrapped notes need their height at the dialog's width, which the size hint alone
+    // does not give.
+    adjustSize();
 }
 
 QPushButton* CustomFieldDialog::chip(QButtonGroup* group, const QString& label, const QString& value, const QIcon& icon)
@@ -206,6 +225,7 @@ void CustomFieldDialog::updatePopulateNote()
     if (chosen)
         populateNote_->setText(QStringLiteral("Die \"%1\"-Werte aller Mitglieder werden beim Erstellen kopiert.")
                                    .arg(populate_->currentText()));
+    adjustSize();
 }
 
 void CustomFieldDialog::confirm()
