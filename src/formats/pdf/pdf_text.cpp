@@ -208,9 +208,18 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
                 const Unit hyphen = soft ? hyphenAfter(ctx, spans, units[lastBreak - 1]) : Unit{};
                 lines.push_back(makeLine(spans, units, start, lastBreak, u.span, soft ? &hyphen : nullptr));
                 start = lastBreak;
-            } else { // nowhere to break: cut at the last letter that fits
-                lines.push_back(makeLine(spans, units, start, i, u.span));
-                start = i;
+            } else {
+                // Nowhere to break: cut where a syllable ends if that fills half the line
+                // ("Mül|ler" reads better than "Mü|ller"), else at the last letter that fits.
+                std::size_t cut = i;
+                double width = 0;
+                for (std::size_t k = start; k + 1 < i; ++k) {
+                    width += units[k].width;
+                    if (units[k].breakAfter == 2 && width >= limit / 2)
+                        cut = k + 1;
+                }
+                lines.push_back(makeLine(spans, units, start, cut, u.span));
+                start = cut;
             }
             lastBreak = 0;
             lineWidth = 0;
