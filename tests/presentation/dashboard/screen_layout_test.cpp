@@ -125,8 +125,9 @@ TEST(NarrowWindow, FieldDialogFitsTheScreen)
     EXPECT_LE(dialog->height(), 600 - 2 * 48);
     // Every wrapped note has the lines it needs: none is drawn over by the next row.
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
-        if (label->isVisible() && label->wordWrap())
+        if (label->isVisible() && label->wordWrap()) {
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << qPrintable(label->text());
+        }
     }
     dialog->reject();
     EXPECT_TRUE(test::processEventsUntil([] { return ScreenHarness::noDialog<CustomFieldDialog>(); }));
