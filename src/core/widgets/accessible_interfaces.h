@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 class QAbstractButton;
 
 namespace velun {
@@ -12,6 +14,10 @@ namespace velun {
 // - a push button that opens and closes a part below it tells whether that part is open
 //   (see setButtonExpanded).
 void installAccessibleInterfaces();
+
+// Installs `factory` the first time it is called with it; later calls do nothing. Widgets with
+// interfaces of their own call it on construction.
+void installAccessibleFactory(QAccessible::InterfaceFactory factory);
 
 // Marks `button` as the heading of a part it opens and closes, and tells assistive tools
 // whether the part is open now.

@@ -1,5 +1,7 @@
 #include "core/widgets/accessible_scroll_area.h"
 
+#include "core/widgets/accessible_interfaces.h"
+
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -76,11 +78,7 @@ QAccessibleInterface* scrollAreaFactory(const QString& className, QObject* objec
 
 void installAccessibleScrollAreas()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(scrollAreaFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(scrollAreaFactory);
 }
 
 } // namespace velun

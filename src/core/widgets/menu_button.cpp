@@ -1,5 +1,7 @@
 #include "core/widgets/menu_button.h"
 
+#include "core/widgets/accessible_interfaces.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMenu>
@@ -63,11 +65,7 @@ QAccessibleInterface* menuButtonFactory(const QString&, QObject* object)
 
 MenuButton::MenuButton(QWidget* parent) : QToolButton(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(menuButtonFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(menuButtonFactory);
     setPopupMode(QToolButton::InstantPopup);
 }
 

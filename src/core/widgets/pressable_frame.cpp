@@ -1,6 +1,7 @@
 #include "core/widgets/pressable_frame.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessible_interfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -149,20 +150,11 @@ QAccessibleInterface* pressableFactory(const QString&, QObject* object)
     return nullptr;
 }
 
-void installPressableFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(pressableFactory);
-        return true;
-    }();
-    (void)installed;
-}
-
 } // namespace
 
 PressableFrame::PressableFrame(QWidget* parent) : QFrame(parent)
 {
-    installPressableFactory();
+    installAccessibleFactory(pressableFactory);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -239,7 +231,7 @@ void PressableFrame::keyPressEvent(QKeyEvent* event)
 
 void makePressable(QWidget* target, const QString& name, std::function<void()> onPress)
 {
-    installPressableFactory();
+    installAccessibleFactory(pressableFactory);
     auto* handler = new PressTarget(target, std::move(onPress));
     // Set before any interface of the widget is made, so the factory sees it.
     target->setProperty(kPressTarget, QVariant::fromValue<QObject*>(handler));

@@ -1,6 +1,7 @@
 #include "core/widgets/row_actions_view.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessible_interfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -194,11 +195,7 @@ QAccessibleInterface* rowActionsFactory(const QString&, QObject* object)
 
 RowActionsView::RowActionsView(QWidget* parent) : QListView(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(rowActionsFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(rowActionsFactory);
 }
 
 RowActionsView::~RowActionsView()

@@ -1,6 +1,7 @@
 #include "core/widgets/switch_tile.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessible_interfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -117,11 +118,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 
 SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(switchTileFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(switchTileFactory);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "presentation/member/widgets/custom_field_list.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/switch_tile.h"
 #include "presentation/member/widgets/custom_field_tile.h"
 
@@ -28,11 +29,7 @@ QAccessibleInterface* listFactory(const QString&, QObject* object)
 
 CustomFieldList::CustomFieldList(QWidget* parent) : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(listFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(listFactory);
     setAccessibleName(QStringLiteral("Eigene Felder"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "presentation/member/widgets/custom_field_tile.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/switch_tile.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/member/widgets/custom_field_type.h"
@@ -115,20 +116,11 @@ QAccessibleInterface* tileFactory(const QString&, QObject* object)
     return nullptr;
 }
 
-void installTileFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(tileFactory);
-        return true;
-    }();
-    (void)installed;
-}
-
 } // namespace
 
 CustomFieldHandle::CustomFieldHandle(QWidget* parent) : QLabel(parent)
 {
-    installTileFactory();
+    installAccessibleFactory(tileFactory);
     setPixmap(symbolIcon(Symbol::DragHandle, grey).pixmap(22, 22));
     setToolTip(QStringLiteral("Ziehen zum Sortieren"));
     setAccessibleDescription(QStringLiteral("Pfeil nach oben oder unten verschiebt das Feld"));
@@ -167,7 +159,7 @@ void CustomFieldHandle::keyPressEvent(QKeyEvent* event)
 
 CustomFieldTile::CustomFieldTile(QWidget* parent) : QFrame(parent)
 {
-    installTileFactory();
+    installAccessibleFactory(tileFactory);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "presentation/statistics/widgets/statistics_chart.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessible_interfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -58,11 +59,7 @@ QAccessibleInterface* chartFactory(const QString&, QObject* object)
 StatisticsChart::StatisticsChart(QWidget* parent)
     : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(chartFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(chartFactory);
     setObjectName(QStringLiteral("statisticsChart"));
     setAutoFillBackground(false);
     setFocusPolicy(Qt::TabFocus);
