@@ -6,6 +6,7 @@
 #include "core/utils/time_zone_lookup.h"
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/export/member_list_exporter.h"
+#include "ordinary_members.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -71,82 +72,6 @@ QList<MemberData> members(int count)
     return out;
 }
 
-// Members as a member file brings them: not every field filled, texts of many lengths.
-QList<MemberData> ordinaryMembers(int count)
-{
-    static const QStringList last{u"Müller"_s, u"Schmidt"_s, u"Schneider"_s, u"Fischer"_s, u"Weber"_s,
-                                  u"Meyer"_s, u"Wagner"_s, u"Becker"_s, u"Schulz"_s, u"Hoffmann"_s,
-                                  u"Schäfer"_s, u"Koch"_s, u"Bauer"_s, u"Richter"_s, u"Klein"_s, u"Wolf"_s,
-                                  u"Schröder"_s, u"Neumann"_s, u"Schwarzenberger"_s, u"Zimmermann"_s,
-                                  u"Braun"_s, u"Krüger"_s, u"Hofmann"_s, u"Hartmann"_s, u"Lange"_s,
-                                  u"Özdemir"_s, u"Kowalski"_s, u"Werner"_s, u"Krause"_s, u"Lehmann"_s};
-    static const QStringList doubled{u"Brandtner-Wollersheim-Obermaier"_s, u"Müller-Lüdenscheidt"_s,
-                                     u"Schulze-Hagenbeck"_s, u"Kleinschmidt-Oberhausen"_s};
-    static const QStringList first{u"Anna"_s, u"Jürgen"_s, u"Fatma"_s, u"Lukas"_s, u"Marie-Luise"_s,
-                                   u"Hans-Joachim"_s, u"Sabine"_s, u"Thomas"_s, u"Alexandra"_s, u"Maximilian"_s,
-                                   u"Ute"_s, u"Karl-Heinz"_s, u"Elisabeth"_s, u"Mehmet"_s, u"Christina"_s,
-                                   u"Wolfgang"_s, u"Birgit"_s, u"Stefan"_s, u"Katharina"_s, u"Dieter"_s};
-    static const QStringList streets{u"Hauptstraße"_s, u"Friedrich-Ebert-Straße"_s, u"Am Kirchberg"_s,
-                                     u"Bismarckallee"_s, u"Gartenweg"_s, u"Kurt-Schumacher-Platz"_s,
-                                     u"Lindenstraße"_s, u"Im Wiesengrund"_s, u"Bahnhofstraße"_s, u"Rüttenscheider Straße"_s};
-    static const QStringList towns{u"Essen"_s, u"Mönchengladbach"_s, u"Castrop-Rauxel"_s, u"Bochum"_s,
-                                   u"Frankfurt am Main"_s, u"Gelsenkirchen"_s, u"Köln"_s, u"Recklinghausen"_s,
-                                   u"Mülheim an der Ruhr"_s, u"Dortmund"_s};
-    static const QStringList mails{u"web.de"_s, u"gmx.de"_s, u"t-online.de"_s, u"gmail.com"_s, u"posteo.de"_s};
-    static const QStringList companies{u"Stadtwerke Essen AG"_s, u"Deutsche Bahn AG"_s, u"Bezirksregierung Düsseldorf"_s,
-                                       u"Stadt Bochum"_s, u"Universitätsklinikum Essen"_s, u"Ruhrbahn GmbH"_s};
-    static const QStringList sites{u"Hauptverwaltung"_s, u"Werk Nord"_s, u"Betriebshof Stadtmitte"_s,
-                                   u"Klinik für Innere Medizin"_s, u"Bürgeramt West"_s};
-    static const QStringList jobs{u"Verwaltungsfachangestellte"_s, u"Erzieherin"_s, u"Busfahrer"_s,
-                                  u"Sachbearbeiter"_s, u"Gesundheits- und Krankenpfleger"_s, u"Elektroniker"_s,
-                                  u"Lokführer"_s, u"Ingenieurin"_s};
-    const auto ascii = [](QString s) {
-        return s.toLower().replace(u"ä"_s, u"ae"_s).replace(u"ö"_s, u"oe"_s).replace(u"ü"_s, u"ue"_s)
-            .replace(u"ß"_s, u"ss"_s);
-    };
-    QList<MemberData> out;
-    out.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        MemberData m;
-        m.memberId = QString::number(40012345 + i * 37);
-        m.lastName = i % 15 == 7 ? doubled[(i / 15) % doubled.size()] : last[(i * 7) % last.size()];
-        m.firstName = first[(i * 3) % first.size()];
-        m.salutation = i % 2 ? u"Frau"_s : u"Herr"_s;
-        m.street = u"%1 %2"_s.arg(streets[i % streets.size()]).arg(i % 180 + 1);
-        m.postalCode = QString::number(40210 + (i * 13) % 5000);
-        m.city = towns[(i / 3) % towns.size()];
-        m.state = u"Nordrhein-Westfalen"_s;
-        m.birthDate = QDateTime(QDate(1950 + i % 50, i % 12 + 1, i % 28 + 1), QTime(0, 0));
-        m.gender = i % 2 ? u"w"_s : u"m"_s;
-        m.famRs = i % 4 ? u"ja"_s : u"nein"_s;
-        m.sbv = i % 20 ? u"0"_s : u"1"_s;
-        if (i % 5 < 3)
-            m.emailPrivate = u"%1.%2@%3"_s.arg(ascii(m.firstName), ascii(m.lastName), mails[i % mails.size()]);
-        if (i % 10 == 0)
-            m.emailAih = u"%1.%2@velun-nrw.de"_s.arg(ascii(m.firstName.left(1)), ascii(m.lastName));
-        if (i % 5 < 2)
-            m.phonePrivate = u"0201 %1"_s.arg(100000 + i * 7 % 900000);
-        if (i % 4)
-            m.mobilePrivate = u"0171 %1"_s.arg(2000000 + i * 11 % 8000000);
-        m.company1 = companies[i % companies.size()];
-        m.location1 = sites[i % sites.size()];
-        m.preferredLocation = sites[(i + 1) % sites.size()];
-        m.workLocation = towns[(i / 7) % towns.size()];
-        m.activity = jobs[i % jobs.size()];
-        m.entryDate = QDateTime(QDate(1975 + i % 48, (i % 12) + 1, 1), QTime(0, 0));
-        if (i % 3 == 0)
-            m.mteSince = QDateTime(QDate(2010 + i % 14, 4, 1), QTime(0, 0));
-        if (i % 5 == 1) {
-            m.recruiterLastName = last[(i * 11) % last.size()];
-            m.recruiterFirstName = first[(i * 5) % first.size()];
-        }
-        m.contributionGroup = u"B%1"_s.arg(i % 9 + 1);
-        m.ogName = u"OG Essen"_s;
-        out.append(m);
-    }
-    return out;
-}
-
 int pageCount(const QByteArray& pdf)
 {
     return int(pdf.count("/Type/Page") - pdf.count("/Type/Pages"));
@@ -196,7 +121,7 @@ int main(int argc, char** argv)
           [&] { return MemberListExporter::buildMembersPdf(list, all, labels, theme, today); }, dir, u"alle.pdf"_s);
     timed("PDF, 8 columns",
           [&] { return MemberListExporter::buildMembersPdf(list, eight, labels, theme, today); }, dir, u"acht.pdf"_s);
-    const QList<MemberData> ordinary = ordinaryMembers(count);
+    const QList<MemberData> ordinary = test::ordinaryMembers(count);
     timed("PDF, 29 columns, ordinary members",
           [&] { return MemberListExporter::buildMembersPdf(ordinary, all, labels, theme, today); }, dir,
           u"alle_gewoehnlich.pdf"_s);
