@@ -199,16 +199,18 @@ std::pair<std::vector<std::size_t>, double> fitLadders(const std::vector<Ladder>
         return h;
     };
 
-    std::vector<double> levels;
+    // The heights a limit can be set to: those the rows and the head take on some rung.
+    std::vector<double> bodyLevels, headLevels{1e6};
     for (const Ladder& l : ladders)
         for (std::size_t g = 0; g < l.widths.size(); ++g) {
-            levels.insert(levels.end(), l.body[g].begin(), l.body[g].end());
-            levels.push_back(headOf(l, g));
+            bodyLevels.insert(bodyLevels.end(), l.body[g].begin(), l.body[g].end());
+            headLevels.push_back(headOf(l, g));
         }
-    levels.push_back(1e6);
-    std::sort(levels.begin(), levels.end());
-    levels.erase(std::unique(levels.begin(), levels.end(), [](double a, double b) { return b - a < 1e-3; }),
-                 levels.end());
+    for (std::vector<double>* levels : {&bodyLevels, &headLevels}) {
+        std::sort(levels->begin(), levels->end());
+        levels->erase(std::unique(levels->begin(), levels->end(), [](double a, double b) { return b - a < 1e-3; }),
+                      levels->end());
+    }
 
     // quantiles[share][c][g]: the height below which that share of column c's rows stays.
     const std::array<double, 4> shares{1.0, 0.9, 0.75, 0.5};
@@ -229,8 +231,8 @@ std::pair<std::vector<std::size_t>, double> fitLadders(const std::vector<Ladder>
     double bestCost = cost(best);
     std::vector<std::size_t> g(n);
     for (std::size_t s = 0; s < shares.size(); ++s)
-        for (const double body : levels)
-            for (const double head : levels) {
+        for (const double body : bodyLevels)
+            for (const double head : headLevels) {
                 for (std::size_t c = 0; c < n; ++c) {
                     const Ladder& l = ladders[c];
                     std::size_t k = 0;
@@ -403,14 +405,8 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
         share(w, automatic, rest - pads, flex > 0);
     } else {
         const double cellPad = style_.cellPadding.horizontal() + style_.borderWidth;
-        const auto cellHeight = [&](const TableCell& cell, double text) {
-            const Insets p = padding(cell);
-            const double inner = std::max(1.0, text + cellPad - p.horizontal());
-            double h = p.vertical();
-            for (const auto& b : cell.content)
-                h += b->measure(ctx, inner);
-            return h;
-        };
+        // A cell's height at a text width.
+        const auto heightAt = [&](const TableCell& cell, double text) { return cellHeight(ctx, cell, text + cellPad); };
         // The head at most `headLines` lines high.
         double headLimit = 0;
         for (const Row& r : headers_) {
@@ -418,7 +414,7 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
             for (const AutoColumn& a : automatic) {
                 const TableCell& cell = r.cells.at(a.index);
                 pad = std::max(pad, padding(cell).vertical());
-                line = std::max(line, cellHeight(cell, 1e6) - padding(cell).vertical());
+                line = std::max(line, heightAt(cell, 1e6) - padding(cell).vertical());
             }
             headLimit += pad + headLines * line;
         }
@@ -436,7 +432,7 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
                     std::vector<double>& h = l.head.emplace_back();
                     double sum = 0;
                     for (const Row& r : headers_)
-                        sum += h.emplace_back(cellHeight(r.cells.at(a.index), t));
+                        sum += h.emplace_back(heightAt(r.cells.at(a.index), t));
                     if (sum > headLimit + 1e-6 && low + 1 < l.widths.size())
                         low = l.head.size();
                 }
@@ -446,7 +442,7 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
                 for (const double t : l.widths) {
                     std::vector<double>& b = l.body.emplace_back();
                     for (const Row& r : sample)
-                        b.push_back(cellHeight(r.cells.at(a.index), t));
+                        b.push_back(heightAt(r.cells.at(a.index), t));
                 }
                 ladders.push_back(std::move(l));
             }
@@ -498,18 +494,21 @@ std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, boo
     return w;
 }
 
+double PdfTable::cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const
+{
+    const Insets p = padding(cell);
+    const double inner = std::max(1.0, width - p.horizontal());
+    double h = p.vertical();
+    for (const auto& b : cell.content)
+        h += b->measure(ctx, inner);
+    return h;
+}
+
 double PdfTable::rowHeight(LayoutContext& ctx, const Row& row, const std::vector<double>& widths) const
 {
     double h = 0;
-    for (qsizetype c = 0; c < row.cells.size(); ++c) {
-        const TableCell& cell = row.cells.at(c);
-        const Insets p = padding(cell);
-        const double inner = std::max(1.0, widths[c] - p.horizontal());
-        double ch = p.vertical();
-        for (const auto& b : cell.content)
-            ch += b->measure(ctx, inner);
-        h = std::max(h, ch);
-    }
+    for (qsizetype c = 0; c < row.cells.size(); ++c)
+        h = std::max(h, cellHeight(ctx, row.cells.at(c), widths[c]));
     return h;
 }
 

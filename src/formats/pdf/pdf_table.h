@@ -95,6 +95,8 @@ private:
     // `natural`: automatic columns as wide as their usual texts on one line. `pageRoom`: the
     // height of a page the table flows over, when known.
     std::vector<double> columnWidths(LayoutContext& ctx, double width, bool natural = false, double pageRoom = 0) const;
+    // `width`: the column's, padding included.
+    double cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const;
     double rowHeight(LayoutContext& ctx, const Row& row, const std::vector<double>& widths) const;
     void paintRow(LayoutContext& ctx, const Row& row, const std::vector<double>& widths, double x, double top,
                   double height) const;
