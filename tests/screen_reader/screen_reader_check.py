@@ -608,9 +608,10 @@ class Checks:
             raise Failure("the phone-list row of a reached member with documents reads %r" % row.name)
         self.tell("5", "list item %r" % row.name)
         self.p.press(self.button(screen, "Filter", "(phone list)"), "Filter")
-        search = self.wait_find(screen, lambda n: n.getRole() == pyatspi.ROLE_ENTRY and n.name == "Name suchen",
+        search = self.wait_find(screen, lambda n: n.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT)
+                                and n.name == "Name suchen",
                                 "(the search field named Name suchen)")
-        self.tell("3", "entry %r, description %r" % (search.name, search.description))
+        self.tell("3", "%s %r, description %r" % (search.getRoleName(), search.name, search.description))
         self.back(screen, "Telefonliste")
 
     def alert(self):
