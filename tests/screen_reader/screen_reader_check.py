@@ -202,6 +202,9 @@ class Presser:
         try:
             from gi.repository import Atspi
             Atspi.Accessible.set_cache_mask(self.app, Atspi.Cache.NONE)
+            # A loaded machine (two clients reading the whole tree) is slower to answer than
+            # the library's 0.8 s allow; a press that waits for a dialog to close still fails.
+            Atspi.set_timeout(10000, 15000)
         except Exception:
             pass
 
