@@ -404,8 +404,9 @@ class Checks:
     """Points a screen reader user relies on, each through the user's own means: accessible
     actions and what the tree and its events tell."""
 
-    def __init__(self, presser):
+    def __init__(self, presser, wait):
         self.p = presser
+        self.wait = wait
         self.pyatspi = presser.pyatspi
         self.events = Events(["object:state-changed:showing", "object:text-changed", "object:selection-changed",
                               "object:property-change:accessible-name"])
@@ -438,7 +439,8 @@ class Checks:
             level = below
         return None
 
-    def wait_find(self, root, test, what, timeout=10.0):
+    def wait_find(self, root, test, what, timeout=None):
+        timeout = timeout or self.wait
         deadline = time.monotonic() + timeout
         while True:
             self.p.alive(what)
@@ -476,7 +478,7 @@ class Checks:
             raise Failure("the %r action of %s reported failure" % (action, what))
         return time.monotonic() - started
 
-    def button(self, root, name, what, timeout=10.0):
+    def button(self, root, name, what, timeout=None):
         return self.wait_find(root, self.role_named(self.pyatspi.ROLE_PUSH_BUTTON, name), what + " (" + name + ")",
                               timeout)
 
@@ -801,7 +803,7 @@ def inside_bus(args):
             start_walker()
         presser = Presser(reading)
         opened, entries = presser.run(args.rounds, args.menu_limit)
-        told = Checks(presser).run([c for c in args.checks.split(",") if c]) if args.checks else []
+        told = Checks(presser, args.wait).run([c for c in args.checks.split(",") if c]) if args.checks else []
         # The reading client gets a last walk over the home screen.
         time.sleep(0.5)
         reading("(after the last screen)")
@@ -853,6 +855,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--menu-limit", type=int, default=0)
     parser.add_argument("--walkers", type=int, default=1)
+    # How long the points read back wait for what they opened to show.
+    parser.add_argument("--wait", type=float, default=10.0)
     # What a screen reader user must be able to do, checked after the rounds (comma-separated,
     # empty for none).
     parser.add_argument("--checks", default=",".join(CHECKS))
