@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPromise>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace velun {
 
@@ -28,14 +33,26 @@ QString filterFor(PickFileType type, const QStringList& extensions)
     return QStringLiteral("Dateien (%1)").arg(patterns.join(' '));
 }
 
-} // namespace
-
-void DialogFilePicker::registerWith(PluginRegistrar& registrar)
+// Runs `open` from the event loop. A dialog runs a loop of its own until it closes: opened from
+// a button's accessible action, the assistive tool would get no answer to its press meanwhile.
+template <typename T>
+QFuture<T> fromEventLoop(std::function<QFuture<T>()> open)
 {
-    registrar.publish<FilePicker>(std::make_shared<DialogFilePicker>());
+    auto promise = std::make_shared<QPromise<QFuture<T>>>();
+    promise->start();
+    QFuture<QFuture<T>> outer = promise->future();
+    QTimer::singleShot(0, QCoreApplication::instance(), [promise, open = std::move(open)] {
+        try {
+            promise->addResult(open());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return outer.unwrap();
 }
 
-QFuture<std::optional<PickedFile>> DialogFilePicker::pickFile(const PickFileOptions& options)
+QFuture<std::optional<PickedFile>> pickNow(const PickFileOptions& options)
 {
     const QString filter = filterFor(options.type, options.type == PickFileType::Custom ? options.allowedExtensions : QStringList{});
     const QString path = QFileDialog::getOpenFileName(
@@ -51,7 +68,7 @@ QFuture<std::optional<PickedFile>> DialogFilePicker::pickFile(const PickFileOpti
     });
 }
 
-QFuture<std::optional<QString>> DialogFilePicker::saveFile(const SaveFileOptions& options)
+QFuture<std::optional<QString>> saveNow(const SaveFileOptions& options)
 {
     const QString documents = Directories::documents();
     const QString proposed = documents.isEmpty() || options.fileName.contains(u'/')
@@ -62,6 +79,23 @@ QFuture<std::optional<QString>> DialogFilePicker::saveFile(const SaveFileOptions
     if (path.isEmpty())
         return QtFuture::makeReadyFuture(std::optional<QString>{});
     return QtFuture::makeReadyFuture(std::optional<QString>(path));
+}
+
+} // namespace
+
+void DialogFilePicker::registerWith(PluginRegistrar& registrar)
+{
+    registrar.publish<FilePicker>(std::make_shared<DialogFilePicker>());
+}
+
+QFuture<std::optional<PickedFile>> DialogFilePicker::pickFile(const PickFileOptions& options)
+{
+    return fromEventLoop<std::optional<PickedFile>>([options] { return pickNow(options); });
+}
+
+QFuture<std::optional<QString>> DialogFilePicker::saveFile(const SaveFileOptions& options)
+{
+    return fromEventLoop<std::optional<QString>>([options] { return saveNow(options); });
 }
 
 } // namespace velun

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """The program as a screen reader meets it: Qt's accessibility bridge on a private AT-SPI bus
 under Xvfb, one client reading the whole tree over and over (name, role, state, actions), as a
-screen reader's cache does, and a second client opening every home tile and side-menu entry
-through their accessible actions and going back, several rounds. Fails when the program dies
-or stops answering, or when a screen cannot be reached through its accessible action.
+screen reader's cache does (--walkers of them), and a second client opening every home tile
+and side-menu entry through their accessible actions and going back, several rounds. That
+client then does what a screen reader user must be able to do (--checks): pick a day through a
+calendar cell's action, read a drop-down's choice and hear it change, read a phone-list row
+like its card and the name of its search field, hear a message shown as an alert, and open a
+file dialog through an action that answers at once. Fails when the program dies or stops
+answering, or when a screen or one of these points cannot be reached or read.
 
-    screen_reader_check.py PROGRAM [--members N] [--rounds N] [--showing-only] [--keep] [--gdb]
+    screen_reader_check.py PROGRAM [--members N] [--rounds N] [--walkers N] [--checks A,B] [--showing-only]
+                           [--keep] [--gdb]
 
 --showing-only lets the reading client skip what is not shown; --gdb runs the program under
 gdb and prints its back trace when it dies; VELUN_VERBOSE=1 prints each screen as it opens.
@@ -109,6 +114,11 @@ def fill_members(store, count):
             " contribution_group, city, email_private, mobile_private, phone_private, company1, activity,"
             " imported_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             rows)
+        # The first member in the phone list has been reached and has sent documents.
+        db.execute("INSERT INTO phone_list_entries (member_id, data_mode, has_documents, created_at, updated_at)"
+                   " SELECT member_id, data_mode, 1, ?, ? FROM members WHERE member_id = 'M0'", (now, now))
+        db.execute("INSERT INTO phone_call_records (member_id, data_mode, call_date, reached, created_at)"
+                   " SELECT member_id, data_mode, ?, 1, ? FROM members WHERE member_id = 'M0'", (now, now))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -192,6 +202,9 @@ class Presser:
         try:
             from gi.repository import Atspi
             Atspi.Accessible.set_cache_mask(self.app, Atspi.Cache.NONE)
+            # A loaded machine (two clients reading the whole tree) is slower to answer than
+            # the library's 0.8 s allow; a press that waits for a dialog to close still fails.
+            Atspi.set_timeout(10000, 15000)
         except Exception:
             pass
 
@@ -329,6 +342,7 @@ class Presser:
             raise Failure("no screen stack above the home screen")
         for name in HOME_TILES:
             tiles[name] = self.wait_for(self.home, name, "(home screen)", max_depth=30, timeout=20)
+        self.tiles = tiles
         entries = self.menu_entries()
         if not entries:
             raise Failure("the side menu offers no entries")
@@ -345,6 +359,319 @@ class Presser:
                 self.open_and_back(entry, "the menu entry " + name)
                 opened += 1
         return opened, entries
+
+
+# ---------------------------------------------------------------------------------------------
+# What a screen reader user must be able to do and to know, read back over the bus.
+
+class Events:
+    """Events the program sends, as a screen reader's listener receives them."""
+
+    def __init__(self, kinds):
+        from gi.repository import Atspi, GLib
+        self.context = GLib.MainContext.default()
+        self.seen = []
+
+        def heard(event):
+            try:
+                source = event.source
+                self.seen.append((event.type, event.detail1, source.getRoleName(), source.name))
+            except Exception:
+                self.seen.append((event.type, event.detail1, None, None))
+
+        self.listener = Atspi.EventListener.new(heard)
+        for kind in kinds:
+            self.listener.register(kind)
+
+    def pump(self):
+        while self.context.pending():
+            self.context.iteration(False)
+
+    def wait(self, test, what, alive, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            self.pump()
+            found = [e for e in self.seen if test(e)]
+            if found:
+                return found[0]
+            alive(what)
+            if time.monotonic() > deadline:
+                raise Failure("no event %s within %.0f s; heard: %s" % (what, timeout, self.seen[-12:]))
+            time.sleep(0.05)
+
+
+class Checks:
+    """Points a screen reader user relies on, each through the user's own means: accessible
+    actions and what the tree and its events tell."""
+
+    def __init__(self, presser, wait):
+        self.p = presser
+        self.wait = wait
+        self.pyatspi = presser.pyatspi
+        self.events = Events(["object:state-changed:showing", "object:text-changed", "object:selection-changed",
+                              "object:property-change:accessible-name"])
+        self.told = []
+
+    def tell(self, point, text):
+        self.told.append("%s: %s" % (point, text))
+        log("%s: %s" % (point, text))
+
+    def find(self, root, test, max_depth=40):
+        """The first showing node below `root` (breadth first) that passes `test`."""
+        level = [root]
+        for _ in range(max_depth):
+            below = []
+            for node in level:
+                try:
+                    count = node.childCount
+                except Exception:
+                    continue
+                for i in range(min(count, 400)):
+                    try:
+                        child = node.getChildAtIndex(i)
+                        if child is None or not child.getState().contains(self.pyatspi.STATE_SHOWING):
+                            continue
+                        if test(child):
+                            return child
+                        below.append(child)
+                    except Exception:
+                        pass
+            level = below
+        return None
+
+    def wait_find(self, root, test, what, timeout=None):
+        timeout = timeout or self.wait
+        deadline = time.monotonic() + timeout
+        while True:
+            self.p.alive(what)
+            found = self.find(root, test)
+            if found is not None:
+                return found
+            if time.monotonic() > deadline:
+                raise Failure("nothing showing %s within %.0f s" % (what, timeout))
+            time.sleep(0.05)
+
+    def role_named(self, role, name=None, starts=None):
+        def test(node):
+            if node.getRole() != role:
+                return False
+            if name is not None:
+                return node.name == name
+            return node.name.startswith(starts)
+        return test
+
+    def act(self, node, action, what):
+        self.p.alive(what)
+        try:
+            actions = node.queryAction()
+            names = [actions.getName(i) for i in range(actions.nActions)]
+        except NotImplementedError:
+            raise Failure("%s has no actions" % what)
+        if action not in names:
+            raise Failure("%s offers no %r action (it offers %s)" % (what, action, names))
+        started = time.monotonic()
+        try:
+            done = actions.doAction(names.index(action))
+        except Exception as e:
+            raise Failure("the %r action of %s failed after %.1f s: %s" % (action, what, time.monotonic() - started, e))
+        if not done:
+            raise Failure("the %r action of %s reported failure" % (action, what))
+        return time.monotonic() - started
+
+    def button(self, root, name, what, timeout=None):
+        return self.wait_find(root, self.role_named(self.pyatspi.ROLE_PUSH_BUTTON, name), what + " (" + name + ")",
+                              timeout)
+
+    def close_dialogs(self, count):
+        """Leaves `count` dialogs through their closing buttons, topmost first."""
+        for _ in range(count):
+            frames = [self.p.app.getChildAtIndex(i) for i in range(self.p.app.childCount)]
+            top = [f for f in frames if f is not None and f.getRole() == self.pyatspi.ROLE_DIALOG
+                   and f.getState().contains(self.pyatspi.STATE_SHOWING)]
+            if not top:
+                return
+            closing = None
+            for name in ("Cancel", "Abbrechen", "Schließen", "Close"):
+                closing = self.find(top[-1], self.role_named(self.pyatspi.ROLE_PUSH_BUTTON, name))
+                if closing is not None:
+                    break
+            if closing is None:
+                raise Failure("the dialog %r offers no button to close it" % top[-1].name)
+            self.p.press(closing, "closing " + top[-1].name)
+            deadline = time.monotonic() + 10
+            while top[-1].getState().contains(self.pyatspi.STATE_SHOWING):
+                self.p.alive("(closing %s)" % top[-1].name)
+                if time.monotonic() > deadline:
+                    raise Failure("the dialog %r did not close" % top[-1].name)
+                time.sleep(0.05)
+
+    def open_screen(self, tile):
+        self.p.press(self.p.tiles[tile], "the tile " + tile)
+        self.p.wait_for_screens(2, "(opening %s)" % tile)
+        return self.p.navigator.getChildAtIndex(1)
+
+    def back(self, screen, what):
+        self.p.press(self.p.wait_for(screen, "Zurück", what, max_depth=5), "Zurück from " + what)
+        self.p.wait_for_screens(1, "(back from %s)" % what)
+
+    def picked_day(self):
+        """A day toggled on in the calendar through the cell's action is the day taken by OK."""
+        pyatspi = self.pyatspi
+        self.p.press(self.p.wait_for(self.p.home, "Geburtstage im Zeitraum", "(home)", max_depth=30),
+                     "Geburtstage im Zeitraum")
+        self.p.press(self.button(self.p.app, "Zeitraum wählen", "(birthday overview)"), "Zeitraum wählen")
+        for label in ("Von", "Bis"):
+            field = self.wait_find(self.p.app, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts=label + ": "),
+                                   "(the %s field)" % label)
+            before = field.name
+            day, month, year = before[len(label) + 2:].split(".")
+            wanted = "14" if day == "15" else "15"
+            self.p.press(field, before)
+            calendar = self.wait_find(self.p.app, lambda n: n.getRole() == pyatspi.ROLE_TABLE and n.name == "Kalender",
+                                      "(the date picker)")
+            cell = self.wait_find(calendar, lambda n: n.getRole() == pyatspi.ROLE_TABLE_CELL and n.name == wanted,
+                                  "(the day %s)" % wanted)
+            self.act(cell, "Toggle", "the day cell %s" % wanted)
+            selected = cell.getState().contains(pyatspi.STATE_SELECTED)
+            self.p.press(self.button(self.p.app, "OK", "(the date picker)"), "OK")
+            expected = "%s: %s.%s.%s" % (label, wanted, month, year)
+            deadline = time.monotonic() + 5
+            while True:
+                field = self.find(self.p.app, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts=label + ": "))
+                if field is not None and field.name == expected:
+                    break
+                self.p.alive("(after OK)")
+                if time.monotonic() > deadline:
+                    raise Failure("the day %s picked through its cell's action was dropped: the field reads %r "
+                                  "(the cell said selected: %s)" % (wanted, field.name if field else None, selected))
+                time.sleep(0.05)
+            self.tell("1", "%r, Toggle on the cell %r (selected: %s), OK: the field reads %r"
+                      % (before, wanted, selected, field.name))
+        self.close_dialogs(2)
+
+    def dropdown(self):
+        """The evaluation box tells its field as name and its choice as text and as the selected
+        item of its list, and tells a change."""
+        pyatspi = self.pyatspi
+        screen = self.open_screen("Statistik")
+        box = self.wait_find(screen, self.role_named(pyatspi.ROLE_COMBO_BOX, "Auswertung"), "(the box Auswertung)")
+
+        def choice():
+            try:
+                text = box.queryText()
+                shown = text.getText(0, -1)
+            except NotImplementedError:
+                shown = None
+            selected = []
+            for i in range(box.childCount):
+                listing = box.getChildAtIndex(i)
+                if listing is None or listing.getRole() != pyatspi.ROLE_LIST:
+                    continue
+                for j in range(min(listing.childCount, 400)):
+                    item = listing.getChildAtIndex(j)
+                    if item is not None and item.getState().contains(pyatspi.STATE_SELECTED):
+                        selected.append(item.name)
+            return shown, selected
+
+        first = choice()
+        if first != ("Gesamt", ["Gesamt"]):
+            raise Failure("the box Auswertung tells (text, selected items) %r, not the choice 'Gesamt'" % (first,))
+        listing = [box.getChildAtIndex(i) for i in range(box.childCount)]
+        listing = [n for n in listing if n is not None and n.getRole() == pyatspi.ROLE_LIST][0]
+        entry = None
+        for j in range(listing.childCount):
+            item = listing.getChildAtIndex(j)
+            if item is not None and item.name == "Berufsgruppe":
+                entry = item
+        if entry is None:
+            raise Failure("the list of the box Auswertung has no entry Berufsgruppe")
+        self.events.pump()
+        self.events.seen.clear()
+        self.act(entry, "Toggle", "the entry Berufsgruppe")
+        self.events.wait(lambda e: e[0].startswith("object:text-changed:insert") and e[2] == "combo box"
+                         and e[3] == "Auswertung", "text-changed on the box Auswertung", self.p.alive)
+        deadline = time.monotonic() + 5
+        while choice() != ("Berufsgruppe", ["Berufsgruppe"]):
+            self.p.alive("(after choosing Berufsgruppe)")
+            if time.monotonic() > deadline:
+                raise Failure("the box Auswertung tells %r after choosing Berufsgruppe" % (choice(),))
+            time.sleep(0.05)
+        self.tell("2", "combo box %r: text and selected item %r, then after Toggle on the list item: %r; events %s"
+                  % (box.name, first, choice(), sorted({e[0] for e in self.events.seen if e[3] == "Auswertung"})))
+        self.back(screen, "Statistik")
+
+    def phone_row(self):
+        """A phone-list row reads like its card; the search field has a name."""
+        pyatspi = self.pyatspi
+        screen = self.open_screen("Telefonliste")
+        row = self.wait_find(screen, lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM
+                             and n.name.startswith("Nachname 0, Vorname 0"), "(the first phone-list row)")
+        for part in ("0170 0", "erreicht", "Unterlagen"):
+            if ", " + part not in row.name:
+                raise Failure("the phone-list row reads %r, without %r" % (row.name, part))
+        if ", Keine Unterlagen" in row.name or ", nicht erreicht" in row.name:
+            raise Failure("the phone-list row of a reached member with documents reads %r" % row.name)
+        self.tell("5", "list item %r" % row.name)
+        self.p.press(self.button(screen, "Filter", "(phone list)"), "Filter")
+        search = self.wait_find(screen, lambda n: n.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT)
+                                and n.name == "Name suchen",
+                                "(the search field named Name suchen)")
+        self.tell("3", "%s %r, description %r" % (search.getRoleName(), search.name, search.description))
+        self.back(screen, "Telefonliste")
+
+    def alert(self):
+        """A message shows as an alert named by its text."""
+        pyatspi = self.pyatspi
+        text = "Benachrichtigungs-Berechtigung wurde verweigert"
+        scrim = self.p.open_menu("(for the settings)")
+        self.p.press(self.p.wait_for(scrim, "Einstellungen", "(side menu)", max_depth=8), "Einstellungen")
+        self.p.wait_for_screens(2, "(opening Einstellungen)")
+        screen = self.p.navigator.getChildAtIndex(1)
+        section = self.wait_find(screen, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts="Geburtstags-Benachrichtigungen"),
+                                 "(the birthday notification section)")
+        self.p.press(section, section.name)
+        switch = self.wait_find(screen, self.role_named(pyatspi.ROLE_CHECK_BOX, "Ortsgruppe (OG) aktivieren"),
+                                "(the birthday switch)")
+        self.events.pump()
+        self.events.seen.clear()
+        self.act(switch, "Toggle", "the switch " + switch.name)
+        heard = self.events.wait(lambda e: e[0] == "object:state-changed:showing" and e[1] == 1 and e[2] == "alert"
+                                 and e[3] == text, "showing of an alert %r" % text, self.p.alive)
+        self.tell("6", "event %s detail %d from %s %r (switch %r)" % (heard[0], heard[1], heard[2], heard[3],
+                                                                      switch.name))
+        self.back(screen, "Einstellungen")
+
+    def file_dialog(self):
+        """An action that opens a file dialog answers at once."""
+        pyatspi = self.pyatspi
+        scrim = self.p.open_menu("(for Anträge prüfen)")
+        self.p.press(self.p.wait_for(scrim, "Anträge prüfen", "(side menu)", max_depth=8), "Anträge prüfen")
+        self.p.wait_for_screens(2, "(opening Anträge prüfen)")
+        screen = self.p.navigator.getChildAtIndex(1)
+        button = self.button(screen, "Importieren", "(Anträge prüfen)")
+        took = self.act(button, "Press", "Importieren")
+        if took > 2:
+            raise Failure("the action of Importieren answered after %.1f s" % took)
+        dialog = self.wait_find(self.p.app, lambda n: n.getRole() == pyatspi.ROLE_DIALOG, "(the file dialog)")
+        self.tell("4", "Press on %r answered after %.2f s; then showing: dialog %r" % (button.name, took, dialog.name))
+        self.close_dialogs(1)
+        self.back(screen, "Anträge prüfen")
+
+    def run(self, which):
+        for name in which:
+            getattr(self, name)()
+        return self.told
+
+
+def actions_of(node):
+    try:
+        actions = node.queryAction()
+        return [actions.getName(i) for i in range(actions.nActions)]
+    except NotImplementedError:
+        return []
+
+
+CHECKS = ["picked_day", "dropdown", "phone_row", "alert", "file_dialog"]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -402,6 +729,11 @@ def inside_bus(args):
     try:
         xvfb, display = start_xvfb(os.path.join(work, "xvfb.log"))
         children.append(xvfb)
+        # The accessibility bus's socket goes into the runtime folder: one of the run's own, so
+        # that runs side by side do not take each other's bus.
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
         launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
         children.append(launcher)
@@ -414,8 +746,6 @@ def inside_bus(args):
                    DISPLAY=display)
         for key in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "XDG_RUNTIME_DIR"):
             env.pop(key, None)
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(runtime, mode=0o700)
         env["XDG_RUNTIME_DIR"] = runtime
         make_store(args.program, home, args.members, env)
 
@@ -447,6 +777,7 @@ def inside_bus(args):
                     (":\n    " + "\n    ".join(tail)) if tail else ""))
 
         walkers = []
+        ended = []
 
         def start_walker():
             walker = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--walk"]
@@ -460,31 +791,40 @@ def inside_bus(args):
             """The program lives, and so does the reading client: one that could not reach the
             bus of a slow machine is started again, a few times."""
             alive(what)
-            if walkers[-1].poll() is not None:
-                out, err = walkers[-1].communicate()
-                if len(walkers) >= 4:
-                    raise Failure("the reading client failed: " + (out + err).decode(errors="replace")[-2000:])
-                start_walker()
+            for walker in list(walkers):
+                if walker.poll() is not None and walker not in ended:
+                    ended.append(walker)
+                    out, err = walker.communicate()
+                    if len(ended) >= 3 * args.walkers:
+                        raise Failure("the reading client failed: " + (out + err).decode(errors="replace")[-2000:])
+                    start_walker()
 
-        start_walker()
+        for _ in range(args.walkers):
+            start_walker()
         presser = Presser(reading)
         opened, entries = presser.run(args.rounds, args.menu_limit)
+        told = Checks(presser, args.wait).run([c for c in args.checks.split(",") if c]) if args.checks else []
         # The reading client gets a last walk over the home screen.
         time.sleep(0.5)
         reading("(after the last screen)")
-        walker = walkers[-1]
-        walker.terminate()
-        try:
-            out, err = walker.communicate(timeout=10)
-        except subprocess.TimeoutExpired:
-            walker.kill()
-            out, err = walker.communicate()
-        if walker.returncode not in (0, -signal.SIGTERM) or b"read the tree" not in out:
-            raise Failure("the reading client failed: " + (out + err).decode(errors="replace")[-2000:])
+        said = []
+        for walker in walkers:
+            if walker in ended:
+                continue
+            walker.terminate()
+            try:
+                out, err = walker.communicate(timeout=10)
+            except subprocess.TimeoutExpired:
+                walker.kill()
+                out, err = walker.communicate()
+            if walker.returncode not in (0, -signal.SIGTERM) or b"read the tree" not in out:
+                raise Failure("the reading client failed: " + (out + err).decode(errors="replace")[-2000:])
+            said.append(out.decode().strip())
         alive("(at the end)")
         log("%d screens opened and left through accessible actions in %d rounds (tiles %s; menu entries %s); "
-            "the reading client %s; %.1f s" % (opened, args.rounds, ", ".join(HOME_TILES), ", ".join(entries),
-                                                out.decode().strip(), time.monotonic() - started))
+            "%d points read back; the reading clients: %s; %.1f s"
+            % (opened, args.rounds, ", ".join(HOME_TILES), ", ".join(entries), len(told), "; ".join(said),
+               time.monotonic() - started))
         return 0
     except NoDisplay as e:
         log(e)
@@ -514,6 +854,12 @@ def main():
     parser.add_argument("--members", type=int, default=300)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--menu-limit", type=int, default=0)
+    parser.add_argument("--walkers", type=int, default=1)
+    # How long the points read back wait for what they opened to show.
+    parser.add_argument("--wait", type=float, default=10.0)
+    # What a screen reader user must be able to do, checked after the rounds (comma-separated,
+    # empty for none).
+    parser.add_argument("--checks", default=",".join(CHECKS))
     parser.add_argument("--showing-only", action="store_true")
     parser.add_argument("--keep", action="store_true")
     # Runs the program under gdb and prints its back trace when it dies (by hand only).

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessibleActionInterface>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -148,6 +149,40 @@ QString shownDate(QAbstractButton* button)
     return {};
 }
 
+// A box, pane or frame: nothing a user acts on, so a Tab stop there is a stop without a name.
+bool isFrame(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Grouping:
+    case QAccessible::Border:
+    case QAccessible::Whitespace:
+    case QAccessible::Section:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a screen reader can read of a drop-down's current entry: its text, and the selected
+// items of its list.
+QString readableChoice(QAccessibleInterface* box)
+{
+    QAccessibleTextInterface* text = box->textInterface();
+    QString told = text ? QStringLiteral("text \"") + text->text(0, text->characterCount()) + QLatin1Char('"')
+                        : QStringLiteral("no text");
+    QAccessibleInterface* list = box->childCount() > 0 ? box->child(0) : nullptr;
+    const int n = list ? std::min(list->childCount(), 400) : 0;
+    QStringList selected;
+    for (int i = 0; i < n; ++i) {
+        QAccessibleInterface* item = list->child(i);
+        if (item && item->isValid() && item->state().selected)
+            selected << item->text(QAccessible::Name);
+    }
+    return told + QStringLiteral(", selected \"") + selected.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+}
+
 // Every row (item, cell) of a view is read by its name; headers are left to the view.
 void walkRows(QAccessibleInterface* view, QStringList& problems)
 {
@@ -226,6 +261,17 @@ void walk(QAccessibleInterface* iface, QStringList& problems, QSet<QObject*>& vi
     // it chooses.
     if (enabled && role == QAccessible::ComboBox && !name.isEmpty() && name == iface->text(QAccessible::Value).trimmed())
         problems << QStringLiteral("named by its value: ") + describe(iface);
+    if (enabled && role == QAccessible::ComboBox) {
+        auto* box = qobject_cast<QComboBox*>(widget);
+        const QString entry = box ? box->currentText() : QString();
+        const QString readable = QStringLiteral("text \"%1\", selected \"%1\"").arg(entry);
+        if (box && !entry.isEmpty() && readableChoice(iface) != readable)
+            problems << QStringLiteral("drop-down without readable choice: ") + describe(iface)
+                    + QStringLiteral(" name \"") + name + QStringLiteral("\" tells ") + readableChoice(iface);
+    }
+    if (enabled && state.focusable && isFrame(role) && name.isEmpty() && widget && !widget->isWindow()
+        && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+        problems << QStringLiteral("unnamed focusable frame: ") + describe(iface);
     if ((role == QAccessible::Dialog || role == QAccessible::Window || (widget && widget->isWindow())) && name.isEmpty())
         problems << QStringLiteral("window without name: ") + describe(iface);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

@@ -4,30 +4,123 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
+#include <QTimer>
 #include <QWindow>
+
+#include <memory>
 
 namespace velun {
 
 namespace {
 
-// Qt's own drop-down interface, except for the name.
-class ComboBoxAccessible : public QAccessibleWidget {
+constexpr const char* kFollowed = "velunChoiceFollowed";
+constexpr const char* kWatchedSelection = "velunWatchedSelection";
+
+// Selects the box's current entry in its list, where Qt selects it only on opening.
+void selectChoice(QComboBox* box)
+{
+    QItemSelectionModel* selection = box->view() ? box->view()->selectionModel() : nullptr;
+    if (!selection)
+        return;
+    const QModelIndex current = box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
+    if (!current.isValid())
+        selection->clearSelection();
+    else if (selection->selectedIndexes() != QModelIndexList { current })
+        selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+}
+
+// An entry selected in the closed list (only an assistive tool can do that, through the
+// item's action) is chosen as a click on it chooses it. Looked at once the selection has
+// settled: an item's action clears the selection before it selects the item.
+void watchList(QComboBox* box)
+{
+    QItemSelectionModel* selection = box->view() ? box->view()->selectionModel() : nullptr;
+    if (!selection || box->property(kWatchedSelection).value<QObject*>() == selection)
+        return;
+    box->setProperty(kWatchedSelection, QVariant::fromValue<QObject*>(selection));
+    auto* settled = new QTimer(selection);
+    settled->setSingleShot(true);
+    settled->setInterval(0);
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, settled, [box, settled] {
+        if (!box->view()->isVisible())
+            settled->start();
+    });
+    QObject::connect(settled, &QTimer::timeout, box, [box, selection] {
+        if (box->view()->selectionModel() != selection || box->view()->isVisible())
+            return;
+        const QModelIndexList chosen = selection->selectedIndexes();
+        const QModelIndex entry = chosen.size() == 1 ? chosen.first() : QModelIndex();
+        if (!entry.isValid() || entry.parent() != box->rootModelIndex() || !(entry.flags() & Qt::ItemIsEnabled)) {
+            selectChoice(box);
+            return;
+        }
+        if (entry.row() == box->currentIndex())
+            return;
+        const int row = entry.row();
+        box->setCurrentIndex(row);
+        Q_EMIT box->activated(row);
+        Q_EMIT box->textActivated(box->itemText(row));
+    });
+}
+
+// The box's list keeps its current entry selected, so that the entry is the selected item of
+// the list even while the list is closed, and the current text goes out as a change of text.
+void followChoice(QComboBox* box)
+{
+    watchList(box);
+    if (box->property(kFollowed).toBool())
+        return;
+    box->setProperty(kFollowed, true);
+    selectChoice(box);
+    auto last = std::make_shared<QString>(box->currentText());
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box, last] {
+        watchList(box);
+        selectChoice(box);
+        if (!QAccessible::isActive() || box->isEditable())
+            return;
+        const QString now = box->currentText();
+        if (now == *last)
+            return;
+        QAccessibleTextUpdateEvent changed(box, 0, *last, now);
+        *last = now;
+        QAccessible::updateAccessibility(&changed);
+    });
+}
+
+// Qt's own drop-down interface, except for the name, which is the field the box chooses (Qt on
+// Linux reads the current entry as the name, so twenty boxes that say "Ignorieren" could not
+// be told apart). The current entry is the value, the text and the selected item of the list.
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) { }
+    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) { followChoice(box); }
 
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface && !box()->isEditable())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
 
     int childCount() const override { return box()->isEditable() ? 2 : 1; }
 
     QAccessibleInterface* child(int index) const override
     {
-        if (index == 0)
+        if (index == 0) {
+            followChoice(box());
+            // A box refilled with its signals blocked has said nothing of its entry.
+            if (!box()->view()->isVisible())
+                selectChoice(box());
             return QAccessible::queryAccessibleInterface(box()->view());
+        }
         if (index == 1 && box()->isEditable())
             return QAccessible::queryAccessibleInterface(box()->lineEdit());
         return nullptr;
@@ -53,15 +146,16 @@ public:
 
     QAccessibleInterface* focusChild() const override { return box()->isEditable() ? child(1) : nullptr; }
 
+    QString choice() const { return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText(); }
+
     QString text(QAccessible::Text t) const override
     {
-        const QString value = box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
         if (t == QAccessible::Value)
-            return value;
+            return choice();
         // The given name, else the label's, else (as Qt does) the current entry.
         const QString own = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && own.isEmpty())
-            return value;
+            return choice();
         return own;
     }
 
@@ -85,6 +179,31 @@ public:
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // The current entry as read-only text.
+    QString text(int start, int end) const override
+    {
+        const QString s = choice();
+        start = qBound(0, start, int(s.size()));
+        end = end < 0 ? int(s.size()) : qBound(start, end, int(s.size()));
+        return s.mid(start, end - start);
+    }
+    int characterCount() const override { return int(choice().size()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
 };
 
 // One page tab of a tab bar; Qt's own never says which tab is the chosen one.
@@ -251,6 +370,25 @@ public:
     }
 };
 
+// A scroll area takes the focus by default, a Tab stop that says nothing and does nothing but
+// scroll. Tab goes to what is inside instead (the area follows the focus); an area that is
+// meant to be a stop of its own (a page of text) says so with a name.
+class ScrollAreaStops : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            if (auto* area = qobject_cast<QScrollArea*>(watched); area && area->focusPolicy() == Qt::StrongFocus
+                && area->accessibleName().isEmpty())
+                area->setFocusPolicy(Qt::NoFocus);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -278,6 +416,7 @@ void installAccessibleInterfaces()
     app->setProperty("velunAccessibleInterfaces", true);
     // Factories installed later are asked first, so this one comes before Qt's own.
     QAccessible::installFactory(factory);
+    app->installEventFilter(new ScrollAreaStops(app));
 }
 
 void installAccessibleFactory(QAccessible::InterfaceFactory factory)

@@ -9,10 +9,13 @@ namespace velun {
 // What Qt tells assistive tools, mended where it falls short; installed once, before the first
 // window:
 // - drop-downs are read by the name they are given (or their label's, for a label whose buddy
-//   they are), followed by their current entry as value. Qt on Linux reads the current entry
-//   as the name, so twenty boxes that say "Ignorieren" could not be told apart;
+//   they are); their current entry is their value, their text and the selected item of their
+//   list, and its change is announced. Qt on Linux reads the current entry as the name, so
+//   twenty boxes that say "Ignorieren" could not be told apart;
 // - a push button that opens and closes a part below it tells whether that part is open
-//   (see setButtonExpanded).
+//   (see setButtonExpanded);
+// - a scroll area is no Tab stop of its own unless it is given a name (a page of text to
+//   scroll): Tab goes to the controls inside it, which it keeps in view.
 void installAccessibleInterfaces();
 
 // Installs `factory` the first time it is called with it; later calls do nothing. Widgets with

@@ -4,13 +4,77 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velun {
 
-void nameCalendarControls(QCalendarWidget* calendar)
+namespace {
+
+// The day a cell of the calendar's grid stands for. The grid shows six weeks around the shown
+// month, so a high day number in its first two weeks belongs to the month before and a low one
+// in its last two weeks to the month after.
+QDate dayOfCell(const QCalendarWidget* calendar, const QModelIndex& cell)
+{
+    const QAbstractItemModel* model = cell.model();
+    bool ok = false;
+    const int day = cell.data(Qt::DisplayRole).toString().toInt(&ok);
+    if (!ok || day < 1)
+        return {};
+    const int week = cell.row() - (model->rowCount() - 6);
+    const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+    QDate month = first;
+    if (week < 2 && day > 20)
+        month = first.addMonths(-1);
+    else if (week >= 4 && day < 15)
+        month = first.addMonths(1);
+    return QDate(month.year(), month.month(), day);
+}
+
+// Qt's cell action selects the cell in the grid's selection and nothing else: the calendar
+// keeps its day. Once the selection has settled (the action clears it before it selects the
+// cell), the selected cell's day is made the calendar's, and the selection is put back on the
+// calendar's day when it ends up elsewhere (a day outside the range, no cell at all).
+void takeSelectedCells(QCalendarWidget* calendar)
+{
+    auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    if (!view || !view->selectionModel())
+        return;
+    auto* selection = view->selectionModel();
+    auto* settled = new QTimer(calendar);
+    settled->setSingleShot(true);
+    settled->setInterval(0);
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, settled, qOverload<>(&QTimer::start));
+    QObject::connect(settled, &QTimer::timeout, calendar, [calendar, view, selection] {
+        const QModelIndexList cells = selection->selectedIndexes();
+        if (cells.size() == 1) {
+            const QDate day = dayOfCell(calendar, cells.first());
+            if (day.isValid() && day != calendar->selectedDate())
+                calendar->setSelectedDate(day);
+        }
+        const QModelIndexList now = selection->selectedIndexes();
+        if (now.size() == 1 && dayOfCell(calendar, now.first()) == calendar->selectedDate())
+            return;
+        QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex cell = model->index(row, column);
+                if (dayOfCell(calendar, cell) == calendar->selectedDate()) {
+                    selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+                    return;
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
+void makeCalendarAccessible(QCalendarWidget* calendar)
 {
     const std::pair<const char*, const char*> names[] = {
         { "qt_calendar_prevmonth", "Vorheriger Monat" },
@@ -23,6 +87,7 @@ void nameCalendarControls(QCalendarWidget* calendar)
         if (auto* w = calendar->findChild<QWidget*>(QLatin1String(object)))
             w->setAccessibleName(QString::fromUtf8(name));
     }
+    takeSelectedCells(calendar);
 }
 
 DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, const QDate& last, QWidget* parent)
@@ -42,7 +107,7 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setGridVisible(false);
     calendar_->setMinimumSize(320, 260);
-    nameCalendarControls(calendar_);
+    makeCalendarAccessible(calendar_);
     column->addWidget(calendar_);
 
     auto* buttons = new QHBoxLayout;

@@ -12,9 +12,11 @@ class QPushButton;
 
 namespace velun {
 
-// Names the parts of a calendar that Qt leaves unnamed (the month arrows, the year field, the
-// grid of days) in German, as every control here is named.
-void nameCalendarControls(QCalendarWidget* calendar);
+// Makes a calendar usable with assistive tools: names the parts Qt leaves unnamed (the month
+// arrows, the year field, the grid of days) in German, as every control here is named, and
+// takes a day selected through its cell's accessible action as a click takes it (Qt only marks
+// the cell).
+void makeCalendarAccessible(QCalendarWidget* calendar);
 
 // The calendar for choosing one day between two limits. Its own labels are the toolkit's
 // defaults of the application's locale (en-US), as for every date picker here.

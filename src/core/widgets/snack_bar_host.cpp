@@ -1,8 +1,10 @@
 #include "core/widgets/snack_bar_host.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,8 +16,35 @@
 
 namespace velun {
 
+namespace {
+
+// The message bar is an alert named by its message: its showing is what a screen reader
+// announces.
+class SnackBarAccessible : public QAccessibleWidget {
+public:
+    explicit SnackBarAccessible(SnackBarHost* host) : QAccessibleWidget(host, QAccessible::AlertMessage) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* host = static_cast<SnackBarHost*>(widget());
+        if (t == QAccessible::Name)
+            return host->isShowing() ? host->current().text : QString();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* snackBarFactory(const QString&, QObject* object)
+{
+    if (auto* host = qobject_cast<SnackBarHost*>(object))
+        return new SnackBarAccessible(host);
+    return nullptr;
+}
+
+} // namespace
+
 SnackBarHost::SnackBarHost(QWidget* parent) : QFrame(parent)
 {
+    installAccessibleFactory(snackBarFactory);
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(this);

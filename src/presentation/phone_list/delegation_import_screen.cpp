@@ -248,6 +248,7 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     search_ = new QLineEdit(listPage_);
     search_->setObjectName(u"search"_s);
     search_->setPlaceholderText(u"Name oder OG suchen..."_s);
+    search_->setAccessibleName(u"Name oder OG suchen"_s);
     addLeadingIcon(search_, symbolIcon(Symbol::Search, Qt::gray), QStringLiteral("Suche"));
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 8, 12, 4);

@@ -284,6 +284,7 @@ void PhoneListScreen::buildFilterArea(QWidget* parent)
     search_ = new QLineEdit(area);
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Name suchen..."));
+    search_->setAccessibleName(QStringLiteral("Name suchen"));
     search_->setClearButtonEnabled(true);
     addLeadingIcon(search_, symbolIcon(Symbol::Search, Qt::gray), QStringLiteral("Suche"));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -55,6 +55,7 @@
 #include "presentation/phone_list/phone_list_screen.h"
 #include "presentation/phone_list/widgets/delegate_chip.h"
 #include "presentation/phone_list/widgets/member_details_sheet.h"
+#include "presentation/phone_list/widgets/phone_member_list_view.h"
 #include "presentation/settings/column_mapping_screen.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/user_manual_screen.h"
@@ -316,6 +317,10 @@ TEST(Accessibility, EveryScreenNamesItsControlsAndLetsThemBeReached)
             check(QStringLiteral("Seitenmenü"), home->sideMenu());
         }
         if (auto* phone = qobject_cast<PhoneListScreen*>(screen)) {
+            // The filter area too, opened as a user opens it.
+            ASSERT_TRUE(doAccessibleAction(phone->filterButton(), QAccessibleActionInterface::pressAction()));
+            processEventsUntil([&] { return phone->filterArea() && phone->filterArea()->isVisible(); });
+            check(QStringLiteral("Telefonliste mit Filter"), screen);
             MemberDetailsSheet* sheet = phone->showMemberDetails(QStringLiteral("1"));
             ASSERT_NE(sheet, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
@@ -326,6 +331,28 @@ TEST(Accessibility, EveryScreenNamesItsControlsAndLetsThemBeReached)
         QApplication::processEvents();
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// A phone-list row reads like its card: name, number, job, call and documents status, the
+// last call and the delegate.
+TEST(Accessibility, PhoneListRowsReadLikeTheirCards)
+{
+    ScreenHarness h("a11y-phone-rows");
+    fillStore(h);
+    await(h.container().read(phoneListServiceProvider)->setDocuments(QStringLiteral("3"), QStringLiteral("og"), true));
+    await(h.container().read(phoneListServiceProvider)->addCallRecord(QStringLiteral("2"), QStringLiteral("og"), QString(), false));
+    auto* phone = static_cast<PhoneListScreen*>(h.push(new PhoneListScreen(h.container())));
+    waitUntilLoaded(phone);
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QAccessibleInterface* list = accessible(phone->listView());
+    QStringList rows;
+    for (int i = 0; i < list->childCount(); ++i)
+        rows << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(rows,
+        QStringList({ "Berg, Ada, 0171 1, Pflege, erreicht, Keine Unterlagen, Letzter Anruf: " + today
+                    + ", Delegiert an: Vada",
+            "Claus, Bodo, Keine Nummer, nicht erreicht, Keine Unterlagen, Letzter Anruf: " + today + " (nicht erreicht)",
+            "Dorn, Cora, Keine Nummer, offen, Unterlagen" }));
 }
 
 // Every dialog and sheet that home, the side menu and their screens open, as a screen-reader

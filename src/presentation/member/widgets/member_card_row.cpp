@@ -37,6 +37,7 @@ MemberCardRow::MemberCardRow(const QString& label, const QString& value, bool co
     row->addWidget(valueLabel_, 1);
     if (copyable_) {
         setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(label + QStringLiteral(": ") + value);
         setStyleSheet(QStringLiteral("#memberCardRow { border-radius: 6px; }"
                                      "#memberCardRow:focus { background-color: %1; }")
                           .arg(AppTheme::current().surfaceVariant.name()));

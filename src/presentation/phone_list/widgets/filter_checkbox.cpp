@@ -11,12 +11,12 @@ FilterCheckbox::FilterCheckbox(const QString& label, Symbol symbol, const QColor
     : QWidget(parent), symbol_(symbol), colour_(colour)
 {
     setObjectName(label);
-    setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     box_ = new QCheckBox(this);
     box_->setAccessibleName(label);
+    box_->setCursor(Qt::PointingHandCursor);
     box_->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background-color: %1; border: 2px solid %1;"
                                        " border-radius: 3px; }")
                             .arg(colour.name()));
@@ -25,6 +25,9 @@ FilterCheckbox::FilterCheckbox(const QString& label, Symbol symbol, const QColor
     row->addWidget(icon_);
     label_ = new QLabel(label, this);
     label_->setTextFormat(Qt::PlainText);
+    // A tap anywhere on the row toggles the box; the label hands it on as its buddy.
+    label_->setBuddy(box_);
+    label_->setCursor(Qt::PointingHandCursor);
     row->addWidget(label_, 1);
     connect(box_, &QCheckBox::toggled, this, [this](bool on) {
         refresh();

@@ -1,6 +1,7 @@
 #include "presentation/phone_list/widgets/phone_member_model.h"
 
 #include "presentation/phone_list/delegate_colors.h"
+#include "presentation/phone_list/widgets/phone_member_card_delegate.h"
 
 namespace velun {
 
@@ -50,13 +51,33 @@ QVariant PhoneMemberModel::data(const QModelIndex& index, int role) const
     const MemberData& m = memberAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return m.lastName + QStringLiteral(", ") + m.firstName;
+    case Qt::AccessibleTextRole:
+        return spokenText(cardAt(index.row()));
     case MemberIdRole:
         return m.memberId;
     default:
         return {};
     }
+}
+
+QString PhoneMemberModel::spokenText(const PhoneMemberCard& card)
+{
+    QStringList parts { card.title };
+    parts << (card.hasPhone ? card.numbers.join(QStringLiteral(", ")) : QStringLiteral("Keine Nummer"));
+    if (!card.activity.isEmpty())
+        parts << card.activity;
+    if (!card.ogName.isEmpty())
+        parts << QStringLiteral("OG: ") + card.ogName;
+    parts << (card.reached ? QStringLiteral("erreicht") : card.missed ? QStringLiteral("nicht erreicht") : QStringLiteral("offen"));
+    parts << (card.hasDocuments ? QStringLiteral("Unterlagen") : QStringLiteral("Keine Unterlagen"));
+    if (card.lastCall)
+        parts << PhoneMemberCardDelegate::lastCallText(card);
+    if (card.delegateName)
+        parts << QStringLiteral("Delegiert an: ") + *card.delegateName;
+    if (card.selected)
+        parts << QStringLiteral("ausgewählt");
+    return parts.join(QStringLiteral(", "));
 }
 
 const MemberData& PhoneMemberModel::memberAt(int row) const

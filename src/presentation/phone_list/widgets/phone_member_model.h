@@ -68,6 +68,9 @@ public:
     bool hasDelegates() const { return snapshot_ && !snapshot_->delegates.isEmpty(); }
     const MemberData& memberAt(int row) const;
     PhoneMemberCard cardAt(int row) const;
+    // The card as a screen reader reads it: name, numbers, job, call and documents status, and
+    // what else it shows.
+    static QString spokenText(const PhoneMemberCard& card);
     QColor accent() const { return accent_; }
     int rowOf(const QString& memberId) const;
 

@@ -24,7 +24,7 @@ QCalendarWidget* calendar(const QDate& first, const QDate& last, const QDate& se
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     c->setGridVisible(false);
     c->setMinimumSize(300, 240);
-    nameCalendarControls(c);
+    makeCalendarAccessible(c);
     return c;
 }
 

@@ -1,0 +1,215 @@
+// Choices as a screen reader user makes and hears them: a day picked through a calendar
+// cell's action, a drop-down's entry read and changed, a message heard as an alert, and the
+// walk that finds what a screen reader could not read.
+
+#include "accessibility_probe.h"
+#include "core/widgets/date_picker_dialog.h"
+#include "core/widgets/snack_bar_host.h"
+#include "test_support.h"
+
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using namespace velun::test;
+
+namespace {
+
+// The grid cell of `day` in a calendar that starts its weeks on Monday: the grid starts on the
+// Monday before the shown month's first day, a whole week before when the first is a Monday.
+QAccessibleInterface* cellOf(QCalendarWidget* calendar, const QDate& day)
+{
+    const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+    QDate start = first.addDays(1 - first.dayOfWeek());
+    if (start == first)
+        start = start.addDays(-7);
+    const qint64 offset = start.daysTo(day);
+    auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QAccessibleTableInterface* table = accessible(view)->tableInterface();
+    return table ? table->cellAt(1 + int(offset / 7), int(offset % 7)) : nullptr;
+}
+
+} // namespace
+
+TEST(AccessibleChoices, ADayToggledThroughItsCellIsTheDayTheCalendarTakes)
+{
+    const QDate initial(2026, 12, 1);
+    const QDate first(2026, 12, 1);
+    const QDate last(2027, 1, 10);
+    const struct {
+        const char* what;
+        QDate toggled;
+        QDate taken;
+    } cases[] = {
+        { "a day of the shown month", QDate(2026, 12, 15), QDate(2026, 12, 15) },
+        { "a day of the next month at the grid's end", QDate(2027, 1, 5), QDate(2027, 1, 5) },
+        { "a day before the first allowed one", QDate(2026, 11, 30), initial },
+        { "the chosen day, toggled off", initial, initial },
+    };
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Fenster"));
+    window.resize(600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const auto& c : cases) {
+        QFuture<std::optional<QDate>> picked = DatePickerDialog::pick(&window, initial, first, last);
+        auto* dialog = window.findChild<DatePickerDialog*>();
+        ASSERT_NE(dialog, nullptr) << c.what;
+        dialog->calendar()->setFirstDayOfWeek(Qt::Monday);
+        QAccessibleInterface* cell = cellOf(dialog->calendar(), c.toggled);
+        ASSERT_NE(cell, nullptr) << c.what;
+        ASSERT_EQ(cell->text(QAccessible::Name), QString::number(c.toggled.day())) << c.what;
+        ASSERT_TRUE(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        // What the grid shows selected, once it has settled, is the day taken.
+        QCalendarWidget* calendar = dialog->calendar();
+        const auto showsTaken = [&] {
+            QAccessibleInterface* shown = cellOf(calendar, c.taken);
+            return shown && shown->state().selected && calendar->selectedDate() == c.taken
+                && accessible(calendar->findChild<QTableView*>())->tableInterface()->selectedCellCount() == 1;
+        };
+        EXPECT_TRUE(processEventsUntil(showsTaken)) << c.what;
+        ASSERT_TRUE(doAccessibleAction(dialog->okButton(), QAccessibleActionInterface::pressAction())) << c.what;
+        ASSERT_TRUE(processEventsUntil([&] { return picked.isFinished(); })) << c.what;
+        EXPECT_EQ(picked.result(), std::optional<QDate>(c.taken)) << c.what;
+        QApplication::processEvents();
+    }
+}
+
+// A drop-down is named by its field; its entry is its value, its text and the selected item
+// of its list, also while the list is closed; a change of entry is announced as a change of
+// text, and an entry selected through its item's action is chosen as a click chooses it.
+TEST(AccessibleChoices, DropDownTellsItsFieldAndItsChoiceAndTakesAChoiceFromItsList)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Statistik"));
+    auto* column = new QVBoxLayout(&window);
+    auto* box = new QComboBox(&window);
+    box->setAccessibleName(QStringLiteral("Auswertung"));
+    box->addItems({ QStringLiteral("Gesamt"), QStringLiteral("Berufsgruppe"), QStringLiteral("Geschlecht") });
+    column->addWidget(box);
+    QSignalSpy activated(box, &QComboBox::activated);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface* iface = accessible(box);
+    const auto told = [&] {
+        QAccessibleTextInterface* text = iface->textInterface();
+        QStringList selected;
+        QAccessibleInterface* list = iface->child(0);
+        for (int i = 0; list && i < list->childCount(); ++i) {
+            if (list->child(i)->state().selected)
+                selected << list->child(i)->text(QAccessible::Name);
+        }
+        return QStringList { iface->text(QAccessible::Name), iface->text(QAccessible::Value),
+                   text ? text->text(0, text->characterCount()) : QStringLiteral("(no text)") }
+        + selected;
+    };
+    EXPECT_EQ(told(), QStringList({ "Auswertung", "Gesamt", "Gesamt", "Gesamt" }));
+    EXPECT_EQ(accessibilityProblems(&window), QStringList());
+
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(told(), QStringList({ "Auswertung", "Berufsgruppe", "Berufsgruppe", "Berufsgruppe" }));
+    activated.clear();
+
+    QAccessibleInterface* item = iface->child(0)->child(2);
+    ASSERT_EQ(item->text(QAccessible::Name), QStringLiteral("Geschlecht"));
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    processEventsUntil([&] { return box->currentIndex() == 2; });
+    EXPECT_EQ(box->currentText(), QStringLiteral("Geschlecht"));
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated.first().first().toInt(), 2);
+    EXPECT_EQ(told(), QStringList({ "Auswertung", "Geschlecht", "Geschlecht", "Geschlecht" }));
+    // Toggled off, the entry stays chosen and selected.
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QApplication::processEvents();
+    EXPECT_EQ(told(), QStringList({ "Auswertung", "Geschlecht", "Geschlecht", "Geschlecht" }));
+    EXPECT_EQ(activated.size(), 1);
+}
+
+// A message is an alert named by the text it shows (what a screen reader speaks when the
+// alert shows), and by nothing while none is shown.
+TEST(AccessibleChoices, MessageIsAnAlertNamedByItsText)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Fenster"));
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SnackBarHost* host = SnackBarHost::forContext(&window);
+    ASSERT_NE(host, nullptr);
+    const QStringList texts { QStringLiteral("Benachrichtigungs-Berechtigung wurde verweigert"),
+        QStringLiteral("Telefonliste zurückgesetzt") };
+    for (const QString& text : texts) {
+        SnackBarRequest request;
+        request.text = text;
+        host->enqueue(request);
+    }
+    QStringList told;
+    for (int i = 0; i < texts.size(); ++i) {
+        QAccessibleInterface* iface = accessible(host);
+        EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+        EXPECT_TRUE(host->isVisible());
+        told << iface->text(QAccessible::Name);
+        host->dismissCurrent();
+    }
+    EXPECT_EQ(told, texts);
+    EXPECT_EQ(accessible(host)->text(QAccessible::Name), QString());
+}
+
+namespace {
+
+// A drop-down as Qt's bridge knew it before: a name and nothing of its entry.
+QAccessibleInterface* bareBoxes(const QString&, QObject* object)
+{
+    auto* box = qobject_cast<QComboBox*>(object);
+    return box && box->property("bare").toBool() ? new QAccessibleWidget(box, QAccessible::ComboBox) : nullptr;
+}
+
+} // namespace
+
+// The walk reports a drop-down whose entry cannot be read and a Tab stop on an unnamed frame.
+TEST(AccessibleChoices, WalkFindsUnreadableChoicesAndUnnamedFrameStops)
+{
+    QAccessible::installFactory(bareBoxes);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Fenster"));
+    auto* column = new QVBoxLayout(&window);
+    auto* bare = new QComboBox(&window);
+    bare->setProperty("bare", true);
+    bare->setObjectName(QStringLiteral("bare"));
+    bare->setAccessibleName(QStringLiteral("Auswertung"));
+    bare->addItems({ QStringLiteral("Gesamt"), QStringLiteral("Berufsgruppe") });
+    auto* frame = new QFrame(&window);
+    frame->setObjectName(QStringLiteral("stop"));
+    frame->setFocusPolicy(Qt::StrongFocus);
+    frame->setMinimumSize(40, 40);
+    auto* quiet = new QFrame(&window);
+    quiet->setMinimumSize(40, 40);
+    column->addWidget(bare);
+    column->addWidget(frame);
+    column->addWidget(quiet);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QStringList problems = accessibilityProblems(&window);
+    EXPECT_EQ(problems.filter(QStringLiteral("drop-down without readable choice: QComboBox#bare")).size(), 1) << problems.join('\n').toStdString();
+    EXPECT_EQ(problems.filter(QStringLiteral("unnamed focusable frame: QFrame#stop")).size(), 1) << problems.join('\n').toStdString();
+    EXPECT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+
+    frame->setAccessibleName(QStringLiteral("Vorschau"));
+    bare->setProperty("bare", false);
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible(bare)));
+    EXPECT_EQ(accessibilityProblems(&window), QStringList());
+    QAccessible::removeFactory(bareBoxes);
+}

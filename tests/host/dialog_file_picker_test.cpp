@@ -1,0 +1,46 @@
+#include "plugins/dialog_file_picker.h"
+#include "screen_harness.h"
+#include "test_support.h"
+
+#include <QFileDialog>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using namespace velun::test;
+
+// A file dialog opens only once the caller is back in the event loop: a button's accessible
+// action that asks for a file answers its assistive tool at once, not when the dialog closes.
+TEST(DialogFilePicker, OpensItsDialogsFromTheEventLoop)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Fenster"));
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DialogFilePicker picker;
+    const std::vector<std::pair<const char*, std::function<QFuture<bool>()>>> dialogs = {
+        { "Öffnen", [&] { return picker.pickFile({}).then([](const std::optional<PickedFile>& f) { return f.has_value(); }); } },
+        { "Speichern", [&] {
+             SaveFileOptions options;
+             options.fileName = QStringLiteral("liste.pdf");
+             return picker.saveFile(options).then([](const std::optional<QString>& f) { return f.has_value(); });
+         } },
+    };
+    for (const auto& [what, open] : dialogs) {
+        bool calling = true;
+        bool answeredInCall = false;
+        keepAnswering([] { return shownTopLevel<QFileDialog>(); },
+            [&](QWidget* dialog) {
+                answeredInCall = answeredInCall || calling;
+                static_cast<QFileDialog*>(dialog)->reject();
+            },
+            QString::fromUtf8(what));
+        QFuture<bool> chosen = open();
+        calling = false;
+        EXPECT_FALSE(answeredInCall) << what;
+        ASSERT_TRUE(processEventsUntil([&] { return chosen.isFinished(); })) << what;
+        EXPECT_FALSE(chosen.result()) << what;
+        processEventsUntil([] { return shownTopLevel<QFileDialog>() == nullptr; });
+    }
+}
