@@ -235,12 +235,19 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override { return { pressAction() }; }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        names.prepend(pressAction());
+        return names;
+    }
 
     void doAction(const QString& action) override
     {
         if (action == pressAction() && button()->isEnabled())
             button()->click();
+        else if (action != pressAction())
+            QAccessibleWidget::doAction(action);
     }
 
     QStringList keyBindingsForAction(const QString& action) const override
@@ -293,6 +300,14 @@ void setButtonExpanded(QAbstractButton* button, bool expanded)
 {
     const QVariant before = button->property(kExpanded);
     button->setProperty(kExpanded, expanded);
+    if (!before.isValid() && qobject_cast<QPushButton*>(button)) {
+        // An interface made before the button was marked (when its text or name was set) is
+        // the toolkit's plain button, kept for the button's life: it goes, and the next one
+        // asked for tells the state.
+        QAccessibleInterface* known = QAccessible::queryAccessibleInterface(button);
+        if (known && !dynamic_cast<ExpanderButtonAccessible*>(known))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+    }
     if (before.isValid() && before.toBool() == expanded)
         return;
     QAccessible::State changed;
