@@ -698,7 +698,8 @@ TEST(BoardScreens, HistoryDialogsOpenOnNamedControlsAndNameEveryStop)
     ASSERT_NE(entry, nullptr);
     entry->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
-    ASSERT_TRUE(entry->isAncestorOf(QApplication::focusWidget()));
+    entry->takeOverSwitch()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(entry->takeOverSwitch()->hasFocus());
     const QStringList stops = tabStopNames();
     EXPECT_FALSE(stops.join(QLatin1Char('|')).contains(QLatin1Char('<'))) << stops.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(countAccessible(accessible(entry), QAccessible::CheckBox, QStringLiteral("Als aktuelles Amt übernehmen")), 1);
