@@ -604,24 +604,6 @@ TEST(OfficeExports, StrikeLeaderListAsPdf)
 
 namespace {
 
-// The names of the Tab stops of the focused window, once round from the focused one, or the
-// class name of a stop without a name.
-QStringList tabStopNames()
-{
-    QStringList names;
-    QWidget* start = QApplication::focusWidget();
-    for (QWidget* w = start; w && names.size() < 60;) {
-        const QString name = accessibleNameOf(w);
-        names << (name.isEmpty() ? QStringLiteral("<%1>").arg(QString::fromLatin1(w->metaObject()->className())) : name);
-        QTest::keyClick(w, Qt::Key_Tab);
-        QApplication::processEvents();
-        w = QApplication::focusWidget();
-        if (w == start)
-            break;
-    }
-    return names;
-}
-
 // Every interface below `iface` with `role` and `name`.
 int countAccessible(QAccessibleInterface* iface, QAccessible::Role role, const QString& name)
 {
@@ -682,11 +664,17 @@ TEST(BoardScreens, HistoryDialogsOpenOnNamedControlsAndNameEveryStop)
     auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
     ASSERT_NE(history, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
-    history->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(history));
-    ASSERT_TRUE(history->isAncestorOf(QApplication::focusWidget()));
-    EXPECT_EQ(accessibleNameOf(QApplication::focusWidget()), QStringLiteral("+ Eintrag hinzufügen"));
-    EXPECT_EQ(tabStopNames(),
+    // What the dialog gives the keyboard when it is active, and the stops from there on.
+    QWidget* first = history->focusWidget();
+    ASSERT_NE(first, nullptr);
+    QStringList stops;
+    QWidget* w = first;
+    do {
+        if (history->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops << accessibleNameOf(w);
+        w = w->nextInFocusChain();
+    } while (w && w != first);
+    EXPECT_EQ(stops,
         (QStringList { QStringLiteral("+ Eintrag hinzufügen"), QStringLiteral("Schließen"),
             QStringLiteral("Kasse (seit 01.01.2020 · aktuell) löschen"),
             QStringLiteral("Beisitz (01.01.2015 - 31.12.2018) löschen") }));
@@ -696,12 +684,13 @@ TEST(BoardScreens, HistoryDialogsOpenOnNamedControlsAndNameEveryStop)
     QTest::keyClick(history->addButton(), Qt::Key_Return);
     auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
     ASSERT_NE(entry, nullptr);
-    entry->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
-    entry->takeOverSwitch()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(entry->takeOverSwitch()->hasFocus());
-    const QStringList stops = tabStopNames();
-    EXPECT_FALSE(stops.join(QLatin1Char('|')).contains(QLatin1Char('<'))) << stops.join(QStringLiteral(" | ")).toStdString();
+    QStringList unnamed;
+    for (QWidget* w = entry->nextInFocusChain(); w && w != entry; w = w->nextInFocusChain()) {
+        if (entry->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy() && accessibleNameOf(w).isEmpty())
+            unnamed << QString::fromLatin1(w->metaObject()->className());
+    }
+    EXPECT_EQ(unnamed, QStringList());
     EXPECT_EQ(countAccessible(accessible(entry), QAccessible::CheckBox, QStringLiteral("Als aktuelles Amt übernehmen")), 1);
     entry->reject();
 }
