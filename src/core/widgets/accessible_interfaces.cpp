@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabBar>
 #include <QTimer>
 #include <QWindow>
@@ -354,12 +353,19 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override { return { pressAction() }; }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        names.prepend(pressAction());
+        return names;
+    }
 
     void doAction(const QString& action) override
     {
         if (action == pressAction() && button()->isEnabled())
             button()->click();
+        else if (action != pressAction())
+            QAccessibleWidget::doAction(action);
     }
 
     QStringList keyBindingsForAction(const QString& action) const override
@@ -367,25 +373,6 @@ public:
         if (action == pressAction())
             return { QStringLiteral("Space") };
         return {};
-    }
-};
-
-// A scroll area takes the focus by default, a Tab stop that says nothing and does nothing but
-// scroll. Tab goes to what is inside instead (the area follows the focus); an area that is
-// meant to be a stop of its own (a page of text) says so with a name.
-class ScrollAreaStops : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Polish) {
-            if (auto* area = qobject_cast<QScrollArea*>(watched); area && area->focusPolicy() == Qt::StrongFocus
-                && area->accessibleName().isEmpty())
-                area->setFocusPolicy(Qt::NoFocus);
-        }
-        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -416,7 +403,6 @@ void installAccessibleInterfaces()
     app->setProperty("velunAccessibleInterfaces", true);
     // Factories installed later are asked first, so this one comes before Qt's own.
     QAccessible::installFactory(factory);
-    app->installEventFilter(new ScrollAreaStops(app));
 }
 
 void installAccessibleFactory(QAccessible::InterfaceFactory factory)
@@ -432,6 +418,14 @@ void setButtonExpanded(QAbstractButton* button, bool expanded)
 {
     const QVariant before = button->property(kExpanded);
     button->setProperty(kExpanded, expanded);
+    if (!before.isValid() && qobject_cast<QPushButton*>(button)) {
+        // An interface made before the button was marked (when its text or name was set) is
+        // the toolkit's plain button, kept for the button's life: it goes, and the next one
+        // asked for tells the state.
+        QAccessibleInterface* known = QAccessible::queryAccessibleInterface(button);
+        if (known && !dynamic_cast<ExpanderButtonAccessible*>(known))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+    }
     if (before.isValid() && before.toBool() == expanded)
         return;
     QAccessible::State changed;

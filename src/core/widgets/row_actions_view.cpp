@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,7 +59,17 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name || !isValid())
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Description && action_ < 0) {
+            QStringList buttons;
+            for (int i = 0; i < view_->rowActionCount(row_); ++i)
+                buttons << view_->rowActionName(row_, i);
+            if (buttons.isEmpty())
+                return {};
+            return QStringLiteral("Mit Tab oder Pfeil nach rechts erreichbar: ") + buttons.join(QStringLiteral(", "));
+        }
+        if (t != QAccessible::Name)
             return {};
         if (action_ >= 0)
             return view_->rowActionName(row_, action_);
@@ -261,6 +272,44 @@ void RowActionsView::paintFocus(QPainter* p, const QStyleOptionViewItem& option,
     p->restore();
 }
 
+bool RowActionsView::focusNextPrevChild(bool next)
+{
+    const QModelIndex current = currentIndex();
+    if (hasFocus() && current.isValid()) {
+        const int target = focusedAction_ + (next ? 1 : -1);
+        if (target >= -1 && target < rowActionCount(current.row())) {
+            pickAction(target);
+            return true;
+        }
+    }
+    return QListView::focusNextPrevChild(next);
+}
+
+void RowActionsView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Coming in with Tab is coming to the row, with Shift+Tab to its last button.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && event->reason() == Qt::TabFocusReason)
+        pickAction(-1);
+    else if (current.isValid() && event->reason() == Qt::BacktabFocusReason)
+        pickAction(rowActionCount(current.row()) - 1);
+}
+
+void RowActionsView::pickAction(int action)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    focusedAction_ = action;
+    viewport()->update(visualRect(current));
+    if (QAccessible::isActive()) {
+        // Told as the row's button itself, so a screen reader reads what it now presses.
+        QAccessibleEvent focus(RowItemAccessible::item(this, current.row(), action), QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
 void RowActionsView::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();
@@ -270,15 +319,8 @@ void RowActionsView::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Left:
         case Qt::Key_Right: {
             const int next = focusedAction_ + (event->key() == Qt::Key_Right ? 1 : -1);
-            if (next >= -1 && next < rowActionCount(row)) {
-                focusedAction_ = next;
-                viewport()->update(visualRect(current));
-                if (QAccessible::isActive()) {
-                    QAccessibleEvent focus(this, QAccessible::Focus);
-                    focus.setChild(row);
-                    QAccessible::updateAccessibility(&focus);
-                }
-            }
+            if (next >= -1 && next < rowActionCount(row))
+                pickAction(next);
             event->accept();
             return;
         }
@@ -287,6 +329,8 @@ void RowActionsView::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Space:
             if (focusedAction_ >= 0 || isRowPressable(row))
                 pressRow(row, focusedAction_);
+            else if (rowActionCount(row) > 0)
+                pickAction(0);
             event->accept();
             return;
         default:

@@ -8,10 +8,12 @@ class QPainter;
 namespace velun {
 
 // A list view whose rows paint their own small buttons. The rows and their buttons are
-// offered to assistive tools as items with a press action and as named buttons, and the
-// keyboard reaches them: Left and Right pick a button of the current row, Enter, Return and
-// Space press it (or the row itself when no button is picked). Subclasses say what the rows
-// hold; the view paints the picked button's ring through focusedAction().
+// offered to assistive tools as items with a press action and as named buttons (a row tells
+// how its buttons are reached), and the keyboard reaches them: Tab and Right pick the next
+// button of the current row (Tab after the last leaves the list, and Shift+Tab comes back to
+// it), Shift+Tab and Left the one before, Enter, Return and Space press it, or the row itself
+// when no button is picked; a row that does nothing itself picks its first button instead. Subclasses say what the rows hold;
+// the view paints the picked button's ring through focusedAction().
 class RowActionsView : public QListView {
     Q_OBJECT
 public:
@@ -42,11 +44,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     friend class RowItemAccessible;
     void forgetAccessibleRows();
+    // Moves the keyboard to the button `action` of the current row (-1: the row itself).
+    void pickAction(int action);
 
     int focusedAction_ = -1;
     // Interfaces handed to assistive tools for rows and their buttons, by (row, action).

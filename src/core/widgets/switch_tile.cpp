@@ -22,6 +22,13 @@ public:
 
     SwitchTile* tile() const { return static_cast<SwitchTile*>(widget()); }
 
+    // One check box, as it is one control: the switch and the labels inside are what it is
+    // made of, not a second box and texts of their own.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
     QString text(QAccessible::Text t) const override
     {
         QString s = QAccessibleWidget::text(t);

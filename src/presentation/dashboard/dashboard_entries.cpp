@@ -109,6 +109,20 @@ QString sectionTitle(const QString& id, const QString& mode)
     return id;
 }
 
+QString cardTitle(const QString& cardId)
+{
+    if (cardId == u"card_birthdays")
+        return QStringLiteral("Geburtstage");
+    if (cardId == u"card_jubilees")
+        return QStringLiteral("Jubilare");
+    return QStringLiteral("Vorstandsjubiläen");
+}
+
+QString visibilityToggleName(const QString& label, bool hidden)
+{
+    return label + (hidden ? QStringLiteral(" einblenden") : QStringLiteral(" ausblenden"));
+}
+
 bool isTileAvailable(const QString& id, const QString& mode, const SettingsData* settings)
 {
     const bool lf = mode == u"lf";

@@ -30,6 +30,11 @@ struct EntryLook {
 EntryLook tileLook(const QString& tileId, const QString& mode);
 EntryLook drawerLook(const QString& itemId, const QString& mode);
 QString sectionTitle(const QString& sectionId, const QString& mode);
+// The name of a card of the home screen's arrangement: "Geburtstage", "Jubilare" or
+// "Vorstandsjubiläen".
+QString cardTitle(const QString& cardId);
+// The name of a visibility toggle of an arrangement: what it hides or shows, and which.
+QString visibilityToggleName(const QString& label, bool hidden);
 
 // Whether the mode offers the tile or item; the settings count as absent while they load.
 bool isTileAvailable(const QString& tileId, const QString& mode, const SettingsData* settings);

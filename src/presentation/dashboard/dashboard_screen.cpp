@@ -468,11 +468,7 @@ QWidget* DashboardScreen::buildCard(const QString& id, const QString& mode, bool
                                                              : DashboardIcon::Badge;
         icon->setPixmap(dashboardIcon(symbol, accent).pixmap(24, 24));
         row->addWidget(icon);
-        row->addWidget(plainLabel(id == u"card_birthdays" ? QStringLiteral("Geburtstage")
-                : id == u"card_jubilees"                 ? QStringLiteral("Jubilare")
-                                                         : QStringLiteral("Vorstandsjubiläen"),
-                           card),
-            1);
+        row->addWidget(plainLabel(cardTitle(id), card), 1);
         return card;
     }
     auto stateCard = [&](const QString& title, QWidget* inner) {
@@ -536,6 +532,9 @@ QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
         eye->setAutoRaise(true);
         eye->setIcon(dashboardIcon(hidden ? DashboardIcon::EyeOff : DashboardIcon::Eye, accent));
         eye->setToolTip(hidden ? QStringLiteral("Einblenden") : QStringLiteral("Ausblenden"));
+        // Read with what it hides: the arrangement has one such toggle per card and tile.
+        eye->setAccessibleName(
+            visibilityToggleName(id.startsWith(u"card_") ? cardTitle(id) : tileLook(id, mode).label, hidden));
         connect(eye, &QToolButton::clicked, this, [this, id] { container_.notifier(dashboardLayoutProvider).toggleHidden(id); });
         toggles_.insert(id, eye);
         return eye;

@@ -15,6 +15,7 @@
 #include "presentation/member/widgets/movement_list.h"
 
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -95,6 +96,9 @@ void MovementsScreen::rebuild()
         bar_->titleLabel()->setStyleSheet(QString());
         tabs_ = new QTabWidget(this);
         tabs_->setDocumentMode(true);
+        // The tabs take the keyboard's stop: named as the screen is.
+        tabs_->setAccessibleName(QStringLiteral("Bewegungen"));
+        tabs_->tabBar()->setAccessibleName(QStringLiteral("Bewegungen"));
         tabs_->setIconSize(QSize(20, 20));
         const QColor iconColor(0x61, 0x61, 0x61);
         const std::tuple<MovementList::Kind, QIcon, QString> pages[] = {

@@ -615,6 +615,10 @@ void PhoneListScreen::refreshSortBar()
     const QColor a = accent();
     for (QPushButton* b : { sortName_, sortStatus_ }) {
         const bool current = (b == sortName_) == (state_.sortField == PhoneListSortField::name);
+        // The arrow read as words, as on the member lists' sort bar.
+        b->setAccessibleName(!current ? b->text()
+                : state_.sortOrder == PhoneListSortOrder::asc ? b->text() + QStringLiteral(", aufsteigend")
+                                                              : b->text() + QStringLiteral(", absteigend"));
         if (current) {
             b->setIcon(symbolIcon(state_.sortOrder == PhoneListSortOrder::asc ? Symbol::ArrowUp : Symbol::ArrowDown,
                                   Qt::white));

@@ -22,10 +22,12 @@
 #include "presentation/member/movements_screen.h"
 #include "presentation/offices/widgets/board_jubilee_card.h"
 
+#include "accessibility_probe.h"
 #include "fake_platform.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -498,4 +500,47 @@ TEST(DashboardScreen, TodayTileRecordsTheDayOnce)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->reasonEdit()->toPlainText(), "Sprechstunde");
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+}
+
+// "Dashboard anpassen" and the side menu's arrangement: each eye is read with the card, tile or
+// item it hides or shows, so thirty of them can be told apart, and it follows a press.
+TEST(DashboardScreen, VisibilityTogglesSayWhatTheyHideOrShow)
+{
+    ScreenHarness h("dash-eyes");
+    fill(h);
+    DashboardScreen* screen = open(h);
+    screen->editButton()->click();
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->blockColumn() != nullptr; }));
+    QStringList names;
+    QStringList ids = screen->blockIds();
+    for (const QString& block : screen->blockIds())
+        ids += screen->tileIds(block);
+    for (const QString& id : ids) {
+        if (QWidget* eye = screen->visibilityToggle(id))
+            names << test::accessibleNameOf(eye);
+    }
+    EXPECT_GE(names.size(), 20);
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), names.size()) << names.join(" | ").toStdString();
+    const struct {
+        const char* id;
+        const char* name;
+    } expected[] = { { "card_birthdays", "Geburtstage ausblenden" }, { "card_board_jubilees", "Vorstandsjubiläen ausblenden" },
+        { "members", "Mitglieder ausblenden" }, { "exits", "Austritte ausblenden" } };
+    for (const auto& e : expected)
+        EXPECT_EQ(test::accessibleNameOf(screen->visibilityToggle(e.id)), QString::fromUtf8(e.name)) << e.id;
+
+    ASSERT_TRUE(test::doAccessibleAction(screen->visibilityToggle("exits"), QAccessibleActionInterface::pressAction()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->tile("exits") && screen->tile("exits")->isDimmed(); }));
+    EXPECT_EQ(test::accessibleNameOf(screen->visibilityToggle("exits")), "Austritte einblenden");
+
+    screen->openMenu();
+    SideMenu* menu = screen->sideMenu();
+    menu->editToggle()->click();
+    ASSERT_TRUE(test::processEventsUntil([&] { return menu->reorderColumn() != nullptr; }));
+    EXPECT_EQ(test::accessibleNameOf(menu->visibilityToggle("drawer_sbv")), "SBV ausblenden");
+    qobject_cast<QToolButton*>(menu->visibilityToggle("drawer_sbv"))->click();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return menu->visibilityToggle("drawer_sbv") && menu->visibilityToggle("drawer_sbv")->toolTip() == "Einblenden";
+    }));
+    EXPECT_EQ(test::accessibleNameOf(menu->visibilityToggle("drawer_sbv")), "SBV einblenden");
 }

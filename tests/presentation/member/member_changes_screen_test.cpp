@@ -372,3 +372,69 @@ TEST(MemberChangesScreen, SortMenuOpensFromTheAccessibleAction)
     ASSERT_TRUE(test::doAccessibleAction(s->sortButton(), QAccessibleActionInterface::pressAction()));
     EXPECT_TRUE(test::processEventsUntil([&] { return shown; }));
 }
+
+// Tab leads from a card to its "… quittieren" button and on out of the list, the card says so,
+// Return and Space on a card take the keyboard to its button, and Return presses it; Return
+// on "Alles quittieren" asks as a click does.
+TEST(MemberChangesScreen, TabAndReturnReachAndPressTheCardsButton)
+{
+    ScreenHarness h("changes_tab");
+    importTwice(h);
+    auto* s = openScreen(h);
+    ASSERT_EQ(ids(s->shownGroups()), (QStringList { "1", "2", "4" }));
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    MemberChangeListView* list = s->listView();
+    QAccessibleInterface* view = test::accessible(list);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+        QApplication::processEvents();
+    };
+    const auto spokenFocus = [&] {
+        QAccessibleInterface* f = view->focusChild();
+        return f ? f->text(QAccessible::Name) : QString();
+    };
+
+    s->typeChip("removed")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(spokenFocus(), u"Anna Adler, Nr. 1, Straße Alte Str. 1 → Neue Str. 2, E-Mail privat a@x.de → —");
+    EXPECT_EQ(view->child(0)->text(QAccessible::Description),
+        u"Mit Tab oder Pfeil nach rechts erreichbar: Anna Adler quittieren");
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(spokenFocus(), u"Anna Adler quittieren");
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus()) << "Tab leaves the list after the card's button";
+    press(Qt::Key_Backtab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(spokenFocus(), u"Anna Adler quittieren");
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(list->focusedAction(), -1);
+
+    // On Bert's card, Space and Return first take the keyboard to his button; nothing is
+    // acknowledged until the button itself is pressed.
+    press(Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    for (Qt::Key key : { Qt::Key_Space, Qt::Key_Return }) {
+        press(Qt::Key_Left);
+        ASSERT_EQ(list->focusedAction(), -1);
+        press(key);
+        EXPECT_EQ(spokenFocus(), u"Bert Berg quittieren");
+        ScreenHarness::settle();
+        EXPECT_EQ(s->shownGroups().size(), 3);
+    }
+    press(Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return ids(s->shownGroups()) == QStringList { "1", "4" }; }));
+
+    // "Alles quittieren" answers Return as it answers a click; "Abbrechen" keeps the rows.
+    s->acknowledgeAllButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    auto* ask = ScreenHarness::waitForDialog<ConfirmDialog>();
+    ASSERT_NE(ask, nullptr) << "Return on \"Alles quittieren\" asks nothing";
+    EXPECT_EQ(ask->windowTitle(), u"Alles quittieren?");
+    QTest::mouseClick(ask->noButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::processEventsUntil([] { return ScreenHarness::noDialog<ConfirmDialog>(); }));
+    ScreenHarness::settle();
+    EXPECT_EQ(s->shownGroups().size(), 2);
+}

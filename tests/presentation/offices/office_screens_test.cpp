@@ -601,3 +601,96 @@ TEST(OfficeExports, StrikeLeaderListAsPdf)
     EXPECT_TRUE(o.platform.filePicker->saveRequests.first().fileName.startsWith(QStringLiteral("streikleiter_")));
     EXPECT_TRUE(readFile(target).startsWith("%PDF"));
 }
+
+namespace {
+
+// Every interface below `iface` with `role` and `name`.
+int countAccessible(QAccessibleInterface* iface, QAccessible::Role role, const QString& name)
+{
+    if (!iface)
+        return 0;
+    int n = iface->role() == role && iface->text(QAccessible::Name) == name ? 1 : 0;
+    for (int i = 0; i < iface->childCount(); ++i)
+        n += countAccessible(iface->child(i), role, name);
+    return n;
+}
+
+} // namespace
+
+// A board or auditor card is read with what it tells of the office, and the auditor's
+// "Prüfungsdaten" tells whether it is open.
+TEST(OfficeScreens, HolderCardsAreReadWithTheirOfficeAndRecordsTellIfOpen)
+{
+    Offices o(QStringLiteral("office_names"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    o.member(QStringLiteral("2"), QStringLiteral("Ben"), QStringLiteral("Cole"));
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Kasse"), QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                  QStringLiteral("og")));
+    await(o.h.container().read(auditorServiceProvider)
+              ->addAuditor(QStringLiteral("2"), QDateTime(QDate(2024, 2, 3), QTime(0, 0))));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+    EXPECT_EQ(accessibleNameOf(board->cards()[0]), QStringLiteral("Ada Berg, Kasse, Im Amt seit: 01.01.2020"));
+
+    auto* auditors = o.h.push(new AuditorScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<AuditorScreen, AuditorCard>(auditors, 1)).size(), 1);
+    AuditorCard* card = auditors->cards()[0];
+    EXPECT_EQ(accessibleNameOf(card), QStringLiteral("Ben Cole, Gewählt am: 03.02.2024"));
+    QAccessibleInterface* records = accessible(card->recordsHeader());
+    EXPECT_EQ(records->text(QAccessible::Name), QStringLiteral("Prüfungsdaten"));
+    EXPECT_TRUE(records->state().expandable);
+    EXPECT_FALSE(records->state().expanded);
+    ASSERT_TRUE(doAccessibleAction(card->recordsHeader(), QAccessibleActionInterface::pressAction()));
+    ASSERT_TRUE(card->isExpanded());
+    EXPECT_TRUE(accessible(card->recordsHeader())->state().expanded);
+}
+
+// "Ämter-Historie" opens on a control that says what it is, every Tab stop of it and of
+// "Eintrag hinzufügen" has a name, and the switch of the latter is one check box.
+TEST(BoardScreens, HistoryDialogsOpenOnNamedControlsAndNameEveryStop)
+{
+    Offices o(QStringLiteral("board_history_keys"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Kasse"), QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                  QStringLiteral("og")));
+    await(o.h.container().read(positionHistoryServiceProvider)
+              ->addHistoryEntry(QStringLiteral("1"), QStringLiteral("Beisitz"), QDateTime(QDate(2015, 1, 1), QTime(0, 0)),
+                  QDateTime(QDate(2018, 12, 31), QTime(0, 0)), std::nullopt));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+    board->cards()[0]->openHistoryDialog();
+    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
+    // What the dialog gives the keyboard when it is active, and the stops from there on.
+    QWidget* first = history->focusWidget();
+    ASSERT_NE(first, nullptr);
+    QStringList stops;
+    QWidget* w = first;
+    do {
+        if (history->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops << accessibleNameOf(w);
+        w = w->nextInFocusChain();
+    } while (w && w != first);
+    EXPECT_EQ(stops,
+        (QStringList { QStringLiteral("+ Eintrag hinzufügen"), QStringLiteral("Schließen"),
+            QStringLiteral("Kasse (seit 01.01.2020 · aktuell) löschen"),
+            QStringLiteral("Beisitz (01.01.2015 - 31.12.2018) löschen") }));
+
+    // Return on the add button opens "Eintrag hinzufügen", on its first field.
+    history->addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(history->addButton(), Qt::Key_Return);
+    auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
+    ASSERT_NE(entry, nullptr);
+    QStringList unnamed;
+    for (QWidget* w = entry->nextInFocusChain(); w && w != entry; w = w->nextInFocusChain()) {
+        if (entry->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy() && accessibleNameOf(w).isEmpty())
+            unnamed << QString::fromLatin1(w->metaObject()->className());
+    }
+    EXPECT_EQ(unnamed, QStringList());
+    EXPECT_EQ(countAccessible(accessible(entry), QAccessible::CheckBox, QStringLiteral("Als aktuelles Amt übernehmen")), 1);
+    entry->reject();
+}

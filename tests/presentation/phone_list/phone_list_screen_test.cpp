@@ -437,3 +437,30 @@ TEST(PhoneListScreen, DelegationMenuOpensFromTheAccessibleAction)
     a->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     EXPECT_TRUE(test::processEventsUntil([&] { return shown; }));
 }
+
+// The sort buttons read their arrow as words: the chosen field says which way it sorts, as
+// the member lists' sort bar does.
+TEST(PhoneListScreen, SortButtonsTellTheChosenFieldAndDirection)
+{
+    ScreenHarness h("phone-sort-names");
+    addMembers(h, kPeople);
+    auto* s = openScreen(h);
+    const auto names = [&] {
+        QStringList out;
+        for (PhoneListSortField field : { PhoneListSortField::name, PhoneListSortField::status })
+            out << QAccessible::queryAccessibleInterface(s->sortButton(field))->text(QAccessible::Name);
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList { "Name, aufsteigend", "Status" }));
+    const struct {
+        PhoneListSortField press;
+        QStringList told;
+    } steps[] = { { PhoneListSortField::status, { "Name", "Status, aufsteigend" } },
+        { PhoneListSortField::status, { "Name", "Status, absteigend" } },
+        { PhoneListSortField::name, { "Name, aufsteigend", "Status" } },
+        { PhoneListSortField::name, { "Name, absteigend", "Status" } } };
+    for (const auto& step : steps) {
+        QTest::mouseClick(s->sortButton(step.press), Qt::LeftButton);
+        EXPECT_EQ(names(), step.told);
+    }
+}

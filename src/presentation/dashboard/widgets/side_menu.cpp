@@ -400,6 +400,7 @@ void SideMenu::rebuild()
             eye->setAutoRaise(true);
             eye->setIcon(dashboardIcon(hidden ? DashboardIcon::EyeOff : DashboardIcon::Eye, accent));
             eye->setToolTip(hidden ? QStringLiteral("Einblenden") : QStringLiteral("Ausblenden"));
+            eye->setAccessibleName(visibilityToggleName(drawerLook(id, mode).label, hidden));
             connect(eye, &QToolButton::clicked, this,
                 [this, id] { container_.notifier(drawerLayoutProvider).toggleHidden(id); });
             toggles_.insert(id, eye);

@@ -37,7 +37,9 @@ MemberCardRow::MemberCardRow(const QString& label, const QString& value, bool co
     row->addWidget(valueLabel_, 1);
     if (copyable_) {
         setFocusPolicy(Qt::StrongFocus);
+        // A stop of the keyboard, to copy from: read as the line it is.
         setAccessibleName(label + QStringLiteral(": ") + value);
+        setAccessibleDescription(QStringLiteral("Mit Strg+C kopieren"));
         setStyleSheet(QStringLiteral("#memberCardRow { border-radius: 6px; }"
                                      "#memberCardRow:focus { background-color: %1; }")
                           .arg(AppTheme::current().surfaceVariant.name()));

@@ -40,7 +40,8 @@ BoardJubileeCard::BoardJubileeCard(
         row->addLayout(texts, 1);
         if (j.boardMember.member) {
             office_ui::addContactButtons(row, *j.boardMember.member, container, entry, accent);
-            office_ui::openMemberCardOnTap(entry, container, *j.boardMember.member);
+            office_ui::openMemberCardOnTap(entry, container, *j.boardMember.member,
+                { QStringLiteral("%1 Jahre ").arg(j.years) + place, on, since });
         }
         column->addWidget(entry);
         texts_ << (QStringList { j.boardMember.displayName(), years, on, since }).join(QLatin1Char('\n'));

@@ -39,7 +39,8 @@ BoardMemberCard::BoardMemberCard(
     left->addWidget(office_ui::boldLabel(entry_.displayName(), this));
     if (!entry_.boardMember.position.isEmpty())
         left->addWidget(office_ui::greyLabel(entry_.boardMember.position, this));
-    left->addWidget(office_ui::plainLabel(QStringLiteral("Im Amt seit: ") + office_ui::dateText(entry_.boardSince), this));
+    const QString since = QStringLiteral("Im Amt seit: ") + office_ui::dateText(entry_.boardSince);
+    left->addWidget(office_ui::plainLabel(since, this));
     badge_ = office_ui::plainLabel(QString(), this);
     badge_->setStyleSheet(QStringLiteral("background: #FFC107; border-radius: 8px; padding: 2px 8px;"));
     badge_->setWordWrap(false);
@@ -68,7 +69,7 @@ BoardMemberCard::BoardMemberCard(
     always->addWidget(history_);
     if (entry_.member) {
         office_ui::addContactButtons(always, *entry_.member, container_, this);
-        office_ui::openMemberCardOnTap(this, container_, *entry_.member);
+        office_ui::openMemberCardOnTap(this, container_, *entry_.member, { entry_.boardMember.position, since });
     }
     right->addLayout(always);
     row->addLayout(right);

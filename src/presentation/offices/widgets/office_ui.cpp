@@ -193,7 +193,7 @@ HolderCardHead addHolderCardHead(QVBoxLayout* column, QWidget* card, ProviderCon
         head.edits = addEditButtons(right, card, place, name);
     if (member) {
         addContactButtons(right, *member, container, card, messageColor);
-        openMemberCardOnTap(card, container, *member);
+        openMemberCardOnTap(card, container, *member, { detail });
     }
     upper->addLayout(right);
     column->addLayout(upper);
@@ -331,9 +331,14 @@ QString emailSubject(const SettingsData& settings, const QString& key)
     return TemplateService::fillSubject(EmailSubjects::fromJson(settings.emailSubjects).resolve(key), &settings);
 }
 
-void openMemberCardOnTap(QWidget* target, ProviderContainer& container, const MemberData& member)
+void openMemberCardOnTap(QWidget* target, ProviderContainer& container, const MemberData& member, const QStringList& details)
 {
-    makePressable(target, member.firstName + QLatin1Char(' ') + member.lastName,
+    QStringList name { member.firstName + QLatin1Char(' ') + member.lastName };
+    for (const QString& detail : details) {
+        if (!detail.trimmed().isEmpty())
+            name << detail;
+    }
+    makePressable(target, name.join(QStringLiteral(", ")),
                   [target, &container, member] { openMemberCard(target, container, member); });
 }
 

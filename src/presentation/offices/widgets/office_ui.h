@@ -126,8 +126,10 @@ void addContactButtons(QBoxLayout* row, const MemberData& member, ProviderContai
     const QColor& messageColor = {});
 
 // A click on `target` outside its buttons, or Enter/Space on it, opens the member's card;
-// assistive tools meet it as a button named after the member.
-void openMemberCardOnTap(QWidget* target, ProviderContainer& container, const MemberData& member);
+// assistive tools meet it as a button named after the member, followed by `details` (what
+// the card tells of the office), each after a comma.
+void openMemberCardOnTap(
+    QWidget* target, ProviderContainer& container, const MemberData& member, const QStringList& details = {});
 
 } // namespace office_ui
 

@@ -63,12 +63,14 @@ PositionHistoryDialog::PositionHistoryDialog(ProviderContainer& container, Board
     column->addWidget(add_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Schließen"), this);
-    close->setProperty("variant", QStringLiteral("text"));
-    buttons->addWidget(close);
+    close_ = new QPushButton(QStringLiteral("Schließen"), this);
+    close_->setProperty("variant", QStringLiteral("text"));
+    buttons->addWidget(close_);
     column->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     connect(add_, &QPushButton::clicked, this, &PositionHistoryDialog::openAddEntry);
+    // Opens on what the dialog is for; the lines are reached from there.
+    add_->setFocus();
     load();
 }
 
@@ -139,6 +141,13 @@ void PositionHistoryDialog::rebuild()
             : QStringLiteral("seit ") + office_ui::dateText(row.startDate);
         addLine(QStringLiteral("▪"), row.position, false, dates, row.notes.value_or(QString()),
             [this, row] { confirmDeleteEntry(row); });
+    }
+    // The lines' buttons come before the add button, as they stand above it.
+    for (qsizetype i = 1; i < deletes_.size(); ++i)
+        setTabOrder(deletes_[i - 1], deletes_[i]);
+    if (!deletes_.isEmpty()) {
+        setTabOrder(deletes_.last(), add_);
+        setTabOrder(add_, close_);
     }
     // As high as the lines, at most 300.
     scroll_->setFixedHeight(qMin(300, list_->sizeHint().height()));

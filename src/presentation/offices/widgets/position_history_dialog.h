@@ -52,6 +52,7 @@ private:
     QVBoxLayout* lines_;
     QWidget* empty_;
     QPushButton* add_;
+    QPushButton* close_;
     QList<QToolButton*> deletes_;
     QScrollArea* scroll_;
     QStringList lineTexts_;

@@ -60,6 +60,8 @@ SettingsHelpDialog::SettingsHelpDialog(const QString& title, const QString& desc
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Text alone: the keyboard stops here to scroll it, and hears what it reads.
+    scroll_->setAccessibleName(title);
     auto* content = new QWidget(scroll_);
     auto* texts = new QVBoxLayout(content);
     texts->setContentsMargins(0, 0, 0, 0);

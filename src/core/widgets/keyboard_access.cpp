@@ -1,0 +1,152 @@
+#include "core/widgets/keyboard_access.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+
+namespace velun {
+
+namespace {
+
+// The policy an area was made with; it is what the area returns to when it holds nothing to focus.
+constexpr const char* kOwnPolicy = "velunOwnFocusPolicy";
+
+bool takesTabFocus(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled();
+}
+
+bool holdsFocusTaker(const QScrollArea* area)
+{
+    QWidget* content = area->widget();
+    if (!content)
+        return false;
+    if (takesTabFocus(content) && content->isVisibleTo(area))
+        return true;
+    const QList<QWidget*> inside = content->findChildren<QWidget*>();
+    return std::any_of(inside.cbegin(), inside.cend(), [area](const QWidget* w) {
+        return takesTabFocus(w) && !w->isWindow() && w->isVisibleTo(area);
+    });
+}
+
+void updateScrollTabStop(QScrollArea* area)
+{
+    QVariant own = area->property(kOwnPolicy);
+    if (!own.isValid()) {
+        own = int(area->focusPolicy());
+        area->setProperty(kOwnPolicy, own);
+    }
+    const auto policy = holdsFocusTaker(area) ? Qt::NoFocus : Qt::FocusPolicy(own.toInt());
+    if (area->focusPolicy() != policy)
+        area->setFocusPolicy(policy);
+}
+
+QWidget* firstFocusTaker(QScrollArea* area)
+{
+    for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain()) {
+        if (area->isAncestorOf(w) && takesTabFocus(w) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+bool isPressKey(const QKeyEvent* key)
+{
+    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+// Whether Return on `button` is left to the toolkit: a dialog's push button presses itself, and
+// a check box or radio button hands Return on to the dialog's default button.
+bool keepsOwnReturn(const QAbstractButton* button)
+{
+    if (const auto* push = qobject_cast<const QPushButton*>(button))
+        return push->autoDefault() || push->isDefault();
+    return qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
+}
+
+class KeyboardAccess : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                // The chain is walked now: each area of the window says whether it is a stop.
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+                if (target && watched == target) {
+                    for (QScrollArea* area : target->window()->findChildren<QScrollArea*>())
+                        updateScrollTabStop(area);
+                }
+                break;
+            }
+            auto* button = qobject_cast<QAbstractButton*>(watched);
+            if (!button || !isPressKey(key) || !button->hasFocus() || keepsOwnReturn(button))
+                break;
+            if (!key->isAutoRepeat() && button->isEnabled())
+                button->click();
+            return true;
+        }
+        case QEvent::Polish:
+        case QEvent::Show:
+            if (auto* area = qobject_cast<QScrollArea*>(watched))
+                updateScrollTabStop(area);
+            break;
+        case QEvent::FocusIn: {
+            if (!watched->isWidgetType())
+                break;
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (auto* area = qobject_cast<QScrollArea*>(widget)) {
+                updateScrollTabStop(area);
+                // It was a stop when the chain was walked; what it holds now takes the focus,
+                // once this change of focus is over.
+                if (area->focusPolicy() == Qt::NoFocus) {
+                    QMetaObject::invokeMethod(
+                        area,
+                        [area = QPointer<QScrollArea>(area), reason] {
+                            QWidget* first = area && area->hasFocus() ? firstFocusTaker(area) : nullptr;
+                            if (first)
+                                first->setFocus(reason);
+                        },
+                        Qt::QueuedConnection);
+                }
+                break;
+            }
+            // Tab from outside goes straight in: the view follows, as it does from inside.
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+                for (QWidget* p = widget->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+                    if (auto* area = qobject_cast<QScrollArea*>(p))
+                        area->ensureWidgetVisible(widget);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void installKeyboardAccess(QCoreApplication* app)
+{
+    if (!app || app->property("velunKeyboardAccess").toBool())
+        return;
+    app->setProperty("velunKeyboardAccess", true);
+    app->installEventFilter(new KeyboardAccess(app));
+}
+
+} // namespace velun

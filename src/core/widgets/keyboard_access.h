@@ -1,0 +1,17 @@
+#pragma once
+
+class QCoreApplication;
+
+namespace velun {
+
+// What the keyboard does on every screen and dialog, whichever made it:
+// - Return and Enter press the focused button, as Space does. Push buttons that their dialog
+//   already presses with Return keep doing so, and check boxes and radio buttons leave Return
+//   to their dialog's default button, as everywhere on the desktop;
+// - a scroll area is a Tab stop only while nothing inside it takes the focus (a page of text,
+//   read with the arrow and page keys). Otherwise Tab goes straight to what is inside, the view
+//   follows the focus, and the page keys still scroll from there.
+// Installed once on the application; later calls do nothing.
+void installKeyboardAccess(QCoreApplication* app);
+
+} // namespace velun
