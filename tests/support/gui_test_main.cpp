@@ -2,6 +2,7 @@
 // accessibility on, as with a screen reader running.
 #include "accessibility_probe.h"
 #include "core/widgets/accessible_interfaces.h"
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/tooltip_names.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     velun::test::activateAccessibility();
     // As the application root does at start.
     velun::installTooltipNames(&app);
+    velun::installControlCharacterFilter(&app);
     velun::installAccessibleInterfaces();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
