@@ -206,9 +206,11 @@ void PositionHistoryDialog::openAddEntry()
         const BoardMemberData& row = entry_.boardMember;
         // Without a current office there is nothing to keep: the new one simply replaces it.
         const bool rotate = result.takeOver && !row.position.trimmed().isEmpty();
-        const auto refusal = rotate ? BoardService::takeOverRefusal(result.start, row.startDate)
-            : result.takeOver       ? std::nullopt
-                                    : PositionHistoryService::periodRefusal(result.start, result.end);
+        std::optional<QString> refusal;
+        if (rotate)
+            refusal = BoardService::takeOverRefusal(result.start, row.startDate);
+        else if (!result.takeOver)
+            refusal = PositionHistoryService::periodRefusal(result.start, result.end);
         if (refusal) {
             SnackBarUtils::showWarningSnackBar(dialog, *refusal);
             return;
