@@ -613,7 +613,7 @@ TEST(BoardScreens, AnOfficePeriodEndingBeforeItBeganIsRefusedAndNothingStored)
     // Read by the command-line tool, past the program's own connection.
     const QString path = o.h.database()->path();
     const auto stored = [&] {
-        const auto run = runTool(QStringLiteral("sqlite3"),
+        const auto run = runTool(QStringLiteral("/usr/bin/sqlite3"),
             { path,
                 QStringLiteral("SELECT position, date(start_date, 'unixepoch', 'localtime') FROM board_members;"
                                "SELECT count(*) FROM position_history;") });
@@ -691,6 +691,6 @@ TEST(BoardScreens, ControlCharactersPastedIntoThePositionAreDropped)
     QTest::keyClick(edit->positionField(), Qt::Key_V, Qt::ControlModifier);
     QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Änderungen gespeichert")));
-    const auto run = runTool(QStringLiteral("sqlite3"), { o.h.database()->path(), QStringLiteral("SELECT hex(position) FROM board_members;") });
+    const auto run = runTool(QStringLiteral("/usr/bin/sqlite3"), { o.h.database()->path(), QStringLiteral("SELECT hex(position) FROM board_members;") });
     EXPECT_EQ(QString::fromUtf8(run.out).trimmed(), QString::fromLatin1(QByteArray("Kassenwart").toHex().toUpper()));
 }
