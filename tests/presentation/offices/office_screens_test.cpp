@@ -234,6 +234,8 @@ TEST(BoardScreens, AddAHolderFromTheSearchThenEditAndTakeOverANewOffice)
     auto* edit = ScreenHarness::waitForDialog<BoardMemberEditDialog>();
     ASSERT_NE(edit, nullptr);
     edit->positionField()->setText(QStringLiteral("Kassierer"));
+    // In office since long before the new office below (added today, it would be refused).
+    edit->startField()->setDateTime(QDateTime(QDate(2019, 2, 1), QTime(0, 0)));
     QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Änderungen gespeichert")));
 
@@ -258,7 +260,7 @@ TEST(BoardScreens, AddAHolderFromTheSearchThenEditAndTakeOverANewOffice)
     ASSERT_EQ(history->lineTexts().size(), 2);
     EXPECT_TRUE(history->lineTexts()[0].startsWith(QStringLiteral("Vorsitzender | seit 01.03.2024 · aktuell")));
     EXPECT_TRUE(history->lineTexts()[1].startsWith(QStringLiteral("Kassierer | ")));
-    EXPECT_TRUE(history->lineTexts()[1].endsWith(QStringLiteral(" - 01.03.2024")));
+    EXPECT_EQ(history->lineTexts()[1], QStringLiteral("Kassierer | 01.02.2019 - 01.03.2024"));
 }
 
 TEST(BoardScreens, ReorderEndATermAndEmailTheBoard)
