@@ -7,6 +7,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/keyboard_access.h"
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/tooltip_names.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/dashboard_providers.h"
@@ -29,6 +30,7 @@ HarnwickManagerApp::HarnwickManagerApp(std::unique_ptr<ProviderContainer> contai
     setWindowTitle(QString::fromLatin1(title));
     installTooltipNames(QCoreApplication::instance());
     installKeyboardAccess(QCoreApplication::instance());
+    installControlCharacterFilter(QCoreApplication::instance());
     installAccessibleInterfaces();
     applySystemTheme();
 

@@ -3,6 +3,7 @@
 #include "accessibility_probe.h"
 #include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/keyboard_access.h"
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/tooltip_names.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     // As the application root does at start.
     velun::installTooltipNames(&app);
     velun::installKeyboardAccess(&app);
+    velun::installControlCharacterFilter(&app);
     velun::installAccessibleInterfaces();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

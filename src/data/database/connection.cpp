@@ -35,8 +35,8 @@ bool isBlank(const char* tail)
 
 } // namespace
 
-SqliteException::SqliteException(const QString& sqliteMessage, int code)
-    : AppException(QStringLiteral("%1 (%2, Code %3).").arg(describe(code), sqliteMessage).arg(code))
+SqliteException::SqliteException(int code)
+    : AppException(describe(code) + u'.')
     , code_(code)
 {
 }
@@ -122,9 +122,8 @@ Connection::~Connection()
 
 void Connection::fail(int rc)
 {
-    const char* msg = sqlite3_errmsg(db_);
-    throw SqliteException(
-        msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc)), sqlite3_extended_errcode(db_));
+    const int code = sqlite3_extended_errcode(db_);
+    throw SqliteException(code != SQLITE_OK ? code : rc);
 }
 
 void Connection::executeScript(const QString& sql)
@@ -132,9 +131,8 @@ void Connection::executeScript(const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw SqliteException(msg, sqlite3_extended_errcode(db_));
+        throw SqliteException(sqlite3_extended_errcode(db_));
     }
 }
 

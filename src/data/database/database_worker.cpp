@@ -176,10 +176,9 @@ void DatabaseWorker::openConnection()
     const int rc = sqlite3_open_v2(
         path_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw SqliteException(msg, code);
+        throw SqliteException(code);
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
     auto connection = std::make_unique<Connection>(db);

@@ -5,10 +5,12 @@
 namespace velun {
 
 // A statement that SQLite refused. The message is a German sentence of ours for the kind of
-// failure, with SQLite's own text and (extended) code in parentheses.
+// failure and nothing else: SQLite's own English text and its code reach no screen and no
+// stored import record.
 class SqliteException : public AppException {
 public:
-    SqliteException(const QString& sqliteMessage, int code);
+    // `code` is SQLite's (extended) result code.
+    explicit SqliteException(int code);
     // A refusal of our own, already in German, with the code SQLite would give it.
     static SqliteException withText(const QString& message, int code);
 

@@ -1,5 +1,6 @@
 #include "domain/services/board_service.h"
 
+#include "core/errors/app_exception.h"
 #include "data/database/app_database.h"
 #include "data/database/tables/position_history_table.h"
 #include "domain/services/office_rows.h"
@@ -95,6 +96,9 @@ QFuture<void> BoardService::rotateBoardOffice(qint64 id, const QString& memberId
     const QDateTime& newStartDate, const QString& oldPosition, const QDateTime& oldStartDate)
 {
     return db_->transaction([=](Connection& c) {
+        // The office moving into the history would otherwise end before it began.
+        if (const auto refusal = takeOverRefusal(newStartDate, oldStartDate))
+            throw AppException(*refusal);
         PositionHistoryCompanion past;
         past.memberId = memberId;
         past.type = QStringLiteral("board");
@@ -109,6 +113,14 @@ QFuture<void> BoardService::rotateBoardOffice(qint64 id, const QString& memberId
         w.updatedAt = QDateTime::currentDateTime();
         c.update<BoardMembersTable>(w, QStringLiteral("id = ?"), { id });
     });
+}
+
+std::optional<QString> BoardService::takeOverRefusal(const QDateTime& newStart, const QDateTime& oldStart)
+{
+    if (newStart.date() >= oldStart.date())
+        return std::nullopt;
+    return QStringLiteral("Das neue Amt kann nicht vor dem Beginn des bisherigen Amtes (%1) beginnen.")
+        .arg(oldStart.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 QFuture<void> BoardService::deleteCurrentBoardOffice(qint64 id, const QString& memberId)

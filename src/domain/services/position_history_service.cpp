@@ -1,5 +1,6 @@
 #include "domain/services/position_history_service.h"
 
+#include "core/errors/app_exception.h"
 #include "data/database/app_database.h"
 
 namespace velun {
@@ -21,6 +22,8 @@ QFuture<qint64> PositionHistoryService::addHistoryEntry(const QString& memberId,
     const QDateTime& startDate, const std::optional<QDateTime>& endDate, const std::optional<QString>& notes)
 {
     return db_->run([=](Connection& c) {
+        if (const auto refusal = periodRefusal(startDate, endDate))
+            throw AppException(*refusal);
         PositionHistoryCompanion row;
         row.memberId = memberId;
         row.type = QStringLiteral("board");
@@ -30,6 +33,16 @@ QFuture<qint64> PositionHistoryService::addHistoryEntry(const QString& memberId,
         row.notes = notes;
         return c.insert<PositionHistoryTable>(row);
     });
+}
+
+std::optional<QString> PositionHistoryService::periodRefusal(
+    const QDateTime& start, const std::optional<QDateTime>& end)
+{
+    if (!end || end->date() >= start.date())
+        return std::nullopt;
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    return QStringLiteral("Das Ende des Amtes (%1) liegt vor seinem Beginn (%2).")
+        .arg(end->toString(format), start.toString(format));
 }
 
 QFuture<bool> PositionHistoryService::deleteHistoryEntry(qint64 id)

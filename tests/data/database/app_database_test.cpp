@@ -1,4 +1,6 @@
 #include "data/database/app_database.h"
+#include "data/database/connection.h"
+#include "data/database/sqlite_exception.h"
 #include "data/database/settings_access.h"
 #include "data/database/tables/import_records_table.h"
 #include "database_test_helpers.h"
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 
 using namespace velun;
@@ -272,7 +275,7 @@ TEST(AppDatabaseTest, ALockOutlastingTheWaitFailsThatJobOnlyAndInGerman)
     waited.start();
     const QString error = errorOf(db.getSettings());
     EXPECT_GE(waited.elapsed(), 4500);
-    EXPECT_EQ(error, u"Die Datenbank ist gerade von einem anderen Programm gesperrt (database is locked, Code 5).");
+    EXPECT_EQ(error, u"Die Datenbank ist gerade von einem anderen Programm gesperrt.");
     other.exec(QStringLiteral("COMMIT;"));
     EXPECT_EQ(await(db.getSettings()).id, 1) << "a locked file is no failed opening";
 }
@@ -342,7 +345,31 @@ TEST(AppDatabaseTest, AFileThatCannotBeOpenedIsNamed)
     ASSERT_TRUE(QDir().mkpath(path));
     AppDatabase db(path);
     const QString error = errorOf(db.getSettings());
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Die Datenbankdatei „%1“ kann nicht geöffnet werden (").arg(path)))
-        << error.toStdString();
-    EXPECT_TRUE(error.endsWith(QStringLiteral(", Code 14)."))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("Die Datenbankdatei „%1“ kann nicht geöffnet werden.").arg(path));
+}
+
+TEST(AppDatabaseTest, AWriteToAReadOnlyFileIsRefusedInGermanAlone)
+{
+    const QString path = dbPath(QStringLiteral("read_only"));
+    {
+        AppDatabase db(path);
+        await(db.getSettings());
+    }
+    // Opened read-only by the connection itself, so the refusal comes whoever runs the test.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    Connection c(handle);
+    const std::function<void()> writes[] = {
+        [&] { c.execute(QStringLiteral("UPDATE settings SET og_name = ?"), { QStringLiteral("x") }); },
+        [&] { c.executeScript(QStringLiteral("UPDATE settings SET og_name = 'x'; UPDATE settings SET og_name = 'y';")); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "a read-only file took a write";
+        } catch (const SqliteException& e) {
+            EXPECT_EQ(e.message(), u"Die Datenbankdatei ist schreibgeschützt.");
+            EXPECT_EQ(e.code() & 0xff, SQLITE_READONLY);
+        }
+    }
 }

@@ -82,7 +82,7 @@ TEST(DeferredIndexesTest, ADroppedUniqueIndexFailsItsRebuildOnADuplicate)
         await(failing);
         ADD_FAILURE() << "the duplicate went in";
     } catch (const std::exception& e) {
-        EXPECT_TRUE(errorText(e).contains(QStringLiteral("UNIQUE"))) << errorText(e).toStdString();
+        EXPECT_EQ(errorText(e), u"Ein Eintrag mit denselben Schlüsselwerten ist bereits gespeichert.");
     }
     const auto left = await(db.run([](Connection& c) {
         return c.query(QStringLiteral("SELECT (SELECT count(*) FROM t), (SELECT count(*) FROM sqlite_master WHERE "

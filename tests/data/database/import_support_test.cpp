@@ -225,7 +225,7 @@ TEST(ImportSupportTest, AFailedImportTakesBackEveryStepOfItsTransaction)
         ImportSupport::writeCategorySnapshots(c, 3, dataDate(2024, 3, 1), og);
         c.batchInsert<MembersTable>({ again, again });
     }));
-    EXPECT_TRUE(error.contains(u"UNIQUE")) << error.toStdString();
+    EXPECT_EQ(error, u"Ein Eintrag mit denselben Schlüsselwerten ist bereits gespeichert.");
     EXPECT_EQ(changeRows(db, og), logBefore);
     EXPECT_EQ(statRows(db).size(), statsBefore);
     EXPECT_EQ(sbvOf(db, QStringLiteral("1"), og), std::nullopt);

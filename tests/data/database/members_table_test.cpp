@@ -48,6 +48,5 @@ TEST(MembersTableTest, OneRowPerMemberNumberAndDataMode)
 
     const QString error = errorOf(
         db.run([](Connection& c) { c.insert<MembersTable>(member(QStringLiteral("100"), QStringLiteral("lf"))); }));
-    EXPECT_TRUE(error.contains(u"UNIQUE constraint failed")) << error.toStdString();
-    EXPECT_TRUE(error.contains(u"2067")) << "SQLite's extended code";
+    EXPECT_EQ(error, u"Ein Eintrag mit denselben Schlüsselwerten ist bereits gespeichert.");
 }

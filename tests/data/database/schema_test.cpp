@@ -468,7 +468,7 @@ TEST(DatabaseCreation, FailedCreationLeavesVersion0AndCanRunAgain)
     {
         AppDatabase db(path);
         const QString first = errorOf(db.getSettings());
-        EXPECT_TRUE(first.contains(u"member_id")) << first.toStdString();
+        EXPECT_EQ(first, u"Die Datenbank hat die Anweisung abgelehnt.");
         EXPECT_EQ(errorOf(db.run([](Connection&) { return 1; })), first) << "the failure is kept";
         EXPECT_EQ(errorOf(db.updateSettings(SettingsCompanion {})), first);
     }
@@ -484,7 +484,7 @@ TEST(DatabaseCreation, FailedCreationLeavesVersion0AndCanRunAgain)
     EXPECT_EQ(await(db.run([](Connection& c) { return c.userVersion(); })), 49);
 }
 
-TEST(DatabaseOpening, FileThatIsNoDatabaseFailsEveryJobWithSqlitesMessage)
+TEST(DatabaseOpening, FileThatIsNoDatabaseFailsEveryJobWithTheSameGermanMessage)
 {
     const QString path = dbPath(QStringLiteral("garbage"));
     {
@@ -494,7 +494,7 @@ TEST(DatabaseOpening, FileThatIsNoDatabaseFailsEveryJobWithSqlitesMessage)
     }
     AppDatabase db(path);
     const QString error = errorOf(db.getSettings());
-    EXPECT_TRUE(error.contains(u"not a database")) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("Die Datenbankdatei „%1“ ist keine gültige Datenbank.").arg(path));
     EXPECT_EQ(errorOf(db.getSettings()), error);
     db.close();
     EXPECT_EQ(test::fileBytes(path), QByteArray(4096, 'x'));

@@ -602,7 +602,7 @@ TEST(SchemaUpgrade, FailedStepKeepsTheVersionAndTheNextStartRunsAgain)
     {
         AppDatabase db(path);
         const QString error = errorOf(db.getSettings());
-        EXPECT_TRUE(error.contains(u"no such column")) << error.toStdString();
+        EXPECT_EQ(error, u"Die Datenbank hat die Anweisung abgelehnt.");
         EXPECT_EQ(errorOf(db.run([](Connection&) {})), error) << "the failed opening holds for the run";
     }
     {
@@ -645,7 +645,7 @@ TEST(SafeAddColumn, AddsOnlyAMissingColumnAndRefusesOtherStatements)
         { "DROP TABLE t", "Kein ADD-COLUMN-Statement: DROP TABLE t",
             { "id INTEGER", "name TEXT", "a TEXT", "b INTEGER" } },
         { "ALTER TABLE missing ADD COLUMN c TEXT",
-            "Die Datenbank hat die Anweisung abgelehnt (no such table: missing, Code 1).",
+            "Die Datenbank hat die Anweisung abgelehnt.",
             { "id INTEGER", "name TEXT", "a TEXT", "b INTEGER" } },
     };
     for (const Case& k : cases) {

@@ -220,7 +220,7 @@ TEST_F(TableLayerTest, BatchInsertIsAllOrNothing)
     };
     const QList<PhoneListEntriesCompanion> batch = { entry("1"), entry("2"), entry("1") };
     const QString error = errorOf(db->run([batch](Connection& c) { c.batchInsert<PhoneListEntriesTable>(batch); }));
-    EXPECT_TRUE(error.contains(u"UNIQUE constraint failed")) << error.toStdString();
+    EXPECT_EQ(error, u"Ein Eintrag mit denselben Schlüsselwerten ist bereits gespeichert.");
     EXPECT_TRUE(on([](Connection& c) { return c.select<PhoneListEntriesTable>(); }).isEmpty());
 
     // Inside the caller's transaction the batch belongs to it.

@@ -1,3 +1,4 @@
+#include "core/errors/app_exception.h"
 #include "domain/services/board_service.h"
 #include "domain/services/position_history_service.h"
 #include "office_store.h"
@@ -316,4 +317,71 @@ TEST(PositionHistoryService, HistoryIsTheMembersBoardOfficesNewestFirst)
     EXPECT_TRUE(await(b.history.deleteHistoryEntry(older)));
     EXPECT_FALSE(await(b.history.deleteHistoryEntry(older)));
     EXPECT_EQ(await(b.history.getHistoryByType(QStringLiteral("1"))).size(), 1);
+}
+
+TEST(BoardService, ATakeOverBeforeTheCurrentOfficeBeganIsRefusedWithNothingWritten)
+{
+    struct Case {
+        const char* what;
+        QDateTime newStart;
+        bool refused;
+    };
+    const QDateTime began(QDate(2026, 12, 16), QTime(10, 30));
+    const Case cases[] = {
+        { "fifteen days before", day(2026, 12, 1), true },
+        { "the day before, late", QDateTime(QDate(2026, 12, 15), QTime(23, 59)), true },
+        { "the same day, earlier in it", day(2026, 12, 16), false },
+        { "later", day(2027, 1, 1), false },
+    };
+    for (const auto& c : cases) {
+        Board b(QStringLiteral("board_rotate_early"));
+        const qint64 id = b.insertRow(QStringLiteral("1"), QStringLiteral("Kasse"), 1, og, {}, began.toSecsSinceEpoch());
+        const auto before = b.everything();
+        QString error;
+        try {
+            await(b.service.rotateBoardOffice(
+                id, QStringLiteral("1"), QStringLiteral("Vorsitz"), c.newStart, QStringLiteral("Kasse"), began));
+        } catch (const std::exception& e) {
+            error = errorText(e);
+        }
+        if (c.refused) {
+            EXPECT_EQ(error, u"Das neue Amt kann nicht vor dem Beginn des bisherigen Amtes (16.12.2026) beginnen.")
+                << c.what;
+            EXPECT_EQ(b.everything(), before) << c.what;
+        } else {
+            EXPECT_EQ(error, QString()) << c.what;
+            const auto past = b.rows(QStringLiteral("SELECT start_date, end_date FROM position_history"));
+            ASSERT_EQ(past.size(), 1) << c.what;
+            EXPECT_EQ(past[0][1].toLongLong(), c.newStart.toSecsSinceEpoch()) << c.what;
+        }
+    }
+}
+
+TEST(PositionHistoryService, AnOfficeEndingBeforeItBeganIsRefused)
+{
+    struct Case {
+        const char* what;
+        QDateTime start;
+        std::optional<QDateTime> end;
+        const char* error; // nullptr: stored
+    };
+    const Case cases[] = {
+        { "end a year early", day(2018, 1, 1), day(2017, 1, 1), "Das Ende des Amtes (01.01.2017) liegt vor seinem Beginn (01.01.2018)." },
+        { "end the day before", QDateTime(QDate(2018, 1, 2), QTime(8, 0)), QDateTime(QDate(2018, 1, 1), QTime(23, 0)),
+            "Das Ende des Amtes (01.01.2018) liegt vor seinem Beginn (02.01.2018)." },
+        { "same day", QDateTime(QDate(2018, 1, 1), QTime(12, 0)), day(2018, 1, 1), nullptr },
+        { "no end", day(2018, 1, 1), std::nullopt, nullptr },
+    };
+    for (const auto& c : cases) {
+        Board b(QStringLiteral("history_period"));
+        QString error;
+        try {
+            await(b.history.addHistoryEntry(QStringLiteral("1"), QStringLiteral("A"), c.start, c.end, {}));
+        } catch (const std::exception& e) {
+            error = errorText(e);
+        }
+        EXPECT_EQ(error, c.error ? QString::fromUtf8(c.error) : QString()) << c.what;
+        EXPECT_EQ(b.rows(QStringLiteral("SELECT count(*) FROM position_history")).first().first().toInt(), c.error ? 0 : 1)
+            << c.what;
+    }
 }

@@ -200,7 +200,7 @@ TEST(ImportNotifier, AFailedImportModeWriteStillRefreshesTheCells)
     } catch (const std::exception& e) {
         error = errorText(e);
     }
-    EXPECT_TRUE(error.contains(u"mode refused")) << error.toStdString();
+    EXPECT_EQ(error, u"Ein Wert verstößt gegen eine Regel der Datenbank.");
     EXPECT_EQ(n.state().status, ImportStatus::Success) << "the members are in";
     EXPECT_EQ(cells.settled(allMembersProvider), 1);
 }

@@ -770,12 +770,12 @@ TEST(BewegungenImport, FailuresKeepTheOldMovements)
         many << person(QString("m%1").arg(i), "A", "B");
     const ImportResult r = s.importBewegungen(test::bewegungen(many));
     EXPECT_FALSE(r.success);
-    EXPECT_TRUE(r.errorMessage->startsWith("Fehler beim Importieren: ")) << r.errorMessage->toStdString();
-    EXPECT_TRUE(r.errorMessage->contains("refused"));
+    // The German sentence alone: neither SQLite's English text nor its code.
+    EXPECT_EQ(r.errorMessage, u"Fehler beim Importieren: Ein Wert verstößt gegen eine Regel der Datenbank.");
     EXPECT_EQ(s.rows<MovementsTable>(), before);
     const ImportRecordData failed = s.rows<ImportRecordsTable>().last();
     EXPECT_EQ(failed.status, u"error");
-    EXPECT_TRUE(failed.errorMessage.value_or("").contains("refused"));
+    EXPECT_EQ(failed.errorMessage, u"Ein Wert verstößt gegen eine Regel der Datenbank.");
 }
 
 TEST(CsvImportService, UnopenableDatabaseBecomesAnErrorResult)

@@ -1,3 +1,4 @@
+#include "core/errors/app_exception.h"
 #include "data/database/app_database.h"
 #include "domain/services/delegate_service.h"
 #include "domain/services/phone_list_service.h"
@@ -212,7 +213,7 @@ TEST(DelegateService, ASecondEntryForTheSameMemberFailsWithTheStoresError)
         await(s.service.assignDelegate("race", a, "og"));
         FAIL() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("UNIQUE")) << e.what();
+        EXPECT_EQ(errorText(e), u"Ein Eintrag mit denselben Schlüsselwerten ist bereits gespeichert.");
     }
     // The statement failed as a whole: the racer's row went with it.
     EXPECT_TRUE(s.entries().isEmpty());

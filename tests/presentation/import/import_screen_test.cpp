@@ -182,8 +182,7 @@ TEST(ImportScreen, AStoreThatRefusesToWriteIsNotBlamedOnTheFile)
     test::await(h.database()->run([](Connection& c) { c.executeScript(QStringLiteral("PRAGMA query_only = 1;")); }));
     h.offer("20240115_OG Nord_all.csv", stammdatenSample());
     QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
-    EXPECT_TRUE(h.waitForMessage(QStringLiteral("Fehler beim Importieren: Die Datenbankdatei ist schreibgeschützt "
-                                                "(attempt to write a readonly database, Code 8).")))
+    EXPECT_TRUE(h.waitForMessage(QStringLiteral("Fehler beim Importieren: Die Datenbankdatei ist schreibgeschützt.")))
         << h.messages().join(u'\n').toStdString();
     EXPECT_EQ(screen->blockName(), "idle");
     test::await(h.database()->run([](Connection& c) { c.executeScript(QStringLiteral("PRAGMA query_only = 0;")); }));

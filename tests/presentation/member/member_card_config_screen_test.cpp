@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -403,4 +404,25 @@ TEST(MemberCardConfigScreen, CustomFieldsWorkByKeyboardAndAssistiveTools)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->nameField()->text(), u"Zwei");
     d->reject();
+}
+
+TEST(MemberCardConfigScreen, ControlCharactersTypedIntoTheFieldNameAreDropped)
+{
+    Config c(QStringLiteral("card_config_controls"));
+    auto* s = c.open();
+    s->tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return s->customFieldsState() == u"empty"; }));
+    QTest::mouseClick(s->addButton(), Qt::LeftButton);
+    auto* d = ScreenHarness::waitForDialog<CustomFieldDialog>();
+    ASSERT_NE(d, nullptr);
+    d->activateWindow();
+    d->nameField()->setFocus(Qt::OtherFocusReason);
+    QApplication::clipboard()->setText(QStringLiteral("Sch\aicht\t"));
+    QTest::keyClick(d->nameField(), Qt::Key_V, Qt::ControlModifier);
+    // A key whose text carries a control character after a letter, as some input tools send.
+    QTest::sendKeyEvent(QTest::Click, d->nameField(), Qt::Key_2, QStringLiteral("2\x07"), Qt::NoModifier);
+    EXPECT_EQ(d->nameField()->text(), QStringLiteral("Schicht2"));
+    QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return c.definitions().size() == 1; }));
+    EXPECT_EQ(c.definitions()[0].fieldName, QStringLiteral("Schicht2"));
 }

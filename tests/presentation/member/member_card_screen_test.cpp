@@ -566,3 +566,34 @@ TEST(MemberCardScreen, ChangeLineTooltipShowsMarkupAsText)
     EXPECT_EQ(read, QStringLiteral("Ort: <b>x</b> → <i>y</i> & z"));
     QToolTip::hideText();
 }
+
+TEST(MemberCardScreen, ControlCharactersPastedIntoACustomValueAreDroppedAndStoredOnesKept)
+{
+    Card c(QStringLiteral("card_custom_controls"));
+    const auto text = c.field(QStringLiteral("Schicht"), QStringLiteral("text"));
+    // As an import may have brought it in.
+    auto service = c.h.container().read(customFieldServiceProvider);
+    test::await(service->setFieldValue(QStringLiteral("4711"), QStringLiteral("og"), text.id, QStringLiteral("Früh\tSpät")));
+    auto* card = c.open(member());
+    ASSERT_TRUE(test::processEventsUntil([&] { return card->shownCustomRows().size() == 1; }));
+
+    const auto editAndSave = [&](const QString& pasted) {
+        QTest::mouseClick(card->customEditButton(QStringLiteral("Schicht")), Qt::LeftButton);
+        QPointer<CustomFieldValueDialog> d = ScreenHarness::waitForDialog<CustomFieldValueDialog>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->textField()->text(), c.stored(text.id).value_or(QString())) << "shown as stored";
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            d->activateWindow();
+            d->textField()->setFocus(Qt::OtherFocusReason);
+            d->textField()->end(false);
+            QTest::keyClick(d->textField(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(test::processEventsUntil([&] { return d.isNull() || !d->isVisible(); }));
+    };
+    editAndSave(QString());
+    EXPECT_EQ(c.stored(text.id), QStringLiteral("Früh\tSpät")) << "stored data is left as it is";
+    editAndSave(QStringLiteral("\x01/Nacht\t"));
+    EXPECT_EQ(c.stored(text.id), QStringLiteral("Früh\tSpät/Nacht"));
+}

@@ -33,6 +33,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -233,6 +234,8 @@ TEST(BoardScreens, AddAHolderFromTheSearchThenEditAndTakeOverANewOffice)
     auto* edit = ScreenHarness::waitForDialog<BoardMemberEditDialog>();
     ASSERT_NE(edit, nullptr);
     edit->positionField()->setText(QStringLiteral("Kassierer"));
+    // In office since long before the new office below (added today, it would be refused).
+    edit->startField()->setDateTime(QDateTime(QDate(2019, 2, 1), QTime(0, 0)));
     QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Änderungen gespeichert")));
 
@@ -257,7 +260,7 @@ TEST(BoardScreens, AddAHolderFromTheSearchThenEditAndTakeOverANewOffice)
     ASSERT_EQ(history->lineTexts().size(), 2);
     EXPECT_TRUE(history->lineTexts()[0].startsWith(QStringLiteral("Vorsitzender | seit 01.03.2024 · aktuell")));
     EXPECT_TRUE(history->lineTexts()[1].startsWith(QStringLiteral("Kassierer | ")));
-    EXPECT_TRUE(history->lineTexts()[1].endsWith(QStringLiteral(" - 01.03.2024")));
+    EXPECT_EQ(history->lineTexts()[1], QStringLiteral("Kassierer | 01.02.2019 - 01.03.2024"));
 }
 
 TEST(BoardScreens, ReorderEndATermAndEmailTheBoard)
@@ -693,4 +696,96 @@ TEST(BoardScreens, HistoryDialogsOpenOnNamedControlsAndNameEveryStop)
     EXPECT_EQ(unnamed, QStringList());
     EXPECT_EQ(countAccessible(accessible(entry), QAccessible::CheckBox, QStringLiteral("Als aktuelles Amt übernehmen")), 1);
     entry->reject();
+}
+
+TEST(BoardScreens, AnOfficePeriodEndingBeforeItBeganIsRefusedAndNothingStored)
+{
+    Offices o(QStringLiteral("board_period_refused"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Kasse"), QDateTime(QDate(2024, 12, 16), QTime(9, 0)),
+                  QStringLiteral("og")));
+    // Read by the command-line tool, past the program's own connection.
+    const QString path = o.h.database()->path();
+    const auto stored = [&] {
+        const auto run = runTool(QStringLiteral("/usr/bin/sqlite3"),
+            { path,
+                QStringLiteral("SELECT position, date(start_date, 'unixepoch', 'localtime') FROM board_members;"
+                               "SELECT count(*) FROM position_history;") });
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return QString::fromUtf8(run.out).trimmed();
+    };
+    const QString untouched = QStringLiteral("Kasse|2024-12-16\n0");
+    ASSERT_EQ(stored(), untouched);
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+    const QString tooEarly = QStringLiteral("Das neue Amt kann nicht vor dem Beginn des bisherigen Amtes (16.12.2024) beginnen.");
+
+    // "Ämter-Historie" → "+ Eintrag hinzufügen" → "Als aktuelles Amt übernehmen" dated before the current office.
+    board->cards()[0]->openHistoryDialog();
+    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
+    QTest::mouseClick(history->addButton(), Qt::LeftButton);
+    auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
+    ASSERT_NE(entry, nullptr);
+    entry->takeOverSwitch()->setChecked(true);
+    QTest::keyClicks(entry->positionField(), QStringLiteral("Vorsitz"));
+    entry->startField()->setDateTime(QDateTime(QDate(2024, 12, 1), QTime(0, 0)));
+    QTest::mouseClick(entry->submitButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(tooEarly)) << o.h.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_EQ(stored(), untouched);
+
+    // An earlier office whose "Bis" lies before its "Von".
+    entry->takeOverSwitch()->setChecked(false);
+    entry->startField()->setDateTime(QDateTime(QDate(2019, 6, 1), QTime(0, 0)));
+    entry->setEndDate(QDateTime(QDate(2019, 5, 31), QTime(0, 0)));
+    QTest::mouseClick(entry->submitButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Das Ende des Amtes (31.05.2019) liegt vor seinem Beginn (01.06.2019).")));
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_EQ(stored(), untouched);
+    entry->reject();
+    history->reject();
+
+    // "Bearbeiten" with "Neues Amt übernehmen" dated before the start shown in the dialog.
+    board->setEditMode(true);
+    board->cards()[0]->openEditDialog();
+    auto* edit = ScreenHarness::waitForDialog<BoardMemberEditDialog>();
+    ASSERT_NE(edit, nullptr);
+    edit->newOfficeSwitch()->setChecked(true);
+    QTest::keyClicks(edit->newPositionField(), QStringLiteral("Vorsitz"));
+    edit->newStartField()->setDateTime(QDateTime(QDate(2024, 12, 15), QTime(0, 0)));
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(tooEarly));
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(stored(), untouched);
+
+    // On the day the office began, the take-over goes through.
+    edit->newStartField()->setDateTime(QDateTime(QDate(2024, 12, 16), QTime(0, 0)));
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Neues Amt übernommen")));
+    EXPECT_EQ(stored(), QStringLiteral("Vorsitz|2024-12-16\n1"));
+}
+
+TEST(BoardScreens, ControlCharactersPastedIntoThePositionAreDropped)
+{
+    Offices o(QStringLiteral("board_position_controls"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QString(), QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QStringLiteral("og")));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+    board->setEditMode(true);
+    board->cards()[0]->openEditDialog();
+    auto* edit = ScreenHarness::waitForDialog<BoardMemberEditDialog>();
+    ASSERT_NE(edit, nullptr);
+    edit->activateWindow();
+    edit->positionField()->setFocus(Qt::OtherFocusReason);
+    QApplication::clipboard()->setText(QStringLiteral("Kassen\awart"));
+    QTest::keyClick(edit->positionField(), Qt::Key_V, Qt::ControlModifier);
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Änderungen gespeichert")));
+    const auto run = runTool(QStringLiteral("/usr/bin/sqlite3"), { o.h.database()->path(), QStringLiteral("SELECT hex(position) FROM board_members;") });
+    EXPECT_EQ(QString::fromUtf8(run.out).trimmed(), QString::fromLatin1(QByteArray("Kassenwart").toHex().toUpper()));
 }

@@ -93,6 +93,12 @@ void BoardMemberEditDialog::save()
     auto service = container_.read(boardServiceProvider);
     const bool rotate = switch_->isChecked() && !newPosition_->text().trimmed().isEmpty();
     const qint64 id = entry_.boardMember.id;
+    const auto refusal
+        = rotate ? BoardService::takeOverRefusal(newStart_->dateTime(), start_->dateTime()) : std::nullopt;
+    if (refusal) {
+        SnackBarUtils::showWarningSnackBar(this, *refusal);
+        return;
+    }
     // The old office goes into the history as it stands in the dialog, corrections included.
     QFuture<void> write = rotate
         ? service->rotateBoardOffice(id, entry_.boardMember.memberId, newPosition_->text().trimmed(),

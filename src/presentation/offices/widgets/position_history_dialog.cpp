@@ -212,16 +212,26 @@ void PositionHistoryDialog::openAddEntry()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &PositionHistoryEntryDialog::submitted, this, [this, dialog] {
         const auto result = dialog->entry();
+        const BoardMemberData& row = entry_.boardMember;
+        // Without a current office there is nothing to keep: the new one simply replaces it.
+        const bool rotate = result.takeOver && !row.position.trimmed().isEmpty();
+        std::optional<QString> refusal;
+        if (rotate)
+            refusal = BoardService::takeOverRefusal(result.start, row.startDate);
+        else if (!result.takeOver)
+            refusal = PositionHistoryService::periodRefusal(result.start, result.end);
+        if (refusal) {
+            SnackBarUtils::showWarningSnackBar(dialog, *refusal);
+            return;
+        }
         QFuture<void> write;
         bool takeOver = result.takeOver;
         if (takeOver) {
             auto service = container_.read(boardServiceProvider);
-            const BoardMemberData& row = entry_.boardMember;
-            // Without a current office there is nothing to keep: the new one simply replaces it.
-            write = row.position.trimmed().isEmpty()
-                ? service->updateBoardMember(row.id, result.position.trimmed(), result.start)
-                : service->rotateBoardOffice(
-                      row.id, row.memberId, result.position.trimmed(), result.start, row.position, row.startDate);
+            write = rotate
+                ? service->rotateBoardOffice(
+                      row.id, row.memberId, result.position.trimmed(), result.start, row.position, row.startDate)
+                : service->updateBoardMember(row.id, result.position.trimmed(), result.start);
         } else {
             write = container_.read(positionHistoryServiceProvider)
                         ->addHistoryEntry(entry_.boardMember.memberId, result.position, result.start, result.end,

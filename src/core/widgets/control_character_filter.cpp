@@ -1,0 +1,105 @@
+#include "core/widgets/control_character_filter.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QString>
+
+#include <algorithm>
+
+namespace velun {
+
+namespace {
+
+constexpr const char* kShownText = "velunShownText";
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20;
+}
+
+class ControlCharacterFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Every widget is polished before it is first shown, so before a user can edit it.
+        if (event->type() == QEvent::Polish) {
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                edit->setProperty(kShownText, edit->text());
+                connect(edit, &QLineEdit::textChanged, this, &ControlCharacterFilter::changed, Qt::UniqueConnection);
+                connect(edit, &QLineEdit::textEdited, this, &ControlCharacterFilter::edited, Qt::UniqueConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // textEdited comes before textChanged, so the text kept here is the one before a user's edit.
+    void changed(const QString& text)
+    {
+        if (QObject* edit = sender())
+            edit->setProperty(kShownText, text);
+    }
+
+    // textEdited covers every way a user changes the text (keys, paste, drop, input method,
+    // undo) and no way the program does.
+    void edited(const QString& text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(sender());
+        if (!edit || std::none_of(text.cbegin(), text.cend(), isControl))
+            return;
+        qsizetype cursor = edit->cursorPosition();
+        const QString kept = dropInsertedControlCharacters(edit->property(kShownText).toString(), text, cursor);
+        if (kept == text)
+            return;
+        edit->setText(kept);
+        edit->setCursorPosition(int(cursor));
+        // Handlers connected before this one heard the text with the characters; this is the last word.
+        Q_EMIT edit->textEdited(kept);
+    }
+};
+
+} // namespace
+
+void installControlCharacterFilter(QCoreApplication* app)
+{
+    // A flag, not findChild(): without a meta-object of its own, any child would pass as the filter.
+    if (!app || app->property("velunControlCharacterFilter").toBool())
+        return;
+    app->setProperty("velunControlCharacterFilter", true);
+    app->installEventFilter(new ControlCharacterFilter(app));
+}
+
+QString dropInsertedControlCharacters(const QString& before, const QString& after, qsizetype& cursor)
+{
+    // The changed stretch: what lies between the longest common start and end.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const qsizetype end = after.size() - tail;
+
+    QString kept = after.left(head);
+    kept.reserve(after.size());
+    qsizetype newCursor = std::min(cursor, head);
+    for (qsizetype i = head; i < end; ++i) {
+        if (isControl(after[i]))
+            continue;
+        kept += after[i];
+        if (i < cursor)
+            ++newCursor;
+    }
+    if (cursor > end)
+        newCursor += cursor - end;
+    kept += after.mid(end);
+    cursor = newCursor;
+    return kept;
+}
+
+} // namespace velun
