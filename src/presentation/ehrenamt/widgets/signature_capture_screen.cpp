@@ -125,8 +125,15 @@ void SignatureCaptureScreen::pickImage()
     options.type = PickFileType::Image;
     // Read below, where the size is bounded before anything is read.
     options.withData = false;
-    const auto refuse = [this](const QString& message) {
+    // Disabling the button takes the keyboard focus away; it comes back with the answer.
+    const bool hadFocus = pick_->hasFocus();
+    const auto ready = [this, hadFocus] {
         pick_->setEnabled(true);
+        if (hadFocus)
+            pick_->setFocus();
+    };
+    const auto refuse = [this, ready](const QString& message) {
+        ready();
         showPickStatus(message, true);
         SnackBarUtils::showErrorSnackBar(this, message);
     };
@@ -150,8 +157,8 @@ void SignatureCaptureScreen::pickImage()
                 return signaturePngFromFile(*file);
             }),
         this,
-        [this](const std::optional<QByteArray>& png) {
-            pick_->setEnabled(true);
+        [this, ready](const std::optional<QByteArray>& png) {
+            ready();
             showPickStatus({}, false);
             if (png)
                 finish(*png);
