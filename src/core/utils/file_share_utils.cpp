@@ -4,13 +4,19 @@
 #include "core/platform/directories.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/plugin_registry.h"
+#include "core/utils/file_error_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QPromise>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <optional>
+#include <unistd.h>
 
 namespace velun {
 
@@ -47,16 +53,44 @@ QString extensionOf(const QString& name)
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+// 0 when the bytes are in place under `path`, else the errno of what failed (-1 when the
+// system gave none). Nothing is left under `path` or beside it on a failure.
+int writeFile(const QString& path, const QByteArray& bytes)
 {
+    const auto failed = [] { return errno > 0 ? errno : -1; };
+    // The save file would refuse it without saying why.
+    if (QFileInfo(path).isDir())
+        return EISDIR;
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+        return failed();
+    // Written through the descriptor, so the cause of a failure is known (the device only
+    // keeps the system's English text).
+    const int fd = file.handle();
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? failed() : ENOSPC;
+            file.cancelWriting();
+            return error;
+        }
+        data += n;
+        left -= n;
     }
-    return file.commit();
+    // The commit syncs too but does not look at the outcome; a file system that reports a full
+    // disk only when the data is flushed would otherwise get a truncated file.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        const int error = failed();
+        file.cancelWriting();
+        return error;
+    }
+    errno = 0;
+    return file.commit() ? 0 : failed();
 }
 
 // liste.pdf -> liste_1.pdf, liste_2.pdf, ...; a name without extension gets the counter at its end.
@@ -68,28 +102,53 @@ QString numberedName(const QString& name, int counter)
     return name.left(dot) + QLatin1Char('_') + QString::number(counter) + name.mid(dot);
 }
 
-bool saveToDownloads(const QPointer<QObject>& context, bool hadContext, const QByteArray& bytes, const QString& name)
+// Saves into the Downloads folder under a free name and tells the user where. Nothing when the
+// file is written, else why not.
+std::optional<QString> saveToDownloads(const QPointer<QObject>& context, bool hadContext, const QByteArray& bytes,
+                                       const QString& name)
 {
     try {
         if (name.isEmpty())
-            return false;
+            return QStringLiteral("Der vorgeschlagene Dateiname ist ungültig.");
         const QString folder = Directories::downloads();
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            return false;
+            return QStringLiteral("Der Speichern-Dialog ließ sich nicht öffnen, und es gibt keinen Ordner „Downloads“.");
         QString fileName = name;
         for (int counter = 1; QFileInfo::exists(folder + QLatin1Char('/') + fileName); ++counter) {
             if (counter > 100000)
-                return false;
+                return QStringLiteral("Im Ordner „Downloads“ ist kein freier Dateiname mehr zu finden.");
             fileName = numberedName(name, counter);
         }
-        if (!writeFile(folder + QLatin1Char('/') + fileName, bytes))
-            return false;
+        if (const int error = writeFile(folder + QLatin1Char('/') + fileName, bytes))
+            return fileWriteErrorText(error);
         if (hadContext && context && downloadsNotice())
             downloadsNotice()(context.data(), fileName, folder);
-        return true;
+        return std::nullopt;
     } catch (...) {
-        return false;
+        return QStringLiteral("Die Datei konnte nicht gespeichert werden.");
     }
+}
+
+// The fallback, failing with its reason.
+bool saveToDownloadsOrThrow(const QPointer<QObject>& context, bool hadContext, const QByteArray& bytes,
+                            const QString& name)
+{
+    if (const auto problem = saveToDownloads(context, hadContext, bytes, name))
+        throw ExportException(*problem);
+    return true;
+}
+
+QFuture<bool> settledNow(const std::function<bool()>& save)
+{
+    QPromise<bool> promise;
+    promise.start();
+    try {
+        promise.addResult(save());
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    promise.finish();
+    return promise.future();
 }
 
 } // namespace
@@ -100,36 +159,47 @@ QFuture<bool> FileShareUtils::saveOrShare(QObject* context, const QByteArray& by
     const bool hadContext = context != nullptr;
     const QString name = baseNameOf(proposedFileName);
     const QString extension = extensionOf(name);
-    const auto fallback = [guard, hadContext, bytes, name] { return saveToDownloads(guard, hadContext, bytes, name); };
+    const auto fallback = [guard, hadContext, bytes, name] {
+        return saveToDownloadsOrThrow(guard, hadContext, bytes, name);
+    };
 
     QFuture<std::optional<QString>> dialog;
     try {
         auto picker = PluginRegistry::instance().get<FilePicker>();
         if (!picker)
-            return QtFuture::makeReadyFuture(fallback());
+            return settledNow(fallback);
         SaveFileOptions options;
         options.fileName = name;
         if (!extension.isEmpty())
             options.allowedExtensions = {extension};
         dialog = picker->saveFile(options);
     } catch (...) {
-        return QtFuture::makeReadyFuture(fallback());
+        return settledNow(fallback);
     }
 
     auto* app = QCoreApplication::instance();
     return dialog
         .then(app,
-              [bytes, extension](const std::optional<QString>& chosen) {
-                  if (!chosen)
-                      return false;
-                  QString path = *chosen;
-                  if (!extension.isEmpty() && !path.endsWith(QLatin1Char('.') + extension))
-                      path += QLatin1Char('.') + extension;
-                  if (!writeFile(path, bytes))
-                      throw AppException(QStringLiteral("Datei konnte nicht geschrieben werden"));
-                  return true;
-              })
-        .onFailed(app, [fallback] { return fallback(); })
+        [guard, hadContext, bytes, name, extension, fallback](QFuture<std::optional<QString>> answer) {
+            try {
+                answer.waitForFinished();
+            } catch (...) {
+                return fallback();
+            }
+            if (answer.isCanceled() || answer.resultCount() == 0 || !answer.result())
+                return false;
+            QString path = *answer.result();
+            if (!extension.isEmpty() && !path.endsWith(QLatin1Char('.') + extension))
+                path += QLatin1Char('.') + extension;
+            const int error = writeFile(path, bytes);
+            if (error == 0)
+                return true;
+            // Saved in Downloads after all, the user is told where; if not even that, the
+            // reason the chosen place failed is the one that concerns them.
+            if (saveToDownloads(guard, hadContext, bytes, name))
+                throw ExportException(fileWriteErrorText(error));
+            return true;
+        })
         .onCanceled(app, [] { return false; });
 }
 

@@ -13,8 +13,10 @@ namespace velun {
 // used, into the Downloads folder under a free name, telling the user so.
 class FileShareUtils {
 public:
-    // True when a file was written. A cancelled dialog gives false without fallback. Never
-    // fails. `context` is the screen asking; the Downloads message is shown only while it exists.
+    // True when a file was written, false when the user cancelled the dialog (no fallback).
+    // A file that could be written nowhere fails the future with an ExportException saying why
+    // in German, so callers tell it apart from a cancel. `context` is the screen asking; the
+    // Downloads message is shown only while it exists.
     static QFuture<bool> saveOrShare(QObject* context, const QByteArray& bytes, const QString& proposedFileName);
 
     // How the user learns of a file saved into Downloads: installed by the widget layer.

@@ -1255,10 +1255,15 @@ QFuture<bool> ConfigService::saveConfigToFile(QObject* context, const ConfigExpo
 {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    const auto settle = [promise](bool value) {
+    // A failure is passed on with its reason, so the screen does not report it as a cancel.
+    const auto settle = [promise](const std::function<bool()>& outcome) {
         if (promise->future().isFinished())
             return;
-        promise->addResult(value);
+        try {
+            promise->addResult(outcome());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
         promise->finish();
     };
     const QString name = configFileName(now());
@@ -1271,20 +1276,16 @@ QFuture<bool> ConfigService::saveConfigToFile(QObject* context, const ConfigExpo
                     try {
                         json = done.result();
                     } catch (...) {
-                        settle(false);
+                        const std::exception_ptr failure = std::current_exception();
+                        settle([failure]() -> bool { std::rethrow_exception(failure); });
                         return;
                     }
                     FileShareUtils::saveOrShare(context, json.toUtf8(), name)
                         .then(QtFuture::Launch::Sync, [settle](QFuture<bool> saved) {
-                            bool ok = false;
-                            try {
-                                ok = saved.result();
-                            } catch (...) {
-                            }
-                            settle(ok);
+                            settle([saved] { return saved.result(); });
                         });
                 }))
-        .onCanceled([settle] { settle(false); });
+        .onCanceled([settle] { settle([] { return false; }); });
     return promise->future();
 }
 

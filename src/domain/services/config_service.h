@@ -136,7 +136,8 @@ public:
     explicit ConfigService(std::shared_ptr<AppDatabase> db, std::function<QDateTime()> now = {});
 
     QFuture<QString> exportConfig(const ConfigExportOptions& options) const;
-    // True when the file was saved; false when cancelled, `context` went away, or anything failed.
+    // True when the file was saved; false when cancelled or `context` went away. A failure to
+    // build or write the file fails the future with its reason.
     QFuture<bool> saveConfigToFile(QObject* context, const ConfigExportOptions& options) const;
     // "og_config_2025-03-01T14-05-09.json"
     static QString configFileName(const QDateTime& localNow);

@@ -693,7 +693,7 @@ void EhrenamtDetailScreen::sendForReview()
                                                              lastName_, groupName_, effectiveSignature());
                             const QString name = buildEhrenamtReviewFilename(
                                 firstName_, lastName_, int(record->month), int(record->year));
-                            FileShareUtils::saveOrShare(this, bytes, name);
+                            whenDone(FileShareUtils::saveOrShare(this, bytes, name), this, [](bool) {}, fail);
                         } catch (const std::exception& e) {
                             fail(errorText(e));
                         }
@@ -740,8 +740,8 @@ void EhrenamtDetailScreen::generatePdf(bool editable)
                                 service->exportEhrenamtPdf(office, *record, firstName_, lastName_, groupName_, date,
                                     effectiveSignature(), std::nullopt, std::nullopt, editable),
                                 this,
-                                [this, service, name](const QByteArray& bytes) {
-                                    whenDone(service->savePdfFile(this, bytes, name), this, [](bool) {}, [](const QString&) {});
+                                [this, service, name, fail](const QByteArray& bytes) {
+                                    whenDone(service->savePdfFile(this, bytes, name), this, [](bool) {}, fail);
                                 },
                                 fail);
                         } catch (const std::exception& e) {

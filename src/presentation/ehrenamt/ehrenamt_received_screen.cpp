@@ -597,8 +597,9 @@ void ReceivedDetailScreen::forward()
                         = container_.read(ehrenamtReviewServiceProvider)
                               ->buildReviewJsonBytes(asDocument(), r.artDesEhrenamts, r.ogName, r.firstName, r.lastName,
                                   r.ogName, r.applicantSignature, r.checkedSignature, r.checkedDate);
-                    FileShareUtils::saveOrShare(
-                        this, bytes, buildEhrenamtReviewFilename(r.firstName, r.lastName, int(r.month), int(r.year)));
+                    whenDone(FileShareUtils::saveOrShare(this, bytes,
+                                 buildEhrenamtReviewFilename(r.firstName, r.lastName, int(r.month), int(r.year))),
+                        this, [](bool) {}, fail);
                 } catch (const std::exception& e) {
                     fail(errorText(e));
                 }
@@ -616,15 +617,16 @@ void ReceivedDetailScreen::forward()
                         r.lastName, r.ogName.value_or(QString()), dateOf(r.reisekostenDate), r.applicantSignature,
                         dateOf(r.checkedDate), r.checkedSignature, false),
                     this,
-                    [this, service, name, both, sendJson](const QByteArray& bytes) {
-                        // Confirmed or cancelled, the review file follows the form.
+                    [this, service, name, both, sendJson, fail](const QByteArray& bytes) {
+                        // Saved or cancelled, the review file follows the form; a failed save
+                        // ends the forwarding.
                         whenDone(
                             service->savePdfFile(this, bytes, name), this,
                             [both, sendJson](bool) {
                                 if (both)
                                     sendJson();
                             },
-                            [](const QString&) {});
+                            fail);
                     },
                     fail);
             } catch (const std::exception& e) {

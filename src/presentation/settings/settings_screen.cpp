@@ -1035,8 +1035,8 @@ void SettingsScreen::exportConfig()
                     else
                         SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Export abgebrochen oder fehlgeschlagen"));
                 },
-                [this](const QString&) {
-                    SnackBarUtils::showWarningSnackBar(this, QStringLiteral("Export abgebrochen oder fehlgeschlagen"));
+                [this](const QString& error) {
+                    SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Export fehlgeschlagen: ") + error);
                 });
         },
         [this](const QString& text) { showFailure(text); });

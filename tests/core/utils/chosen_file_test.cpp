@@ -67,5 +67,8 @@ TEST(ChosenFile, ReadsRegularFilesWithinTheBoundOnly)
     EXPECT_EQ(errorReading(QStringLiteral("/dev/zero")),
         u"Die gewählte Datei ist keine gewöhnliche Datei und kann nicht gelesen werden.");
     EXPECT_EQ(errorReading(dir), u"Die gewählte Datei ist keine gewöhnliche Datei und kann nicht gelesen werden.");
-    EXPECT_EQ(errorReading(dir + QStringLiteral("/fehlt.csv")), u"Datei konnte nicht gelesen werden");
+    EXPECT_EQ(errorReading(dir + QStringLiteral("/fehlt.csv")),
+        u"Datei konnte nicht gelesen werden: Die Datei ist nicht (mehr) vorhanden.");
+    EXPECT_EQ(errorReading(dir + QStringLiteral("/gross.csv/darunter.csv")),
+        u"Datei konnte nicht gelesen werden: Die Datei ist nicht (mehr) vorhanden.");
 }

@@ -1,6 +1,7 @@
 #include "core/utils/file_share_utils.h"
 
 #include "fake_platform.h"
+#include "small_disk.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "core/errors/app_exception.h"
 #include <gtest/gtest.h>
@@ -58,6 +62,16 @@ struct FileShareTest : ::testing::Test {
         return test::await(FileShareUtils::saveOrShare(context, bytes, name));
     }
     bool save(const QByteArray& bytes, const QString& name) { return save(bytes, name, &screen); }
+    // The reason a save failed; empty when it did not fail.
+    QString failure(const QByteArray& bytes, const QString& name)
+    {
+        try {
+            save(bytes, name);
+        } catch (const ExportException& e) {
+            return e.message();
+        }
+        return {};
+    }
 };
 
 } // namespace
@@ -148,19 +162,22 @@ TEST_F(FileShareTest, FallbackUsesOnlyTheBaseNameOfTheProposal)
     EXPECT_EQ(readAll(downloads + "/passwd"), "y");
     EXPECT_EQ(readAll(downloads + "/win.pdf"), "z");
     EXPECT_FALSE(QFileInfo::exists(home + "/outside.pdf"));
-    EXPECT_FALSE(save("w", ".."));
-    EXPECT_FALSE(save("w", "dir/"));
+    EXPECT_EQ(failure("w", ".."), "Der vorgeschlagene Dateiname ist ungültig.");
+    EXPECT_EQ(failure("w", "dir/"), "Der vorgeschlagene Dateiname ist ungültig.");
     EXPECT_EQ(platform.filePicker->saveRequests.at(0).fileName, "outside.pdf");
 }
 
 TEST_F(FileShareTest, FallbackNeedsAHomeAndAnExistingDownloadsFolder)
 {
     platform.filePicker->failSave = true;
+    // Nothing was saved and nobody cancelled: a failure with its reason, not a false.
+    const QString noDownloads
+        = "Der Speichern-Dialog ließ sich nicht öffnen, und es gibt keinen Ordner „Downloads“.";
 
     qunsetenv("HOME");
-    EXPECT_FALSE(save("x", "liste.pdf"));
+    EXPECT_EQ(failure("x", "liste.pdf"), noDownloads);
     qputenv("HOME", "");
-    EXPECT_FALSE(save("x", "liste.pdf"));
+    EXPECT_EQ(failure("x", "liste.pdf"), noDownloads);
 
     const QString profile = test::freshDir("profile");
     QDir().mkpath(profile + "/Downloads");
@@ -169,9 +186,69 @@ TEST_F(FileShareTest, FallbackNeedsAHomeAndAnExistingDownloadsFolder)
     EXPECT_EQ(readAll(profile + "/Downloads/liste.pdf"), "p");
 
     qputenv("HOME", test::freshDir("no-downloads").toUtf8());
-    EXPECT_FALSE(save("x", "liste.pdf"));
+    EXPECT_EQ(failure("x", "liste.pdf"), noDownloads);
     EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("HOME") + "/Downloads"));
     EXPECT_EQ(notices.size(), 1);
+}
+
+TEST_F(FileShareTest, AFailedWriteSaysWhyAndLeavesNoFile)
+{
+    test::SmallDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QByteArray bytes(64 * 1024, 'p');
+
+    // The chosen folder is full and there is no Downloads folder to fall back on.
+    QDir(downloads).removeRecursively();
+    platform.filePicker->saveAnswers = {disk.path() + "/liste.pdf"};
+    EXPECT_EQ(failure(bytes, "liste.pdf"), "Auf dem Datenträger ist kein Platz mehr frei.");
+    EXPECT_TRUE(disk.entries().isEmpty()) << disk.entries().join(' ').toStdString(); // not even a piece
+
+    // With a Downloads folder the file lands there, and the user is told so.
+    QDir().mkpath(downloads);
+    platform.filePicker->saveAnswers = {disk.path() + "/liste.pdf"};
+    EXPECT_TRUE(save(bytes, "liste.pdf"));
+    EXPECT_EQ(readAll(downloads + "/liste.pdf"), bytes);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(disk.entries().isEmpty());
+
+    // The Downloads folder itself on the full disk.
+    const QString full = disk.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(full + "/Downloads"));
+    qputenv("HOME", full.toUtf8());
+    platform.filePicker->failSave = true;
+    EXPECT_EQ(failure(bytes, "liste.pdf"), "Auf dem Datenträger ist kein Platz mehr frei.");
+    EXPECT_TRUE(QDir(full + "/Downloads").isEmpty());
+    EXPECT_EQ(notices.size(), 1);
+}
+
+TEST_F(FileShareTest, CausesOfOtherWriteFailures)
+{
+    QDir(downloads).removeRecursively();
+    const QString dir = test::freshDir("causes");
+    const QByteArray bytes(64 * 1024, 'p');
+
+    platform.filePicker->saveAnswers = {dir + "/fehlt/liste.pdf"};
+    EXPECT_EQ(failure(bytes, "liste.pdf"), "Der Ordner ist nicht (mehr) vorhanden.");
+
+    ASSERT_TRUE(QDir().mkpath(dir + "/liste.pdf"));
+    platform.filePicker->saveAnswers = {dir + "/liste.pdf"};
+    EXPECT_EQ(failure(bytes, "liste.pdf"), "Unter diesem Namen gibt es bereits einen Ordner.");
+
+    // A file larger than the process may write: the system refuses the write itself.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    platform.filePicker->saveAnswers = {dir + "/gross.pdf"};
+    const QString tooLarge = failure(bytes, "gross.pdf");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(tooLarge, "Die Datei ist größer, als der Datenträger erlaubt.");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 namespace {

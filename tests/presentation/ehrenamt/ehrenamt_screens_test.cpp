@@ -4,6 +4,8 @@
 #include "core/widgets/signature_pad.h"
 #include "core/widgets/switch_tile.h"
 #include "domain/providers/ehrenamt_providers.h"
+#include "domain/providers/export_service_provider.h"
+#include "domain/services/export/export_service.h"
 #include "domain/services/ehrenamt_service.h"
 #include "presentation/ehrenamt/ehrenamt_detail_screen.h"
 #include "presentation/ehrenamt/ehrenamt_list_screen.h"
@@ -18,7 +20,9 @@
 #include "presentation/ehrenamt/widgets/signature_preview.h"
 #include "qstring_printer.h"
 #include "fake_platform.h"
+#include "python_tools.h"
 #include "screen_harness.h"
+#include "small_disk.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,7 +34,9 @@
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextCursor>
@@ -632,7 +638,39 @@ TEST(SignatureCapture, DrawPickOrLeave)
     PluginRegistry::instance().clear();
 }
 
-TEST(EhrenamtScreens, ChosenSignatureMustBeAPictureTheFormCanPrint)
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+// A signature as a phone photographs it: a pen line on paper with the camera's grain, which
+// keeps a 12-megapixel JPEG at its usual few megabytes.
+QImage photographedSignature(QSize size)
+{
+    QImage photo(size, QImage::Format_RGB32);
+    QRandomGenerator grain(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int v = 200 + int(grain.bounded(40));
+            line[x] = qRgb(v, v, v - 8);
+        }
+    }
+    QPainter pen(&photo);
+    pen.setPen(QPen(Qt::black, size.width() / 150.0));
+    pen.drawLine(size.width() / 8, size.height() / 2, size.width() * 7 / 8, size.height() / 3);
+    return photo;
+}
+
+} // namespace
+
+TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
 {
     ScreenHarness h("ehrenamt-signature-file");
     auto picker = std::make_shared<test::FakeFilePicker>();
@@ -650,34 +688,42 @@ TEST(EhrenamtScreens, ChosenSignatureMustBeAPictureTheFormCanPrint)
             f.resize(size);
         return f.fileName();
     };
-    const auto encoded = [](const QImage& image, const char* format) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format);
-        return bytes;
-    };
     QImage drawn(120, 40, QImage::Format_RGB32);
     drawn.fill(Qt::white);
     QImage wide(5000, 8, QImage::Format_RGB32);
     wide.fill(Qt::white);
+    QImage scan(6000, 4000, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    QPainter(&scan).fillRect(500, 1800, 5000, 60, Qt::black);
+    QImage bomb(20000, 20000, QImage::Format_Mono);
+    bomb.fill(0);
+    const QByteArray photo = encoded(photographedSignature({4032, 3024}), "JPEG", 95);
+    ASSERT_GT(photo.size(), 4 * 1024 * 1024);
+    ASSERT_LT(photo.size(), 7 * 1024 * 1024);
+    const QString notAPicture
+        = "Die gewählte Datei ist kein lesbares Bild. Bitte eine JPG- oder PNG-Datei der Unterschrift wählen.";
 
     struct Case {
         const char* what;
         QString path;
         QString refusal; // empty: taken
+        QSize taken = {};
     };
     const Case cases[] = {
-        {"text named .png", write("text.png", QByteArray(30 * 1024, 'x')),
-            "Die gewählte Datei ist kein lesbares Bild. Bitte eine JPG- oder PNG-Datei der Unterschrift wählen."},
-        {"file over 2 MB", write("big.png", encoded(drawn, "PNG"), 3 * 1024 * 1024),
-            "Die Datei ist zu groß für eine Unterschrift (mehr als 2 MB)."},
-        {"picture over 4,000 px", write("wide.png", encoded(wide, "PNG")),
-            "Das Bild ist zu groß für eine Unterschrift (5000 × 8 Pixel, höchstens 4000 Pixel je Seite)."},
-        {"JPEG, named .png", write("scan.png", encoded(drawn, "JPEG")), {}},
+        {"text named .png", write("text.png", QByteArray(30 * 1024, 'x')), notAPicture},
+        {"empty file", write("leer.jpg", {}), notAPicture},
+        {"100 MB that are no picture", write("gross.jpg", "kein Bild", 100 * 1024 * 1024),
+            "Die Datei ist zu groß für eine Unterschrift (mehr als 64 MB)."},
+        {"20000 x 20000 picture", write("bombe.png", encoded(bomb, "PNG")),
+            "Das Bild ist zu groß für eine Unterschrift (20000 × 20000 Pixel, höchstens 64 Megapixel)."},
+        {"12 MP phone photo", write("foto.jpg", photo), {}, {1200, 900}},
+        {"6000 x 4000 PNG scan", write("scan.png", encoded(scan, "PNG")), {}, {1200, 800}},
+        {"thin picture", write("wide.png", encoded(wide, "PNG")), {}, {1200, 1}},
+        {"JPEG, named .png", write("klein.png", encoded(drawn, "JPEG")), {}, {120, 40}},
     };
     h.push(new EhrenamtDetailScreen(h.container(), row.id));
     auto* detail = waitForDetail(h);
+    QString before = stored;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         picker->pickAnswers = {PickedFile {QFileInfo(c.path).fileName(), c.path, std::nullopt}};
@@ -688,23 +734,41 @@ TEST(EhrenamtScreens, ChosenSignatureMustBeAPictureTheFormCanPrint)
                           capture->tabs()->tabBar()->tabRect(1).center());
         QTest::mouseClick(capture->pickButton(), Qt::LeftButton);
         if (!c.refusal.isEmpty()) {
+            // Said twice: as a message, and beside the button until the next pick.
             EXPECT_TRUE(h.waitForMessage(c.refusal)) << h.messages().join(u'\n').toStdString();
+            EXPECT_EQ(capture->pickStatus()->text(), c.refusal);
+            EXPECT_TRUE(capture->pickStatus()->isVisible());
+            EXPECT_TRUE(capture->pickButton()->isEnabled());
             EXPECT_EQ(h.navigator()->top(), capture);
-            EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, stored);
+            EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, before);
             h.navigator()->pop();
             ScreenHarness::settle();
-            EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, stored);
+            EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, before);
             continue;
         }
         ASSERT_TRUE(test::processEventsUntil(
-            [&] { return test::await(service(h)->getDocumentById(row.id))->signatureImage != stored; }));
-        const QByteArray taken =
-            QByteArray::fromBase64(test::await(service(h)->getDocumentById(row.id))->signatureImage->toLatin1());
+            [&] { return test::await(service(h)->getDocumentById(row.id))->signatureImage != before; }, 30000));
+        before = *test::await(service(h)->getDocumentById(row.id))->signatureImage;
+        const QByteArray taken = QByteArray::fromBase64(before.toLatin1());
         EXPECT_TRUE(taken.startsWith("\x89PNG\r\n\x1a\n"));
-        EXPECT_EQ(QImage::fromData(taken, "PNG").size(), QSize(120, 40));
+        EXPECT_EQ(QImage::fromData(taken, "PNG").size(), c.taken);
         EXPECT_EQ(h.navigator()->top(), detail);
         EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(),
-                  QSize(120, 40));
+                  c.taken.scaled(c.taken.width(), std::min(c.taken.height(), 52), Qt::KeepAspectRatio));
+        if (c.taken != QSize(1200, 900))
+            continue;
+        // The form prints the photo as it was stored.
+        const auto record = test::await(service(h)->getDocumentById(row.id));
+        const QByteArray pdf = test::await(h.container().read(exportServiceProvider)
+                ->exportEhrenamtPdf("Kassierer", *record, "Vada", "Radozo", "OG Nord", QDate(2025, 8, 1),
+                    record->signatureImage));
+        const QString path = dir + "/formblatt.pdf";
+        test::writeFile(path, pdf);
+        const test::PythonRun images = test::runTool("pdfimages", {"-list", path});
+        if (images.exitCode == -1)
+            continue;
+        EXPECT_TRUE(QString::fromUtf8(images.out).contains(QRegularExpression(" 1200 +900 +(rgb|gray)")))
+            << images.out.constData();
     }
     PluginRegistry::instance().clear();
 }
@@ -821,5 +885,47 @@ TEST(EhrenamtScreens, FilledPdfFinishesTheMonthFirst)
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("/AcroForm"));
+    PluginRegistry::instance().clear();
+}
+
+// The form and the review file saved onto a full disk: each says why it is missing.
+TEST(EhrenamtScreens, AFailedSaveOfFormOrReviewFileSaysWhy)
+{
+    test::SmallDisk disk(0);
+    if (!disk.ready())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    ScreenHarness h("ehrenamt-full-disk");
+    auto picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry::instance().set<FilePicker>(picker);
+    SettingsCompanion names;
+    names.ogPersonFirstName = QStringLiteral("Vada");
+    names.ogPersonLastName = QStringLiteral("Radozo");
+    test::await(h.database()->updateSettings(names));
+    const auto row = addMonth(h, 2025, 3, {{2, Cat::bisVier, "Sitzung", false}});
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+
+    struct Case {
+        const char* what;
+        QAbstractButton* opens;
+        int choice;
+        QString message;
+    };
+    const Case cases[] = {
+        {"form", detail->content()->findChild<QPushButton*>("pdfButton"), 1,
+            "PDF-Fehler: Auf dem Datenträger ist kein Platz mehr frei."},
+        {"review file", detail->exportAction(), 3, "Export-Fehler: Auf dem Datenträger ist kein Platz mehr frei."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.opens, nullptr);
+        picker->saveAnswers = {disk.path() + "/antrag"};
+        QTest::mouseClick(c.opens, Qt::LeftButton);
+        auto* sheet = ScreenHarness::waitForDialog<ChoiceSheet>();
+        ASSERT_NE(sheet, nullptr);
+        static_cast<ClickableFrame*>(sheet->row(c.choice))->click();
+        EXPECT_TRUE(h.waitForMessage(c.message, 30000)) << h.messages().join(u'\n').toStdString();
+        EXPECT_EQ(disk.entries(), QStringList());
+    }
     PluginRegistry::instance().clear();
 }

@@ -17,7 +17,9 @@
 #include "member_fixtures.h"
 #include "python_tools.h"
 #include "screen_harness.h"
+#include "small_disk.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -378,4 +380,63 @@ TEST(MemberExportScreen, MemberListOpensItForTheModeOrTheSbvMembers)
     EXPECT_EQ(sbv->appBar()->title(), u"SBV Export"_s);
     EXPECT_EQ(ids(sbv->givenMembers()), QStringList{u"2"_s});
     EXPECT_EQ(sbv->suggestedFileName(), u"sbv_og_%1.xlsx"_s.arg(today()));
+}
+
+namespace {
+// Answers the password dialog with "without password", as often as it takes.
+void answerWithoutPassword()
+{
+    test::keepAnswering(
+        []() -> QWidget* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<ExcelPasswordDialog*>(w); d && d->isVisible())
+                    return d;
+            return nullptr;
+        },
+        [](QWidget* d) { QTest::mouseClick(static_cast<ExcelPasswordDialog*>(d)->withoutButton(), Qt::LeftButton); },
+        u"password dialog"_s);
+}
+} // namespace
+
+// A list saved onto a full disk: the officer learns that the file is missing and why, in words
+// other than those of a cancel, and no piece of it is left under the chosen name.
+TEST(MemberExportScreen, AFailedSaveSaysWhyAndIsNoCancel)
+{
+    test::SmallDisk disk(4 * 1024);
+    if (!disk.ready())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    test::FakePlatform platform;
+    ScreenHarness h(u"member_export_full_disk"_s);
+    auto* s = openFixed(h, four());
+    const QString failed = u"Fehler beim Export: Auf dem Datenträger ist kein Platz mehr frei."_s;
+
+    struct Case {
+        const char* what;
+        bool workbook;
+        QString file;
+    };
+    const Case cases[] = {
+        {"PDF", false, u"liste.pdf"_s},
+        {"workbook", true, u"liste.xlsx"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (c.workbook ? s->excelChoice() : s->pdfChoice())->click();
+        platform.filePicker->saveAnswers.append(disk.path() + u'/' + c.file);
+        const int before = h.messages().size();
+        QTest::mouseClick(s->exportButton(), Qt::LeftButton);
+        if (c.workbook) {
+            answerWithoutPassword();
+        }
+        ASSERT_TRUE(test::processEventsUntil([&] { return h.messages().size() > before; }, 30000));
+        EXPECT_EQ(h.messages().mid(before), QStringList{failed});
+        EXPECT_FALSE(s->isBusy());
+        EXPECT_EQ(disk.entries(), QStringList()) << "nothing under the final name, nor a piece beside it";
+    }
+
+    // A cancelled save dialog still reads as one.
+    platform.filePicker->saveAnswers.append(std::nullopt);
+    QTest::mouseClick(s->exportButton(), Qt::LeftButton);
+    answerWithoutPassword();
+    ASSERT_TRUE(h.waitForMessage(u"Export abgebrochen"_s, 30000));
 }

@@ -16,6 +16,7 @@
 #include "presentation/settings/widgets/settings_section.h"
 #include "presentation/settings/widgets/sync_conflict_dialog.h"
 #include "screen_harness.h"
+#include "small_disk.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -199,6 +200,26 @@ TEST(SettingsBackup, ExportWritesTheChosenSectionsToTheSavedFile)
     dialog->allButton()->click();
     dialog->confirmButton()->click();
     ASSERT_TRUE(h.waitForMessage("Export abgebrochen oder fehlgeschlagen"));
+}
+
+TEST(SettingsBackup, AFailedSaveSaysWhyAndIsNoCancel)
+{
+    test::SmallDisk disk(1024);
+    if (!disk.ready())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    test::FakePlatform platform;
+    ScreenHarness h("settings-export-full");
+    auto* screen = openLoaded(h);
+    platform.filePicker->saveAnswers = {disk.path() + "/backup.json"};
+    screen->exportButton()->click();
+    auto* dialog = ScreenHarness::waitForDialog<ConfigExportDialog>();
+    ASSERT_TRUE(dialog);
+    dialog->allButton()->click();
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(h.waitForMessage("Export fehlgeschlagen: Auf dem Datenträger ist kein Platz mehr frei."))
+        << h.messages().join(" | ").toStdString();
+    EXPECT_FALSE(h.messages().contains("Export abgebrochen oder fehlgeschlagen"));
+    EXPECT_EQ(disk.entries(), QStringList());
 }
 
 TEST(SettingsBackup, ImportDialogOffersWhatTheFileHolds)

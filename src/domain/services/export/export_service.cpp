@@ -214,12 +214,19 @@ QFuture<bool> ExportService::saveExcelFile(QObject* context, const QByteArray& b
         promise->addResult(written);
         promise->finish();
     };
-    const auto save = [screen, fileName, finish](const QByteArray& file) {
+    const auto save = [screen, fileName, promise, finish](const QByteArray& file) {
         if (!screen) {
             finish(false);
             return;
         }
-        FileShareUtils::saveOrShare(screen, file, fileName).then(qApp, [finish](bool written) { finish(written); });
+        FileShareUtils::saveOrShare(screen, file, fileName).then(qApp, [promise, finish](QFuture<bool> saved) {
+            try {
+                finish(saved.result());
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+            }
+        });
     };
     // The continuations run on the application's thread; the screen is checked, not used as
     // context, so a closed screen still finishes the future (with false).

@@ -3,7 +3,6 @@
 #include "core/errors/app_exception.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/plugin_registry.h"
-#include "core/utils/chosen_file.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/navigator.h"
@@ -11,77 +10,16 @@
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/ehrenamt/ehrenamt_format.h"
+#include "presentation/ehrenamt/widgets/signature_picture.h"
 
-#include <QBuffer>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImage>
-#include <QImageReader>
+#include <QColor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace velun {
-
-namespace {
-
-// A signature is a few kilobytes; anything far beyond that is no signature and would only
-// bloat the store and every review file it travels in.
-constexpr qint64 kMaxSignatureFileBytes = qint64(2) * 1024 * 1024;
-constexpr int kMaxSignatureSide = 4000;
-
-// The chosen file as the signature the form can print: a PNG that decodes is taken as it is,
-// any other picture is converted to PNG; what does not decode is refused.
-QByteArray signatureFromFile(const PickedFile& file)
-{
-    const auto tooLarge = [] {
-        return AppException(QStringLiteral("Die Datei ist zu groß für eine Unterschrift (mehr als %1 MB).")
-                                .arg(kMaxSignatureFileBytes / (1024 * 1024)));
-    };
-    // The size is looked at before anything is read; the reading itself stops at the bound too.
-    if ((file.bytes && file.bytes->size() > kMaxSignatureFileBytes)
-        || (!file.bytes && QFileInfo(file.path).size() > kMaxSignatureFileBytes))
-        throw tooLarge();
-    QByteArray bytes = file.bytes ? *file.bytes : ChosenFile::readNow(file.path, kMaxSignatureFileBytes);
-    const auto notAPicture = [] {
-        return AppException(QStringLiteral("Die gewählte Datei ist kein lesbares Bild. "
-                                           "Bitte eine JPG- oder PNG-Datei der Unterschrift wählen."));
-    };
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The type comes from the contents, not from the file name.
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format();
-    if (format.isEmpty())
-        throw notAPicture();
-    // The size is read from the header, before a picture of any size is unpacked.
-    const auto checkSide = [](QSize size) {
-        if (size.width() > kMaxSignatureSide || size.height() > kMaxSignatureSide)
-            throw AppException(QStringLiteral("Das Bild ist zu groß für eine Unterschrift (%1 × %2 Pixel, "
-                                              "höchstens %3 Pixel je Seite).")
-                                   .arg(size.width())
-                                   .arg(size.height())
-                                   .arg(kMaxSignatureSide));
-    };
-    checkSide(reader.size());
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw notAPicture();
-    checkSide(image.size());
-    if (format == "png")
-        return bytes;
-    // The form draws PNG only, so the preview shows what will be printed.
-    QByteArray png;
-    QBuffer out(&png);
-    out.open(QIODevice::WriteOnly);
-    if (!image.save(&out, "PNG"))
-        throw AppException(QStringLiteral("Unterschrift konnte nicht erzeugt werden."));
-    return png;
-}
-
-} // namespace
 
 SignatureCaptureScreen::SignatureCaptureScreen(QWidget* parent) : QWidget(parent)
 {
@@ -135,6 +73,15 @@ SignatureCaptureScreen::SignatureCaptureScreen(QWidget* parent) : QWidget(parent
     pick_ = new QPushButton(symbolIcon(Symbol::Upload, Qt::white), QStringLiteral("Bild auswählen"), image);
     connect(pick_, &QPushButton::clicked, this, &SignatureCaptureScreen::pickImage);
     imageColumn->addWidget(pick_, 0, Qt::AlignHCenter);
+    // Says what happens to the chosen picture, and why it was not taken, for as long as the
+    // screen shows the tab: a passing message alone can go unseen.
+    pickStatus_ = new QLabel(image);
+    pickStatus_->setObjectName(QStringLiteral("pickStatus"));
+    pickStatus_->setTextFormat(Qt::PlainText);
+    pickStatus_->setAlignment(Qt::AlignCenter);
+    pickStatus_->setWordWrap(true);
+    pickStatus_->hide();
+    imageColumn->addWidget(pickStatus_);
     imageColumn->addStretch(1);
     tabs_->addTab(image, symbolIcon(Symbol::Upload, kEhrenamtGreen), QStringLiteral("Bild wählen"));
 
@@ -161,37 +108,62 @@ void SignatureCaptureScreen::saveDrawn()
     finish(*png);
 }
 
+void SignatureCaptureScreen::showPickStatus(const QString& text, bool refusal)
+{
+    pickStatus_->setText(text);
+    pickStatus_->setStyleSheet(
+        QStringLiteral("color: %1;").arg((refusal ? kEhrenamtRed : kEhrenamtGrey).name()));
+    pickStatus_->setVisible(!text.isEmpty());
+}
+
 void SignatureCaptureScreen::pickImage()
 {
     auto picker = PluginRegistry::instance().get<FilePicker>();
-    if (!picker)
+    if (!picker || !pick_->isEnabled())
         return;
     PickFileOptions options;
     options.type = PickFileType::Image;
     // Read below, where the size is bounded before anything is read.
     options.withData = false;
-    const auto showError = [this](const QString& message) { SnackBarUtils::showErrorSnackBar(this, message); };
+    // Disabling the button takes the keyboard focus away; it comes back with the answer.
+    const bool hadFocus = pick_->hasFocus();
+    const auto ready = [this, hadFocus] {
+        pick_->setEnabled(true);
+        if (hadFocus)
+            pick_->setFocus();
+    };
+    const auto refuse = [this, ready](const QString& message) {
+        ready();
+        showPickStatus(message, true);
+        SnackBarUtils::showErrorSnackBar(this, message);
+    };
     QFuture<std::optional<PickedFile>> picked;
     try {
         picked = picker->pickFile(options);
     } catch (const std::exception& e) {
-        showError(QStringLiteral("Fehler: ") + errorText(e));
+        refuse(QStringLiteral("Fehler: ") + errorText(e));
         return;
     }
+    // One picture at a time: a second pick while a large photo is still being read would race
+    // with it for the screen.
+    pick_->setEnabled(false);
+    showPickStatus(QStringLiteral("Bild wird gelesen …"), false);
     // Reading and decoding run off the window's thread.
     whenDone(
         picked.then(QtFuture::Launch::Async,
             [](const std::optional<PickedFile>& file) -> std::optional<QByteArray> {
                 if (!file || (!file->bytes && file->path.isEmpty()))
                     return std::nullopt;
-                return signatureFromFile(*file);
+                return signaturePngFromFile(*file);
             }),
         this,
-        [this](const std::optional<QByteArray>& png) {
+        [this, ready](const std::optional<QByteArray>& png) {
+            ready();
+            showPickStatus({}, false);
             if (png)
                 finish(*png);
         },
-        showError);
+        refuse);
 }
 
 QFuture<std::optional<QString>> showSignatureCaptureSheet(QWidget* context)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QTabWidget;
 
@@ -25,12 +26,14 @@ public:
     QPushButton* clearButton() const { return clear_; }
     QPushButton* acceptButton() const { return accept_; }
     QPushButton* pickButton() const { return pick_; }
+    QLabel* pickStatus() const { return pickStatus_; }
 
     void saveDrawn();
     void pickImage();
 
 private:
     void finish(const QByteArray& bytes);
+    void showPickStatus(const QString& text, bool refusal);
 
     AppBar* bar_;
     QTabWidget* tabs_;
@@ -38,6 +41,7 @@ private:
     QPushButton* clear_;
     QPushButton* accept_;
     QPushButton* pick_;
+    QLabel* pickStatus_;
 };
 
 // Opens the capture screen on top of `context`'s screen; yields the signature image text

@@ -1,0 +1,81 @@
+// Takes a chosen picture as a signature, as the capture screen does, and prints the time, the
+// stored PNG and the peak memory of the process before and after (VmHWM).
+//   signature_picture_bench --make FILE [WIDTH HEIGHT]   writes a photo-like JPEG to FILE
+//   signature_picture_bench FILE                         takes FILE as a signature
+// Make the file in one run and take it in another, so the peak is that of the taking alone.
+#include "presentation/ehrenamt/widgets/signature_picture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace velun;
+
+namespace {
+
+long peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+int make(const QString& path, int width, int height)
+{
+    QImage photo(width, height, QImage::Format_RGB32);
+    QRandomGenerator grain(7);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int v = 200 + int(grain.bounded(40));
+            line[x] = qRgb(v, v, v - 8);
+        }
+    }
+    QPainter pen(&photo);
+    pen.setPen(QPen(Qt::black, width / 150.0));
+    pen.drawLine(width / 8, height / 2, width * 7 / 8, height / 3);
+    pen.end();
+    if (!photo.save(path, "JPEG", 95))
+        return 1;
+    std::printf("%s: %d x %d, %lld bytes\n", qPrintable(path), width, height, QFileInfo(path).size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 2 && args[0] == QLatin1String("--make"))
+        return make(args[1], args.size() > 3 ? args[2].toInt() : 4032, args.size() > 3 ? args[3].toInt() : 3024);
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: signature_picture_bench [--make] FILE\n");
+        return 2;
+    }
+    const long before = peakKb();
+    const auto start = std::chrono::steady_clock::now();
+    QByteArray png;
+    try {
+        png = signaturePngFromFile(PickedFile {QFileInfo(args[0]).fileName(), args[0], std::nullopt});
+    } catch (const std::exception& e) {
+        std::printf("refused: %s\n", e.what());
+        return 1;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const QImage stored = QImage::fromData(png, "PNG");
+    std::printf("taken in %.0f ms: PNG %d x %d, %lld bytes; peak memory %ld kB before, %ld kB after (+%ld kB)\n", ms,
+        stored.width(), stored.height(), qint64(png.size()), before, peakKb(), peakKb() - before);
+    return 0;
+}
