@@ -3,6 +3,7 @@
 #include "core/widgets/app_bar.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -48,6 +49,17 @@ public:
     {
         const int width = widget() ? widget()->minimumSizeHint().width() : 0;
         return {width + verticalScrollBar()->sizeHint().width(), 3 * fontMetrics().height()};
+    }
+
+protected:
+    // The content's layout does not reach the dialog's through the viewport: a note that
+    // appears or the first polish has the dialog ask for its height again.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool handled = QScrollArea::eventFilter(watched, event);
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return handled;
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -157,6 +158,12 @@ TEST(NarrowWindow, FieldDialogFitsTheScreen)
             EXPECT_GE(w->height(), wanted) << w->metaObject()->className() << ' '
                                            << qPrintable(w->accessibleName().isEmpty() ? (label ? label->text() : QString())
                                                                                        : w->accessibleName());
+        }
+        // A window with room shows the whole dialog; only on a low one do the fields scroll.
+        auto* body = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(body, nullptr);
+        if (size.height() >= 800) {
+            EXPECT_FALSE(body->verticalScrollBar()->isVisible());
         }
         // The drop-down the keyboard came to stands where the dialog shows it.
         QWidget* combo = dialog->populateBox();
