@@ -1,10 +1,69 @@
 #include "core/widgets/dialog_frame.h"
 
+#include "core/widgets/app_bar.h"
+
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velun {
+
+namespace {
+
+// Room kept free around a dialog inside the window.
+constexpr int kWindowMargin = 16;
+
+// A scroll area that asks for its content's whole height at the width it gets, so the
+// dialog's layout sizes it like the content itself until the window has no room for that.
+class ScrollingBody : public QScrollArea {
+public:
+    explicit ScrollingBody(QWidget* parent) : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return 0;
+        return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return {};
+        const QSize hint = content->sizeHint();
+        return {hint.width(), heightForWidth(hint.width())};
+    }
+    // Narrow enough for the content beside a scroll bar; low down to a few lines.
+    QSize minimumSizeHint() const override
+    {
+        const int width = widget() ? widget()->minimumSizeHint().width() : 0;
+        return {width + verticalScrollBar()->sizeHint().width(), 3 * fontMetrics().height()};
+    }
+
+protected:
+    // The content's layout does not reach the dialog's through the viewport: a note that
+    // appears or the first polish has the dialog ask for its height again.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool handled = QScrollArea::eventFilter(watched, event);
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return handled;
+    }
+};
+
+} // namespace
 
 QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title)
 {
@@ -32,6 +91,44 @@ QLabel* dialogExplanation(const QString& text, QWidget* parent)
     f.setPixelSize(13);
     label->setFont(f);
     return label;
+}
+
+QVBoxLayout* addScrollingBody(QDialog* dialog, QVBoxLayout* frame)
+{
+    auto* area = new ScrollingBody(dialog);
+    auto* content = new QWidget(area);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(frame->spacing());
+    area->setWidget(content);
+    frame->addWidget(area, 1);
+    return column;
+}
+
+void placeInParentWindow(QDialog* dialog)
+{
+    QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!window)
+        return;
+    QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+    for (const AppBar* bar : window->findChildren<AppBar*>()) {
+        if (bar->isVisible())
+            room.setTop(qMax(room.top(), bar->mapToGlobal(QPoint(0, bar->height())).y()));
+    }
+    room.adjust(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin);
+    // The window system's frame (a title bar) stands inside the room too.
+    const QRect frame = dialog->frameGeometry(), inner = dialog->geometry();
+    room.adjust(inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
+                inner.bottom() - frame.bottom());
+
+    const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+    const int width = qMax(least.width(), qMin(dialog->sizeHint().width(), room.width()));
+    QLayout* layout = dialog->layout();
+    const int natural = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                              : dialog->sizeHint().height();
+    const int height = qMax(least.height(), qMin(natural, room.height()));
+    dialog->setGeometry(room.left() + (room.width() - width) / 2, room.top() + qMax(0, (room.height() - height) / 2),
+                        width, height);
 }
 
 } // namespace velun

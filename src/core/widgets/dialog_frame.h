@@ -17,4 +17,14 @@ QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title);
 // A wrapped plain-text explanation below a dialog's heading.
 QLabel* dialogExplanation(const QString& text, QWidget* parent);
 
+// A body between a dialog's heading and its buttons that scrolls when the window is too low
+// for it: it asks for the whole height of its content at the dialog's width, and only it gives
+// up height, never a control. Added to `frame`; returns the column for the content.
+QVBoxLayout* addScrollingBody(QDialog* dialog, QVBoxLayout* frame);
+
+// Puts a dialog over its parent's window, centred in the room below the shown app bar and no
+// higher than that room (a scrolling body takes the difference). For the first show and
+// whenever the content's height changes.
+void placeInParentWindow(QDialog* dialog);
+
 } // namespace velun

@@ -106,6 +106,31 @@ private:
     Blocks children_;
 };
 
+class Continued : public Block {
+public:
+    Continued(BlockPtr body, Blocks continuation) : body_(std::move(body)), continuation_(std::move(continuation)) {}
+    double measure(LayoutContext& ctx, double width) const override { return body_->measure(ctx, width); }
+    double intrinsicWidth(LayoutContext& ctx) const override { return body_->intrinsicWidth(ctx); }
+    double wordWidth(LayoutContext& ctx) const override { return body_->wordWidth(ctx); }
+    double syllableWidth(LayoutContext& ctx) const override { return body_->syllableWidth(ctx); }
+    double leadHeight(LayoutContext& ctx, double width) const override { return body_->leadHeight(ctx, width); }
+    void paint(LayoutContext& ctx, double x, double top, double width) const override
+    {
+        body_->paint(ctx, x, top, width);
+    }
+    void flow(LayoutContext& ctx, Flow& flow) const override
+    {
+        Flow::Continuation outer = flow.continuation();
+        flow.setContinuation({continuation_});
+        body_->flow(ctx, flow);
+        flow.setContinuation(std::move(outer));
+    }
+
+private:
+    BlockPtr body_;
+    Blocks continuation_;
+};
+
 class Column : public Block {
 public:
     Column(Blocks children, double gap) : children_(std::move(children)), gap_(gap) {}
@@ -318,6 +343,11 @@ BlockPtr pageBreak()
 BlockPtr keepWithNext(const Blocks& blocks)
 {
     return std::make_shared<KeepWithNext>(blocks);
+}
+
+BlockPtr continued(BlockPtr body, const Blocks& continuation)
+{
+    return std::make_shared<Continued>(std::move(body), continuation);
 }
 
 BlockPtr image(ImageOptions options)

@@ -63,6 +63,10 @@ BlockPtr pageBreak();
 // the head and first row of its table): when both do not fit the rest of this page, they
 // begin the next.
 BlockPtr keepWithNext(const Blocks& blocks);
+// `body` (a group's table) that begins every further page it runs on to with `continuation`
+// (the group's title with "(Fortsetzung)"), under the page header and above the table's
+// repeated head.
+BlockPtr continued(BlockPtr body, const Blocks& continuation);
 
 // A PNG image scaled into maxWidth x maxHeight keeping its proportions (never enlarged above
 // `maxScale` times its pixel size in points). A PNG that does not decode throws

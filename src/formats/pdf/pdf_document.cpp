@@ -229,7 +229,13 @@ void Flow::newPage()
 {
     top_ = format_.margins.top;
     bottom_ = format_.height - format_.margins.bottom;
+    const bool continued = continuation_.started; // the header placed below is not the group's
     newPageHook_(); // opens the page, may draw a header and lower the bottom for the footer
+    if (continued) {
+        for (const auto& b : continuation_.blocks)
+            place(*b, b->measure(ctx_, width_));
+    }
+    continuation_.started = continued;
     pageStart_ = top_;
 }
 
@@ -237,6 +243,8 @@ void Flow::place(const Block& block, double height)
 {
     block.paint(ctx_, x_, top_, width_);
     top_ += height;
+    if (!continuation_.blocks.isEmpty())
+        continuation_.started = true;
 }
 
 // ---- the document -------------------------------------------------------------------------

@@ -107,11 +107,22 @@ public:
     void advance(double height) { top_ += height; }
     void markPageStart() { pageStart_ = top_; }
 
+    // What begins every page a group runs on to, under the page header: its title with
+    // "(Fortsetzung)". Drawn only once the group has placed something, so a group that moves
+    // to the next page as a whole does not begin as its own continuation.
+    struct Continuation {
+        Blocks blocks{};
+        bool started = false;
+    };
+    const Continuation& continuation() const { return continuation_; }
+    void setContinuation(Continuation continuation) { continuation_ = std::move(continuation); }
+
 private:
     LayoutContext& ctx_;
     PageFormat format_;
     std::function<void()> newPageHook_;
     double x_ = 0, width_ = 0, top_ = 0, bottom_ = 0, pageStart_ = 0;
+    Continuation continuation_;
 };
 
 // Text laid out in lines: used by paragraphs, bullets and the intrinsic widths of cells.

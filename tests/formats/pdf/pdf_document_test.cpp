@@ -277,3 +277,54 @@ TEST(PdfDocument, FillSpacerPushesTheRestDown)
     ASSERT_TRUE(m.hasMatch()) << bbox.toStdString();
     EXPECT_NEAR(m.captured(2).toDouble(), 841.89 - 40, 4);
 }
+
+// A group's table that runs over a page begins every further page with the group's
+// continuation title above the repeated head; a table that moves to the next page before its
+// first row is no continuation, and what follows the table is no longer part of the group.
+TEST(PdfDocument, ContinuedGroupRepeatsItsTitleOnFurtherPages)
+{
+    struct Case {
+        const char* what;
+        double spaceAbove;      // before the table on its first page
+        bool firstPageHasTitle; // the head and first row still fit on page 1
+    };
+    const Case cases[] = {
+        {"starts at the top", 0, true},
+        {"starts too low for its head and first row", 720, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pdf::PdfDocument doc(roboto());
+        doc.beginSection(pdf::PageFormat::a4Portrait(pdf::Insets::all(40)));
+        doc.setHeader({pdf::text(u"Kopfzeile"_s)});
+        doc.add(pdf::text(u"Vorher"_s));
+        doc.add(pdf::spacer(c.spaceAbove));
+        auto table = std::make_shared<pdf::PdfTable>(QList{pdf::ColumnWidth::intrinsic(), pdf::ColumnWidth::flex()});
+        table->addHeaderRow({pdf::TableCell::text(u"Nr."_s), pdf::TableCell::text(u"Spalte"_s)});
+        for (int i = 1; i <= 80; ++i)
+            table->addRow({pdf::TableCell::text(u"R%1"_s.arg(i)), pdf::TableCell::text(u"Zeile\nzwei"_s)});
+        doc.add(pdf::continued(table, {pdf::text(u"Gruppe (Fortsetzung)"_s), pdf::spacer(4)}));
+        doc.add(pdf::pageBreak());
+        doc.add(pdf::text(u"Danach"_s));
+        const QByteArray bytes = doc.toBytes();
+        ASSERT_GT(doc.pageCount(), 3);
+
+        const int tableStart = c.firstPageHasTitle ? 1 : 2;
+        for (int page = 1; page <= doc.pageCount(); ++page) {
+            const QStringList lines = text(bytes, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page)})
+                                          .split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_GE(lines.size(), 2) << "page " << page;
+            EXPECT_EQ(lines[0], u"Kopfzeile"_s) << "page " << page;
+            const bool continues = page > tableStart && page < doc.pageCount();
+            if (continues) {
+                EXPECT_EQ(lines[1], u"Gruppe (Fortsetzung)"_s) << "page " << page;
+                EXPECT_EQ(lines.value(2), u"Nr."_s) << "page " << page;
+            } else {
+                EXPECT_NE(lines[1], u"Gruppe (Fortsetzung)"_s) << "page " << page;
+            }
+            EXPECT_EQ(lines.join(u'\n').count(u"Fortsetzung"_s), continues ? 1 : 0) << "page " << page;
+        }
+        const QString last = text(bytes, {u"-f"_s, QString::number(doc.pageCount())});
+        EXPECT_TRUE(last.contains(u"Danach"_s)) << last.toStdString();
+    }
+}

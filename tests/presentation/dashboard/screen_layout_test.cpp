@@ -4,6 +4,8 @@
 #include "presentation/dashboard/widgets/birthday_overview_dialog.h"
 #include "presentation/dashboard/dashboard_targets.h"
 #include "presentation/member/member_card_config_screen.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_bar.h"
 #include "core/widgets/floating_action_button.h"
 #include "presentation/member/widgets/custom_field_dialog.h"
 #include "presentation/phone_list/delegates_management_screen.h"
@@ -13,9 +15,13 @@
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -105,32 +111,70 @@ TEST(NarrowWindow, NoScreenScrollsSideways)
     }
 }
 
-// "Feld hinzufügen" with its longest content leaves a 600-pixel screen room for a title bar
-// above and a margin below (it used to reach the top edge).
+// With the application's look and a column chosen, so that its note shows, the dialog stands
+// inside the window below the app bar at both window sizes, every control keeps the height it
+// asks for, and the drop-down is reached and seen with the keyboard alone.
 TEST(NarrowWindow, FieldDialogFitsTheScreen)
 {
-    ScreenHarness h("field-dialog", QSize(900, 600));
-    auto* screen = h.push(new MemberCardConfigScreen(h.container()));
-    ASSERT_TRUE(test::processEventsUntil([&] { return screen->tabs() && screen->addButton(); }));
-    screen->tabs()->setCurrentIndex(1);
-    ASSERT_TRUE(test::processEventsUntil([&] { return screen->customFieldsState() == u"empty"; }));
-    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-    auto* dialog = ScreenHarness::waitForDialog<CustomFieldDialog>();
-    ASSERT_NE(dialog, nullptr);
-    dialog->populateBox()->setFocus();
-    QTest::keyClick(dialog->populateBox(), Qt::Key_Down);
-    ScreenHarness::settle();
-    ASSERT_TRUE(dialog->populateNote()->isVisible());
-    EXPECT_LE(dialog->sizeHint().height(), 600 - 2 * 48) << dialog->sizeHint().height();
-    EXPECT_LE(dialog->height(), 600 - 2 * 48);
-    // Every wrapped note has the lines it needs: none is drawn over by the next row.
-    for (QLabel* label : dialog->findChildren<QLabel*>()) {
-        if (label->isVisible() && label->wordWrap()) {
-            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << qPrintable(label->text());
+    struct ThemeScope {
+        ThemeScope() { AppTheme::apply(AppTheme::lightTheme()); }
+        ~ThemeScope() { qApp->setStyleSheet({}); }
+    } theme;
+    for (const QSize size : {QSize(900, 600), QSize(1280, 800)}) {
+        const QString name = QStringLiteral("field-dialog-%1").arg(size.width());
+        SCOPED_TRACE(name.toStdString());
+        ScreenHarness h(name, size);
+        auto* screen = h.push(new MemberCardConfigScreen(h.container()));
+        ASSERT_TRUE(test::processEventsUntil([&] { return screen->tabs() && screen->addButton(); }));
+        screen->tabs()->setCurrentIndex(1);
+        ASSERT_TRUE(test::processEventsUntil([&] { return screen->customFieldsState() == u"empty"; }));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto* dialog = ScreenHarness::waitForDialog<CustomFieldDialog>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(test::processEventsUntil([&] { return QApplication::focusWidget() == dialog->nameField(); }));
+        for (int tabs = 0; tabs < 20 && QApplication::focusWidget() != dialog->populateBox(); ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), dialog->populateBox());
+        QTest::keyClick(dialog->populateBox(), Qt::Key_Down);
+        ScreenHarness::settle();
+        ASSERT_TRUE(dialog->populateNote()->isVisible());
+
+        const QRect window(h.window()->mapToGlobal(QPoint(0, 0)), h.window()->size());
+        auto* bar = screen->findChild<AppBar*>();
+        ASSERT_NE(bar, nullptr);
+        const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_TRUE(window.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                            << frame.height();
+        EXPECT_GE(frame.top(), barBottom);
+
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)
+                                     || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w)))
+                continue;
+            // A wrapped note needs its lines at its width; nothing is drawn over by the next row.
+            auto* label = qobject_cast<QLabel*>(w);
+            const int wanted = label && label->wordWrap() ? label->heightForWidth(label->width()) : w->sizeHint().height();
+            EXPECT_GE(w->height(), wanted) << w->metaObject()->className() << ' '
+                                           << qPrintable(w->accessibleName().isEmpty() ? (label ? label->text() : QString())
+                                                                                       : w->accessibleName());
         }
+        // A window with room shows the whole dialog; only on a low one do the fields scroll.
+        auto* body = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(body, nullptr);
+        if (size.height() >= 800) {
+            EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+        }
+        // The drop-down the keyboard came to stands where the dialog shows it.
+        QWidget* combo = dialog->populateBox();
+        const QRect shown(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+        EXPECT_TRUE(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()).contains(shown));
+        EXPECT_FALSE(combo->visibleRegion().isEmpty());
+        EXPECT_EQ(combo->visibleRegion().boundingRect().height(), combo->height());
+
+        dialog->reject();
+        EXPECT_TRUE(test::processEventsUntil([] { return ScreenHarness::noDialog<CustomFieldDialog>(); }));
     }
-    dialog->reject();
-    EXPECT_TRUE(test::processEventsUntil([] { return ScreenHarness::noDialog<CustomFieldDialog>(); }));
 }
 
 // The side menu never opens underneath a dialog that stands above the home screen.

@@ -301,12 +301,12 @@ QByteArray JubileeExporter::buildJubileesPdf(const QList<JubileeMember>& rows, i
         byMonth[j.date.date().month()].append(j);
 
     const pdf::TextStyle bold{.face = pdf::FontFace::Bold};
+    const pdf::TextStyle monthStyle{.size = 16, .face = pdf::FontFace::Bold, .color = pdf::Color::hex(u"#2E7D32")};
     for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it) {
+        const QString month = ExporterBase::formatMonth(QDate(year, it.key(), 1));
         doc.add(pdf::spacer(16));
         // The month's name stays with its table's head and first row.
-        doc.add(pdf::keepWithNext({pdf::text(ExporterBase::formatMonth(QDate(year, it.key(), 1)),
-                                             {.size = 16, .face = pdf::FontFace::Bold, .color = pdf::Color::hex(u"#2E7D32")}),
-                                   pdf::spacer(8)}));
+        doc.add(pdf::keepWithNext({pdf::text(month, monthStyle), pdf::spacer(8)}));
         auto table = std::make_shared<pdf::PdfTable>(
             QList{pdf::ColumnWidth::intrinsic(), pdf::ColumnWidth::intrinsic(), pdf::ColumnWidth::intrinsic(),
                   pdf::ColumnWidth::intrinsic()},
@@ -325,7 +325,8 @@ QByteArray JubileeExporter::buildJubileesPdf(const QList<JubileeMember>& rows, i
                            pdf::TableCell::text(QString::number(j.years), {}, pdf::Align::Center).middle(),
                            pdf::TableCell::text(contact).middle()});
         }
-        doc.add(table);
+        // A month that runs over a page says so at the top of the next one.
+        doc.add(pdf::continued(table, {pdf::text(month + u" (Fortsetzung)"_s, monthStyle), pdf::spacer(8)}));
     }
     doc.add(pdf::spacer(24));
     doc.add(pdf::divider());

@@ -95,7 +95,9 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumWidth(440);
-    auto* column = addDialogFrame(this, definition_ ? QStringLiteral("Feld bearbeiten") : QStringLiteral("Feld hinzufügen"));
+    auto* frame = addDialogFrame(this, definition_ ? QStringLiteral("Feld bearbeiten") : QStringLiteral("Feld hinzufügen"));
+    // Heading and buttons stay in view; on a low window the fields between them scroll.
+    auto* column = addScrollingBody(this, frame);
 
     auto* nameGroup = group(column);
     nameGroup->addWidget(caption(QStringLiteral("Feldname *"), this));
@@ -180,11 +182,23 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
     confirm_->setDefault(true);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
-    column->addWidget(buttons);
+    frame->addWidget(buttons);
     updateChips();
-    // The wrapped notes need their height at the dialog's width, which the size hint alone
-    // does not give.
-    adjustSize();
+}
+
+bool CustomFieldDialog::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // The layout has taken a shown or hidden note into account by now.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        placeInParentWindow(this);
+    return handled;
+}
+
+void CustomFieldDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    placeInParentWindow(this);
 }
 
 QPushButton* CustomFieldDialog::chip(QButtonGroup* group, const QString& label, const QString& value, const QIcon& icon)
@@ -225,7 +239,6 @@ void CustomFieldDialog::updatePopulateNote()
     if (chosen)
         populateNote_->setText(QStringLiteral("Die \"%1\"-Werte aller Mitglieder werden beim Erstellen kopiert.")
                                    .arg(populate_->currentText()));
-    adjustSize();
 }
 
 void CustomFieldDialog::confirm()

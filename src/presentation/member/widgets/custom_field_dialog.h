@@ -41,6 +41,10 @@ public:
     // "Hinzufügen" / "Speichern": writes, refreshes the definitions and closes.
     void confirm();
 
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     QPushButton* chip(QButtonGroup* group, const QString& label, const QString& value, const QIcon& icon);
     void updateChips();

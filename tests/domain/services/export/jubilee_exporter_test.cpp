@@ -197,6 +197,51 @@ TEST(JubileeListPdf, HeaderRepeatsOnEveryPage)
     }
 }
 
+// A month that runs over a page begins the next one with its name and "(Fortsetzung)" above
+// the table's head; a page that begins with a new month shows that month's name alone.
+TEST(JubileeListPdf, MonthRunningOverAPageRepeatsItsTitle)
+{
+    QList<JubileeMember> rows;
+    QStringList monthOf; // by row number
+    const std::pair<int, int> monthsAndCounts[] = {{1, 3}, {3, 40}, {4, 2}, {12, 30}};
+    for (const auto& [month, count] : monthsAndCounts) {
+        for (int i = 0; i < count; ++i) {
+            const int n = int(rows.size());
+            rows.append(jubilee(u"Vor%1"_s.arg(n), u"Nach%1"_s.arg(n), QDate(2026, month, 1 + i % 28), 25,
+                                [](MemberData& m) { m.mobilePrivate = u"0170 123 4567"_s; }));
+            monthOf.append(ExporterBase::formatMonth(QDate(2026, month, 1)));
+        }
+    }
+    const QStringList pages = pdfText(JubileeExporter::buildJubileesPdf(rows, 2026, theme(), {2026, 5, 1}))
+                                  .split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GT(pages.size(), 4);
+    static const QRegularExpression rowName(u"\\bVor(\\d+)\\b"_s);
+    int previousLast = -1;
+    int continued = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QStringList lines = pages[p].split(u'\n', Qt::SkipEmptyParts);
+        for (QString& l : lines)
+            l = l.trimmed();
+        lines.removeAll(QString());
+        const qsizetype created = lines.indexOf(u"Erstellt am: 01.05.2026"_s);
+        ASSERT_GE(created, 0) << "page " << p + 1;
+        const QString first = lines.value(created + 1);
+        QList<int> names;
+        for (auto it = rowName.globalMatch(pages[p]); it.hasNext();)
+            names.append(it.next().captured(1).toInt());
+        if (!names.isEmpty() && previousLast >= 0 && monthOf[names.first()] == monthOf[previousLast]) {
+            ++continued;
+            EXPECT_EQ(first, monthOf[names.first()] + u" (Fortsetzung)"_s) << "page " << p + 1;
+            EXPECT_TRUE(lines.value(created + 2).startsWith(u"Name"_s)) << "page " << p + 1;
+        } else {
+            EXPECT_FALSE(pages[p].contains(u"Fortsetzung"_s)) << "page " << p + 1;
+        }
+        if (!names.isEmpty())
+            previousLast = names.last();
+    }
+    EXPECT_GE(continued, 3); // March over two page breaks, December over at least one
+}
+
 // openpyxl reads one sheet named after the year, the green bold header and "Jahre" as whole
 // numbers; the e-mail prefers the union address, the phone the mobile.
 TEST(JubileeWorkbook, ReadByOpenpyxl)
@@ -375,8 +420,9 @@ TEST(JubileeListPdf, PagesFillToTheBottom)
     EXPECT_EQ(total, 84);
     const int pages = int(lowest.size());
     // 84 rows of 36 points and twelve months' names and heads of 67 points under a page head of
-    // 61 points: 3,828 points on pages of 482.
-    EXPECT_LE(pages, 10);
+    // 61 points: 3,828 points on pages of 482, and on most further pages 27 points more for the
+    // name of the month that runs on to it.
+    EXPECT_LE(pages, 11);
     for (int p = 0; p + 1 < pages; ++p)
         EXPECT_GT(lowest.value(p), bottom - nextMonthNeeds) << "page " << p + 1 << " ends early";
     // A month's name is followed on its page by at least one of its rows.
