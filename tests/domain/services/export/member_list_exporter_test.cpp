@@ -606,12 +606,16 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
         }
 
         // The total after the last member, on the last page.
-        ASSERT_GE(p.texts.size(), 3);
-        const qsizetype n = p.texts.size();
-        EXPECT_EQ(p.texts.mid(n - 3).join(u' '), u"Gesamt: 300 Mitglieder"_s);
-        EXPECT_EQ(p.words.last().page, p.pages - 1);
-        for (auto it = rows.back().cbegin(); it != rows.back().cend(); ++it)
-            EXPECT_LT(it.value(), p.words.last().yMin);
+        const qsizetype total = p.texts.indexOf(u"Gesamt:"_s);
+        ASSERT_GE(total, 0) << dump();
+        ASSERT_LT(total + 2, p.texts.size());
+        EXPECT_EQ(p.texts.mid(total, 3).join(u' '), u"Gesamt: 300 Mitglieder"_s);
+        EXPECT_EQ(p.words[total].page, p.pages - 1);
+        for (const test::PdfWord& w : p.words) {
+            if (w.page == p.pages - 1 && isMember.contains(w.text)) {
+                EXPECT_LT(w.yMin, p.words[total].yMin) << w.text;
+            }
+        }
 
         // Whole: every atom of the looked-up columns as often as the members have it, leading
         // columns once in every part; phones whole on one line.
