@@ -1,7 +1,8 @@
 // Times the member export on generated members: the workbook "Mitglieder" and the PDF list,
 // each with all 29 columns and with a short list of eight, and the PDF list of members as a
 // member file brings them (names, streets, towns, e-mail addresses and phone numbers of many
-// lengths, now and then a double name). Prints wall and processor time, size and pages.
+// lengths, now and then a double name) with 29, 15 and 8 columns. Prints wall and processor
+// time, size and pages.
 //   member_export_bench [MEMBERS] [DIR]   (DIR: also write the documents there)
 #include "core/utils/time_zone_lookup.h"
 #include "domain/services/column_mapping_service.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
     const pdf::PdfTheme theme = ExporterBase::pdfTheme().result();
     const QDate today = QDate::currentDate();
     const MemberListExporter exporter;
+    MemberListExporter::preparePdf(); // as the export screen does when it opens
 
     std::printf("%d members\n", count);
     timed("workbook, 29 columns", [&] { return exporter.exportMembersToExcel(list, all, titles); }, dir, u"alle.xlsx"_s);
@@ -125,5 +127,11 @@ int main(int argc, char** argv)
     timed("PDF, 29 columns, ordinary members",
           [&] { return MemberListExporter::buildMembersPdf(ordinary, all, labels, theme, today); }, dir,
           u"alle_gewoehnlich.pdf"_s);
+    timed("PDF, 15 columns, ordinary members",
+          [&] { return MemberListExporter::buildMembersPdf(ordinary, all.mid(0, 15), labels, theme, today); }, dir,
+          u"fuenfzehn_gewoehnlich.pdf"_s);
+    timed("PDF, 8 columns, ordinary members",
+          [&] { return MemberListExporter::buildMembersPdf(ordinary, eight, labels, theme, today); }, dir,
+          u"acht_gewoehnlich.pdf"_s);
     return 0;
 }

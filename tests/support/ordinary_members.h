@@ -1,7 +1,8 @@
 #pragma once
 
-// Members as a member file brings them: German names (now and then a double name), streets,
-// towns, e-mail addresses and phone numbers of many lengths, not every field filled. Shared by
+// Members as a member file brings them: German names (now and then a double name), streets
+// with house numbers up to three digits, towns of several words, app ids, e-mail addresses and
+// phone numbers of many lengths, not every field filled. Shared by
 // the member list test and its benchmark, so that both judge the same data.
 
 #include "data/database/tables/members_table.h"
@@ -46,7 +47,7 @@ inline QList<MemberData> ordinaryMembers(int count)
         m.lastName = i % 15 == 7 ? doubled[(i / 15) % doubled.size()] : last[(i * 7) % last.size()];
         m.firstName = first[(i * 3) % first.size()];
         m.salutation = i % 2 ? u"Frau"_s : u"Herr"_s;
-        m.street = u"%1 %2"_s.arg(streets[i % streets.size()]).arg(i % 180 + 1);
+        m.street = u"%1 %2"_s.arg(streets[i % streets.size()]).arg(i % 3 ? i % 180 + 1 : 100 + i % 899);
         m.postalCode = QString::number(40210 + (i * 13) % 5000);
         m.city = towns[(i / 3) % towns.size()];
         m.state = u"Nordrhein-Westfalen"_s;
@@ -54,6 +55,8 @@ inline QList<MemberData> ordinaryMembers(int count)
         m.gender = i % 2 ? u"w"_s : u"m"_s;
         m.famRs = i % 4 ? u"ja"_s : u"nein"_s;
         m.sbv = i % 20 ? u"0"_s : u"1"_s;
+        if (i % 3 != 2)
+            m.velunAppId = u"VA-%1"_s.arg(145 + i * 13, 6, 10, QLatin1Char('0'));
         if (i % 5 < 3)
             m.emailPrivate = u"%1.%2@%3"_s.arg(ascii(m.firstName), ascii(m.lastName), mails[i % mails.size()]);
         if (i % 10 == 0)

@@ -2,6 +2,7 @@
 
 #include "core/utils/off_thread.h"
 #include "domain/services/export/exporter_base.h"
+#include "domain/services/export/pdf_field_format.h"
 #include "formats/pdf/pdf_document.h"
 #include "formats/pdf/pdf_layout.h"
 #include "formats/xlsx/xlsx_reader.h"
@@ -151,6 +152,7 @@ public:
         return std::max(min_, inner_->measure(ctx, width));
     }
     double intrinsicWidth(pdf::LayoutContext& ctx) const override { return inner_->intrinsicWidth(ctx); }
+    double wordWidth(pdf::LayoutContext& ctx) const override { return inner_->wordWidth(ctx); }
     void paint(pdf::LayoutContext& ctx, double x, double top, double width) const override
     {
         inner_->paint(ctx, x, top, width);
@@ -167,9 +169,9 @@ QString pdfCell(DelegationExportField field, const MemberData& m, const PhoneCal
     case DelegationExportField::name:
         return m.lastName + u", "_s + m.firstName;
     case DelegationExportField::mobile:
-        return orEmpty(m.mobilePrivate);
+        return pdf_field_format::pdfPhone(m.mobilePrivate);
     case DelegationExportField::landline:
-        return orEmpty(m.phonePrivate);
+        return pdf_field_format::pdfPhone(m.phonePrivate);
     case DelegationExportField::address: {
         QStringList lines{orEmpty(m.street), (orEmpty(m.postalCode) + u' ' + orEmpty(m.city)).trimmed()};
         lines.removeAll(QString());
@@ -187,6 +189,22 @@ QString pdfCell(DelegationExportField field, const MemberData& m, const PhoneCal
             .join(u'\n');
     }
     return {};
+}
+
+// Where a cell's words may break, as in the member list: names, addresses and numbers only
+// after the hyphens of a compound, e-mail addresses at their points and hyphens and before the
+// "@", companies and notes also at the hyphenation points of the dictionary.
+pdf::WordBreaks breaksOf(DelegationExportField field)
+{
+    switch (field) {
+    case DelegationExportField::email:
+        return pdf::WordBreaks::Email;
+    case DelegationExportField::company:
+    case DelegationExportField::callNotes:
+        return pdf::WordBreaks::Hyphenated;
+    default:
+        return pdf::WordBreaks::Compounds;
+    }
 }
 
 QList<DelegationExportField> inDeclarationOrder(const QList<DelegationExportField>& fields)
@@ -238,7 +256,7 @@ QByteArray buildPdf(const PhoneCallRecordsByMember& callRecords, const DelegateD
             for (const auto f : fields) {
                 // Rows are at least 28 points high; the padding counts toward it.
                 cells.append(pdf::TableCell::of(std::make_shared<MinHeight>(
-                    pdf::text(pdfCell(f, members[i], callRecords), plain), 22)));
+                    pdf::text(pdfCell(f, members[i], callRecords), plain.withBreaks(breaksOf(f))), 22)));
             }
             table->addRow(cells);
         }

@@ -85,6 +85,14 @@ double stackIntrinsic(LayoutContext& ctx, const Blocks& blocks)
     return w;
 }
 
+double stackWordWidth(LayoutContext& ctx, const Blocks& blocks)
+{
+    double w = 0;
+    for (const auto& b : blocks)
+        w = std::max(w, b->wordWidth(ctx));
+    return w;
+}
+
 void paintStack(LayoutContext& ctx, const Blocks& blocks, double x, double top, double width, double gap)
 {
     for (const auto& b : blocks) {
@@ -136,6 +144,7 @@ public:
     Column(Blocks children, double gap) : children_(std::move(children)), gap_(gap) {}
     double measure(LayoutContext& ctx, double width) const override { return stackHeight(ctx, children_, width, gap_); }
     double intrinsicWidth(LayoutContext& ctx) const override { return stackIntrinsic(ctx, children_); }
+    double wordWidth(LayoutContext& ctx) const override { return stackWordWidth(ctx, children_); }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {
         paintStack(ctx, children_, x, top, width, gap_);
@@ -161,6 +170,10 @@ public:
     double intrinsicWidth(LayoutContext& ctx) const override
     {
         return style_.width > 0 ? style_.width : stackIntrinsic(ctx, children_) + style_.padding.horizontal();
+    }
+    double wordWidth(LayoutContext& ctx) const override
+    {
+        return style_.width > 0 ? 0 : stackWordWidth(ctx, children_) + style_.padding.horizontal();
     }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {

@@ -22,11 +22,10 @@ public:
     virtual double measure(LayoutContext& ctx, double width) const = 0;
     // Width of the widest line that cannot be broken (for intrinsic table columns).
     virtual double intrinsicWidth(LayoutContext& ctx) const;
-    // Width of the widest word, below which the block would have to cut a word (for table
-    // columns whose words must stay whole). By default the intrinsic width.
-    virtual double wordWidth(LayoutContext& ctx) const { return intrinsicWidth(ctx); }
-    // Width of the widest syllable of its hyphenating text, else of its widest word.
-    virtual double syllableWidth(LayoutContext& ctx) const { return wordWidth(ctx); }
+    // Width of the widest piece of text its lines cannot break, below which the block would
+    // have to cut a word (table columns keep it where they can). By default none: a block
+    // without text of its own gives way.
+    virtual double wordWidth(LayoutContext&) const { return 0; }
     // Draws the block with its top-left corner at (x, top), `top` counted down from the page top.
     virtual void paint(LayoutContext& ctx, double x, double top, double width) const = 0;
     // Places the block in a flow of pages. By default a block is kept whole: it moves to the

@@ -225,8 +225,16 @@ Flow::Flow(LayoutContext& ctx, const PageFormat& format, std::function<void()> n
     width_ = format.contentWidth();
 }
 
+void Flow::setPart(int part, int parts)
+{
+    next_ = {part, parts};
+    if (!pageParts_.empty())
+        pageParts_.back() = next_;
+}
+
 void Flow::newPage()
 {
+    pageParts_.push_back(next_);
     top_ = format_.margins.top;
     bottom_ = format_.height - format_.margins.bottom;
     const bool continued = continuation_.started; // the header placed below is not the group's
@@ -252,7 +260,7 @@ void Flow::place(const Block& block, double height)
 struct PdfDocument::Private {
     struct Section {
         PageFormat format;
-        Blocks header;
+        PartHeader header;
         Footer footer;
         Blocks blocks;
     };
@@ -346,6 +354,7 @@ std::deque<PageOps> PdfDocument::Private::layout(LayoutContext& ctx)
             footerHeight = h;
         }
         Flow* flowPtr = nullptr;
+        const std::size_t firstPage = pages.size();
         Flow flow(ctx, s.format, [&] {
             pages.push_back({s.format.width, s.format.height, {}, {}});
             pages.back().ops.reserve(1024);
@@ -353,12 +362,36 @@ std::deque<PageOps> PdfDocument::Private::layout(LayoutContext& ctx)
             ctx.page = &pages.back();
             Flow& f = *flowPtr;
             f.setBottom(s.format.height - s.format.margins.bottom - footerHeight);
-            for (const auto& b : s.header)
-                f.place(*b, b->measure(ctx, f.width()));
+            // The header's room now, its text once the page's part is known.
+            if (s.header) {
+                const Flow::PagePart part = f.pageParts().back();
+                for (const auto& b : s.header(part.part, part.parts))
+                    f.advance(b->measure(ctx, f.width()));
+            }
         });
         flowPtr = &flow;
         flow.newPage();
         flowBlocks(ctx, flow, s.blocks);
+        if (!s.header)
+            continue;
+        for (std::size_t i = firstPage; i < pages.size(); ++i) {
+            const Flow::PagePart part = flow.pageParts()[i - firstPage];
+            PageOps head{s.format.width, s.format.height, {}, {}};
+            ctx.page = &head;
+            double top = s.format.margins.top;
+            for (const auto& b : s.header(part.part, part.parts)) {
+                b->paint(ctx, s.format.margins.left, top, s.format.contentWidth());
+                top += b->measure(ctx, s.format.contentWidth());
+            }
+            // In front of the page's content, as a reader's tools expect the page to begin.
+            PageOps& page = pages[i];
+            const auto shift = std::uint32_t(head.text.size());
+            for (Op& op : page.ops)
+                if (op.kind == Op::Kind::Text)
+                    op.text += shift;
+            page.ops.insert(page.ops.begin(), head.ops.begin(), head.ops.end());
+            page.text.prepend(head.text);
+        }
     }
     const int total = int(pages.size());
     for (int i = 0; i < total; ++i) {
@@ -858,7 +891,12 @@ void PdfDocument::beginSection(const PageFormat& format)
 
 void PdfDocument::setHeader(Blocks blocks)
 {
-    d->current().header = std::move(blocks);
+    d->current().header = [blocks = std::move(blocks)](int, int) { return blocks; };
+}
+
+void PdfDocument::setHeaderByPart(PartHeader header)
+{
+    d->current().header = std::move(header);
 }
 
 void PdfDocument::setFooter(Footer footer)

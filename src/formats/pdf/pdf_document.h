@@ -42,6 +42,11 @@ public:
     void beginSection(const PageFormat& format);
     // Drawn at the top of every page of the current section, inside the margins.
     void setHeader(Blocks blocks);
+    // The same, made for each page from the part of a table in parts that the page shows (0 of
+    // 0 on pages without one). Its height is taken before the page's part is known, so it
+    // should not change with the part.
+    using PartHeader = std::function<Blocks(int part, int parts)>;
+    void setHeaderByPart(PartHeader header);
     // Drawn at the bottom of every page of the current section; page numbers count the whole
     // document. Called once more with (1, 1) to reserve its height.
     using Footer = std::function<Blocks(int page, int pageCount)>;

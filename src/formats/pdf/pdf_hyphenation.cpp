@@ -1,93 +1,146 @@
 #include "formats/pdf/pdf_hyphenation.h"
 
-#include <QStringList>
+#include <QFile>
+#include <QHash>
+#include <QThreadPool>
 
-#include <algorithm>
+#include <hyphen.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 namespace velun::pdf {
 
 namespace {
 
-bool isVowel(QChar c)
-{
-    static const QString vowels = QStringLiteral("aeiouyäöü");
-    return vowels.contains(c);
-}
+constexpr int edge = 3; // letters a piece keeps at least, so no line starts or ends in "-er"
+const char* const defaultDictionary = "/usr/share/hyphen/hyph_de_DE.dic";
 
-// Length of the letter group that starts at `i`: a vowel pair, a consonant digraph or trigraph,
-// or a single letter.
-int unitAt(const QString& w, qsizetype i)
-{
-    static const QStringList vowelPairs{QStringLiteral("ie"), QStringLiteral("ei"), QStringLiteral("ai"),
-                                        QStringLiteral("au"), QStringLiteral("eu"), QStringLiteral("äu"),
-                                        QStringLiteral("ae"), QStringLiteral("oe"), QStringLiteral("ue")};
-    static const QStringList consonants{QStringLiteral("sch"), QStringLiteral("ch"), QStringLiteral("ck"),
-                                        QStringLiteral("ph"),  QStringLiteral("th"), QStringLiteral("qu")};
-    const QStringView rest = QStringView(w).mid(i);
-    for (const QString& c : consonants)
-        if (rest.startsWith(c))
-            return int(c.size());
-    for (const QString& v : vowelPairs)
-        if (rest.startsWith(v))
-            return 2;
-    return 1;
-}
-
-struct Unit {
-    int at;
-    int size;
-    bool vowel;
+struct DictionaryFree {
+    void operator()(HyphenDict* d) const { hnj_hyphen_free(d); }
 };
 
-// How many consonant groups at the end of a cluster begin a syllable together: "tr", "bl",
-// "schw", "str" and the like, else one.
-std::size_t onsetLength(const QString& w, const std::vector<Unit>& units, std::size_t begin, std::size_t end)
-{
-    const auto text = [&](std::size_t k) { return QStringView(w).mid(units[k].at, units[k].size); };
-    const std::size_t n = end - begin;
-    if (n >= 3 && text(end - 3) == u"s" && (text(end - 2) == u"t" || text(end - 2) == u"p") && text(end - 1) == u"r")
-        return 3;
-    if (n >= 2) {
-        const QStringView a = text(end - 2), b = text(end - 1);
-        if (a == u"sch" && QStringView(u"mnwlr").contains(b))
-            return 2;
-        if (a.size() == 1 && QStringView(u"bptdgkf").contains(a) && (b == u"r" || b == u"l"))
-            return 2;
+// The dictionary is read-only once loaded, so many threads hyphenate with it at once; only
+// swapping it (tests) takes the lock exclusively.
+struct Dictionary {
+    std::shared_mutex lock;
+    std::unique_ptr<HyphenDict, DictionaryFree> dict;
+    std::atomic<bool> loaded = false;
+    std::atomic<bool> loading = false;
+    QString path = QString::fromLatin1(defaultDictionary);
+    int generation = 0;
+
+    void loadLocked()
+    {
+        dict.reset();
+        if (!path.isEmpty() && QFile::exists(path))
+            dict.reset(hnj_hyphen_load(QFile::encodeName(path).constData()));
+        loaded.store(true, std::memory_order_release);
     }
-    return 1;
+
+    void ensureLoaded()
+    {
+        if (loaded.load(std::memory_order_acquire))
+            return;
+        std::unique_lock guard(lock);
+        if (!loaded.load(std::memory_order_relaxed))
+            loadLocked();
+    }
+};
+
+Dictionary& dictionary()
+{
+    static Dictionary d;
+    return d;
+}
+
+// Lists and tables repeat their words many times over.
+struct Cache {
+    int generation = -1;
+    QHash<QString, std::vector<int>> points;
+};
+
+std::vector<int> lookUp(HyphenDict* dict, const QString& word)
+{
+    std::vector<int> out;
+    if (!dict || word.size() < 2 * edge)
+        return out;
+    // The German dictionary is written in Latin-1: a word with other letters has no points.
+    for (const QChar c : word)
+        if (c.unicode() > 0xFF)
+            return out;
+    const QByteArray latin = word.toLower().toLatin1();
+    std::vector<char> hyphens(std::size_t(latin.size()) + 5, 0);
+    char** rep = nullptr;
+    int* pos = nullptr;
+    int* cut = nullptr;
+    const int failed = hnj_hyphen_hyphenate3(dict, latin.constData(), int(latin.size()), hyphens.data(), nullptr, &rep,
+                                             &pos, &cut, edge, edge, edge, edge);
+    for (qsizetype i = 0; !failed && i + 1 < latin.size(); ++i) {
+        // Odd: a break after byte i. A point that changes the spelling around it is left out, and
+        // so is one that would leave a piece of one or two letters between two points
+        // ("Fami-lien-rechts-schutz", not "Fami-li-en-").
+        const int at = int(i + 1);
+        if ((hyphens[std::size_t(i)] & 1) && !(rep && rep[i]) && at >= edge && latin.size() - at >= edge
+            && (out.empty() || at - out.back() >= edge))
+            out.push_back(at);
+    }
+    if (rep) {
+        for (qsizetype i = 0; i < latin.size(); ++i)
+            std::free(rep[i]);
+        std::free(rep);
+    }
+    std::free(pos);
+    std::free(cut);
+    return out;
 }
 
 } // namespace
 
-std::vector<int> syllableBreaks(const QString& word)
+std::vector<int> hyphenationPoints(const QString& word)
 {
-    constexpr int edge = 2;
-    std::vector<int> out;
-    if (word.size() < 2 * edge + 1)
-        return out;
-    const QString w = word.toLower();
-    std::vector<Unit> units;
-    for (qsizetype i = 0; i < w.size();) {
-        const int n = unitAt(w, i);
-        units.push_back({int(i), n, isVowel(w.at(i))});
-        i += n;
+    Dictionary& d = dictionary();
+    d.ensureLoaded();
+    std::shared_lock guard(d.lock);
+    thread_local Cache cache;
+    if (cache.generation != d.generation) {
+        cache.points.clear();
+        cache.generation = d.generation;
     }
-    // Between two vowels the last consonant of a cluster (or its onset group) begins the next
-    // syllable; two vowels side by side that make no pair part.
-    std::size_t previousVowel = units.size();
-    for (std::size_t k = 0; k < units.size(); ++k) {
-        if (!units[k].vowel)
-            continue;
-        if (previousVowel < units.size()) {
-            const std::size_t consonants = k - previousVowel - 1;
-            const std::size_t onset = consonants == 0 ? 0 : std::min(consonants, onsetLength(w, units, previousVowel + 1, k));
-            const int at = units[k - onset].at;
-            if (at >= edge && at <= int(w.size()) - edge && (out.empty() || out.back() < at))
-                out.push_back(at);
-        }
-        previousVowel = k;
-    }
-    return out;
+    if (auto it = cache.points.constFind(word); it != cache.points.cend())
+        return *it;
+    if (cache.points.size() > 100000)
+        cache.points.clear();
+    return *cache.points.insert(word, lookUp(d.dict.get(), word));
+}
+
+void preloadHyphenation()
+{
+    Dictionary& d = dictionary();
+    if (d.loaded.load(std::memory_order_acquire) || d.loading.exchange(true))
+        return;
+    // The global pool waits for its tasks before the program's statics go.
+    QThreadPool::globalInstance()->start([&d] { d.ensureLoaded(); });
+}
+
+bool hyphenationAvailable()
+{
+    Dictionary& d = dictionary();
+    d.ensureLoaded();
+    std::shared_lock guard(d.lock);
+    return d.dict != nullptr;
+}
+
+void setHyphenationDictionaryForTesting(const QString& path)
+{
+    Dictionary& d = dictionary();
+    std::unique_lock guard(d.lock);
+    d.path = path;
+    ++d.generation;
+    d.loadLocked();
 }
 
 } // namespace velun::pdf

@@ -6,11 +6,20 @@
 
 namespace velun::pdf {
 
-// Offsets into `word` (a run of letters) before which a German word may break between
-// syllables, ascending, none within two letters of either end. A rule of thumb, not a
-// dictionary: a lone consonant between vowels begins the next syllable ("Ge-burts-da-tum"), of
-// several the last one does ("Fa-mi-lien-rechts-schutz"); "ch", "ck", "sch", "ph", "th" and
-// "qu" count as one, "ie", "ei", "ai", "au", "eu" and "äu" as one vowel.
-std::vector<int> syllableBreaks(const QString& word);
+// Offsets into `word` (a run of letters) before which the German dictionary allows a break,
+// ascending, leaving at least three letters on either side. The dictionary is LibreOffice's
+// (Debian's hyphen-de), read once per run; without it no word has a hyphenation point.
+// Safe to call from any thread.
+std::vector<int> hyphenationPoints(const QString& word);
+
+// Starts reading the dictionary on a pool thread, unless it is read already: libhyphen takes
+// seconds over the German patterns, which a list then need not wait for.
+void preloadHyphenation();
+
+// Whether the dictionary could be read.
+bool hyphenationAvailable();
+
+// Reads the dictionary from `path` from now on ("" for none); for tests that run without it.
+void setHyphenationDictionaryForTesting(const QString& path);
 
 } // namespace velun::pdf

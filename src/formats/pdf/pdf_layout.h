@@ -101,6 +101,9 @@ public:
     double pageRoom() const { return bottom_ - pageStart_; }
     void setBottom(double bottom) { bottom_ = bottom; }
 
+    // How far below the repeated header the current position is.
+    double offsetOnPage() const { return top_ - pageStart_; }
+
     void newPage();
     // Paints a block of `height` at the current position and moves below it.
     void place(const Block& block, double height);
@@ -117,12 +120,25 @@ public:
     const Continuation& continuation() const { return continuation_; }
     void setContinuation(Continuation continuation) { continuation_ = std::move(continuation); }
 
+    // Which part of a table in parts the current page shows, and the pages opened after it
+    // (0 of 0: none), for the page header.
+    struct PagePart {
+        int part = 0, parts = 0;
+    };
+    void setPart(int part, int parts);
+    // Only the pages opened from now on.
+    void setPartOfNextPages(int part, int parts) { next_ = {part, parts}; }
+    // The part of each page this flow opened, in order.
+    const std::vector<PagePart>& pageParts() const { return pageParts_; }
+
 private:
     LayoutContext& ctx_;
     PageFormat format_;
     std::function<void()> newPageHook_;
     double x_ = 0, width_ = 0, top_ = 0, bottom_ = 0, pageStart_ = 0;
     Continuation continuation_;
+    PagePart next_{};
+    std::vector<PagePart> pageParts_;
 };
 
 // Text laid out in lines: used by paragraphs, bullets and the intrinsic widths of cells.
@@ -147,8 +163,8 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
 TextLine layoutClippedLine(LayoutContext& ctx, const RichText& spans, double width);
 double naturalWidth(LayoutContext& ctx, const RichText& spans);
 // The widest run the lines cannot break: between blanks, line breaks and the other places a
-// line may end (`syllables`: also between the syllables of hyphenating styles).
-double widestWord(LayoutContext& ctx, const RichText& spans, bool syllables = false);
+// line may end, the hyphenation points of hyphenating styles included (with their hyphen).
+double widestWord(LayoutContext& ctx, const RichText& spans);
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align);
 
 } // namespace velun::pdf

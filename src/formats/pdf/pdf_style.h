@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace velun::pdf {
@@ -23,27 +24,40 @@ enum class FontFace { Regular, Bold, Italic };
 enum class Align { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
+// Where a line may end inside a word, besides blanks and line breaks. A word that cannot
+// break where its style allows and is wider than the line is cut at the last letter that fits.
+enum class WordBreaks : std::uint8_t {
+    // After a hyphen or slash between letters, after a point before a letter.
+    Ordinary,
+    // Only after a hyphen or slash between letters ("Müller-|Lüdenscheidt", "Mülheim-|Styrum"):
+    // names, places and numbers ("VA-000145", "01.03.1980") stay whole.
+    Compounds,
+    // An e-mail address: after a point or hyphen and before the "@".
+    Email,
+    // As Compounds, and where a word wider than the line must break, at the hyphenation points
+    // of the German dictionary (never leaving fewer than three letters), printing a hyphen.
+    Hyphenated,
+};
+
 struct TextStyle {
     double size = 10;
     FontFace face = FontFace::Regular;
     Color color{};
     bool underline = false;
     double lineHeight = 1.2; // line distance as a multiple of the size
-    // A word wider than the line breaks between its syllables before it is cut between any
-    // two letters.
-    bool hyphenate = false;
+    WordBreaks breaks = WordBreaks::Ordinary;
 
     TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
     TextStyle bold() const { auto t = *this; t.face = FontFace::Bold; return t; }
     TextStyle italic() const { auto t = *this; t.face = FontFace::Italic; return t; }
     TextStyle underlined() const { auto t = *this; t.underline = true; return t; }
     TextStyle withColor(Color c) const { auto t = *this; t.color = c; return t; }
-    TextStyle hyphenated() const { auto t = *this; t.hyphenate = true; return t; }
+    TextStyle withBreaks(WordBreaks b) const { auto t = *this; t.breaks = b; return t; }
 };
 
 // A run of text in one style. U+000A starts a new line; U+00A0 never breaks. Lines break at
-// blanks, after a hyphen or slash between letters, after a point before a letter (in e-mail
-// addresses) and at a soft hyphen U+00AD, which prints as "-" only there.
+// blanks, where the style's WordBreaks allow and at a soft hyphen U+00AD, which prints as "-"
+// only there.
 struct Span {
     QString text{};
     TextStyle style{};

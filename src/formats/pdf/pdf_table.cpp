@@ -3,9 +3,8 @@
 #include "formats/pdf/pdf_layout.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
-#include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace velun::pdf {
@@ -58,440 +57,272 @@ template <class F> void PdfTable::forEachRow(F&& f) const
     }
 }
 
-namespace {
-
-// Below this much text an automatic column would set a letter or two a line; a column keeps
-// it unless its widest word is narrower.
-constexpr double leastText = 8;
-constexpr double headLines = 8;
-constexpr std::size_t sampleRows = 128;
-
-// An automatic column's text widths, padding left out.
-struct AutoColumn {
-    qsizetype index = 0;
-    double hard = 0;  // never narrower: its widest word, in a whole column
-    double floor = 0; // narrower only when the hard widths leave too little
-    bool prefersWhole = false;
-    double least = 0; // widest word of the body, widest syllable of the head
-    double wish = 0;  // the usual body text on one line
-    double at(double lines) const { return std::clamp(wish / lines, floor, least); }
-};
-
-// Text widths for `room` points: CSS's automatic layout when the least widths fit, else the
-// column's shares of the shortage so that their usual texts take about as many lines each.
-// `capAtWish`: flexible columns take what is left beyond the wishes.
-void share(std::vector<double>& t, const std::vector<AutoColumn>& columns, double room, bool capAtWish)
+void PdfTable::setPartLeads(QList<int> leads)
 {
-    if (columns.empty())
-        return;
-    room = std::max(0.0, room);
-    double floors = 0, leasts = 0, wishes = 0, adds = 0;
-    for (const AutoColumn& c : columns) {
-        floors += c.floor;
-        leasts += c.least;
-        wishes += c.wish;
-        adds += c.wish - c.least;
-    }
-    if (floors >= room) { // not even the floors fit: the others give way alike, whole columns last
-        double hards = 0;
-        for (const AutoColumn& c : columns)
-            hards += c.hard;
-        for (const AutoColumn& c : columns)
-            t[c.index] = hards < room ? c.hard + (c.floor - c.hard) * (room - hards) / (floors - hards)
-                                      : c.hard * room / hards;
-        return;
-    }
-    if (leasts <= room) {
-        const double extra = room - leasts;
-        for (const AutoColumn& c : columns) {
-            if (extra <= adds)
-                t[c.index] = c.least + (adds > 0 ? extra * (c.wish - c.least) / adds : 0);
-            else if (capAtWish)
-                t[c.index] = c.wish;
-            else // every wish met: the rest in proportion to the wishes
-                t[c.index] = c.wish + (extra - adds) * (wishes > 0 ? c.wish / wishes : 1.0 / double(columns.size()));
-        }
-        return;
-    }
-    const auto need = [&](double lines) {
-        double sum = 0;
-        for (const AutoColumn& c : columns)
-            sum += c.at(lines);
-        return sum;
-    };
-    double low = 1e-3, high = 1e6; // need(low) > room >= need(high)
-    for (int i = 0; i < 100 && high - low > 1e-6 * high; ++i) {
-        const double mid = std::sqrt(low * high);
-        (need(mid) > room ? low : high) = mid;
-    }
-    for (const AutoColumn& c : columns)
-        t[c.index] = c.at(high);
+    leads_ = std::move(leads);
+    parted_ = true;
 }
-
-} // namespace
 
 namespace {
 
-// The heights one column's cells take at each of its candidate text widths, narrowest first.
-struct Ladder {
-    std::vector<double> widths;
-    std::vector<std::vector<double>> body; // [width][sampled row]
-    std::vector<std::vector<double>> head; // [width][head row]
-};
-
-// Text widths when the least widths do not fit: every column takes one width of its ladder
-// (from its floor up to its least width: no column grows past its widest word while another
-// breaks inside one) so that the sampled rows, and the head once a page, are set as low as
-// the room allows. Each column first takes the narrowest width that sets a share of its rows
-// no higher than a common height, for every such height and share; the best of these then
-// grows where a point of width lowers the rows most. `headWeight`: the head's height counts
-// this many times, once for every page the sampled rows fill.
-std::pair<std::vector<std::size_t>, double> fitLadders(const std::vector<Ladder>& ladders, double room,
-                                                        double headWeight, double pageRoom)
-{
-    const std::size_t n = ladders.size();
-    const std::size_t rows = ladders.empty() ? 0 : ladders.front().body.front().size();
-    const std::size_t heads = ladders.empty() ? 0 : ladders.front().head.front().size();
-    // The room the sampled rows take: on pages of `pageRoom`, with a head on each and what a
-    // row too high for the rest of a page leaves empty; else their heights and `headWeight` heads.
-    std::vector<double> heights(rows);
-    const auto cost = [&](const std::vector<std::size_t>& g) {
-        for (std::size_t r = 0; r < rows; ++r) {
-            double h = 0;
-            for (std::size_t c = 0; c < n; ++c)
-                h = std::max(h, ladders[c].body[g[c]][r]);
-            heights[r] = h;
-        }
-        double head = 0;
-        for (std::size_t r = 0; r < heads; ++r) {
-            double h = 0;
-            for (std::size_t c = 0; c < n; ++c)
-                h = std::max(h, ladders[c].head[g[c]][r]);
-            head += h;
-        }
-        if (pageRoom <= head) {
-            double total = headWeight * head;
-            for (const double h : heights)
-                total += h;
-            return total;
-        }
-        double total = 0, top = pageRoom;
-        for (const double h : heights) {
-            if (top + h > pageRoom && top > head) {
-                total += pageRoom - top + head;
-                top = head;
-            }
-            top += h;
-            total += h;
-        }
-        return total;
-    };
-    const auto used = [&](const std::vector<std::size_t>& g) {
-        double w = 0;
-        for (std::size_t c = 0; c < n; ++c)
-            w += ladders[c].widths[g[c]];
-        return w;
-    };
-    const auto headOf = [&](const Ladder& l, std::size_t g) {
-        double h = 0;
-        for (const double v : l.head[g])
-            h += v;
-        return h;
-    };
-
-    // The heights a limit can be set to: those the rows and the head take on some rung.
-    std::vector<double> bodyLevels, headLevels{1e6};
-    for (const Ladder& l : ladders)
-        for (std::size_t g = 0; g < l.widths.size(); ++g) {
-            bodyLevels.insert(bodyLevels.end(), l.body[g].begin(), l.body[g].end());
-            headLevels.push_back(headOf(l, g));
-        }
-    for (std::vector<double>* levels : {&bodyLevels, &headLevels}) {
-        std::sort(levels->begin(), levels->end());
-        levels->erase(std::unique(levels->begin(), levels->end(), [](double a, double b) { return b - a < 1e-3; }),
-                      levels->end());
-    }
-
-    // quantiles[share][c][g]: the height below which that share of column c's rows stays.
-    const std::array<double, 4> shares{1.0, 0.9, 0.75, 0.5};
-    std::vector<std::vector<std::vector<double>>> quantiles(shares.size());
-    for (std::size_t s = 0; s < shares.size(); ++s)
-        for (const Ladder& l : ladders) {
-            std::vector<double> q;
-            for (std::vector<double> b : l.body) {
-                const auto k = std::ptrdiff_t(std::ceil(shares[s] * double(b.size())) - 1);
-                const auto at = b.begin() + std::clamp<std::ptrdiff_t>(k, 0, std::ptrdiff_t(b.size()) - 1);
-                std::nth_element(b.begin(), at, b.end());
-                q.push_back(b.empty() ? 0 : *at);
-            }
-            quantiles[s].push_back(std::move(q));
-        }
-
-    std::vector<std::size_t> best(n, 0);
-    double bestCost = cost(best);
-    std::vector<std::size_t> g(n);
-    for (std::size_t s = 0; s < shares.size(); ++s)
-        for (const double body : bodyLevels)
-            for (const double head : headLevels) {
-                for (std::size_t c = 0; c < n; ++c) {
-                    const Ladder& l = ladders[c];
-                    std::size_t k = 0;
-                    while (k + 1 < l.widths.size() && (quantiles[s][c][k] > body + 1e-6 || headOf(l, k) > head + 1e-6))
-                        ++k;
-                    g[c] = k;
-                }
-                if (used(g) > room + 1e-6)
-                    continue;
-                if (const double v = cost(g); v < bestCost - 1e-6) {
-                    bestCost = v;
-                    best = g;
-                }
-            }
-
-    // Grows `g` step by step where a point of width lowers the rows most; gives its cost.
-    const auto grow = [&](std::vector<std::size_t>& g) {
-        double current = cost(g);
-        for (;;) {
-            const double spent = used(g);
-            std::size_t pick = n;
-            double pickRate = 0;
-            for (std::size_t c = 0; c < n; ++c) {
-                const Ladder& l = ladders[c];
-                if (g[c] + 1 >= l.widths.size())
-                    continue;
-                const double step = l.widths[g[c] + 1] - l.widths[g[c]];
-                if (spent + step > room + 1e-6)
-                    continue;
-                ++g[c];
-                const double rate = (current - cost(g)) / std::max(step, 1e-6);
-                --g[c];
-                if (rate > pickRate + 1e-9) {
-                    pick = c;
-                    pickRate = rate;
-                }
-            }
-            if (pick == n)
-                return current;
-            ++g[pick];
-            current = cost(g);
-        }
-    };
-    bestCost = grow(best);
-    // Then a column gives a step back where the others use it better.
-    for (bool better = true; better;) {
-        better = false;
-        for (std::size_t c = 0; c < n; ++c) {
-            if (best[c] == 0)
-                continue;
-            std::vector<std::size_t> tried = best;
-            --tried[c];
-            if (const double v = grow(tried); v < bestCost - 1e-6) {
-                best = tried;
-                bestCost = v;
-                better = true;
-            }
-        }
-    }
-    return {best, bestCost};
-}
+// Rows to try the splits into parts on, and how many splits are tried at most.
+constexpr std::size_t sampleRows = 48;
+constexpr std::size_t splitsTried = 64;
 
 } // namespace
 
-std::vector<double> PdfTable::columnWidths(LayoutContext& ctx, double width, bool natural, double pageRoom) const
+PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
 {
     const qsizetype n = columns_.size();
-    std::vector<double> w(n, 0.0);
-    std::vector<double> bodyWidest(n, 0.0);
-    std::vector<std::vector<double>> texts(n); // automatic columns: one-line width of every body cell
+    Measures m{std::vector<double>(std::size_t(n), 0.0), std::vector<double>(std::size_t(n), 0.0), {}};
     std::vector<qsizetype> measured;
-    double fixed = 0, intrinsic = 0, flex = 0;
     for (qsizetype c = 0; c < n; ++c) {
         const ColumnWidth& col = columns_.at(c);
-        if (col.kind == ColumnWidth::Kind::Fixed) {
-            w[c] = col.value;
-            fixed += w[c];
-        } else if (col.kind == ColumnWidth::Kind::Flex) {
-            flex += std::max(0.0, col.value);
-        } else {
+        if (col.kind == ColumnWidth::Kind::Fixed)
+            m.least[std::size_t(c)] = m.widest[std::size_t(c)] = col.value;
+        else
             measured.push_back(c);
-        }
     }
-    const auto widest = [&](const TableCell& cell, auto measure) {
-        double cw = 0;
-        for (const auto& b : cell.content)
-            cw = std::max(cw, measure(*b));
-        return cw;
+    if (measured.empty())
+        return m;
+    const auto take = [&](const Row& r) {
+        for (const qsizetype c : measured) {
+            const TableCell& cell = r.cells.at(c);
+            const double pad = padding(cell).horizontal() + style_.borderWidth;
+            double line = 0, piece = 0;
+            for (const auto& b : cell.content) {
+                line = std::max(line, b->intrinsicWidth(ctx));
+                if (columns_.at(c).kind != ColumnWidth::Kind::Intrinsic)
+                    piece = std::max(piece, b->wordWidth(ctx));
+            }
+            m.widest[std::size_t(c)] = std::max(m.widest[std::size_t(c)], line + pad);
+            m.least[std::size_t(c)] = std::max(m.least[std::size_t(c)], piece + pad);
+        }
     };
-    const auto natural_ = [&](const Block& b) { return b.intrinsicWidth(ctx); };
-    const auto word = [&](const Block& b) { return b.wordWidth(ctx); };
-    const auto syllable = [&](const Block& b) { return b.syllableWidth(ctx); };
-    // One pass for all columns: rows from a source are made anew on every pass.
-    std::vector<Row> sample; // rows spread over the table, to try widths on when the least widths do not fit
+    for (const Row& r : headers_)
+        take(r);
     // Rows k * count / sampleRows: no fixed stride, which could meet a pattern in the rows.
     const qint64 count = rowCount();
     qint64 index = 0;
-    if (!measured.empty())
-        forEachRow([&](const Row& r) {
-            if (sample.size() < sampleRows
-                && (count <= qint64(sampleRows) || index == qint64(sample.size()) * count / qint64(sampleRows)))
-                sample.push_back(r);
-            ++index;
-            for (const qsizetype c : measured) {
-                const TableCell& cell = r.cells.at(c);
-                if (columns_.at(c).kind == ColumnWidth::Kind::Auto) {
-                    // Empty cells say nothing of the room a column's texts need.
-                    if (const double one = widest(cell, natural_); one > 0)
-                        texts[c].push_back(one);
-                    bodyWidest[c] = std::max(bodyWidest[c], widest(cell, word));
-                } else {
-                    bodyWidest[c] = std::max(bodyWidest[c], widest(cell, natural_) + padding(cell).horizontal());
-                }
-            }
-        });
-    std::vector<AutoColumn> automatic;
-    double pads = 0;
+    forEachRow([&](const Row& r) {
+        take(r);
+        if (parted_ && m.sample.size() < sampleRows
+            && (count <= qint64(sampleRows) || index == qint64(m.sample.size()) * count / qint64(sampleRows)))
+            m.sample.push_back(r);
+        ++index;
+    });
     for (const qsizetype c : measured) {
         const ColumnWidth& col = columns_.at(c);
+        auto& widest = m.widest[std::size_t(c)];
         if (col.kind == ColumnWidth::Kind::Intrinsic) {
-            double wc = bodyWidest[c];
-            for (const Row& r : headers_)
-                wc = std::max(wc, widest(r.cells.at(c), natural_) + padding(r.cells.at(c)).horizontal());
-            wc += style_.borderWidth;
-            w[c] = col.value > 0 ? std::min(wc, col.value) : wc;
-            intrinsic += w[c];
-            continue;
-        }
-        AutoColumn a{.index = c};
-        double head = 0, headLine = 0;
-        for (const Row& r : headers_) {
-            head = std::max(head, widest(r.cells.at(c), syllable));
-            headLine = std::max(headLine, widest(r.cells.at(c), natural_));
-        }
-        // A head takes at most about this many lines: it stands on every page.
-        const double headFloor = headLine / headLines;
-        a.least = std::max({bodyWidest[c], head, headFloor});
-        std::vector<double>& t = texts[c];
-        if (!t.empty()) {
-            const auto at = t.begin() + std::ptrdiff_t(double(t.size() - 1) * 0.9);
-            std::nth_element(t.begin(), at, t.end());
-            a.wish = std::max(a.least, *at);
+            if (col.value > 0)
+                widest = std::min(widest, col.value);
+            m.least[std::size_t(c)] = widest;
         } else {
-            a.wish = a.least;
+            widest = std::max(widest, m.least[std::size_t(c)]);
         }
-        a.hard = col.whole() ? bodyWidest[c] : 0;
-        a.floor = std::max({a.hard, std::min(std::max(bodyWidest[c], head), leastText), headFloor});
-        a.prefersWhole = col.prefersWhole();
-        automatic.push_back(a);
-        pads += style_.cellPadding.horizontal() + style_.borderWidth;
+    }
+    return m;
+}
+
+std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsizetype>& columns, double width,
+                                       bool natural) const
+{
+    std::vector<double> w(columns.size(), 0.0);
+    double fixed = 0, intrinsic = 0, flex = 0, leasts = 0, widests = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto c = std::size_t(columns[i]);
+        switch (columns_.at(columns[i]).kind) {
+        case ColumnWidth::Kind::Fixed:
+            fixed += w[i] = m.least[c];
+            break;
+        case ColumnWidth::Kind::Intrinsic:
+            intrinsic += w[i] = m.widest[c];
+            break;
+        case ColumnWidth::Kind::Flex:
+            flex += std::max(0.0, columns_.at(columns[i]).value);
+            break;
+        case ColumnWidth::Kind::Auto:
+            leasts += m.least[c];
+            widests += m.widest[c];
+            break;
+        }
     }
     double rest = width - fixed - intrinsic;
     if (rest < 0 && intrinsic > 0) {
         // Intrinsic columns give way first, in proportion to their widths.
         const double scale = std::max(0.0, width - fixed) / intrinsic;
-        for (qsizetype c = 0; c < n; ++c)
-            if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic)
-                w[c] *= scale;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns_.at(columns[i]).kind == ColumnWidth::Kind::Intrinsic)
+                w[i] *= scale;
         rest = 0;
     }
-    double leasts = 0, floors = 0;
-    for (const AutoColumn& a : automatic) {
-        leasts += a.least;
-        floors += a.floor;
+    const double room = rest;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns_.at(columns[i]).kind != ColumnWidth::Kind::Auto)
+            continue;
+        const double least = m.least[std::size_t(columns[i])], widest = m.widest[std::size_t(columns[i])];
+        if (natural)
+            w[i] = widest;
+        else if (leasts >= room) // too narrow even for the least widths: words are cut
+            w[i] = leasts > 0 ? least * std::max(0.0, room) / leasts : 0;
+        else if (widests > room)
+            w[i] = least + (widest - least) * (room - leasts) / std::max(widests - leasts, 1e-9);
+        else if (flex > 0)
+            w[i] = widest;
+        else // every line fits: the rest in proportion to the widest lines, as a table of full width
+            w[i] = widest + (room - widests) * (widests > 0 ? widest / widests : 1.0 / double(columns.size()));
+        rest -= natural ? 0 : w[i];
     }
-    if (natural) {
-        for (const AutoColumn& a : automatic)
-            w[a.index] = a.wish;
-    } else if (leasts <= rest - pads || floors >= rest - pads || sample.empty()) {
-        share(w, automatic, rest - pads, flex > 0);
-    } else {
-        const double cellPad = style_.cellPadding.horizontal() + style_.borderWidth;
-        // A cell's height at a text width.
-        const auto heightAt = [&](const TableCell& cell, double text) { return cellHeight(ctx, cell, text + cellPad); };
-        // The head at most `headLines` lines high.
-        double headLimit = 0;
-        for (const Row& r : headers_) {
-            double line = 0, pad = 0;
-            for (const AutoColumn& a : automatic) {
-                const TableCell& cell = r.cells.at(a.index);
-                pad = std::max(pad, padding(cell).vertical());
-                line = std::max(line, heightAt(cell, 1e6) - padding(cell).vertical());
-            }
-            headLimit += pad + headLines * line;
+    if (flex <= 0 || natural)
+        return w;
+    // Flexible columns share the rest by their ratios, but a column whose share would cut a word
+    // takes its least width and the others share what is left, as long as all least widths fit.
+    rest = std::max(0.0, rest);
+    std::vector<bool> held(columns.size(), false);
+    double flexLeasts = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns_.at(columns[i]).kind == ColumnWidth::Kind::Flex)
+            flexLeasts += m.least[std::size_t(columns[i])];
+    const bool keepWords = flexLeasts <= rest + 1e-6;
+    for (bool again = true; again;) {
+        again = false;
+        double free = rest, ratios = 0;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns_.at(columns[i]).kind != ColumnWidth::Kind::Flex)
+                continue;
+            if (held[i])
+                free -= w[i];
+            else
+                ratios += std::max(0.0, columns_.at(columns[i]).value);
         }
-        const double headWeight = double(sample.size()) / std::min(4.0, double(std::max(1, rowCount())));
-        const auto fit = [&](const std::vector<AutoColumn>& columns) {
-            std::vector<Ladder> ladders;
-            for (const AutoColumn& a : columns) {
-                Ladder l;
-                for (double t = a.floor; t < a.least - 1e-6; t = std::max(t * 1.1, t + 1))
-                    l.widths.push_back(t);
-                l.widths.push_back(std::max(a.floor, a.least));
-                // No rung that sets the head higher than its limit, unless every rung does.
-                std::size_t low = 0;
-                for (const double t : l.widths) {
-                    std::vector<double>& h = l.head.emplace_back();
-                    double sum = 0;
-                    for (const Row& r : headers_)
-                        sum += h.emplace_back(heightAt(r.cells.at(a.index), t));
-                    if (sum > headLimit + 1e-6 && low + 1 < l.widths.size())
-                        low = l.head.size();
-                }
-                low = std::min(low, l.widths.size() - 1);
-                l.widths.erase(l.widths.begin(), l.widths.begin() + std::ptrdiff_t(low));
-                l.head.erase(l.head.begin(), l.head.begin() + std::ptrdiff_t(low));
-                for (const double t : l.widths) {
-                    std::vector<double>& b = l.body.emplace_back();
-                    for (const Row& r : sample)
-                        b.push_back(heightAt(r.cells.at(a.index), t));
-                }
-                ladders.push_back(std::move(l));
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns_.at(columns[i]).kind != ColumnWidth::Kind::Flex || held[i])
+                continue;
+            w[i] = ratios > 0 ? std::max(0.0, free) * std::max(0.0, columns_.at(columns[i]).value) / ratios : 0;
+            if (keepWords && w[i] < m.least[std::size_t(columns[i])] - 1e-6) {
+                w[i] = m.least[std::size_t(columns[i])];
+                held[i] = true;
+                again = true;
             }
-            auto [g, cost] = fitLadders(ladders, rest - pads, headWeight, pageRoom);
-            std::vector<double> t(w.size(), 0.0);
-            double spent = 0, short_ = 0;
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                t[columns[i].index] = ladders[i].widths[g[i]];
-                spent += t[columns[i].index];
-                short_ += std::max(0.0, columns[i].least - t[columns[i].index]);
-            }
-            // What no step of a ladder could use goes to the columns below their least width alike.
-            const double left = std::max(0.0, rest - pads - spent);
-            if (short_ > 0)
-                for (const AutoColumn& a : columns)
-                    t[a.index] += std::max(0.0, a.least - t[a.index]) * std::min(1.0, left / short_);
-            return std::pair{t, cost};
-        };
-        const auto [loose, looseCost] = fit(automatic);
-        std::vector<AutoColumn> whole = automatic;
-        bool prefers = false;
-        double wholeFloors = 0;
-        for (AutoColumn& a : whole) {
-            if (a.prefersWhole) {
-                a.floor = std::max(a.floor, a.least);
-                prefers = true;
-            }
-            wholeFloors += a.floor;
         }
-        // Whole names are worth a tenth more height, not more.
-        std::vector<double> chosen = loose;
-        if (prefers && wholeFloors < rest - pads) {
-            const auto [kept, keptCost] = fit(whole);
-            if (keptCost <= looseCost * 1.1)
-                chosen = kept;
-        }
-        for (const AutoColumn& a : automatic)
-            w[a.index] = chosen[a.index];
-    }
-    for (const AutoColumn& a : automatic) {
-        w[a.index] += style_.cellPadding.horizontal() + style_.borderWidth;
-        rest -= w[a.index];
-    }
-    if (flex > 0) {
-        for (qsizetype c = 0; c < n; ++c)
-            if (columns_.at(c).kind == ColumnWidth::Kind::Flex)
-                w[c] = std::max(0.0, rest) * std::max(0.0, columns_.at(c).value) / flex;
     }
     return w;
+}
+
+std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double width) const
+{
+    const Measures m = measureColumns(ctx);
+    Part all;
+    double leastSum = 0;
+    for (qsizetype c = 0; c < columns_.size(); ++c) {
+        all.columns.push_back(c);
+        leastSum += m.least[std::size_t(c)];
+    }
+    if (!parted_ || leastSum <= width + 1e-6) {
+        all.widths = widthsOf(m, all.columns, width);
+        return {all};
+    }
+    std::vector<qsizetype> leads, others;
+    double leadSum = 0;
+    for (qsizetype c = 0; c < columns_.size(); ++c) {
+        if (leads_.contains(int(c))) {
+            leads.push_back(c);
+            leadSum += m.least[std::size_t(c)];
+        } else {
+            others.push_back(c);
+        }
+    }
+    // The other columns in groups that follow each other: as few groups as fit beside the
+    // leads, of those the split whose fullest part is least full. A column too wide to fit
+    // even beside the leads alone makes a part of its own.
+    const std::size_t n = others.size();
+    struct Best {
+        int parts = std::numeric_limits<int>::max();
+        double fullest = 0;
+        std::size_t from = 0;
+    };
+    std::vector<Best> best(n + 1);
+    best[0] = {0, 0, 0};
+    for (std::size_t end = 1; end <= n; ++end) {
+        double load = leadSum;
+        for (std::size_t from = end; from-- > 0;) {
+            load += m.least[std::size_t(others[from])];
+            if (load > width + 1e-6 && from + 1 < end)
+                break;
+            if (best[from].parts == std::numeric_limits<int>::max())
+                continue;
+            const Best tried{best[from].parts + 1, std::max(best[from].fullest, load), from};
+            if (tried.parts < best[end].parts || (tried.parts == best[end].parts && tried.fullest < best[end].fullest - 1e-9))
+                best[end] = tried;
+        }
+    }
+    const auto partsOf = [&](const std::vector<std::pair<std::size_t, std::size_t>>& groups) {
+        std::vector<Part> parts;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            Part p;
+            p.columns = leads;
+            p.columns.insert(p.columns.end(), others.begin() + std::ptrdiff_t(groups[g].first),
+                             others.begin() + std::ptrdiff_t(groups[g].second));
+            if (g == 0) // the first part keeps the columns' own order
+                std::sort(p.columns.begin(), p.columns.end());
+            p.widths = widthsOf(m, p.columns, width);
+            parts.push_back(std::move(p));
+        }
+        return parts;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    for (std::size_t end = n; end > 0; end = best[end].from)
+        groups.insert(groups.begin(), {best[end].from, end});
+    if (groups.empty()) { // nothing but lead columns
+        all.widths = widthsOf(m, all.columns, width);
+        return {all};
+    }
+    // Of the splits into that many parts, the one that sets the sampled rows (and a head on
+    // each page of about ten rows) lowest; the evenly filled one when there are too many.
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> splits;
+    std::vector<std::pair<std::size_t, std::size_t>> split;
+    const auto fits = [&](std::size_t from, std::size_t to) {
+        double load = leadSum;
+        for (std::size_t k = from; k < to; ++k)
+            load += m.least[std::size_t(others[k])];
+        return load <= width + 1e-6 || to - from == 1;
+    };
+    const std::function<void(std::size_t)> enumerate = [&](std::size_t from) {
+        if (splits.size() > splitsTried)
+            return;
+        if (split.size() + 1 == groups.size()) {
+            if (from < n && fits(from, n)) {
+                split.emplace_back(from, n);
+                splits.push_back(split);
+                split.pop_back();
+            }
+            return;
+        }
+        for (std::size_t to = from + 1; to < n && fits(from, to); ++to) {
+            split.emplace_back(from, to);
+            enumerate(to);
+            split.pop_back();
+        }
+    };
+    enumerate(0);
+    if (splits.size() > splitsTried || splits.size() < 2 || m.sample.empty())
+        return partsOf(groups);
+    std::vector<Part> chosen;
+    double lowest = std::numeric_limits<double>::max();
+    for (const auto& tried : splits) {
+        std::vector<Part> parts = partsOf(tried);
+        double h = 0;
+        for (const Row& r : headers_)
+            h += rowHeight(ctx, r, parts) * double(m.sample.size()) / 10;
+        for (const Row& r : m.sample)
+            h += rowHeight(ctx, r, parts);
+        if (h < lowest - 1e-6) {
+            lowest = h;
+            chosen = std::move(parts);
+        }
+    }
+    return chosen;
 }
 
 double PdfTable::cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const
@@ -504,24 +335,25 @@ double PdfTable::cellHeight(LayoutContext& ctx, const TableCell& cell, double wi
     return h;
 }
 
-double PdfTable::rowHeight(LayoutContext& ctx, const Row& row, const std::vector<double>& widths) const
+double PdfTable::rowHeight(LayoutContext& ctx, const Row& row, const std::vector<Part>& parts) const
 {
     double h = 0;
-    for (qsizetype c = 0; c < row.cells.size(); ++c)
-        h = std::max(h, cellHeight(ctx, row.cells.at(c), widths[c]));
+    for (const Part& p : parts)
+        for (std::size_t i = 0; i < p.columns.size(); ++i)
+            h = std::max(h, cellHeight(ctx, row.cells.at(p.columns[i]), p.widths[i]));
     return h;
 }
 
-void PdfTable::paintRow(LayoutContext& ctx, const Row& row, const std::vector<double>& widths, double x,
-                        double top, double height) const
+void PdfTable::paintRow(LayoutContext& ctx, const Row& row, const Part& part, double x, double top,
+                        double height) const
 {
-    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    const double total = std::accumulate(part.widths.begin(), part.widths.end(), 0.0);
     if (row.background)
         ctx.rect(x, top, total, height, row.background, std::nullopt);
     double cx = x;
-    for (qsizetype c = 0; c < row.cells.size(); ++c) {
-        const TableCell& cell = row.cells.at(c);
-        const double w = widths[c];
+    for (std::size_t i = 0; i < part.columns.size(); ++i) {
+        const TableCell& cell = row.cells.at(part.columns[i]);
+        const double w = part.widths[i];
         if (cell.background)
             ctx.rect(cx, top, w, height, cell.background, std::nullopt);
         const Insets p = padding(cell);
@@ -545,7 +377,7 @@ void PdfTable::paintRow(LayoutContext& ctx, const Row& row, const std::vector<do
     // The borders come last and together, so the page draws them as one path.
     if (style_.borderWidth > 0) {
         cx = x;
-        for (const double w : widths) {
+        for (const double w : part.widths) {
             ctx.rect(cx, top, w, height, std::nullopt, style_.borderColor, style_.borderWidth);
             cx += w;
         }
@@ -554,24 +386,24 @@ void PdfTable::paintRow(LayoutContext& ctx, const Row& row, const std::vector<do
 
 double PdfTable::measure(LayoutContext& ctx, double width) const
 {
-    const auto widths = columnWidths(ctx, width);
+    const auto parts = layoutParts(ctx, width);
     double h = 0;
     for (const Row& r : headers_)
-        h += rowHeight(ctx, r, widths);
-    forEachRow([&](const Row& r) { h += rowHeight(ctx, r, widths); });
-    return h;
+        h += rowHeight(ctx, r, parts);
+    forEachRow([&](const Row& r) { h += rowHeight(ctx, r, parts); });
+    return h * double(parts.size());
 }
 
 double PdfTable::leadHeight(LayoutContext& ctx, double width) const
 {
-    const auto widths = columnWidths(ctx, width);
+    const auto parts = layoutParts(ctx, width);
     double h = 0;
     for (const Row& r : headers_)
-        h += rowHeight(ctx, r, widths);
+        h += rowHeight(ctx, r, parts);
     bool first = true;
     forEachRow([&](const Row& r) {
         if (first)
-            h += rowHeight(ctx, r, widths);
+            h += rowHeight(ctx, r, parts);
         first = false;
     });
     return h;
@@ -579,37 +411,41 @@ double PdfTable::leadHeight(LayoutContext& ctx, double width) const
 
 double PdfTable::intrinsicWidth(LayoutContext& ctx) const
 {
-    double w = 0;
-    for (const ColumnWidth& c : columns_)
-        if (c.kind == ColumnWidth::Kind::Fixed)
-            w += c.value;
-    const auto widths = columnWidths(ctx, 1e9, true);
+    std::vector<qsizetype> all;
     for (qsizetype c = 0; c < columns_.size(); ++c)
-        if (columns_.at(c).kind == ColumnWidth::Kind::Intrinsic || columns_.at(c).kind == ColumnWidth::Kind::Auto)
-            w += widths[c];
+        all.push_back(c);
+    const auto widths = widthsOf(measureColumns(ctx), all, 1e9, true);
+    double w = 0;
+    for (qsizetype c = 0; c < columns_.size(); ++c)
+        if (columns_.at(c).kind != ColumnWidth::Kind::Flex)
+            w += widths[std::size_t(c)];
     return w;
 }
 
 void PdfTable::paint(LayoutContext& ctx, double x, double top, double width) const
 {
-    const auto widths = columnWidths(ctx, width);
-    const auto paintOne = [&](const Row& r) {
-        const double h = rowHeight(ctx, r, widths);
-        paintRow(ctx, r, widths, x, top, h);
-        top += h;
-    };
-    for (const Row& r : headers_)
-        paintOne(r);
-    forEachRow(paintOne);
+    // Outside a flow of pages the parts stand one below the other.
+    const auto parts = layoutParts(ctx, width);
+    for (const Part& part : parts) {
+        const auto paintOne = [&](const Row& r) {
+            const double h = rowHeight(ctx, r, parts);
+            paintRow(ctx, r, part, x, top, h);
+            top += h;
+        };
+        for (const Row& r : headers_)
+            paintOne(r);
+        forEachRow(paintOne);
+    }
 }
 
 void PdfTable::flow(LayoutContext& ctx, Flow& flow) const
 {
-    const auto widths = columnWidths(ctx, flow.width(), false, flow.pageRoom());
+    const auto parts = layoutParts(ctx, flow.width());
+    const int partCount = int(parts.size());
     std::vector<double> headerHeights;
     double headerHeight = 0;
     for (const Row& r : headers_) {
-        headerHeights.push_back(rowHeight(ctx, r, widths));
+        headerHeights.push_back(rowHeight(ctx, r, parts));
         headerHeight += headerHeights.back();
     }
 
@@ -617,57 +453,79 @@ void PdfTable::flow(LayoutContext& ctx, Flow& flow) const
     struct RowPiece : Block {
         const PdfTable* table;
         const Row* row;
-        const std::vector<double>* widths;
+        const Part* part;
         double height;
         double measure(LayoutContext&, double) const override { return height; }
         void paint(LayoutContext& ctx, double x, double top, double) const override
         {
-            table->paintRow(ctx, *row, *widths, x, top, height);
+            table->paintRow(ctx, *row, *part, x, top, height);
         }
     };
-    auto placeHeaders = [&] {
-        for (std::size_t i = 0; i < headers_.size(); ++i) {
-            RowPiece piece;
-            piece.table = this;
-            piece.row = &headers_[i];
-            piece.widths = &widths;
-            piece.height = headerHeights[i];
-            flow.place(piece, piece.height);
-        }
-    };
-
-    // The head goes with the first row: to the next page when both do not fit here.
-    bool first = true;
-    forEachRow([&](const Row& r) {
+    const auto place = [&](const Row& row, const Part& part, double height) {
         RowPiece piece;
         piece.table = this;
-        piece.row = &r;
-        piece.widths = &widths;
-        piece.height = rowHeight(ctx, r, widths);
-        if (first) {
-            first = false;
-            if (headerHeight + piece.height > flow.available() + 1e-6 && !flow.atPageStart())
+        piece.row = &row;
+        piece.part = &part;
+        piece.height = height;
+        flow.place(piece, height);
+    };
+    const auto placeHeaders = [&](const Part& part) {
+        for (std::size_t i = 0; i < headers_.size(); ++i)
+            place(headers_[i], part, headerHeights[i]);
+    };
+
+    // The rows that fill the current page, printed in every part once the page is full. On the
+    // pages of the later parts they stand as far below the page head as on the first.
+    std::vector<Row> run;
+    std::vector<double> heights;
+    double offset = 0;
+    const auto printRun = [&] {
+        for (int p = 0; p < partCount; ++p) {
+            if (p > 0) {
                 flow.newPage();
+                flow.advance(offset);
+            }
+            if (partCount > 1)
+                flow.setPart(p + 1, partCount);
             const bool fresh = flow.atPageStart();
-            placeHeaders();
+            placeHeaders(parts[std::size_t(p)]);
             if (fresh)
                 flow.markPageStart();
+            for (std::size_t i = 0; i < run.size(); ++i)
+                place(run[i], parts[std::size_t(p)], heights[i]);
         }
-        if (piece.height > flow.available() + 1e-6 && !flow.atPageStart()) {
+        run.clear();
+        heights.clear();
+    };
+    // The head goes with the first row: to the next page when both do not fit here.
+    double room = 0;
+    bool first = true;
+    forEachRow([&](const Row& r) {
+        const double h = rowHeight(ctx, r, parts);
+        if (first) {
+            first = false;
+            if (headerHeight + h > flow.available() + 1e-6 && !flow.atPageStart())
+                flow.newPage();
+            offset = flow.offsetOnPage();
+            room = flow.available() - headerHeight;
+        } else if (h > room + 1e-6 && !run.empty()) {
+            printRun();
             flow.newPage();
-            placeHeaders();
-            flow.markPageStart();
+            offset = 0;
+            room = flow.available() - headerHeight;
         }
-        flow.place(piece, piece.height);
+        run.push_back(r);
+        heights.push_back(h);
+        room -= h;
     });
     if (first) { // no body rows: the head alone
         if (headerHeight > flow.available() + 1e-6 && !flow.atPageStart())
             flow.newPage();
-        const bool fresh = flow.atPageStart();
-        placeHeaders();
-        if (fresh)
-            flow.markPageStart();
     }
+    if (first || !run.empty())
+        printRun();
+    if (partCount > 1)
+        flow.setPartOfNextPages(0, 0);
 }
 
 BlockPtr row(const QList<RowItem>& items, double gap)

@@ -9,15 +9,10 @@
 namespace velun::pdf {
 
 // How wide a column is: fixed points, a share of the room the other columns leave, as wide
-// as its widest unbreakable cell content (at most `value` points when given), or set
-// automatically from its content as a typesetter would (after the automatic table layout of
-// CSS 2.1): each automatic column gets at least its least width, its widest word (and its
-// head's widest syllable), and the room left is shared in proportion to what each column's
-// usual text on one line (nine rows in ten) adds to that. When the least widths do not fit,
-// no column keeps more than its least width, and the widths are tried on rows spread over
-// the table so that they, with a head of at most eight lines on every page, fill as few
-// pages as can be; `whole` columns never break inside a word (numbers, dates), and those
-// that prefer whole words keep them where that costs a tenth more height at most (names).
+// as its widest unbreakable cell content (at most `value` points when given), or automatic as
+// in CSS 2.1's automatic table layout: at least its least width (the widest piece of its cells
+// and head that no line may break), and of the room beyond the least widths each automatic
+// column takes in proportion to what its widest line adds to its least width, up to that line.
 struct ColumnWidth {
     enum class Kind { Fixed, Flex, Intrinsic, Auto };
     Kind kind = Kind::Flex;
@@ -26,11 +21,7 @@ struct ColumnWidth {
     static ColumnWidth fixed(double points) { return {Kind::Fixed, points}; }
     static ColumnWidth flex(double ratio = 1) { return {Kind::Flex, ratio}; }
     static ColumnWidth intrinsic(double maxPoints = 0) { return {Kind::Intrinsic, maxPoints}; }
-    static ColumnWidth automatic(bool whole = false) { return {Kind::Auto, whole ? 1.0 : 0.0}; }
-    // Whole when that sets the rows no higher, else like the others (names).
-    static ColumnWidth automaticPreferWhole() { return {Kind::Auto, 0.5}; }
-    bool whole() const { return kind == Kind::Auto && value >= 1; }
-    bool prefersWhole() const { return kind == Kind::Auto && value > 0 && value < 1; }
+    static ColumnWidth automatic() { return {Kind::Auto, 0}; }
 };
 
 struct TableCell {
@@ -62,9 +53,19 @@ struct TableStyle {
 
 // A table with all borders. Header rows are repeated at the top of every page the table
 // flows onto; a row is never split across pages.
+//
+// A table whose columns may come in parts (setPartLeads) is printed in parts when its columns
+// do not fit side by side at their least widths: the columns in their order, split into as
+// few parts as fit the width (and as evenly filled as that allows), each part after the first
+// led by the lead columns. Every run of rows that fills a page is printed part after part on
+// consecutive pages, each row at the same height in every part, so the pages can be laid side
+// by side; the flow tells the page header which part a page shows.
 class PdfTable : public Block {
 public:
     explicit PdfTable(QList<ColumnWidth> columns, TableStyle style = {});
+
+    // The columns (indexes) that lead every part after the first; allows the table to come in parts.
+    void setPartLeads(QList<int> leads);
 
     // Rows shorter than the column count are filled with empty cells.
     void addHeaderRow(QList<TableCell> cells, std::optional<Color> background = std::nullopt);
@@ -90,22 +91,38 @@ private:
         int count = 0;
         std::shared_ptr<const RowSource> source{};
     };
+    // Some of the columns side by side, with their widths (padding and border included).
+    struct Part {
+        std::vector<qsizetype> columns;
+        std::vector<double> widths;
+    };
+    // Per column, padding and border included: the least width and the width of the widest
+    // line; and rows spread over the table, to try splits into parts on.
+    struct Measures {
+        std::vector<double> least, widest;
+        std::vector<Row> sample;
+    };
     // Calls `f` with every body row in order, making the rows of sources on the way.
     template <class F> void forEachRow(F&& f) const;
-    // `natural`: automatic columns as wide as their usual texts on one line. `pageRoom`: the
-    // height of a page the table flows over, when known.
-    std::vector<double> columnWidths(LayoutContext& ctx, double width, bool natural = false, double pageRoom = 0) const;
+    Measures measureColumns(LayoutContext& ctx) const;
+    // Widths of `columns` side by side in `width`; `natural`: automatic columns at their widest line.
+    std::vector<double> widthsOf(const Measures& m, const std::vector<qsizetype>& columns, double width,
+                                 bool natural = false) const;
+    // One part of all columns, or the parts when they do not fit side by side.
+    std::vector<Part> layoutParts(LayoutContext& ctx, double width) const;
     // `width`: the column's, padding included.
     double cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const;
-    double rowHeight(LayoutContext& ctx, const Row& row, const std::vector<double>& widths) const;
-    void paintRow(LayoutContext& ctx, const Row& row, const std::vector<double>& widths, double x, double top,
-                  double height) const;
+    // The row's height in the tallest of the parts.
+    double rowHeight(LayoutContext& ctx, const Row& row, const std::vector<Part>& parts) const;
+    void paintRow(LayoutContext& ctx, const Row& row, const Part& part, double x, double top, double height) const;
     Insets padding(const TableCell& cell) const { return cell.padding.value_or(style_.cellPadding); }
 
     QList<ColumnWidth> columns_;
     TableStyle style_;
     std::vector<Row> headers_;
     std::vector<Row> rows_;
+    QList<int> leads_;
+    bool parted_ = false;
 };
 
 // Blocks side by side, each in a column of the given width: a table without borders or padding.

@@ -12,7 +12,7 @@ struct Unit {
     FontSlot slot;
     double width;
     // What a line may do after this unit: 0 nothing (but after a blank), 1 break, 2 break
-    // printing a hyphen (a syllable).
+    // printing a hyphen (a hyphenation point).
     std::uint8_t breakAfter = 0;
 };
 
@@ -62,31 +62,42 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
             units.push_back({cp, s, slot, ctx.advance(slot, cp) * span.style.size});
         }
     }
-    // A hyphen or slash between letters ("Müller-Lüdenscheidt", "Bundesland/Staat") and a
-    // point before a letter ("anna.mueller", "@example.org") may end a line; between digits
-    // (dates, numbers) they may not.
+    // Where words may break, by the style of their span: a hyphen or slash between letters
+    // ("Müller-Lüdenscheidt", "Bundesland/Staat") ends a compound, but not between digits or a
+    // letter and a digit ("VA-000145"); ordinary text also breaks after a point before a letter.
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
         Unit& u = units[i];
         const char32_t before = units[i - 1].cp, after = units[i + 1].cp;
+        const WordBreaks breaks = spans.at(u.span).style.breaks;
+        if (breaks == WordBreaks::Email) {
+            const bool inner = before != ' ' && before != '\n' && after != ' ' && after != '\n';
+            if (inner && (u.cp == '.' || u.cp == '-'))
+                u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
+            if (inner && after == '@')
+                u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
+            continue;
+        }
         if ((u.cp == '-' || u.cp == 0x2010 || u.cp == '/') && isLetter(before) && isLetter(after))
             u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
-        else if (u.cp == '.' && (isLetter(before) || QChar::isDigit(before)) && isLetter(after))
+        else if (breaks == WordBreaks::Ordinary && u.cp == '.' && (isLetter(before) || QChar::isDigit(before))
+                 && isLetter(after))
             u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
     }
 }
 
-// Marks the syllables of the words of hyphenating spans that are wider than `limit` (all of
-// them when `limit` is negative).
-void markSyllables(const RichText& spans, std::vector<Unit>& units, double limit)
+// Marks the hyphenation points of the words of hyphenating spans that are wider than `limit`
+// (all of them when `limit` is negative): a word that fits a line of its own is not broken.
+void markHyphenation(const RichText& spans, std::vector<Unit>& units, double limit)
 {
     bool any = false;
     for (const Span& s : spans)
-        any = any || s.style.hyphenate;
+        any = any || s.style.breaks == WordBreaks::Hyphenated;
     if (!any)
         return;
+    QString word;
     std::size_t i = 0;
     while (i < units.size()) {
-        if (!isLetter(units[i].cp) || !spans.at(units[i].span).style.hyphenate) {
+        if (!isLetter(units[i].cp) || spans.at(units[i].span).style.breaks != WordBreaks::Hyphenated) {
             ++i;
             continue;
         }
@@ -96,12 +107,11 @@ void markSyllables(const RichText& spans, std::vector<Unit>& units, double limit
             width += units[end].width;
             ++end;
         }
-        if (width > limit && end - i >= 5) {
-            QString word;
-            word.reserve(qsizetype(end - i));
+        if (width > limit && end - i >= 6) {
+            word.clear();
             for (std::size_t k = i; k < end; ++k)
-                word.append(units[k].cp > 0xFFFF ? QChar(u'?') : QChar(char16_t(units[k].cp)));
-            for (const int p : syllableBreaks(word))
+                word.append(units[k].cp > 0xFFFF ? QChar(0xFFFD) : QChar(char16_t(units[k].cp)));
+            for (const int p : hyphenationPoints(word))
                 if (units[i + std::size_t(p) - 1].breakAfter == 0)
                     units[i + std::size_t(p) - 1].breakAfter = 2;
         }
@@ -167,7 +177,7 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
     thread_local std::vector<Unit> units;
     collectUnits(ctx, spans, units);
     const double limit = width + 1e-6;
-    markSyllables(spans, units, limit);
+    markHyphenation(spans, units, limit);
     std::vector<TextLine> lines;
     std::size_t start = 0;
     std::size_t lastBreak = 0; // the line may end before this unit; 0: nowhere yet
@@ -202,24 +212,14 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
             continue;
         }
         if (u.cp != ' ' && lineWidth + u.width > limit && i > start) {
-            // A syllable that leaves the line less than half full, as after a cut ("g-"), is
-            // worse than cutting the word where the line is full.
-            if (lastBreak > start && !(soft && breakWidth < limit / 2)) {
+            if (lastBreak > start) {
                 const Unit hyphen = soft ? hyphenAfter(ctx, spans, units[lastBreak - 1]) : Unit{};
                 lines.push_back(makeLine(spans, units, start, lastBreak, u.span, soft ? &hyphen : nullptr));
                 start = lastBreak;
             } else {
-                // Nowhere to break: cut where a syllable ends if that fills half the line
-                // ("Mül|ler" reads better than "Mü|ller"), else at the last letter that fits.
-                std::size_t cut = i;
-                double width = 0;
-                for (std::size_t k = start; k + 1 < i; ++k) {
-                    width += units[k].width;
-                    if (units[k].breakAfter == 2 && width >= limit / 2)
-                        cut = k + 1;
-                }
-                lines.push_back(makeLine(spans, units, start, cut, u.span));
-                start = cut;
+                // Nowhere to break: the word is cut at the last letter that fits.
+                lines.push_back(makeLine(spans, units, start, i, u.span));
+                start = i;
             }
             lastBreak = 0;
             lineWidth = 0;
@@ -250,12 +250,11 @@ double naturalWidth(LayoutContext& ctx, const RichText& spans)
     return std::max(widest, line - trailing);
 }
 
-double widestWord(LayoutContext& ctx, const RichText& spans, bool syllables)
+double widestWord(LayoutContext& ctx, const RichText& spans)
 {
     thread_local std::vector<Unit> units;
     collectUnits(ctx, spans, units);
-    if (syllables)
-        markSyllables(spans, units, -1);
+    markHyphenation(spans, units, -1);
     double widest = 0, word = 0;
     for (const Unit& u : units) {
         if (u.cp == '\n' || u.cp == ' ') {
@@ -316,7 +315,6 @@ public:
 
     double intrinsicWidth(LayoutContext& ctx) const override { return naturalWidth(ctx, spans_) + indent_; }
     double wordWidth(LayoutContext& ctx) const override { return widestWord(ctx, spans_) + indent_; }
-    double syllableWidth(LayoutContext& ctx) const override { return widestWord(ctx, spans_, true) + indent_; }
 
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {

@@ -160,6 +160,8 @@ MemberExportScreen::MemberExportScreen(ProviderContainer& container, std::option
     , title_(std::move(title))
     , presetFilterLabels_(std::move(presetFilterLabels))
 {
+    // The PDF list's hyphenation takes seconds to read; the user takes longer to choose.
+    MemberListExporter::preparePdf();
     for (const QString& key : MemberListExporter::fieldKeys())
         chosen_.insert(key, true);
     roles_ = {{Role::board, false}, {Role::auditors, false}, {Role::strikeLeaders, false}};

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace velun;
@@ -416,4 +418,55 @@ TEST(DelegationExportPdf, BlocksOfThirtyWithTheHeaderOnEveryPage)
     EXPECT_TRUE(pages[2].contains(u"Nachname31, Vorname"_s));
     EXPECT_FALSE(pages[2].contains(u"Nachname30"_s));
     EXPECT_TRUE(pages[0].contains(u"02.03.2025: Rückruf"_s)); // the date without time
+}
+
+// With every field chosen, phones stand whole on one line and an e-mail address breaks only
+// after a point or hyphen or before its "@", as in the member list.
+TEST(DelegationExportPdf, PhonesWholeAndAddressesBrokenOnlyAtTheirPoints)
+{
+    using F = DelegationExportField;
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
+    MemberData m = member(u"40012345"_s, u"Brandtner-Wollersheim-Obermaier"_s, u"Alexandra"_s);
+    m.phonePrivate = u"02043 1234567"_s;
+    m.mobilePrivate = u"0171 23456789"_s;
+    m.emailPrivate = u"alexandra.brandtner-wollersheim@gewerkschaftsbund-beispiel.example"_s;
+    m.street = u"Friedrich-Ebert-Straße 112"_s;
+    m.postalCode = u"45468"_s;
+    m.city = u"Mülheim an der Ruhr"_s;
+    m.ogName = u"OG Mülheim-Styrum"_s;
+    m.company1 = u"Universitätsklinikum Essen"_s;
+    m.location1 = u"Hauptverwaltung"_s;
+    const DelegationExportService service([] { return kNow; });
+    const QByteArray pdf = await(service.exportAsPdf({}, delegate(u"Vada"_s, std::nullopt), u"Velun Manager"_s,
+        {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes}, {m}));
+    const QString path = test::freshDir(u"delegation_breaks"_s) + u"/liste.pdf"_s;
+    test::writeFile(path, pdf);
+    const QList<test::PdfWord> words = test::pdfWordBoxes(path);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    // The words of one line, joined as they stand (pdftotext may take a no-break space for a gap).
+    QStringList lines;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const bool joined = i > 0 && words[i].page == words[i - 1].page && std::abs(words[i].yMin - words[i - 1].yMin) < 0.5
+            && words[i].xMin - words[i - 1].xMax < 4;
+        if (joined)
+            lines.last() += u' ' + QString(words[i].text).replace(QChar(0xA0), u' ');
+        else
+            lines << QString(words[i].text).replace(QChar(0xA0), u' ');
+    }
+    for (const QString& whole : {u"02043 1234567"_s, u"0171 23456789"_s, u"45468"_s, u"112"_s})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(whole); }))
+            << whole.toStdString() << "\n" << lines.join(u" | ").toStdString();
+    // The address: its pieces in order, each ending where an address may break.
+    const QString email = *m.emailPrivate;
+    qsizetype at = 0;
+    for (const test::PdfWord& w : words) {
+        if (at >= email.size() || !email.mid(at).startsWith(w.text))
+            continue;
+        const qsizetype end = at + w.text.size();
+        const bool breakable = end == email.size() || email[end - 1] == u'.' || email[end - 1] == u'-' || email[end] == u'@';
+        EXPECT_TRUE(breakable) << "broken after \"" << w.text.toStdString() << "\"";
+        at = end;
+    }
+    EXPECT_EQ(at, email.size()) << lines.join(u" | ").toStdString();
 }

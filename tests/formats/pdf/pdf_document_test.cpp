@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "formats/pdf/pdf_document.h"
+#include "formats/pdf/pdf_hyphenation.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -326,5 +327,79 @@ TEST(PdfDocument, ContinuedGroupRepeatsItsTitleOnFurtherPages)
         }
         const QString last = text(bytes, {u"-f"_s, QString::number(doc.pageCount())});
         EXPECT_TRUE(last.contains(u"Danach"_s)) << last.toStdString();
+    }
+}
+
+// The German dictionary's points, never leaving a piece of one or two letters; none without
+// the dictionary or for a word it cannot spell.
+TEST(PdfHyphenation, PointsOfTheGermanDictionary)
+{
+    if (!pdf::hyphenationAvailable())
+        GTEST_SKIP() << "hyphen-de missing";
+    struct Case {
+        const char16_t* word;
+        std::vector<int> points;
+    };
+    const Case cases[] = {
+        {u"Recklinghausen", {4, 8, 11}},                            // Reck-ling-hau-sen
+        {u"Familienrechtsschutz", {4, 8, 14}},                      // Fami-lien-rechts-schutz
+        {u"Schwerbehindertenvertretung", {6, 11, 14, 17, 20, 23}}, // Schwer-behin-der-ten-ver-tre-tung
+        {u"Mülheim", {3}},
+        {u"VERWALTUNG", {3, 6}},
+        {u"Kasse", {}},
+        {u"Geschlecht", {}},
+        {u"Przyłęcki", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pdf::hyphenationPoints(QString::fromUtf16(c.word)), c.points) << QString::fromUtf16(c.word).toStdString();
+
+    pdf::setHyphenationDictionaryForTesting(u"/nonexistent/hyph_de_DE.dic"_s);
+    EXPECT_FALSE(pdf::hyphenationAvailable());
+    EXPECT_TRUE(pdf::hyphenationPoints(u"Recklinghausen"_s).empty());
+    pdf::setHyphenationDictionaryForTesting(u"/usr/share/hyphen/hyph_de_DE.dic"_s);
+    EXPECT_EQ(pdf::hyphenationPoints(u"Recklinghausen"_s), (std::vector<int>{4, 8, 11}));
+}
+
+// Lines end where the text's kind allows: compounds after their hyphens, numbers never, e-mail
+// addresses after a point or hyphen or before the "@", other words at the dictionary's points.
+TEST(PdfText, WordsBreakWhereTheirKindAllows)
+{
+    struct Case {
+        QString text;
+        pdf::WordBreaks breaks;
+        double width;
+        QStringList lines;
+    };
+    const bool dictionary = pdf::hyphenationAvailable();
+    const QList<Case> cases{
+        {u"Brandtner-Wollersheim-Obermaier"_s, pdf::WordBreaks::Compounds, 70,
+         {u"Brandtner-"_s, u"Wollersheim-"_s, u"Obermaier"_s}},
+        {u"VA-000145 Mülheim-Styrum"_s, pdf::WordBreaks::Compounds, 60, {u"VA-000145"_s, u"Mülheim-"_s, u"Styrum"_s}},
+        {u"01.03.1980 Bundesland/Staat"_s, pdf::WordBreaks::Compounds, 60, {u"01.03.1980"_s, u"Bundesland/"_s, u"Staat"_s}},
+        {u"maria.schulze-hagenbeck@t-online.de"_s, pdf::WordBreaks::Email, 60,
+         {u"maria."_s, u"schulze-"_s, u"hagenbeck"_s, u"@t-online.de"_s}},
+        {u"Verwaltungsfachangestellte"_s, pdf::WordBreaks::Hyphenated, 60,
+         dictionary ? QStringList{u"Verwaltungs-"_s, u"fachange-"_s, u"stellte"_s} : QStringList{}},
+    };
+    for (const Case& c : cases) {
+        if (c.lines.isEmpty())
+            continue;
+        pdf::PdfDocument doc(roboto());
+        doc.beginSection({c.width + 20, 300, pdf::Insets::all(10)});
+        doc.add(pdf::text(c.text, {.size = 10, .breaks = c.breaks}));
+        // Word boxes, as pdftotext's text would join a word hyphenated at the line's end.
+        const QString path = test::freshDir(u"pdf_breaks"_s) + u"/doc.pdf"_s;
+        test::writeFile(path, doc.toBytes());
+        QStringList lines;
+        double y = -1;
+        for (const test::PdfWord& w : test::pdfWordBoxes(path)) {
+            if (std::abs(w.yMin - y) > 1)
+                lines << QString();
+            else
+                lines.last() += u' ';
+            lines.last() += w.text;
+            y = w.yMin;
+        }
+        EXPECT_EQ(lines, c.lines) << c.text.toStdString();
     }
 }

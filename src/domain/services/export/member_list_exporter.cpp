@@ -3,6 +3,7 @@
 #include "core/utils/off_thread.h"
 #include "domain/services/export/pdf_field_format.h"
 #include "formats/pdf/pdf_document.h"
+#include "formats/pdf/pdf_hyphenation.h"
 #include "formats/xlsx/xlsx_writer.h"
 
 #include <QHash>
@@ -122,14 +123,16 @@ QString pdfFormatted(PdfKind kind, const QString& value)
     return value;
 }
 
-// What a reader looks up and misreads when cut: member numbers, postcodes, dates and phone
-// numbers stay whole. The other columns give way when all 29 do not fit; names stay whole
-// where that sets the rows no higher, else they break at hyphens and syllables first.
-bool keepsWordsWhole(const QString& key)
+// Where a cell's words may break. What a reader looks up (names, streets, towns, numbers,
+// dates, phones) stays whole, breaking only after the hyphens of a compound; e-mail addresses
+// break at their points and hyphens; other words at the hyphenation points of the dictionary.
+pdf::WordBreaks breaksOf(const QString& key)
 {
-    static const QSet<QString> keys{u"memberId"_s, u"postalCode"_s, u"birthDate"_s,    u"entryDate"_s,
-                                    u"exitDate"_s, u"mteSince"_s,   u"phonePrivate"_s, u"mobilePrivate"_s};
-    return keys.contains(key);
+    static const QSet<QString> hyphenated{u"salutation"_s, u"famRs"_s, u"sbv"_s, u"company1"_s, u"location1"_s,
+                                          u"preferredLocation"_s, u"activity"_s, u"contributionGroup"_s};
+    if (key == u"emailPrivate" || key == u"emailAih")
+        return pdf::WordBreaks::Email;
+    return hyphenated.contains(key) ? pdf::WordBreaks::Hyphenated : pdf::WordBreaks::Compounds;
 }
 
 QStringList headerTexts(const QStringList& keys, const OrderedTextMap& titles)
@@ -175,6 +178,11 @@ QString MemberListExporter::pdfCellValue(const MemberData& member, const QString
     return pdfFormatted(pdfKindOf(key), memberFieldValue(member, key));
 }
 
+void MemberListExporter::preparePdf()
+{
+    pdf::preloadHyphenation();
+}
+
 QFuture<QByteArray> MemberListExporter::exportMembersToPdf(const QList<MemberData>& members, const QStringList& keys,
                                                            const FieldLabels& labels) const
 {
@@ -190,14 +198,17 @@ QByteArray MemberListExporter::buildMembersPdf(const QList<MemberData>& members,
     pdf::PdfDocument doc(theme);
     doc.setTitle(u"Mitgliederliste"_s);
     doc.beginSection(pdf::PageFormat::a4Landscape(pdf::Insets::all(72.0 * 2 / 2.54)));
-    doc.setHeader({
-        pdf::text(u"Mitgliederliste"_s, {.size = 20, .face = pdf::FontFace::Bold}),
-        pdf::spacer(4),
-        pdf::text(u"Erstellt am: "_s + formatDate(today) + u"  \u2022  "_s + count + u" Mitglieder"_s,
-                  {.size = 9, .color = pdf::Color::hex(u"#616161")}),
-        pdf::spacer(4),
-        pdf::box({pdf::spacer(0.8)}, {.background = pdf::Color::hex(u"#BDBDBD")}),
-        pdf::spacer(4),
+    const QString created = u"Erstellt am: "_s + formatDate(today) + u"  \u2022  "_s + count + u" Mitglieder"_s;
+    doc.setHeaderByPart([created](int part, int parts) {
+        return pdf::Blocks{
+            pdf::text(u"Mitgliederliste"_s, {.size = 20, .face = pdf::FontFace::Bold}),
+            pdf::spacer(4),
+            pdf::text(parts > 1 ? created + u"  \u2022  Teil %1 von %2"_s.arg(part).arg(parts) : created,
+                      {.size = 9, .color = pdf::Color::hex(u"#616161")}),
+            pdf::spacer(4),
+            pdf::box({pdf::spacer(0.8)}, {.background = pdf::Color::hex(u"#BDBDBD")}),
+            pdf::spacer(4),
+        };
     });
 
     if (members.isEmpty()) {
@@ -205,28 +216,33 @@ QByteArray MemberListExporter::buildMembersPdf(const QList<MemberData>& members,
     } else {
         QList<pdf::ColumnWidth> widths;
         std::vector<PdfKind> kinds;
-        for (const QString& k : keys) {
-            widths.append(k == u"lastName" || k == u"firstName" ? pdf::ColumnWidth::automaticPreferWhole()
-                                                                : pdf::ColumnWidth::automatic(keepsWordsWhole(k)));
+        std::vector<pdf::TextStyle> styles;
+        QList<int> leads;
+        const pdf::TextStyle body{.size = 7};
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString& k = keys.at(i);
+            widths.append(pdf::ColumnWidth::automatic());
             kinds.push_back(pdfKindOf(k));
+            styles.push_back(body.withBreaks(breaksOf(k)));
+            if (k == u"memberId" || k == u"lastName" || k == u"firstName")
+                leads.append(int(i));
         }
         auto table = std::make_shared<pdf::PdfTable>(
             widths, pdf::TableStyle{.borderWidth = 0.5, .borderColor = pdf::Color::gray(0.74), .cellPadding = pdf::Insets::all(4)});
-        // Heads break between syllables where blanks and hyphens do not do; a body word wider
-        // than its column too, before it is cut anywhere.
-        const pdf::TextStyle head{.size = 7, .face = pdf::FontFace::Bold, .hyphenate = true};
-        const pdf::TextStyle body{.size = 7, .hyphenate = true};
+        // When the columns do not fit side by side, the member number and the names lead every part.
+        table->setPartLeads(leads);
+        const pdf::TextStyle head = body.bold().withBreaks(pdf::WordBreaks::Hyphenated);
         QList<pdf::TableCell> header;
         for (const QString& title : headerTexts(keys, labels))
             header.append(pdf::TableCell::text(title, head));
         table->addHeaderRow(header, pdf::Color::hex(u"#C8E6C9"));
         // Made row by row while the pages are laid out: 20,000 members are over half a million cells.
-        table->addRows(int(members.size()), [members, readers = readersOf(keys), kinds, body](int index) {
+        table->addRows(int(members.size()), [members, readers = readersOf(keys), kinds, styles](int index) {
             const MemberData& m = members.at(index);
             QList<pdf::TableCell> cells;
             cells.reserve(qsizetype(readers.size()));
             for (std::size_t i = 0; i < readers.size(); ++i)
-                cells.append(pdf::TableCell::text(pdfFormatted(kinds[i], readers[i](m)), body));
+                cells.append(pdf::TableCell::text(pdfFormatted(kinds[i], readers[i](m)), styles[i]));
             return cells;
         });
         doc.add(table);

@@ -29,6 +29,10 @@ public:
     // The same, with e-mail addresses broken before the "@" and phone numbers kept whole.
     static QString pdfCellValue(const MemberData& member, const QString& key);
 
+    // Starts reading what the PDF list needs and takes long to read (the hyphenation
+    // dictionary) on a pool thread, so a list asked for soon after does not wait as long.
+    static void preparePdf();
+
     // "Mitgliederliste" on A4 landscape pages; laid out on a pool thread.
     QFuture<QByteArray> exportMembersToPdf(const QList<MemberData>& members, const QStringList& keys,
                                            const FieldLabels& labels) const;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -450,7 +451,6 @@ TEST(MemberListExporter, PdfWithEveryColumnKeepsNumbersAndDatesWhole)
     const QStringList words = pdfWords(pdf);
     if (words.isEmpty())
         GTEST_SKIP() << "pdftotext missing";
-    // Names and head words may break at hyphens and syllables when all 29 columns need the room.
     for (const QString& whole : {u"40000017"_s, u"40000018"_s, u"01.03.1980"_s, u"24.12.1999"_s, u"50667"_s})
         EXPECT_TRUE(words.contains(whole)) << whole << "\n" << words.join(u' ');
     EXPECT_EQ(runTool(u"qpdf"_s, {u"--check"_s, writeTemp(u"liste.pdf"_s, pdf)}).exitCode, 0);
@@ -472,89 +472,205 @@ TEST(MemberListExporter, CharactersWithoutAGlyphPrintAsQuestionMarks)
 }
 
 
-// 300 ordinary members with all 29 columns, read back with poppler's word boxes: nearly four
-// members a page under a head at most 80 points tall; every member number, date, postcode and
-// phone number whole on one line; e-mail addresses broken before their at sign.
-TEST(MemberListExporter, PdfWithEveryColumnOfOrdinaryMembers)
+namespace {
+
+// What a cell's text breaks into at the places a line may always end: blanks, line breaks,
+// after a hyphen inside a compound and, in e-mail addresses, after a point or hyphen and
+// before the at sign.
+QStringList atomsOf(const QString& text, bool email)
+{
+    QStringList out;
+    for (const QString& word : QString(text).replace(QChar(0xA0), u' ').split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
+        QString atom;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const QChar c = word.at(i);
+            if (email && c == u'@' && !atom.isEmpty()) {
+                out << atom;
+                atom.clear();
+            }
+            atom += c;
+            const bool inner = i > 0 && i + 1 < word.size();
+            const bool compound = c == u'-' && inner && word.at(i - 1).isLetter() && word.at(i + 1).isLetter();
+            if (inner && (compound || (email && (c == u'.' || c == u'-')))) {
+                out << atom;
+                atom.clear();
+            }
+        }
+        if (!atom.isEmpty())
+            out << atom;
+    }
+    return out;
+}
+
+int letters(const QString& s)
+{
+    int n = 0;
+    for (const QChar c : s)
+        n += c.isLetter();
+    return n;
+}
+
+struct PrintedList {
+    QList<test::PdfWord> words;
+    QStringList texts; // no-break spaces as blanks
+    int pages = 0;
+};
+
+PrintedList printList(const QList<MemberData>& members, const QStringList& keys)
+{
+    PrintedList p;
+    const QByteArray pdf = buildPdf(members, keys, ColumnMappingService::stammdatenFieldLabels());
+    p.words = test::pdfWordBoxes(writeTemp(u"liste.pdf"_s, pdf));
+    for (const test::PdfWord& w : p.words) {
+        p.texts << QString(w.text).replace(QChar(0xA0), u' ');
+        p.pages = std::max(p.pages, w.page + 1);
+    }
+    return p;
+}
+
+} // namespace
+
+// 300 ordinary members with all 29 columns, with 15 and with 8, read back with poppler's word
+// boxes: what a reader looks up (names, streets, towns, numbers, dates, phones, app ids) stands
+// whole on one line, no word is cut into pieces of one or two letters, and when the columns do
+// not fit side by side the table comes in parts, each run of members on consecutive pages at
+// the same heights, the member number leading every part.
+TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
 {
     const QList<MemberData> members = test::ordinaryMembers(300);
-    const QByteArray pdf = buildPdf(members, MemberListExporter::fieldKeys(), ColumnMappingService::stammdatenFieldLabels());
-    const QList<test::PdfWord> words = test::pdfWordBoxes(writeTemp(u"liste.pdf"_s, pdf));
-    if (words.isEmpty())
-        GTEST_SKIP() << "pdftotext missing";
-    QStringList texts;
-    for (const test::PdfWord& w : words)
-        texts << QString(w.text).replace(QChar(0xA0), u' ');
-    const auto dump = [&] { return texts.mid(0, 400).join(u' '); };
+    const QStringList all = MemberListExporter::fieldKeys();
+    const QStringList eight{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"street"_s, u"postalCode"_s,
+                            u"city"_s, u"emailPrivate"_s, u"mobilePrivate"_s};
+    const QSet<QString> whole{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"street"_s, u"postalCode"_s, u"city"_s,
+                              u"state"_s, u"birthDate"_s, u"velunAppId"_s, u"phonePrivate"_s, u"mobilePrivate"_s,
+                              u"workLocation"_s, u"entryDate"_s, u"exitDate"_s, u"mteSince"_s,
+                              u"recruiterLastName"_s, u"recruiterFirstName"_s};
+    const QSet<QString> leads{u"memberId"_s, u"lastName"_s, u"firstName"_s};
+    const FieldLabels labels = ColumnMappingService::stammdatenFieldLabels();
+    struct Case {
+        QStringList keys;
+        int maxPages;
+        bool parts;
+    };
+    // A list that cut words took 77, 22 and 17 pages.
+    const Case cases[] = {{all, 62, true}, {all.mid(0, 15), 22, false}, {eight, 17, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        const PrintedList p = printList(members, c.keys);
+        if (p.words.isEmpty())
+            GTEST_SKIP() << "pdftotext missing";
+        const auto dump = [&] { return p.texts.mid(0, 500).join(u' '); };
+        EXPECT_LE(p.pages, c.maxPages);
 
-    // Members a page: a member's number stands in its row's first cell.
-    QHash<QString, const test::PdfWord*> idWord;
-    for (const test::PdfWord& w : words)
-        idWord.insert(w.text, &w);
-    QMap<int, int> perPage;
-    for (const MemberData& m : members) {
-        const test::PdfWord* w = idWord.value(m.memberId);
-        ASSERT_NE(w, nullptr) << "member number " << m.memberId << " not whole\n" << dump();
-        ++perPage[w->page];
-    }
-    // Four members on most pages, three where long names and streets meet, never fewer (a
-    // page used to hold one or two, about 3.7 on average).
-    int full = 0;
-    for (auto it = perPage.cbegin(); it != perPage.cend(); ++it) {
-        if (std::next(it) != perPage.cend()) {
-            EXPECT_GE(it.value(), 3) << "page " << it.key() + 1;
-            full += it.value() >= 4;
+        // The part of every page from its head line, "... 300 Mitglieder  •  Teil N von M".
+        std::vector<int> part(std::size_t(p.pages), 0), parts(std::size_t(p.pages), 0);
+        for (qsizetype i = 0; i + 3 < p.words.size(); ++i)
+            if (p.texts[i] == u"Teil" && p.texts[i + 2] == u"von" && p.texts[i - 1] == u"\u2022"
+                && p.texts[i - 2] == u"Mitglieder") {
+                part[std::size_t(p.words[i].page)] = p.texts[i + 1].toInt();
+                parts[std::size_t(p.words[i].page)] = p.texts[i + 3].toInt();
+            }
+        const int m = *std::max_element(parts.begin(), parts.end());
+        EXPECT_EQ(m > 1, c.parts) << "parts: " << m;
+
+        // Member numbers: where each stands, page by page.
+        QHash<QString, int> isMember;
+        for (const MemberData& member : members)
+            isMember.insert(member.memberId, 0);
+        std::vector<QMap<QString, double>> rows(std::size_t(p.pages));
+        for (const test::PdfWord& w : p.words)
+            if (isMember.contains(w.text)) {
+                ++isMember[w.text];
+                rows[std::size_t(w.page)].insert(w.text, w.yMin);
+            }
+        for (auto it = isMember.cbegin(); it != isMember.cend(); ++it)
+            EXPECT_EQ(it.value(), std::max(m, 1)) << "member number " << it.key() << " whole once per part\n" << dump();
+        if (m > 1) {
+            // Runs of pages: parts 1 to M in turn, each with the same members at the same heights.
+            int page = 0;
+            while (page < p.pages && !rows[std::size_t(page)].isEmpty()) {
+                for (int k = 0; k < m; ++k) {
+                    ASSERT_LT(page + k, p.pages);
+                    EXPECT_EQ(part[std::size_t(page + k)], k + 1) << "page " << page + k + 1;
+                    EXPECT_EQ(parts[std::size_t(page + k)], m) << "page " << page + k + 1;
+                    EXPECT_EQ(rows[std::size_t(page + k)].keys(), rows[std::size_t(page)].keys()) << "page " << page + k + 1;
+                    for (auto it = rows[std::size_t(page)].cbegin(); it != rows[std::size_t(page)].cend(); ++it)
+                        EXPECT_NEAR(rows[std::size_t(page + k)].value(it.key()), it.value(), 0.5)
+                            << it.key() << " on page " << page + k + 1;
+                }
+                page += m;
+            }
+            EXPECT_GE(page, p.pages - 1) << "pages after the last run";
+        } else {
+            EXPECT_FALSE(p.texts.contains(u"Teil"_s)) << "no parts, no part in the head line";
+        }
+
+        // The total after the last member, on the last page.
+        const qsizetype total = p.texts.indexOf(u"Gesamt:"_s);
+        ASSERT_GE(total, 0) << dump();
+        ASSERT_LT(total + 2, p.texts.size());
+        EXPECT_EQ(p.texts.mid(total, 3).join(u' '), u"Gesamt: 300 Mitglieder"_s);
+        EXPECT_EQ(p.words[total].page, p.pages - 1);
+        for (const test::PdfWord& w : p.words) {
+            if (w.page == p.pages - 1 && isMember.contains(w.text)) {
+                EXPECT_LT(w.yMin, p.words[total].yMin) << w.text;
+            }
+        }
+
+        // Whole: every atom of the looked-up columns as often as the members have it, leading
+        // columns once in every part; phones whole on one line.
+        QHash<QString, int> expected, found;
+        QStringList phones;
+        QSet<QString> known; // every atom a cell, head or page head may print
+        for (const QString& key : c.keys)
+            for (const QString& a : atomsOf(labels.value(key, key), false))
+                known << a;
+        for (const QString& t : {u"Mitgliederliste Erstellt am: 07.03.2025 \u2022 300 Mitglieder Teil von Gesamt:"_s})
+            for (const QString& a : atomsOf(t, false))
+                known << a;
+        for (const MemberData& member : members)
+            for (const QString& key : c.keys) {
+                const QString v = MemberListExporter::pdfCellValue(member, key);
+                const bool email = key.startsWith(u"email");
+                for (const QString& a : atomsOf(v, email)) {
+                    known << a;
+                    if (whole.contains(key))
+                        expected[a] += leads.contains(key) ? std::max(m, 1) : 1;
+                }
+                if (key.startsWith(u"phone") || key.startsWith(u"mobile"))
+                    if (!v.isEmpty())
+                        phones << QString(v).replace(QChar(0xA0), u' ');
+            }
+        for (qsizetype i = 0; i < p.words.size(); ++i) {
+            for (const QString& a : atomsOf(p.texts[i], false))
+                ++found[a];
+            // pdftotext may take a no-break space for a gap between two words of one line.
+            const bool sameLine = i + 1 < p.words.size() && p.words[i + 1].page == p.words[i].page
+                && std::abs(p.words[i + 1].yMin - p.words[i].yMin) < 0.5 && p.words[i + 1].xMin - p.words[i].xMax < 3;
+            if (sameLine)
+                ++found[p.texts[i] + u' ' + p.texts[i + 1]];
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_GE(found.value(it.key()), it.value()) << it.key() << " broken\n" << dump();
+        for (const QString& phone : phones)
+            EXPECT_GE(found.value(phone), 1) << phone << " broken";
+
+        // No word cut into pieces of one or two letters: what is no atom of any text is a piece
+        // of a hyphenated word, and each piece keeps three letters at least.
+        for (const QString& t : p.texts) {
+            for (const QString& a : atomsOf(t, false)) {
+                if (known.contains(a))
+                    continue;
+                // A line of an e-mail address holds its pieces between points and hyphens.
+                for (const QString& e : atomsOf(a, true)) {
+                    if (known.contains(e))
+                        continue;
+                    QString piece = e;
+                    if (piece.endsWith(u'-'))
+                        piece.chop(1);
+                    EXPECT_GE(letters(piece), 3) << "piece \"" << e << "\" of \"" << t << "\"\n" << dump();
+                }
+            }
         }
     }
-    EXPECT_GE(full, (perPage.size() - 1) * 85 / 100) << perPage.size() << " pages";
-    EXPECT_LE(perPage.size(), 77);
-
-    // The head: from the top of its highest word (below the line "Erstellt am: ...") to the first
-    // member's row; both rows have the same inner space above their text.
-    for (int page : {0, 1}) {
-        double created = 0, headTop = 1e9, firstRow = 1e9;
-        for (const test::PdfWord& w : words)
-            if (w.page == page && w.text == u"Erstellt")
-                created = w.yMax;
-        for (const MemberData& m : members)
-            if (const test::PdfWord* w = idWord.value(m.memberId); w && w->page == page)
-                firstRow = std::min(firstRow, w->yMin);
-        for (const test::PdfWord& w : words)
-            if (w.page == page && w.yMin > created + 2 && w.yMin < firstRow - 1)
-                headTop = std::min(headTop, w.yMin);
-        ASSERT_LT(headTop, firstRow) << page;
-        EXPECT_LE(firstRow - headTop, 80) << "head height on page " << page + 1;
-    }
-
-    // Whole: every date, postcode and phone number as often as the members have them.
-    QHash<QString, int> expected;
-    for (const MemberData& m : members) {
-        for (const QString& key : {u"birthDate"_s, u"entryDate"_s, u"mteSince"_s, u"postalCode"_s, u"phonePrivate"_s,
-                                   u"mobilePrivate"_s}) {
-            const QString v = MemberListExporter::memberFieldValue(m, key);
-            if (!v.isEmpty())
-                ++expected[v];
-        }
-    }
-    QHash<QString, int> found;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        ++found[texts[i]];
-        // pdftotext may take a no-break space for a gap between two words of one line.
-        const bool sameLine = i + 1 < words.size() && words[i + 1].page == words[i].page
-            && std::abs(words[i + 1].yMin - words[i].yMin) < 0.5 && words[i + 1].xMin - words[i].xMax < 3;
-        if (sameLine)
-            ++found[texts[i] + u' ' + texts[i + 1]];
-    }
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        EXPECT_GE(found.value(it.key()), it.value()) << it.key() << " broken\n" << dump();
-
-    // E-mail addresses: every at sign begins a word.
-    int ats = 0, emails = 0;
-    for (const MemberData& m : members)
-        emails += int(m.emailPrivate.has_value()) + int(m.emailAih.has_value());
-    for (const QString& t : texts) {
-        EXPECT_LE(t.indexOf(u'@'), 0) << t;
-        ats += t.startsWith(u'@');
-    }
-    EXPECT_EQ(ats, emails);
 }
