@@ -4,6 +4,7 @@
 #include "domain/services/export/exporter_base.h"
 #include "domain/services/export/pdf_field_format.h"
 #include "formats/pdf/pdf_document.h"
+#include "formats/pdf/pdf_hyphenation.h"
 #include "formats/pdf/pdf_layout.h"
 #include "formats/xlsx/xlsx_reader.h"
 #include "formats/xlsx/xlsx_writer.h"
@@ -446,6 +447,11 @@ QFuture<QByteArray> DelegationExportService::exportAsExcel(
     const PhoneCallRecordsByMember& callRecords, const DelegateData& delegate, const QList<MemberData>& members) const
 {
     return runOffThread([=] { return buildWorkbook(callRecords, delegate, members); });
+}
+
+void DelegationExportService::preparePdf()
+{
+    pdf::preloadHyphenation();
 }
 
 std::optional<Json> DelegationExportService::parseDelegationJson(const QString& text)

@@ -49,6 +49,10 @@ public:
     QFuture<QByteArray> exportAsExcel(
         const PhoneCallRecordsByMember& callRecords, const DelegateData& delegate, const QList<MemberData>& members) const;
 
+    // Starts reading the hyphenation the call list's PDF uses, which takes seconds, in the
+    // background; the first PDF waits for it only if it comes sooner.
+    static void preparePdf();
+
     // The top-level object of a call list whose "version" is the number 1; none for anything
     // else. Never throws.
     static std::optional<Json> parseDelegationJson(const QString& text);

@@ -120,7 +120,6 @@ public:
     double measure(LayoutContext& ctx, double width) const override { return body_->measure(ctx, width); }
     double intrinsicWidth(LayoutContext& ctx) const override { return body_->intrinsicWidth(ctx); }
     double wordWidth(LayoutContext& ctx) const override { return body_->wordWidth(ctx); }
-    double syllableWidth(LayoutContext& ctx) const override { return body_->syllableWidth(ctx); }
     double leadHeight(LayoutContext& ctx, double width) const override { return body_->leadHeight(ctx, width); }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {

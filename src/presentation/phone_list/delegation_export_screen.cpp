@@ -127,6 +127,7 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
     : QWidget(parent), container_(container),
       fields_({DelegationExportField::name, DelegationExportField::mobile, DelegationExportField::landline})
 {
+    DelegationExportService::preparePdf();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
