@@ -200,6 +200,8 @@ PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setFixedHeight(50);
+    // The chips are the stops; the strip itself is no place for the keyboard.
+    chipScroll->setFocusPolicy(Qt::NoFocus);
     auto* chipHolder = new QWidget(chipScroll);
     chipRow_ = new QHBoxLayout(chipHolder);
     chipRow_->setContentsMargins(0, 4, 0, 4);
