@@ -210,26 +210,7 @@ class Presser:
 
     def search(self, root, name, role, max_depth):
         """The first showing node below `root` (breadth first) with that name and role."""
-        level = [root]
-        for _ in range(max_depth):
-            below = []
-            for node in level:
-                try:
-                    count = node.childCount
-                except Exception:
-                    continue
-                for i in range(min(count, 400)):
-                    try:
-                        child = node.getChildAtIndex(i)
-                        if child is None or not child.getState().contains(self.pyatspi.STATE_SHOWING):
-                            continue
-                        if child.name == name and (role is None or child.getRole() == role):
-                            return child
-                        below.append(child)
-                    except Exception:
-                        pass
-            level = below
-        return None
+        return find_showing(self.pyatspi, root, lambda n: n.name == name and (role is None or n.getRole() == role), max_depth)
 
     def wait_for(self, root, name, what, max_depth=8, timeout=10.0, role="button"):
         role = self.pyatspi.ROLE_PUSH_BUTTON if role == "button" else role
@@ -418,26 +399,7 @@ class Checks:
 
     def find(self, root, test, max_depth=40):
         """The first showing node below `root` (breadth first) that passes `test`."""
-        level = [root]
-        for _ in range(max_depth):
-            below = []
-            for node in level:
-                try:
-                    count = node.childCount
-                except Exception:
-                    continue
-                for i in range(min(count, 400)):
-                    try:
-                        child = node.getChildAtIndex(i)
-                        if child is None or not child.getState().contains(self.pyatspi.STATE_SHOWING):
-                            continue
-                        if test(child):
-                            return child
-                        below.append(child)
-                    except Exception:
-                        pass
-            level = below
-        return None
+        return find_showing(self.pyatspi, root, test, max_depth)
 
     def wait_find(self, root, test, what, timeout=None):
         timeout = timeout or self.wait
@@ -661,6 +623,30 @@ class Checks:
         for name in which:
             getattr(self, name)()
         return self.told
+
+
+def find_showing(pyatspi, root, test, max_depth):
+    """The first showing node below `root` (breadth first) that passes `test`."""
+    level = [root]
+    for _ in range(max_depth):
+        below = []
+        for node in level:
+            try:
+                count = node.childCount
+            except Exception:
+                continue
+            for i in range(min(count, 400)):
+                try:
+                    child = node.getChildAtIndex(i)
+                    if child is None or not child.getState().contains(pyatspi.STATE_SHOWING):
+                        continue
+                    if test(child):
+                        return child
+                    below.append(child)
+                except Exception:
+                    pass
+        level = below
+    return None
 
 
 def actions_of(node):
