@@ -34,6 +34,17 @@ QString commonCause(int errorNumber)
     }
 }
 
+// A cause that reads the same either way, else the bare number; `noReason` when there is none.
+QString otherCause(int errorNumber, const QString& noReason)
+{
+    const QString common = commonCause(errorNumber);
+    if (!common.isEmpty())
+        return common;
+    if (errorNumber == 0)
+        return noReason;
+    return QStringLiteral("Das Betriebssystem meldet Fehler %1.").arg(errorNumber);
+}
+
 } // namespace
 
 QString fileReadErrorText(int errorNumber)
@@ -52,12 +63,7 @@ QString fileReadErrorText(int errorNumber)
     default:
         break;
     }
-    const QString common = commonCause(errorNumber);
-    if (!common.isEmpty())
-        return common;
-    if (errorNumber == 0)
-        return QStringLiteral("Das Betriebssystem nennt keinen Grund.");
-    return QStringLiteral("Das Betriebssystem meldet Fehler %1.").arg(errorNumber);
+    return otherCause(errorNumber, QStringLiteral("Das Betriebssystem nennt keinen Grund."));
 }
 
 QString fileWriteErrorText(int errorNumber)
@@ -90,12 +96,7 @@ QString fileWriteErrorText(int errorNumber)
     default:
         break;
     }
-    const QString common = commonCause(errorNumber);
-    if (!common.isEmpty())
-        return common;
-    if (errorNumber == 0)
-        return QStringLiteral("Die Datei konnte nicht geschrieben werden.");
-    return QStringLiteral("Das Betriebssystem meldet Fehler %1.").arg(errorNumber);
+    return otherCause(errorNumber, QStringLiteral("Die Datei konnte nicht geschrieben werden."));
 }
 
 } // namespace velun
