@@ -1,5 +1,7 @@
 #include "core/widgets/control_character_filter.h"
 
+#include "core/widgets/application_filter.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -66,11 +68,7 @@ private:
 
 void installControlCharacterFilter(QCoreApplication* app)
 {
-    // A flag, not findChild(): without a meta-object of its own, any child would pass as the filter.
-    if (!app || app->property("velunControlCharacterFilter").toBool())
-        return;
-    app->setProperty("velunControlCharacterFilter", true);
-    app->installEventFilter(new ControlCharacterFilter(app));
+    installApplicationFilterOnce<ControlCharacterFilter>(app, "velunControlCharacterFilter");
 }
 
 QString dropInsertedControlCharacters(const QString& before, const QString& after, qsizetype& cursor)

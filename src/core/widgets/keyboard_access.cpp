@@ -1,5 +1,7 @@
 #include "core/widgets/keyboard_access.h"
 
+#include "core/widgets/application_filter.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -143,10 +145,7 @@ protected:
 
 void installKeyboardAccess(QCoreApplication* app)
 {
-    if (!app || app->property("velunKeyboardAccess").toBool())
-        return;
-    app->setProperty("velunKeyboardAccess", true);
-    app->installEventFilter(new KeyboardAccess(app));
+    installApplicationFilterOnce<KeyboardAccess>(app, "velunKeyboardAccess");
 }
 
 } // namespace velun

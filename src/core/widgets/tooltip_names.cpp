@@ -1,5 +1,7 @@
 #include "core/widgets/tooltip_names.h"
 
+#include "core/widgets/application_filter.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
@@ -41,11 +43,7 @@ protected:
 
 void installTooltipNames(QCoreApplication* app)
 {
-    // A flag, not findChild(): without a meta-object of its own, any child would pass as the filter.
-    if (!app || app->property("velunTooltipNames").toBool())
-        return;
-    app->setProperty("velunTooltipNames", true);
-    app->installEventFilter(new TooltipNames(app));
+    installApplicationFilterOnce<TooltipNames>(app, "velunTooltipNames");
 }
 
 } // namespace velun
