@@ -735,6 +735,10 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
         QTest::mouseClick(capture->pickButton(), Qt::LeftButton);
         if (!c.refusal.isEmpty()) {
             // Said twice: as a message, and beside the button until the next pick.
+            // The message of the case before may still stand: wait for this pick's answer.
+            EXPECT_TRUE(test::processEventsUntil([&] {
+                return capture->pickButton()->isEnabled() && capture->pickStatus()->text() == c.refusal;
+            }, 30000));
             EXPECT_TRUE(h.waitForMessage(c.refusal)) << h.messages().join(u'\n').toStdString();
             EXPECT_EQ(capture->pickStatus()->text(), c.refusal);
             EXPECT_TRUE(capture->pickStatus()->isVisible());
