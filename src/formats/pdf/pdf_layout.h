@@ -97,8 +97,6 @@ public:
     double available() const { return bottom_ - top_; }
     // True when nothing but the repeated header stands on this page yet.
     bool atPageStart() const { return top_ <= pageStart_ + 0.01; }
-    // The height a page holds below its repeated header.
-    double pageRoom() const { return bottom_ - pageStart_; }
     void setBottom(double bottom) { bottom_ = bottom; }
 
     // How far below the repeated header the current position is.
