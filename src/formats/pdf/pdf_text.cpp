@@ -85,8 +85,9 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
     }
 }
 
-// Marks the hyphenation points of the words of hyphenating spans that are wider than `limit`
-// (all of them when `limit` is negative): a word that fits a line of its own is not broken.
+// Marks the hyphenation points of the words of hyphenating spans that stand in a run between
+// blanks wider than `limit` (all of them when `limit` is negative): a word that fits a line of
+// its own is not broken.
 void markHyphenation(const RichText& spans, std::vector<Unit>& units, double limit)
 {
     bool any = false;
@@ -102,11 +103,18 @@ void markHyphenation(const RichText& spans, std::vector<Unit>& units, double lim
             continue;
         }
         std::size_t end = i;
-        double width = 0;
-        while (end < units.size() && isLetter(units[end].cp) && units[end].span == units[i].span) {
-            width += units[end].width;
+        while (end < units.size() && isLetter(units[end].cp) && units[end].span == units[i].span)
             ++end;
-        }
+        // The word as it must stand on a line: with what joins it up to the next blank, such as
+        // the hyphen of "Gesundheits- und" or the rest of "Mitglieds-ID".
+        std::size_t from = i, to = end;
+        while (from > 0 && units[from - 1].cp != ' ' && units[from - 1].cp != '\n')
+            --from;
+        while (to < units.size() && units[to].cp != ' ' && units[to].cp != '\n')
+            ++to;
+        double width = 0;
+        for (std::size_t k = from; k < to; ++k)
+            width += units[k].width;
         if (width > limit && end - i >= 6) {
             word.clear();
             for (std::size_t k = i; k < end; ++k)

@@ -380,6 +380,9 @@ TEST(PdfText, WordsBreakWhereTheirKindAllows)
          {u"maria."_s, u"schulze-"_s, u"hagenbeck"_s, u"@t-online.de"_s}},
         {u"Verwaltungsfachangestellte"_s, pdf::WordBreaks::Hyphenated, 60,
          dictionary ? QStringList{u"Verwaltungs-"_s, u"fachange-"_s, u"stellte"_s} : QStringList{}},
+        // The word fits, but not with the hyphen that joins it to the next: it breaks at a point.
+        {u"Gesundheits- und Krankenpfleger"_s, pdf::WordBreaks::Hyphenated, 57,
+         dictionary ? QStringList{u"Gesund-"_s, u"heits- und"_s, u"Krankenpfle-"_s, u"ger"_s} : QStringList{}},
     };
     for (const Case& c : cases) {
         if (c.lines.isEmpty())
