@@ -221,7 +221,9 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
     }
     if (!parted_ || leastSum <= width + 1e-6) {
         all.widths = widthsOf(m, all.columns, width);
-        return {all};
+        std::vector<Part> one{all};
+        shareByRows(ctx, m, one);
+        return one;
     }
     std::vector<qsizetype> leads, others;
     double leadSum = 0;
@@ -276,7 +278,9 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
         groups.insert(groups.begin(), {best[end].from, end});
     if (groups.empty()) { // nothing but lead columns
         all.widths = widthsOf(m, all.columns, width);
-        return {all};
+        std::vector<Part> one{all};
+        shareByRows(ctx, m, one);
+        return one;
     }
     // Of the splits into that many parts, the one that sets the sampled rows (and a head on
     // each page of about ten rows) lowest; the evenly filled one when there are too many.
@@ -306,8 +310,11 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
         }
     };
     enumerate(0);
-    if (splits.size() > splitsTried || splits.size() < 2 || m.sample.empty())
-        return partsOf(groups);
+    if (splits.size() > splitsTried || splits.size() < 2 || m.sample.empty()) {
+        std::vector<Part> parts = partsOf(groups);
+        shareByRows(ctx, m, parts);
+        return parts;
+    }
     std::vector<Part> chosen;
     double lowest = std::numeric_limits<double>::max();
     for (const auto& tried : splits) {
@@ -322,7 +329,142 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
             chosen = std::move(parts);
         }
     }
+    shareByRows(ctx, m, chosen);
     return chosen;
+}
+
+
+void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const
+{
+    if (m.sample.empty())
+        return;
+    // The rows judged by: the sampled ones, and the head once for about every ten of them, as
+    // it stands on every page.
+    std::vector<const Row*> rows;
+    std::vector<double> weight;
+    for (const Row& r : headers_) {
+        rows.push_back(&r);
+        weight.push_back(std::max(1.0, double(m.sample.size()) / 10));
+    }
+    for (const Row& r : m.sample) {
+        rows.push_back(&r);
+        weight.push_back(1);
+    }
+    const std::size_t n = rows.size();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+
+    struct Column {
+        std::size_t part = 0, index = 0;
+        bool movable = false;
+        double width = 0, widest = 0;
+        std::vector<double> heights, lowest; // per row: now, and at the widest line
+        double next = inf;                   // the next width at which a cell takes fewer lines ...
+        std::vector<double> nextHeights;     // ... and the heights there
+    };
+    std::vector<Column> cols;
+    std::vector<double> budget(parts.size(), 0);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const Part& part = parts[p];
+        double autos = 0, leasts = 0;
+        for (std::size_t i = 0; i < part.columns.size(); ++i)
+            if (columns_.at(part.columns[i]).kind == ColumnWidth::Kind::Auto) {
+                autos += part.widths[i];
+                leasts += m.least[std::size_t(part.columns[i])];
+            }
+        budget[p] = autos - leasts;
+        const bool room = budget[p] > 1e-6;
+        for (std::size_t i = 0; i < part.columns.size(); ++i) {
+            Column col;
+            col.part = p;
+            col.index = i;
+            col.movable = room && columns_.at(part.columns[i]).kind == ColumnWidth::Kind::Auto;
+            col.width = col.movable ? m.least[std::size_t(part.columns[i])] : part.widths[i];
+            col.widest = std::max(col.width, m.widest[std::size_t(part.columns[i])]);
+            for (const Row* r : rows) {
+                const TableCell& cell = r->cells.at(part.columns[i]);
+                col.heights.push_back(cellHeight(ctx, cell, col.width));
+                col.lowest.push_back(col.movable ? cellHeight(ctx, cell, col.widest) : col.heights.back());
+            }
+            cols.push_back(std::move(col));
+        }
+    }
+    // The least width beyond the column's at which one of its cells takes fewer lines.
+    const auto findNext = [&](Column& col) {
+        col.next = inf;
+        col.nextHeights.clear();
+        if (!col.movable)
+            return;
+        const qsizetype c = parts[col.part].columns[col.index];
+        for (std::size_t r = 0; r < n; ++r) {
+            if (col.heights[r] <= col.lowest[r] + 1e-6)
+                continue;
+            const TableCell& cell = rows[r]->cells.at(c);
+            double lo = col.width, hi = std::min(col.widest, col.next);
+            if (cellHeight(ctx, cell, hi) >= col.heights[r] - 1e-6)
+                continue; // not before a cell found already
+            while (hi - lo > 0.25) {
+                const double mid = (lo + hi) / 2;
+                (cellHeight(ctx, cell, mid) < col.heights[r] - 1e-6 ? hi : lo) = mid;
+            }
+            col.next = hi;
+        }
+        if (col.next < inf)
+            for (std::size_t r = 0; r < n; ++r)
+                col.nextHeights.push_back(cellHeight(ctx, rows[r]->cells.at(c), col.next));
+    };
+    for (Column& col : cols)
+        findNext(col);
+
+    // Greedily, the widening that lowers the rows most for its points; a cell that gets shorter
+    // without lowering its row counts a little, so that of two tall cells of a row both give way.
+    std::vector<double> others(n);
+    for (;;) {
+        std::size_t best = cols.size();
+        double bestRatio = 0;
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+            const Column& col = cols[k];
+            if (col.next == inf || col.next - col.width > budget[col.part] + 1e-6)
+                continue;
+            double gain = 0;
+            for (std::size_t r = 0; r < n; ++r) {
+                double other = 0, row = col.heights[r];
+                for (std::size_t j = 0; j < cols.size(); ++j)
+                    if (j != k)
+                        other = std::max(other, cols[j].heights[r]);
+                row = std::max(row, other);
+                gain += weight[r] * ((row - std::max(other, col.nextHeights[r])) + 0.05 * (col.heights[r] - col.nextHeights[r]));
+            }
+            const double ratio = gain / std::max(col.next - col.width, 1e-3);
+            if (ratio > bestRatio + 1e-9) {
+                bestRatio = ratio;
+                best = k;
+            }
+        }
+        if (best == cols.size())
+            break;
+        Column& col = cols[best];
+        budget[col.part] -= col.next - col.width;
+        col.width = col.next;
+        col.heights = col.nextHeights;
+        findNext(col);
+    }
+    // What is left goes to the automatic columns by what their widest lines still lack, as the
+    // room beyond the least widths does in a table that shares it the usual way.
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        double lack = 0, movable = 0;
+        for (const Column& col : cols)
+            if (col.part == p && col.movable) {
+                lack += col.widest - col.width;
+                movable += col.width;
+            }
+        for (Column& col : cols) {
+            if (col.part != p || !col.movable)
+                continue;
+            if (budget[p] > 1e-6)
+                col.width += budget[p] * (lack > 1e-6 ? (col.widest - col.width) / lack : col.width / movable);
+            parts[p].widths[col.index] = col.width;
+        }
+    }
 }
 
 double PdfTable::cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const

@@ -13,6 +13,8 @@ namespace velun::pdf {
 // in CSS 2.1's automatic table layout: at least its least width (the widest piece of its cells
 // and head that no line may break), and of the room beyond the least widths each automatic
 // column takes in proportion to what its widest line adds to its least width, up to that line.
+// In a table that may come in parts, the room goes first, point by point, to the columns whose
+// cells set the rows' heights, judged on rows spread over the table.
 struct ColumnWidth {
     enum class Kind { Fixed, Flex, Intrinsic, Auto };
     Kind kind = Kind::Flex;
@@ -110,6 +112,9 @@ private:
                                  bool natural = false) const;
     // One part of all columns, or the parts when they do not fit side by side.
     std::vector<Part> layoutParts(LayoutContext& ctx, double width) const;
+    // Gives the room of each part beyond the least widths of its automatic columns to the
+    // columns whose lines set the sampled rows' heights.
+    void shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const;
     // `width`: the column's, padding included.
     double cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const;
     // The row's height in the tallest of the parts.

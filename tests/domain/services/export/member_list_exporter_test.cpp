@@ -553,7 +553,7 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
         bool parts;
     };
     // A list that cut words took 77, 22 and 17 pages.
-    const Case cases[] = {{all, 62, true}, {all.mid(0, 15), 22, false}, {eight, 17, false}};
+    const Case cases[] = {{all, 60, true}, {all.mid(0, 15), 22, false}, {eight, 17, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.size());
         const PrintedList p = printList(members, c.keys);
