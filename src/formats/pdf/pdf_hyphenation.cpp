@@ -1,12 +1,19 @@
 #include "formats/pdf/pdf_hyphenation.h"
 
+#include "formats/pdf/pdf_hyphenation_cache.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 #include <hyphen.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -19,25 +26,70 @@ namespace {
 constexpr int edge = 3; // letters a piece keeps at least, so no line starts or ends in "-er"
 const char* const defaultDictionary = "/usr/share/hyphen/hyph_de_DE.dic";
 
+// libhyphen's own dictionaries and those read back from the cache are freed each their way.
 struct DictionaryFree {
-    void operator()(HyphenDict* d) const { hnj_hyphen_free(d); }
+    bool kept = false;
+    void operator()(HyphenDict* d) const { kept ? hyphenation_cache::release(d) : hnj_hyphen_free(d); }
 };
+using DictionaryPtr = std::unique_ptr<HyphenDict, DictionaryFree>;
+
+QString defaultCache()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/velun-manager");
+}
+
+// libhyphen reading the bytes of the dictionary file.
+DictionaryPtr parse(const QByteArray& source)
+{
+    FILE* f = fmemopen(const_cast<char*>(source.constData()), std::size_t(source.size()), "r");
+    if (!f)
+        return {};
+    DictionaryPtr d(hnj_hyphen_load_file(f));
+    std::fclose(f);
+    return d;
+}
+
+DictionaryPtr load(const QString& path, const QString& cache)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray source = file.readAll();
+    const QString kept = cache.isEmpty() ? QString() : cache + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".states");
+    if (!kept.isEmpty()) {
+        QFile k(kept);
+        if (k.open(QIODevice::ReadOnly))
+            if (HyphenDict* d = hyphenation_cache::read(k.readAll(), source))
+                return DictionaryPtr(d, DictionaryFree{true});
+    }
+    DictionaryPtr d = parse(source);
+    // Kept for the next run; without a writable cache every run reads the patterns anew.
+    if (d && !kept.isEmpty()) {
+        const QByteArray bytes = hyphenation_cache::write(d.get(), source);
+        QSaveFile out(kept);
+        if (!bytes.isEmpty() && QDir().mkpath(cache) && out.open(QIODevice::WriteOnly)) {
+            out.write(bytes);
+            out.commit();
+        }
+    }
+    return d;
+}
 
 // The dictionary is read-only once loaded, so many threads hyphenate with it at once; only
 // swapping it (tests) takes the lock exclusively.
 struct Dictionary {
     std::shared_mutex lock;
-    std::unique_ptr<HyphenDict, DictionaryFree> dict;
+    DictionaryPtr dict;
     std::atomic<bool> loaded = false;
     std::atomic<bool> loading = false;
     QString path = QString::fromLatin1(defaultDictionary);
+    QString cache = defaultCache();
     int generation = 0;
 
     void loadLocked()
     {
-        dict.reset();
-        if (!path.isEmpty() && QFile::exists(path))
-            dict.reset(hnj_hyphen_load(QFile::encodeName(path).constData()));
+        dict = load(path, cache);
         loaded.store(true, std::memory_order_release);
     }
 
@@ -134,11 +186,12 @@ bool hyphenationAvailable()
     return d.dict != nullptr;
 }
 
-void setHyphenationDictionaryForTesting(const QString& path)
+void setHyphenationDictionaryForTesting(const QString& path, const QString& cache)
 {
     Dictionary& d = dictionary();
     std::unique_lock guard(d.lock);
     d.path = path;
+    d.cache = cache.isNull() ? defaultCache() : cache;
     ++d.generation;
     d.loadLocked();
 }

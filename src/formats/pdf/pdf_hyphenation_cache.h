@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+typedef struct _HyphenDict HyphenDict;
+
+// libhyphen takes seconds to read the German patterns (its state machine is built through a
+// small fixed hash table), so the machine it builds is kept in the user's cache and read back
+// from there in milliseconds, state for state the same.
+namespace velun::pdf::hyphenation_cache {
+
+// The file for the dictionary whose file content is `source`; empty for a machine that is not
+// kept (one with replacements, as some languages' patterns have).
+QByteArray write(const HyphenDict* dict, const QByteArray& source);
+
+// The dictionary kept in `bytes`, or null when they are not a whole file written for `source`.
+// The caller frees it with `release`, never with libhyphen's own free.
+HyphenDict* read(const QByteArray& bytes, const QByteArray& source);
+
+// The states alone, as `read` finds them behind the file's head; null when malformed.
+HyphenDict* readStates(const QByteArray& bytes);
+
+void release(HyphenDict* dict);
+
+} // namespace velun::pdf::hyphenation_cache
