@@ -11,12 +11,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "velun_assets.h"
+
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_DOCUMENTS_DIR");
     qunsetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CACHE_HOME", VELUN_TEST_CACHE_DIR);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QDir(home.path()).mkpath(QStringLiteral("Documents"));

@@ -5,12 +5,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "velun_assets.h"
+
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_DOCUMENTS_DIR");
     qunsetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CACHE_HOME", VELUN_TEST_CACHE_DIR);
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
