@@ -56,10 +56,13 @@ DictionaryPtr load(const QString& path, const QString& cache)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray source = file.readAll();
-    const QString kept = cache.isEmpty() ? QString() : cache + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".states");
-    if (!kept.isEmpty()) {
-        QFile k(kept);
-        if (k.open(QIODevice::ReadOnly))
+    const QString name = QFileInfo(path).completeBaseName() + QStringLiteral(".states");
+    const QString kept = cache.isEmpty() ? QString() : cache + u'/' + name;
+    // The machine compiled into the program, else the one kept in the cache, when made from
+    // these very patterns.
+    for (const QString& machine : {QStringLiteral(":/hyphenation/") + name, kept}) {
+        QFile k(machine);
+        if (!machine.isEmpty() && k.open(QIODevice::ReadOnly))
             if (HyphenDict* d = hyphenation_cache::read(k.readAll(), source))
                 return DictionaryPtr(d, DictionaryFree{true});
     }
