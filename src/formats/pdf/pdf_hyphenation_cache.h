@@ -5,8 +5,8 @@
 typedef struct _HyphenDict HyphenDict;
 
 // libhyphen takes seconds to read the German patterns (its state machine is built through a
-// small fixed hash table), so the machine it builds is kept in the user's cache and read back
-// from there in milliseconds, state for state the same.
+// small fixed hash table), so the machine it builds is compiled into the program, or kept in the
+// user's cache, and read back in milliseconds, state for state the same.
 namespace velun::pdf::hyphenation_cache {
 
 // The file for the dictionary whose file content is `source`; empty for a machine that is not
