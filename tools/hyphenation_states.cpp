@@ -22,10 +22,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray source = in.readAll();
-    FILE* f = fmemopen(const_cast<char*>(source.constData()), std::size_t(source.size()), "r");
-    HyphenDict* dict = f ? hnj_hyphen_load_file(f) : nullptr;
-    if (f)
-        std::fclose(f);
+    HyphenDict* dict = velun::pdf::hyphenation_cache::parse(source);
     const QByteArray bytes = dict ? velun::pdf::hyphenation_cache::write(dict, source) : QByteArray();
     if (dict)
         hnj_hyphen_free(dict);

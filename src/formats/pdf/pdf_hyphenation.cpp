@@ -13,7 +13,6 @@
 #include <hyphen.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -39,17 +38,6 @@ QString defaultCache()
     return base.isEmpty() ? QString() : base + QStringLiteral("/velun-manager");
 }
 
-// libhyphen reading the bytes of the dictionary file.
-DictionaryPtr parse(const QByteArray& source)
-{
-    FILE* f = fmemopen(const_cast<char*>(source.constData()), std::size_t(source.size()), "r");
-    if (!f)
-        return {};
-    DictionaryPtr d(hnj_hyphen_load_file(f));
-    std::fclose(f);
-    return d;
-}
-
 DictionaryPtr load(const QString& path, const QString& cache)
 {
     QFile file(path);
@@ -66,7 +54,7 @@ DictionaryPtr load(const QString& path, const QString& cache)
             if (HyphenDict* d = hyphenation_cache::read(k.readAll(), source))
                 return DictionaryPtr(d, DictionaryFree{true});
     }
-    DictionaryPtr d = parse(source);
+    DictionaryPtr d(hyphenation_cache::parse(source));
     // Kept for the next run; without a writable cache every run reads the patterns anew.
     if (d && !kept.isEmpty()) {
         const QByteArray bytes = hyphenation_cache::write(d.get(), source);

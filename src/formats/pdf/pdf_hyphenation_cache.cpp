@@ -5,6 +5,7 @@
 #include <hyphen.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -172,6 +173,16 @@ bool wellFormed(const HyphenDict& d)
 }
 
 } // namespace
+
+HyphenDict* parse(const QByteArray& source)
+{
+    FILE* f = fmemopen(const_cast<char*>(source.constData()), std::size_t(source.size()), "r");
+    if (!f)
+        return nullptr;
+    HyphenDict* d = hnj_hyphen_load_file(f);
+    std::fclose(f);
+    return d;
+}
 
 QByteArray write(const HyphenDict* dict, const QByteArray& source)
 {

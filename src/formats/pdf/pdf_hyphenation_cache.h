@@ -9,6 +9,10 @@ typedef struct _HyphenDict HyphenDict;
 // user's cache, and read back in milliseconds, state for state the same.
 namespace velun::pdf::hyphenation_cache {
 
+// libhyphen's own reading of the bytes of a dictionary file (the seconds this is about); null
+// when it cannot. Freed with libhyphen's `hnj_hyphen_free`.
+HyphenDict* parse(const QByteArray& source);
+
 // The file for the dictionary whose file content is `source`; empty for a machine that is not
 // kept (one with replacements, as some languages' patterns have).
 QByteArray write(const HyphenDict* dict, const QByteArray& source);

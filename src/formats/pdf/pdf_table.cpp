@@ -213,6 +213,13 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
 std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double width) const
 {
     const Measures m = measureColumns(ctx);
+    std::vector<Part> parts = splitColumns(ctx, m, width);
+    shareByRows(ctx, m, parts);
+    return parts;
+}
+
+std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Measures& m, double width) const
+{
     Part all;
     double leastSum = 0;
     for (qsizetype c = 0; c < columns_.size(); ++c) {
@@ -221,9 +228,7 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
     }
     if (!parted_ || leastSum <= width + 1e-6) {
         all.widths = widthsOf(m, all.columns, width);
-        std::vector<Part> one{all};
-        shareByRows(ctx, m, one);
-        return one;
+        return {all};
     }
     std::vector<qsizetype> leads, others;
     double leadSum = 0;
@@ -278,9 +283,7 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
         groups.insert(groups.begin(), {best[end].from, end});
     if (groups.empty()) { // nothing but lead columns
         all.widths = widthsOf(m, all.columns, width);
-        std::vector<Part> one{all};
-        shareByRows(ctx, m, one);
-        return one;
+        return {all};
     }
     // Of the splits into that many parts, the one that sets the sampled rows (and a head on
     // each page of about ten rows) lowest; the evenly filled one when there are too many.
@@ -310,11 +313,8 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
         }
     };
     enumerate(0);
-    if (splits.size() > splitsTried || splits.size() < 2 || m.sample.empty()) {
-        std::vector<Part> parts = partsOf(groups);
-        shareByRows(ctx, m, parts);
-        return parts;
-    }
+    if (splits.size() > splitsTried || splits.size() < 2 || m.sample.empty())
+        return partsOf(groups);
     std::vector<Part> chosen;
     double lowest = std::numeric_limits<double>::max();
     for (const auto& tried : splits) {
@@ -329,10 +329,8 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
             chosen = std::move(parts);
         }
     }
-    shareByRows(ctx, m, chosen);
     return chosen;
 }
-
 
 void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const
 {
@@ -417,8 +415,18 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
 
     // Greedily, the widening that lowers the rows most for its points; a cell that gets shorter
     // without lowering its row counts a little, so that of two tall cells of a row both give way.
-    std::vector<double> others(n);
+    // Per row its height and the height it keeps without its tallest cell (the same when two
+    // cells share the height).
+    std::vector<double> top(n), second(n);
     for (;;) {
+        for (std::size_t r = 0; r < n; ++r) {
+            top[r] = second[r] = 0;
+            for (const Column& col : cols) {
+                const double h = col.heights[r];
+                second[r] = std::max(second[r], std::min(h, top[r]));
+                top[r] = std::max(top[r], h);
+            }
+        }
         std::size_t best = cols.size();
         double bestRatio = 0;
         for (std::size_t k = 0; k < cols.size(); ++k) {
@@ -427,12 +435,8 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
                 continue;
             double gain = 0;
             for (std::size_t r = 0; r < n; ++r) {
-                double other = 0, row = col.heights[r];
-                for (std::size_t j = 0; j < cols.size(); ++j)
-                    if (j != k)
-                        other = std::max(other, cols[j].heights[r]);
-                row = std::max(row, other);
-                gain += weight[r] * ((row - std::max(other, col.nextHeights[r])) + 0.05 * (col.heights[r] - col.nextHeights[r]));
+                const double other = col.heights[r] < top[r] ? top[r] : second[r];
+                gain += weight[r] * ((top[r] - std::max(other, col.nextHeights[r])) + 0.05 * (col.heights[r] - col.nextHeights[r]));
             }
             const double ratio = gain / std::max(col.next - col.width, 1e-3);
             if (ratio > bestRatio + 1e-9) {

@@ -112,6 +112,8 @@ private:
                                  bool natural = false) const;
     // One part of all columns, or the parts when they do not fit side by side.
     std::vector<Part> layoutParts(LayoutContext& ctx, double width) const;
+    // The columns in parts, each with its widths shared the usual way.
+    std::vector<Part> splitColumns(LayoutContext& ctx, const Measures& m, double width) const;
     // Gives the room of each part beyond the least widths of its automatic columns to the
     // columns whose lines set the sampled rows' heights.
     void shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const;

@@ -9,7 +9,6 @@
 #include <hyphen.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -37,10 +36,7 @@ struct Release {
 
 std::unique_ptr<HyphenDict, Free> libhyphen(const QByteArray& source)
 {
-    FILE* f = fmemopen(const_cast<char*>(source.constData()), std::size_t(source.size()), "r");
-    std::unique_ptr<HyphenDict, Free> d(hnj_hyphen_load_file(f));
-    std::fclose(f);
-    return d;
+    return std::unique_ptr<HyphenDict, Free>(pdf::hyphenation_cache::parse(source));
 }
 
 // The break values libhyphen gives every letter of `word` (Latin-1).
