@@ -6,9 +6,11 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +19,8 @@
 namespace velun {
 
 namespace {
+
+constexpr int kMargin = 12;
 
 // The message bar is an alert named by its message: its showing is what a screen reader
 // announces.
@@ -118,6 +122,8 @@ void SnackBarHost::dismissCurrent()
     hide();
     if (!queue_.empty())
         showNext();
+    else
+        giveBackRoom();
 }
 
 void SnackBarHost::showNext()
@@ -154,10 +160,47 @@ void SnackBarHost::place()
     auto* p = parentWidget();
     if (!p)
         return;
-    const int margin = 12;
-    const int width = qMin(p->width() - 2 * margin, 680);
+    const int width = qMin(p->width() - 2 * kMargin, 680);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((p->width() - width) / 2, p->height() - height - margin, width, height);
+    takeRoom(height);
+    setGeometry((p->width() - width) / 2, p->height() - height - kMargin, width, height);
+}
+
+void SnackBarHost::takeRoom(int height)
+{
+    QLayout* layout = qobject_cast<QDialog*>(parentWidget()) ? parentWidget()->layout() : nullptr;
+    const int room = height + kMargin;
+    if (!layout || room == room_)
+        return;
+    QWidget* w = window();
+    if (room_ == 0)
+        heightBefore_ = w->height();
+    const int grow = room - room_;
+    QMargins margins = layout->contentsMargins();
+    margins.setBottom(margins.bottom() + grow);
+    room_ = room;
+    layout->setContentsMargins(margins);
+    // The content keeps its height: the window grows by the room, as far as it may. Now, so the
+    // message is placed in its final room.
+    w->resize(w->width(), qMin(w->height() + grow, w->maximumHeight()));
+    layout->activate();
+    heightWith_ = w->height();
+}
+
+void SnackBarHost::giveBackRoom()
+{
+    QLayout* layout = room_ ? parentWidget()->layout() : nullptr;
+    if (!layout)
+        return;
+    QMargins margins = layout->contentsMargins();
+    margins.setBottom(margins.bottom() - room_);
+    room_ = 0;
+    layout->setContentsMargins(margins);
+    layout->activate();
+    // Back to its height, unless the window was sized otherwise meanwhile.
+    QWidget* w = window();
+    if (w->height() == heightWith_ && heightWith_ > heightBefore_)
+        w->resize(w->width(), heightBefore_);
 }
 
 void SnackBarHost::handOver()
@@ -176,6 +219,7 @@ void SnackBarHost::handOver()
     showing_ = false;
     current_ = {};
     hide();
+    giveBackRoom();
     if (pending.empty())
         return;
     // Once the closing has settled (the window beneath may be closing too, or going away).
