@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -173,18 +174,33 @@ void SnackBarHost::takeRoom(int height)
     if (!layout || room == room_)
         return;
     QWidget* w = window();
-    if (room_ == 0)
+    if (room_ == 0) {
         heightBefore_ = w->height();
+        topBefore_ = w->y();
+    }
     const int grow = room - room_;
     QMargins margins = layout->contentsMargins();
     margins.setBottom(margins.bottom() + grow);
     room_ = room;
     layout->setContentsMargins(margins);
-    // The content keeps its height: the window grows by the room, as far as it may. Now, so the
+    // The content keeps its height: the window grows by the room, as far as it may and the
+    // screen has room, moving up where its lower edge would leave the screen. Now, so the
     // message is placed in its final room.
-    w->resize(w->width(), qMin(w->height() + grow, w->maximumHeight()));
+    int most = w->maximumHeight();
+    const QScreen* screen = w->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    const int frame = w->frameGeometry().height() - w->height();
+    if (screen)
+        most = qMin(most, free.height() - frame);
+    w->resize(w->width(), qMax(w->height(), qMin(w->height() + grow, most)));
     layout->activate();
+    if (screen) {
+        const int beyond = w->frameGeometry().bottom() - free.bottom();
+        if (beyond > 0)
+            w->move(w->x(), qMax(free.top(), w->y() - beyond));
+    }
     heightWith_ = w->height();
+    topWith_ = w->y();
 }
 
 void SnackBarHost::giveBackRoom()
@@ -197,10 +213,12 @@ void SnackBarHost::giveBackRoom()
     room_ = 0;
     layout->setContentsMargins(margins);
     layout->activate();
-    // Back to its height, unless the window was sized otherwise meanwhile.
+    // Back to its height and place, unless the window was sized or moved otherwise meanwhile.
     QWidget* w = window();
     if (w->height() == heightWith_ && heightWith_ > heightBefore_)
         w->resize(w->width(), heightBefore_);
+    if (w->y() == topWith_ && topWith_ != topBefore_)
+        w->move(w->x(), topBefore_);
 }
 
 void SnackBarHost::handOver()

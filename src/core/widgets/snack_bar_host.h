@@ -74,8 +74,10 @@ private:
     QToolButton* closeButton_;
     QTimer* timer_;
     int room_ = 0;          // added to the dialog layout's bottom margin
-    int heightBefore_ = 0;  // the window's height before it grew for the room
+    int heightBefore_ = 0;  // the window's height and top before it grew for the room
+    int topBefore_ = 0;
     int heightWith_ = 0;    // and after
+    int topWith_ = 0;
 };
 
 } // namespace velun
