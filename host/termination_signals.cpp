@@ -29,8 +29,7 @@ void quitOnTerminationSignals(QCoreApplication* app)
     auto* notifier = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, app);
     QObject::connect(notifier, &QSocketNotifier::activated, app, [notifier] {
         char drained[16];
-        while (::read(wakeUp[0], drained, sizeof drained) > 0) {
-        }
+        while (::read(wakeUp[0], drained, sizeof drained) > 0) { }
         notifier->setEnabled(false);
         // exit(), not quit(): nothing may hold the end up, and nested loops (a dialog) end too.
         QCoreApplication::exit(0);

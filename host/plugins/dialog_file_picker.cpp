@@ -39,7 +39,8 @@ QString filterFor(PickFileType type, const QStringList& extensions)
 // sheet that asked. That one may close while the file dialog is open, and would take it along.
 QWidget* dialogParent()
 {
-    QWidget* window = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QWidget* window
+        = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     while (window && window->parentWidget())
         window = window->parentWidget()->window();
     if (window)
