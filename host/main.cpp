@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "termination_signals.h"
 
 #include "core/platform/plugin_registry.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
         icon.addFile(QStringLiteral(":/icons/velun-manager-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(true);
+    velun::quitOnTerminationSignals(&app);
     velun::MainWindow window;
     window.installApplicationView(velun::PluginRegistry::instance());
     window.show();

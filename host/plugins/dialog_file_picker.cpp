@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QPointer>
 #include <QPromise>
 #include <QTimer>
 
@@ -33,6 +35,36 @@ QString filterFor(PickFileType type, const QStringList& extensions)
     return QStringLiteral("Dateien (%1)").arg(patterns.join(' '));
 }
 
+// The window a file dialog belongs to: the outermost one, the main window, never the dialog or
+// sheet that asked. That one may close while the file dialog is open, and would take it along.
+QWidget* dialogParent()
+{
+    QWidget* window
+        = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    if (window)
+        return window;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
+
+// The path chosen in a file dialog, empty when none was. The dialog lives on the heap: should
+// its window close all the same, it goes with it, and is not destroyed a second time here.
+QString choosePath(QFileDialog::AcceptMode mode, const QString& title, const QString& start, const QString& filter)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), title, start, filter);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QString path = accepted && dialog ? dialog->selectedFiles().value(0) : QString();
+    delete dialog.data();
+    return path;
+}
+
 // Runs `open` from the event loop. A dialog runs a loop of its own until it closes: opened from
 // a button's accessible action, the assistive tool would get no answer to its press meanwhile.
 template <typename T>
@@ -55,8 +87,7 @@ QFuture<T> fromEventLoop(std::function<QFuture<T>()> open)
 QFuture<std::optional<PickedFile>> pickNow(const PickFileOptions& options)
 {
     const QString filter = filterFor(options.type, options.type == PickFileType::Custom ? options.allowedExtensions : QStringList{});
-    const QString path = QFileDialog::getOpenFileName(
-        QApplication::activeWindow(), options.dialogTitle, Directories::documents(), filter);
+    const QString path = choosePath(QFileDialog::AcceptOpen, options.dialogTitle, Directories::documents(), filter);
     if (path.isEmpty())
         return QtFuture::makeReadyFuture(std::optional<PickedFile>{});
     PickedFile picked{QFileInfo(path).fileName(), path, std::nullopt};
@@ -74,8 +105,8 @@ QFuture<std::optional<QString>> saveNow(const SaveFileOptions& options)
     const QString proposed = documents.isEmpty() || options.fileName.contains(u'/')
         ? options.fileName
         : documents + u'/' + options.fileName;
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), options.dialogTitle, proposed,
-                                                      filterFor(PickFileType::Custom, options.allowedExtensions));
+    const QString path = choosePath(QFileDialog::AcceptSave, options.dialogTitle, proposed,
+                                    filterFor(PickFileType::Custom, options.allowedExtensions));
     if (path.isEmpty())
         return QtFuture::makeReadyFuture(std::optional<QString>{});
     return QtFuture::makeReadyFuture(std::optional<QString>(path));

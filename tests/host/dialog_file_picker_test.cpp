@@ -2,7 +2,10 @@
 #include "screen_harness.h"
 #include "test_support.h"
 
+#include <QDialog>
 #include <QFileDialog>
+#include <QMainWindow>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -41,6 +44,46 @@ TEST(DialogFilePicker, OpensItsDialogsFromTheEventLoop)
         EXPECT_FALSE(answeredInCall) << what;
         ASSERT_TRUE(processEventsUntil([&] { return chosen.isFinished(); })) << what;
         EXPECT_FALSE(chosen.result()) << what;
+        processEventsUntil([] { return shownTopLevel<QFileDialog>() == nullptr; });
+    }
+}
+
+// The dialog that asks for a file may close while the save dialog is open (its screen closed
+// it, or the user did): the save dialog belongs to the main window, is answered and goes, and
+// nothing is destroyed twice.
+TEST(DialogFilePicker, TheAskingDialogClosesWhileTheSaveDialogIsOpen)
+{
+    QMainWindow window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DialogFilePicker picker;
+    for (int round = 0; round < 25; ++round) {
+        auto* asking = new QDialog(&window);
+        asking->setWindowTitle(QStringLiteral("Export-Optionen"));
+        asking->setAttribute(Qt::WA_DeleteOnClose);
+        asking->open();
+        asking->activateWindow();
+        processEventsUntil([&] { return QApplication::activeWindow() == asking; }, 2000);
+        QPointer<QDialog> open = asking;
+        QWidget* parent = nullptr;
+        keepAnswering([] { return shownTopLevel<QFileDialog>(); },
+            [&](QWidget* dialog) {
+                if (open) {
+                    parent = dialog->parentWidget();
+                    open->close();
+                } else {
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                }
+            },
+            QStringLiteral("Speichern"));
+        SaveFileOptions options;
+        options.fileName = QStringLiteral("liste.pdf");
+        QFuture<std::optional<QString>> chosen = picker.saveFile(options);
+        ASSERT_TRUE(processEventsUntil([&] { return chosen.isFinished(); })) << round;
+        EXPECT_FALSE(chosen.result().has_value()) << round;
+        EXPECT_EQ(parent, &window) << round;
+        EXPECT_TRUE(open.isNull()) << round;
         processEventsUntil([] { return shownTopLevel<QFileDialog>() == nullptr; });
     }
 }

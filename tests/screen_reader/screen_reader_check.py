@@ -664,10 +664,12 @@ CHECKS = ["picked_day", "dropdown", "phone_row", "alert", "file_dialog"]
 # The run inside the private bus.
 
 def start_xvfb(log_path):
-    """An X server on a free display, found at run time: parallel runs take different ones."""
+    """An X server on a free display, found at run time: parallel runs take different ones.
+    VELUN_XVFB_DISPLAYS ("60-69") keeps the search to a range of display numbers."""
     import random
-    first = random.randrange(300, 900)
-    for number in range(first, first + 40):
+    low, high = [int(n) for n in os.environ.get("VELUN_XVFB_DISPLAYS", "300-939").split("-")]
+    first = random.randrange(low, high + 1)
+    for number in [low + (first - low + i) % (high + 1 - low) for i in range(min(40, high + 1 - low))]:
         if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
             continue
         read_end, write_end = os.pipe()

@@ -102,10 +102,16 @@ QString numberedName(const QString& name, int counter)
     return name.left(dot) + QLatin1Char('_') + QString::number(counter) + name.mid(dot);
 }
 
-// Saves into the Downloads folder under a free name and tells the user where. Nothing when the
-// file is written, else why not.
+// Why a file went to Downloads when the save dialog could not be used.
+QString dialogFailedReason()
+{
+    return QStringLiteral("sich der Speichern-Dialog nicht öffnen ließ.");
+}
+
+// Saves into the Downloads folder under a free name and tells the user where and `why` (the
+// end of a sentence after "weil"). Nothing when the file is written, else why not.
 std::optional<QString> saveToDownloads(const QPointer<QObject>& context, bool hadContext, const QByteArray& bytes,
-                                       const QString& name)
+                                       const QString& name, const QString& why)
 {
     try {
         if (name.isEmpty())
@@ -122,7 +128,7 @@ std::optional<QString> saveToDownloads(const QPointer<QObject>& context, bool ha
         if (const int error = writeFile(folder + QLatin1Char('/') + fileName, bytes))
             return fileWriteErrorText(error);
         if (hadContext && context && downloadsNotice())
-            downloadsNotice()(context.data(), fileName, folder);
+            downloadsNotice()(context.data(), fileName, folder, why);
         return std::nullopt;
     } catch (...) {
         return QStringLiteral("Die Datei konnte nicht gespeichert werden.");
@@ -133,7 +139,7 @@ std::optional<QString> saveToDownloads(const QPointer<QObject>& context, bool ha
 bool saveToDownloadsOrThrow(const QPointer<QObject>& context, bool hadContext, const QByteArray& bytes,
                             const QString& name)
 {
-    if (const auto problem = saveToDownloads(context, hadContext, bytes, name))
+    if (const auto problem = saveToDownloads(context, hadContext, bytes, name, dialogFailedReason()))
         throw ExportException(*problem);
     return true;
 }
@@ -196,7 +202,9 @@ QFuture<bool> FileShareUtils::saveOrShare(QObject* context, const QByteArray& by
                 return true;
             // Saved in Downloads after all, the user is told where; if not even that, the
             // reason the chosen place failed is the one that concerns them.
-            if (saveToDownloads(guard, hadContext, bytes, name))
+            const QString why
+                = QStringLiteral("am gewählten Ort nicht gespeichert werden konnte: ") + fileWriteErrorText(error);
+            if (saveToDownloads(guard, hadContext, bytes, name, why))
                 throw ExportException(fileWriteErrorText(error));
             return true;
         })

@@ -19,8 +19,10 @@ public:
     // Downloads message is shown only while it exists.
     static QFuture<bool> saveOrShare(QObject* context, const QByteArray& bytes, const QString& proposedFileName);
 
-    // How the user learns of a file saved into Downloads: installed by the widget layer.
-    using DownloadsNotice = std::function<void(QObject* context, const QString& fileName, const QString& folder)>;
+    // How the user learns of a file saved into Downloads and why it went there (`why` ends a
+    // sentence after "weil"): installed by the widget layer.
+    using DownloadsNotice = std::function<void(
+        QObject* context, const QString& fileName, const QString& folder, const QString& why)>;
     static void setDownloadsNotice(DownloadsNotice notice);
 
     // Starts the system's opener with `path` as its only argument (no shell), without waiting.

@@ -15,9 +15,12 @@ namespace {
 
 constexpr const char* kShownText = "velunShownText";
 
+// C0 and C1 controls, DEL, and the line and paragraph separators: on one line they are drawn
+// as boxes or break it.
 bool isControl(QChar c)
 {
-    return c.unicode() < 0x20;
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
 }
 
 class ControlCharacterFilter : public QObject {
@@ -40,10 +43,10 @@ protected:
 
 private:
     // textEdited comes before textChanged, so the text kept here is the one before a user's edit.
-    void changed(const QString& text)
+    void changed()
     {
-        if (QObject* edit = sender())
-            edit->setProperty(kShownText, text);
+        if (auto* edit = qobject_cast<QLineEdit*>(sender()))
+            edit->setProperty(kShownText, edit->text());
     }
 
     // textEdited covers every way a user changes the text (keys, paste, drop, input method,
@@ -57,10 +60,20 @@ private:
         const QString kept = dropInsertedControlCharacters(edit->property(kShownText).toString(), text, cursor);
         if (kept == text)
             return;
-        edit->setText(kept);
-        edit->setCursorPosition(int(cursor));
-        // Handlers connected before this one heard the text with the characters; this is the last word.
-        Q_EMIT edit->textEdited(kept);
+        // The field announces this edit with textChanged only after textEdited, carrying the text
+        // as typed; a text set now would be followed by that one. So the text is mended once the
+        // edit has been announced to everyone: this connection, the newest, is the last to hear it.
+        connect(
+            edit, &QLineEdit::textChanged, this,
+            [edit, text, kept, cursor] {
+                if (edit->text() != text)
+                    return;
+                edit->setText(kept);
+                edit->setCursorPosition(int(cursor));
+                // Those who follow the user's edits hear the text that stays as the last word.
+                Q_EMIT edit->textEdited(kept);
+            },
+            Qt::SingleShotConnection);
     }
 };
 
@@ -87,9 +100,12 @@ QString dropInsertedControlCharacters(const QString& before, const QString& afte
     kept.reserve(after.size());
     qsizetype newCursor = std::min(cursor, head);
     for (qsizetype i = head; i < end; ++i) {
-        if (isControl(after[i]))
+        QChar c = after[i];
+        if (c == u'\t')
+            c = u' '; // a tab separated two words, and so does a blank
+        else if (isControl(c))
             continue;
-        kept += after[i];
+        kept += c;
         if (i < cursor)
             ++newCursor;
     }

@@ -63,6 +63,12 @@ void DateFormField::setDateTime(const QDateTime& value)
         Q_EMIT dateTimeChanged(value_);
 }
 
+void DateFormField::setLabelText(const QString& label)
+{
+    label_->setText(label);
+    button_->setAccessibleName(dateButtonName(label, value_.date()));
+}
+
 void DateFormField::setAccentColor(const QColor& color)
 {
     leading_->setPixmap(symbolIcon(Symbol::Calendar, color).pixmap(20, 20));

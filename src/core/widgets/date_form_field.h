@@ -30,6 +30,8 @@ public:
 
     QPushButton* button() const { return button_; }
     QLabel* label() const { return label_; }
+    // A new label, which also names the button.
+    void setLabelText(const QString& label);
     // The text shown in the field.
     QString displayText() const;
 

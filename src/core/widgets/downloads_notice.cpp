@@ -9,13 +9,13 @@ namespace velun {
 
 namespace {
 
-void showSavedToDownloads(QObject* context, const QString& fileName, const QString& folder)
+void showSavedToDownloads(QObject* context, const QString& fileName, const QString& folder, const QString& why)
 {
     auto* host = SnackBarHost::forContext(qobject_cast<QWidget*>(context));
     if (!host)
         return;
     SnackBarRequest request;
-    request.text = QStringLiteral("Gespeichert in Downloads/") + fileName;
+    request.text = QStringLiteral("Gespeichert in Downloads/") + fileName + QStringLiteral(", weil ") + why;
     request.durationMs = 0; // stays until "Öffnen" or the close button
     request.actionLabel = QStringLiteral("Öffnen");
     request.action = [folder] { FileShareUtils::openInSystem(folder); };

@@ -6,17 +6,22 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
 namespace velun {
 
 namespace {
+
+constexpr int kMargin = 12;
 
 // The message bar is an alert named by its message: its showing is what a screen reader
 // announces.
@@ -118,6 +123,8 @@ void SnackBarHost::dismissCurrent()
     hide();
     if (!queue_.empty())
         showNext();
+    else
+        giveBackRoom();
 }
 
 void SnackBarHost::showNext()
@@ -154,10 +161,64 @@ void SnackBarHost::place()
     auto* p = parentWidget();
     if (!p)
         return;
-    const int margin = 12;
-    const int width = qMin(p->width() - 2 * margin, 680);
+    const int width = qMin(p->width() - 2 * kMargin, 680);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((p->width() - width) / 2, p->height() - height - margin, width, height);
+    takeRoom(height);
+    setGeometry((p->width() - width) / 2, p->height() - height - kMargin, width, height);
+}
+
+void SnackBarHost::takeRoom(int height)
+{
+    QLayout* layout = qobject_cast<QDialog*>(parentWidget()) ? parentWidget()->layout() : nullptr;
+    const int room = height + kMargin;
+    if (!layout || room == room_)
+        return;
+    QWidget* w = window();
+    if (room_ == 0) {
+        heightBefore_ = w->height();
+        topBefore_ = w->y();
+    }
+    const int grow = room - room_;
+    QMargins margins = layout->contentsMargins();
+    margins.setBottom(margins.bottom() + grow);
+    room_ = room;
+    layout->setContentsMargins(margins);
+    // The content keeps its height: the window grows by the room, as far as it may and the
+    // screen has room, moving up where its lower edge would leave the screen. Now, so the
+    // message is placed in its final room.
+    int most = w->maximumHeight();
+    const QScreen* screen = w->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    const int frame = w->frameGeometry().height() - w->height();
+    if (screen)
+        most = qMin(most, free.height() - frame);
+    w->resize(w->width(), qMax(w->height(), qMin(w->height() + grow, most)));
+    layout->activate();
+    if (screen) {
+        const int beyond = w->frameGeometry().bottom() - free.bottom();
+        if (beyond > 0)
+            w->move(w->x(), qMax(free.top(), w->y() - beyond));
+    }
+    heightWith_ = w->height();
+    topWith_ = w->y();
+}
+
+void SnackBarHost::giveBackRoom()
+{
+    QLayout* layout = room_ ? parentWidget()->layout() : nullptr;
+    if (!layout)
+        return;
+    QMargins margins = layout->contentsMargins();
+    margins.setBottom(margins.bottom() - room_);
+    room_ = 0;
+    layout->setContentsMargins(margins);
+    layout->activate();
+    // Back to its height and place, unless the window was sized or moved otherwise meanwhile.
+    QWidget* w = window();
+    if (w->height() == heightWith_ && heightWith_ > heightBefore_)
+        w->resize(w->width(), heightBefore_);
+    if (w->y() == topWith_ && topWith_ != topBefore_)
+        w->move(w->x(), topBefore_);
 }
 
 void SnackBarHost::handOver()
@@ -176,6 +237,7 @@ void SnackBarHost::handOver()
     showing_ = false;
     current_ = {};
     hide();
+    giveBackRoom();
     if (pending.empty())
         return;
     // Once the closing has settled (the window beneath may be closing too, or going away).

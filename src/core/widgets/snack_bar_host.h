@@ -24,7 +24,10 @@ struct SnackBarRequest {
     bool showCloseIcon = false;
 };
 
-// Short messages at the bottom of the window, one at a time, in the order asked for.
+// Short messages at the bottom of the window, one at a time, in the order asked for. On a
+// dialog or sheet a message takes room of its own below the content (the window grows for it
+// while it shows), so it covers none of the dialog's buttons; on the main window it floats
+// above the screen's bottom edge.
 class SnackBarHost : public QFrame {
     Q_OBJECT
 public:
@@ -57,6 +60,9 @@ protected:
 private:
     void showNext();
     void place();
+    // The room below a dialog's content that the message on screen stands in.
+    void takeRoom(int height);
+    void giveBackRoom();
     // The window of this host closes: its messages move to the window beneath.
     void handOver();
 
@@ -67,6 +73,11 @@ private:
     QPushButton* actionButton_;
     QToolButton* closeButton_;
     QTimer* timer_;
+    int room_ = 0;          // added to the dialog layout's bottom margin
+    int heightBefore_ = 0;  // the window's height and top before it grew for the room
+    int topBefore_ = 0;
+    int heightWith_ = 0;    // and after
+    int topWith_ = 0;
 };
 
 } // namespace velun

@@ -29,6 +29,7 @@ QByteArray readAll(const QString& path)
 struct Notice {
     QString fileName;
     QString folder;
+    QString why;
 };
 
 // A temporary HOME with a Downloads folder; the notice of the widget layer is recorded.
@@ -47,8 +48,8 @@ struct FileShareTest : ::testing::Test {
         QDir().mkpath(downloads);
         qputenv("HOME", home.toUtf8());
         qunsetenv("USERPROFILE");
-        FileShareUtils::setDownloadsNotice([this](QObject*, const QString& name, const QString& folder) {
-            notices.append({name, folder});
+        FileShareUtils::setDownloadsNotice([this](QObject*, const QString& name, const QString& folder, const QString& why) {
+            notices.append({name, folder, why});
         });
     }
     void TearDown() override
@@ -134,6 +135,7 @@ TEST_F(FileShareTest, FailingDialogFallsBackToDownloadsUnderAFreeName)
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0].fileName, "liste_2.pdf");    // the name actually written
     EXPECT_EQ(notices[0].folder, downloads);
+    EXPECT_EQ(notices[0].why, "sich der Speichern-Dialog nicht öffnen ließ.");
 
     EXPECT_TRUE(save("a", "bericht"));                // no extension: counter at the end
     EXPECT_TRUE(save("b", "bericht"));
@@ -149,7 +151,8 @@ TEST_F(FileShareTest, UnwritableChosenPathFallsBackToo)
     platform.filePicker->saveAnswers = {test::freshDir("gone") + "/missing/folder/liste.pdf"};
     EXPECT_TRUE(save("x", "liste.pdf"));
     EXPECT_EQ(readAll(downloads + "/liste.pdf"), "x");
-    EXPECT_EQ(notices.size(), 1);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].why, "am gewählten Ort nicht gespeichert werden konnte: Der Ordner ist nicht (mehr) vorhanden.");
 }
 
 TEST_F(FileShareTest, FallbackUsesOnlyTheBaseNameOfTheProposal)
@@ -210,6 +213,7 @@ TEST_F(FileShareTest, AFailedWriteSaysWhyAndLeavesNoFile)
     EXPECT_TRUE(save(bytes, "liste.pdf"));
     EXPECT_EQ(readAll(downloads + "/liste.pdf"), bytes);
     ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].why, "am gewählten Ort nicht gespeichert werden konnte: Auf dem Datenträger ist kein Platz mehr frei.");
     EXPECT_TRUE(disk.entries().isEmpty());
 
     // The Downloads folder itself on the full disk.

@@ -26,14 +26,24 @@ TEST(ControlCharacterFilter, DropsOnlyWhatTheEditPutIn)
     };
     const Case cases[] = {
         { "typed at the end", QStringLiteral("Kasse"), QStringLiteral("Kasse\a"), 6, QStringLiteral("Kasse"), 5 },
-        { "pasted in the middle", QStringLiteral("AZ"), QStringLiteral("A\tb\x01" "cZ"), 5, QStringLiteral("AbcZ"), 3 },
+        { "pasted in the middle", QStringLiteral("AZ"), QStringLiteral("A\x1b" "b\x01" "cZ"), 5, QStringLiteral("AbcZ"), 3 },
         { "replacing a selection", QStringLiteral("alt"), QStringLiteral("\x1f" "neu"), 4, QStringLiteral("neu"), 3 },
         { "cursor behind the stretch", QStringLiteral("ab"), QStringLiteral("x\aab"), 4, QStringLiteral("xab"), 3 },
         { "stored ones around the edit stay", QStringLiteral("Früh\tSpät"), QStringLiteral("Früh\tS\x01pät"), 7,
             QStringLiteral("Früh\tSpät"), 6 },
         { "a deletion next to a stored one", QStringLiteral("a\tbc"), QStringLiteral("a\tc"), 2, QStringLiteral("a\tc"), 2 },
-        { "the whole text of only controls", QString(), QStringLiteral("\t\a"), 2, QString(), 0 },
+        { "the whole text of only controls", QString(), QStringLiteral("\r\a"), 2, QString(), 0 },
         { "nothing to drop", QStringLiteral("a"), QStringLiteral("ab"), 2, QStringLiteral("ab"), 2 },
+        { "a tab becomes a blank", QString(), QStringLiteral("Früh\tSpät"), 9, QStringLiteral("Früh Spät"), 9 },
+        { "DEL", QStringLiteral("ab"), QStringLiteral("a\x7f" "b"), 2, QStringLiteral("ab"), 1 },
+        { "C1 controls, first and last", QString(), QString::fromUtf16(u"\u0080x\u009f"), 3, QStringLiteral("x"), 1 },
+        { "next to C1: NBSP and Latin-1 stay", QString(), QString::fromUtf16(u"\u00a0\u007e\u00e4"), 3,
+            QString::fromUtf16(u"\u00a0\u007e\u00e4"), 3 },
+        { "line and paragraph separators", QStringLiteral("ab"), QString::fromUtf16(u"a\u2028\u2029b"), 3,
+            QStringLiteral("ab"), 1 },
+        { "a pasted line with its break", QString(), QStringLiteral("Braun\r\n"), 7, QStringLiteral("Braun"), 5 },
+        { "a stored DEL beside the edit stays", QStringLiteral("a\x7f"), QStringLiteral("a\x7f" "b"), 3,
+            QStringLiteral("a\x7f" "b"), 3 },
     };
     for (const auto& c : cases) {
         qsizetype cursor = c.cursor;
@@ -56,6 +66,7 @@ struct Form {
         column->addWidget(digits);
         column->addWidget(multi);
         QObject::connect(line, &QLineEdit::textEdited, [this](const QString& t) { heard = t; });
+        QObject::connect(line, &QLineEdit::textChanged, [this](const QString& t) { heardChanged = t; });
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
         window.activateWindow();
@@ -76,6 +87,7 @@ struct Form {
     QLineEdit* digits;
     QPlainTextEdit* multi;
     QString heard;
+    QString heardChanged;
 };
 
 } // namespace
@@ -84,21 +96,24 @@ TEST(ControlCharacterFilter, SingleLineFieldsLoseThemFromEveryKindOfInput)
 {
     Form f;
     f.paste(f.line, QStringLiteral("Kassen\twart\a"));
-    EXPECT_EQ(f.line->text(), QStringLiteral("Kassenwart"));
-    EXPECT_EQ(f.line->cursorPosition(), 10);
-    EXPECT_EQ(f.heard, QStringLiteral("Kassenwart")) << "the last textEdited carries the text that stays";
+    EXPECT_EQ(f.line->text(), QStringLiteral("Kassen wart"));
+    EXPECT_EQ(f.line->cursorPosition(), 11);
+    EXPECT_EQ(f.heard, QStringLiteral("Kassen wart")) << "the last textEdited carries the text that stays";
+    EXPECT_EQ(f.heardChanged, QStringLiteral("Kassen wart")) << "and so does the last textChanged";
 
     // A key whose text carries more than one character, as some input tools send.
-    QTest::sendKeyEvent(QTest::Click, f.line, Qt::Key_Exclam, QStringLiteral("!\x01"), Qt::NoModifier);
-    EXPECT_EQ(f.line->text(), QStringLiteral("Kassenwart!"));
+    QTest::sendKeyEvent(QTest::Click, f.line, Qt::Key_Exclam, QString::fromUtf16(u"!\u2028\x01"), Qt::NoModifier);
+    EXPECT_EQ(f.line->text(), QStringLiteral("Kassen wart!"));
+    EXPECT_EQ(f.heardChanged, QStringLiteral("Kassen wart!"));
 
     // An input method's committed text.
     f.line->setCursorPosition(0);
     QInputMethodEvent composed;
-    composed.setCommitString(QStringLiteral("\x1f>"));
+    composed.setCommitString(QString::fromUtf16(u"\u0085>"));
     QApplication::sendEvent(f.line, &composed);
-    EXPECT_EQ(f.line->text(), QStringLiteral(">Kassenwart!"));
+    EXPECT_EQ(f.line->text(), QStringLiteral(">Kassen wart!"));
     EXPECT_EQ(f.line->cursorPosition(), 1);
+    EXPECT_EQ(f.heardChanged, QStringLiteral(">Kassen wart!"));
 
     // Text the program sets stays as given, also while the user edits beside it.
     f.line->setText(QStringLiteral("Früh\tSpät"));

@@ -233,7 +233,8 @@ TEST(SnackBarUtils, DownloadsMessageStaysAndOffersToOpenTheFolder)
     EXPECT_TRUE(test::await(FileShareUtils::saveOrShare(w.screen, "pdf", "liste.pdf")));
     auto* host = w.host();
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(host->textLabel()->text(), "Gespeichert in Downloads/liste_1.pdf");
+    EXPECT_EQ(host->textLabel()->text(),
+        "Gespeichert in Downloads/liste_1.pdf, weil sich der Speichern-Dialog nicht öffnen ließ.");
     EXPECT_EQ(host->current().durationMs, 0);
     EXPECT_FALSE(host->timer()->isActive());
     EXPECT_TRUE(host->actionButton()->isVisible());

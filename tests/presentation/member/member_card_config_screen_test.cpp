@@ -417,7 +417,8 @@ TEST(MemberCardConfigScreen, ControlCharactersTypedIntoTheFieldNameAreDropped)
     ASSERT_NE(d, nullptr);
     d->activateWindow();
     d->nameField()->setFocus(Qt::OtherFocusReason);
-    QApplication::clipboard()->setText(QStringLiteral("Sch\aicht\t"));
+    // (A tab would become a blank; DEL goes like the other controls.)
+    QApplication::clipboard()->setText(QStringLiteral("Sch\aicht\x7f"));
     QTest::keyClick(d->nameField(), Qt::Key_V, Qt::ControlModifier);
     // A key whose text carries a control character after a letter, as some input tools send.
     QTest::sendKeyEvent(QTest::Click, d->nameField(), Qt::Key_2, QStringLiteral("2\x07"), Qt::NoModifier);

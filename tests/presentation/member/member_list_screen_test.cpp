@@ -19,6 +19,7 @@
 #include "member_fixtures.h"
 #include "screen_harness.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -163,6 +164,23 @@ TEST(MemberListScreen, SearchSortAndCount)
     s->tapSort(MemberSortField::ogName);
     settleList(s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "8", "7" }));
+}
+
+// A name copied from elsewhere often brings its line break along: the search finds the member.
+TEST(MemberListScreen, APastedNameWithItsLineBreakFindsTheMember)
+{
+    ScreenHarness h("member_list_paste");
+    insertTeam(h);
+    auto* s = open(h);
+    for (const QString& copied : { QStringLiteral("Berg\n"), QStringLiteral("Berg\r\n"), QString::fromUtf16(u"Berg\u2029") }) {
+        QApplication::clipboard()->setText(copied);
+        s->searchField()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(s->searchField(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(s->searchField(), Qt::Key_V, Qt::ControlModifier);
+        settleList(s);
+        EXPECT_EQ(s->searchField()->text(), "Berg") << copied.toStdString();
+        EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1" })) << copied.toStdString();
+    }
 }
 
 TEST(MemberListScreen, GroupAndFieldFiltersCombine)

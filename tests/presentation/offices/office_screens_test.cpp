@@ -1,6 +1,7 @@
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/export_format_dialog.h"
 #include "core/widgets/labeled_checkbox.h"
+#include "core/widgets/snack_bar_host.h"
 #include "core/widgets/text_form_field.h"
 #include "core/widgets/switch_tile.h"
 #include "domain/providers/auditor_providers.h"
@@ -112,6 +113,28 @@ void typeNoteTabOnAndSubmit(QPlainTextEdit* notes, QPushButton* submit)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(submit->hasFocus()) << "Tab never reaches " << submit->text().toStdString();
     QTest::keyClick(submit, Qt::Key_Space);
+}
+
+// The message `text` that `dialog` shows lies inside it below its buttons, which it leaves free;
+// once it is gone, the dialog has its former height again.
+void expectMessageBelowTheButtons(QDialog* dialog, const QString& text, int heightBefore)
+{
+    SnackBarHost* bar = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        bar = dialog->findChild<SnackBarHost*>();
+        return bar && bar->isShowing();
+    }));
+    EXPECT_EQ(bar->current().text, text);
+    EXPECT_TRUE(dialog->rect().contains(bar->geometry()));
+    QStringList covered;
+    for (auto* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isVisible() && !bar->isAncestorOf(button)
+            && QRect(button->mapTo(dialog, QPoint(0, 0)), button->size()).intersects(bar->geometry()))
+            covered << button->text();
+    }
+    EXPECT_EQ(covered, QStringList());
+    bar->dismissCurrent();
+    EXPECT_EQ(dialog->height(), heightBefore);
 }
 
 } // namespace
@@ -729,11 +752,16 @@ TEST(BoardScreens, AnOfficePeriodEndingBeforeItBeganIsRefusedAndNothingStored)
     QTest::mouseClick(history->addButton(), Qt::LeftButton);
     auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
     ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->startField()->button()->accessibleName().section(u':', 0, 0), QStringLiteral("Von"));
     entry->takeOverSwitch()->setChecked(true);
+    // The date button is named after its label, before any date is picked.
+    EXPECT_EQ(entry->startField()->button()->accessibleName(),
+        QStringLiteral("Im Amt seit: ") + entry->startField()->displayText());
     QTest::keyClicks(entry->positionField(), QStringLiteral("Vorsitz"));
     entry->startField()->setDateTime(QDateTime(QDate(2024, 12, 1), QTime(0, 0)));
+    const int entryHeight = entry->height();
     QTest::mouseClick(entry->submitButton(), Qt::LeftButton);
-    EXPECT_TRUE(o.h.waitForMessage(tooEarly)) << o.h.messages().join(u'\n').toStdString();
+    expectMessageBelowTheButtons(entry, tooEarly, entryHeight);
     EXPECT_TRUE(entry->isVisible());
     EXPECT_EQ(stored(), untouched);
 
@@ -756,8 +784,9 @@ TEST(BoardScreens, AnOfficePeriodEndingBeforeItBeganIsRefusedAndNothingStored)
     edit->newOfficeSwitch()->setChecked(true);
     QTest::keyClicks(edit->newPositionField(), QStringLiteral("Vorsitz"));
     edit->newStartField()->setDateTime(QDateTime(QDate(2024, 12, 15), QTime(0, 0)));
+    const int editHeight = edit->height();
     QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(o.h.waitForMessage(tooEarly));
+    expectMessageBelowTheButtons(edit, tooEarly, editHeight);
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(stored(), untouched);
 

@@ -102,7 +102,7 @@ void PositionHistoryEntryDialog::updateMode()
     setWindowTitle(title);
     if (heading_)
         heading_->setText(title);
-    start_->label()->setText(on ? QStringLiteral("Im Amt seit") : QStringLiteral("Von"));
+    start_->setLabelText(on ? QStringLiteral("Im Amt seit") : QStringLiteral("Von"));
     endRow_->setVisible(!on);
     notesLabel_->setVisible(!on);
     notes_->setVisible(!on);

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""The program ended by SIGTERM or SIGHUP, as the session ends it at logout, leaves nothing in
+the temporary folder. For each signal: the real program under Xvfb with its own temporary
+folder prints the board as a PDF through its save dialog (its fonts go into a folder there),
+opens the save dialog once more and gets the signal while the dialog is open. It must end by
+itself, with exit code 0, and take its folder along.
+
+    termination_check.py PROGRAM [--keep]
+
+Drives the program through its accessible actions (python3-pyatspi on a private bus), with the
+screen reader check's helpers. VELUN_XVFB_DISPLAYS ("60-69") keeps Xvfb to those displays.
+"""
+
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen_reader"))
+import screen_reader_check as reader  # noqa: E402
+
+PRIVATE_BUS = "VELUN_TERMINATION_BUS"
+
+
+def log(*parts):
+    print("termination check:", *parts, flush=True)
+
+
+def run_once(program, work, sig, pyatspi):
+    """One start of the program, ended by `sig` while its save dialog is open."""
+    tmp = os.path.join(work, "tmp-" + sig.name)
+    os.makedirs(tmp)
+    home = os.path.join(work, "home-" + sig.name)
+    os.makedirs(os.path.join(home, "Documents"))
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+               TMPDIR=tmp)
+    reader.make_store(program, home, 3, env)
+    fonts = lambda: glob.glob(os.path.join(tmp, "velun-fonts-*"))  # noqa: E731
+    if fonts():
+        raise reader.Failure("a font folder before the first PDF: %s" % fonts())
+    app_log = open(os.path.join(work, "program-%s.log" % sig.name), "w+b")
+    proc = subprocess.Popen([program], env=dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+                                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                            stdout=app_log, stderr=subprocess.STDOUT)
+    try:
+        def alive(what=""):
+            if proc.poll() is not None:
+                app_log.seek(0)
+                raise reader.Failure("the program %s %s: %s" % (reader.describe_end(proc.returncode), what,
+                                                                 app_log.read().decode(errors="replace")[-2000:]))
+
+        app = reader.find_app(pyatspi, time.monotonic() + 30, alive)
+
+        def wait_for(test, what, root=None, timeout=15.0):
+            deadline = time.monotonic() + timeout
+            while True:
+                alive(what)
+                found = reader.find_showing(pyatspi, root or app, test, 40)
+                if found is not None:
+                    return found
+                if time.monotonic() > deadline:
+                    raise reader.Failure("no %s within %.0f s" % (what, timeout))
+                time.sleep(0.05)
+
+        def press(name, role=pyatspi.ROLE_PUSH_BUTTON, root=None):
+            node = wait_for(lambda n: n.name == name and n.getRole() == role, "showing %r" % name, root)
+            action = node.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            action.doAction(names.index("Press") if "Press" in names else 0)
+
+        def open_save_dialog():
+            press("Exportieren")
+            dialog = wait_for(lambda n: n.name == "Vorstand exportieren" and n.getRole() == pyatspi.ROLE_DIALOG,
+                              "export dialog")
+            press("PDF", pyatspi.ROLE_RADIO_BUTTON, dialog)
+            press("Exportieren", root=dialog)
+            return wait_for(lambda n: n.name == "Dateiname:" and n.getRole() == pyatspi.ROLE_TEXT, "save dialog")
+
+        press("Vorstand")
+        target = os.path.join(home, "Documents", "vorstand.pdf")
+        open_save_dialog().queryEditableText().setTextContents(target)
+        press("Speichern")
+        deadline = time.monotonic() + 20
+        while not os.path.exists(target):
+            alive("(saving the PDF)")
+            if time.monotonic() > deadline:
+                raise reader.Failure("no PDF saved within 20 s")
+            time.sleep(0.1)
+        if not fonts():
+            raise reader.Failure("the PDF made no font folder in %s: the check would prove nothing" % tmp)
+        open_save_dialog()
+        proc.send_signal(sig)
+        try:
+            code = proc.wait(20)
+        except subprocess.TimeoutExpired:
+            raise reader.Failure("the program did not end within 20 s of %s" % sig.name)
+        if code != 0:
+            app_log.seek(0)
+            raise reader.Failure("%s: the program %s: %s" % (sig.name, reader.describe_end(code),
+                                                             app_log.read().decode(errors="replace")[-2000:]))
+        if fonts():
+            raise reader.Failure("%s left %s" % (sig.name, fonts()))
+        log("%s with the save dialog open: ended with exit code 0, the font folder gone" % sig.name)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def inside_bus(args):
+    work = tempfile.mkdtemp(prefix="velun-termination-")
+    children = []
+    try:
+        xvfb, display = reader.start_xvfb(os.path.join(work, "xvfb.log"))
+        children.append(xvfb)
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        os.environ.update(XDG_RUNTIME_DIR=runtime, DISPLAY=display)
+        for key in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
+            os.environ.pop(key, None)
+        children.append(subprocess.Popen([reader.LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL))
+        reader.wait_for_a11y_bus(time.monotonic() + 15)
+        pyatspi = reader.atspi()
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            run_once(args[0], work, sig, pyatspi)
+        return 0
+    except reader.Failure as e:
+        log("FAILED:", e)
+        return 1
+    finally:
+        for child in reversed(children):
+            child.terminate()
+            try:
+                child.wait(5)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
+        if "--keep" in args:
+            log("kept", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    args = sys.argv[1:]
+    if not args:
+        print(__doc__)
+        return 2
+    args[0] = os.path.abspath(args[0])
+    if os.environ.get(PRIVATE_BUS) == "1":
+        return inside_bus(args)
+    # A session bus of our own, gone with the run.
+    env = dict(os.environ, **{PRIVATE_BUS: "1"})
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    env.pop("AT_SPI_BUS_ADDRESS", None)
+    proc = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)] + args, env=env,
+                            start_new_session=True)
+    try:
+        return proc.wait(150)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+        log("FAILED: the run did not end within 150 s")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
