@@ -39,6 +39,8 @@
 #include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTabWidget>
 #include <QToolButton>
@@ -553,9 +555,34 @@ TEST(SignaturePreview, ShowsImageTextOrWhyNot)
         EXPECT_EQ(preview.label()->text(), c.shown) << c.state;
     }
     SignaturePreview large(pngBase64({400, 200}), 60, h.window());
-    EXPECT_EQ(large.label()->pixmap().height(), 52); // scaled down into the box
+    EXPECT_EQ(large.picture()->pixmap().height(), 52); // scaled down into the box
     SignaturePreview small(pngBase64({40, 10}), 60, h.window());
-    EXPECT_EQ(small.label()->pixmap().size(), QSize(40, 10)); // never enlarged
+    EXPECT_EQ(small.picture()->pixmap().size(), QSize(40, 10)); // never enlarged
+}
+
+// A signature as thin as a stored picture may be is drawn within the screen, at any window
+// width: the month screen never scrolls sideways, and the picture grows again with the window.
+TEST(SignaturePreview, ThinSignatureFitsTheMonthScreen)
+{
+    ScreenHarness h("ehrenamt-thin-signature", {900, 600});
+    const auto row = addMonth(h, 2025, 4);
+    test::await(service(h)->updateDocument(row.id, {}, {std::nullopt, std::nullopt, pngBase64({1200, 1}), false}));
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    auto* scroll = detail->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto* preview = part<SignaturePreview>(detail->content(), "signaturePreview");
+    for (const QSize window : {QSize(900, 600), QSize(1280, 800), QSize(600, 500), QSize(1600, 900)}) {
+        SCOPED_TRACE(window.width());
+        h.window()->resize(window);
+        ScreenHarness::settle();
+        EXPECT_LE(detail->content()->width(), scroll->viewport()->width());
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        const QRect box = preview->findChild<QFrame*>("signatureBox")->contentsRect().adjusted(4, 4, -4, -4);
+        const QSize shown = preview->picture()->pixmap().size();
+        EXPECT_EQ(shown, QSize(std::min(1200, box.width()), 1));
+        EXPECT_TRUE(box.contains(preview->picture()->geometry())) << preview->picture()->geometry().width();
+    }
 }
 
 TEST(EhrenamtScreens, OwnAndDefaultSignature)
@@ -570,13 +597,13 @@ TEST(EhrenamtScreens, OwnAndDefaultSignature)
     h.push(new EhrenamtDetailScreen(h.container(), row.id));
     auto* detail = waitForDetail(h);
     EXPECT_EQ(part(detail->content(), "standardLabel"), nullptr);
-    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(), QSize(50, 20));
+    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->picture()->pixmap().size(), QSize(50, 20));
     QTest::mouseClick(part<QPushButton>(detail->content(), "useDefaultSignature"), Qt::LeftButton);
     test::processEventsUntil([&] { return !test::await(service(h)->getDocumentById(row.id))->signatureImage; });
     EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, std::nullopt);
     EXPECT_EQ(labelText(detail->content(), "standardLabel"), "Standard");
     EXPECT_EQ(part(detail->content(), "useDefaultSignature"), nullptr);
-    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(), QSize(80, 30));
+    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->picture()->pixmap().size(), QSize(80, 30));
 
     // An own signature that is empty counts as own, and there is no effective one.
     test::await(service(h)->updateDocument(row.id, {}, {std::nullopt, std::nullopt, QString(), false}));
@@ -757,8 +784,11 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
         EXPECT_TRUE(taken.startsWith("\x89PNG\r\n\x1a\n"));
         EXPECT_EQ(QImage::fromData(taken, "PNG").size(), c.taken);
         EXPECT_EQ(h.navigator()->top(), detail);
-        EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(),
-                  c.taken.scaled(c.taken.width(), std::min(c.taken.height(), 52), Qt::KeepAspectRatio));
+        // The preview fits the picture into its box, never enlarged.
+        auto* preview = part<SignaturePreview>(detail->content(), "signaturePreview");
+        const QSize room(preview->findChild<QFrame*>("signatureBox")->contentsRect().width() - 8, 52);
+        EXPECT_EQ(preview->picture()->pixmap().size(),
+            c.taken.boundedTo(room) == c.taken ? c.taken : c.taken.scaled(room, Qt::KeepAspectRatio).expandedTo({1, 1}));
         if (c.taken != QSize(1200, 900))
             continue;
         // The form prints the photo as it was stored.
