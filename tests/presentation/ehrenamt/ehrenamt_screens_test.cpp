@@ -729,12 +729,27 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
     ASSERT_LT(photo.size(), 7 * 1024 * 1024);
     const QString notAPicture
         = "Die gewählte Datei ist kein lesbares Bild. Bitte eine JPG- oder PNG-Datei der Unterschrift wählen.";
+    const QString damaged = "Das Bild ist beschädigt oder unvollständig.";
+    // A WebP photo from libwebp's own encoder; the 16-bit scans and the TIFF from a writer of
+    // their own, without an image library.
+    const QString webp = dir + "/foto.webp";
+    const test::PythonRun encodedWebp = test::runTool("/usr/bin/cwebp",
+        {"-quiet", "-q", "80", write("foto-quelle.png", encoded(photographedSignature({1600, 1200}), "PNG")), "-o", webp});
+    ASSERT_EQ(encodedWebp.exitCode, 0) << "cwebp (Debian's webp) is needed: " << encodedWebp.err.constData();
+    const auto made = [&](const QStringList& args) {
+        const test::PythonRun run = test::runPython(QStringList {test::fixturePath("tools/make_pictures.py")} + args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        return args[1];
+    };
+    const QByteArray jpeg = encoded(photographedSignature({1600, 1200}), "JPEG", 90);
+    const QByteArray pngScan = encoded(scan, "PNG");
 
     struct Case {
         const char* what;
         QString path;
         QString refusal; // empty: taken
         QSize taken = {};
+        bool penBand = false; // a scan of the pen's band across paper
     };
     const Case cases[] = {
         {"text named .png", write("text.png", QByteArray(30 * 1024, 'x')), notAPicture},
@@ -747,6 +762,15 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
         {"6000 x 4000 PNG scan", write("scan.png", encoded(scan, "PNG")), {}, {1200, 800}},
         {"thin picture", write("wide.png", encoded(wide, "PNG")), {}, {1200, 1}},
         {"JPEG, named .png", write("klein.png", encoded(drawn, "JPEG")), {}, {120, 40}},
+        {"WebP photo", webp, {}, {1200, 900}},
+        {"JPEG cut off in transfer", write("halb.jpg", jpeg.left(jpeg.size() / 2)), damaged},
+        {"PNG cut off", write("halb.png", pngScan.left(pngScan.size() * 2 / 3)), damaged},
+        {"600-dpi A4 scan, 16 bits a channel", made({"scan", dir + "/scan16.png", "4960", "7016"}), {}, {848, 1200}, true},
+        {"50 megapixels, 16 bits a channel and alpha", made({"scan", dir + "/gross16.png", "8660", "5774", "rgba"}), {},
+            {1200, 800}, true},
+        {"16-bit TIFF of 36 megapixels", made({"tiff", dir + "/scan16.tif", "6000", "6000"}),
+            "Das Bild ist zu groß zum Lesen: entpackt bräuchte es 275 MB Speicher, höchstens 256 MB sind möglich "
+            "(6000 × 6000 Pixel). Bitte als JPG oder PNG speichern."},
     };
     h.push(new EhrenamtDetailScreen(h.container(), row.id));
     auto* detail = waitForDetail(h);
@@ -789,7 +813,15 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
         const QSize room(preview->findChild<QFrame*>("signatureBox")->contentsRect().width() - 8, 52);
         EXPECT_EQ(preview->picture()->pixmap().size(),
             c.taken.boundedTo(room) == c.taken ? c.taken : c.taken.scaled(room, Qt::KeepAspectRatio).expandedTo({1, 1}));
-        if (c.taken != QSize(1200, 900))
+        if (c.penBand) {
+            // The scan itself: the paper's grey and the pen's band, averaged from 16 bits.
+            const QImage picture = QImage::fromData(taken, "PNG");
+            EXPECT_EQ(qGray(picture.pixel(picture.width() / 2, picture.height() / 10)), 240);
+            EXPECT_EQ(qGray(picture.pixel(picture.width() / 2, picture.height() / 2)), 16);
+            EXPECT_EQ(qGray(picture.pixel(picture.width() / 20, picture.height() / 2)), 240);
+            continue;
+        }
+        if (c.taken != QSize(1200, 900) || c.path == webp)
             continue;
         // The form prints the photo as it was stored.
         const auto record = test::await(service(h)->getDocumentById(row.id));
