@@ -58,7 +58,8 @@ int make(const QString& path, int width, int height, bool sixteenBits)
     pen.drawLine(width / 8, height / 2, width * 7 / 8, height / 3);
     pen.end();
     // A PNG packs as tightly as Qt does by default; a photo is stored at a phone's quality.
-    if (!photo.save(path, nullptr, QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 ? -1 : 95))
+    const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+    if (!photo.save(path, nullptr, png ? -1 : 95))
         return 1;
     std::printf("%s: %d x %d, %lld bytes\n", qPrintable(path), width, height, QFileInfo(path).size());
     return 0;

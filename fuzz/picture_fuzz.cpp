@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int factor = int(std::max<quint32>(1, std::max(width, height) / 1200));
     if (const auto reduced = readPngReduced(bytes, factor)) {
         // As many blocks as the factor leaves, each a premultiplied colour.
-        if (reduced->width != int((width + factor - 1) / factor) || reduced->height != int((height + factor - 1) / factor)
+        if (reduced->width != int((width + factor - 1) / factor)
+            || reduced->height != int((height + factor - 1) / factor)
             || reduced->pixels.size() != size_t(reduced->width) * reduced->height)
             std::abort();
         for (quint32 p : reduced->pixels)

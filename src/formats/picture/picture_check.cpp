@@ -59,7 +59,8 @@ bool jpegIsWhole(const QByteArray& bytes)
     jpeg_create_decompress(&info);
     // A progressive picture keeps all its coefficients; a 64-megapixel CMYK one needs 512 MB.
     info.mem->max_memory_to_use = 640L * 1024 * 1024;
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
+    jpeg_mem_src(
+        &info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     info.scale_num = 1;
     info.scale_denom = 8;

@@ -14,7 +14,7 @@ using namespace velun::test;
 
 namespace {
 
-QString makePng()
+QString makePictures()
 {
     return fixturePath(QStringLiteral("tools/make_pictures.py"));
 }
@@ -41,7 +41,7 @@ QByteArray chunk(const QByteArray& kind, const QByteArray& data)
 TEST(PngReducedReader, EveryKindAveragedAsItsWriterExpects)
 {
     const QString dir = freshDir(QStringLiteral("png-cases"));
-    const PythonRun made = runPython({makePng(), QStringLiteral("cases"), dir});
+    const PythonRun made = runPython({makePictures(), QStringLiteral("cases"), dir});
     ASSERT_EQ(made.exitCode, 0) << made.err.constData();
     QFile list(dir + QStringLiteral("/cases.txt"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
@@ -75,7 +75,7 @@ TEST(PngReducedReader, EveryKindAveragedAsItsWriterExpects)
 TEST(PngReducedReader, RefusesWhatEndsEarlyOrIsCorrupt)
 {
     const QString dir = freshDir(QStringLiteral("png-damage"));
-    ASSERT_EQ(runPython({makePng(), QStringLiteral("cases"), dir}).exitCode, 0);
+    ASSERT_EQ(runPython({makePictures(), QStringLiteral("cases"), dir}).exitCode, 0);
     const QByteArray png = readFile(dir + QStringLiteral("/rgb16.png"));
     const qsizetype idat = png.indexOf("IDAT") - 4;
     const qsizetype iend = png.indexOf("IEND") - 4;

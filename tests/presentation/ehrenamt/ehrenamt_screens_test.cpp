@@ -734,7 +734,8 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
     // their own, without an image library.
     const QString webp = dir + "/foto.webp";
     const test::PythonRun encodedWebp = test::runTool("/usr/bin/cwebp",
-        {"-quiet", "-q", "80", write("foto-quelle.png", encoded(photographedSignature({1600, 1200}), "PNG")), "-o", webp});
+        {"-quiet", "-q", "80", write("foto-quelle.png", encoded(photographedSignature({1600, 1200}), "PNG")), "-o",
+            webp});
     ASSERT_EQ(encodedWebp.exitCode, 0) << "cwebp (Debian's webp) is needed: " << encodedWebp.err.constData();
     const auto made = [&](const QStringList& args) {
         const test::PythonRun run = test::runPython(QStringList {test::fixturePath("tools/make_pictures.py")} + args);
@@ -765,7 +766,8 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
         {"WebP photo", webp, {}, {1200, 900}},
         {"JPEG cut off in transfer", write("halb.jpg", jpeg.left(jpeg.size() / 2)), damaged},
         {"PNG cut off", write("halb.png", pngScan.left(pngScan.size() * 2 / 3)), damaged},
-        {"600-dpi A4 scan, 16 bits a channel", made({"scan", dir + "/scan16.png", "4960", "7016"}), {}, {848, 1200}, true},
+        {"600-dpi A4 scan, 16 bits a channel", made({"scan", dir + "/scan16.png", "4960", "7016"}), {}, {848, 1200},
+            true},
         {"50 megapixels, 16 bits a channel and alpha", made({"scan", dir + "/gross16.png", "8660", "5774", "rgba"}), {},
             {1200, 800}, true},
         {"16-bit TIFF of 36 megapixels", made({"tiff", dir + "/scan16.tif", "6000", "6000"}),
@@ -811,8 +813,8 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
         // The preview fits the picture into its box, never enlarged.
         auto* preview = part<SignaturePreview>(detail->content(), "signaturePreview");
         const QSize room(preview->findChild<QFrame*>("signatureBox")->contentsRect().width() - 8, 52);
-        EXPECT_EQ(preview->picture()->pixmap().size(),
-            c.taken.boundedTo(room) == c.taken ? c.taken : c.taken.scaled(room, Qt::KeepAspectRatio).expandedTo({1, 1}));
+        const QSize fitted = c.taken.scaled(room, Qt::KeepAspectRatio).expandedTo({1, 1});
+        EXPECT_EQ(preview->picture()->pixmap().size(), c.taken.boundedTo(room) == c.taken ? c.taken : fitted);
         if (c.penBand) {
             // The scan itself: the paper's grey and the pen's band, averaged from 16 bits.
             const QImage picture = QImage::fromData(taken, "PNG");

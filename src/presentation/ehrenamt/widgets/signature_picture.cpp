@@ -67,7 +67,8 @@ AppException notDecoded(QSize size, QImage::Format format)
     if (megabytes <= decoderLimitMb)
         return damaged();
     return AppException(QStringLiteral("Das Bild ist zu groß zum Lesen: entpackt bräuchte es %1 MB Speicher, "
-                                       "höchstens %2 MB sind möglich (%3 × %4 Pixel). Bitte als JPG oder PNG speichern.")
+                                       "höchstens %2 MB sind möglich (%3 × %4 Pixel). "
+                                       "Bitte als JPG oder PNG speichern.")
                             .arg(megabytes)
                             .arg(decoderLimitMb)
                             .arg(size.width())

@@ -48,8 +48,9 @@ void SignaturePreview::setSignature(const std::optional<QString>& base64)
     image_ = QImage();
     picture_->clear();
     label_->setStyleSheet({});
-    const auto decoded = base64 ? QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors)
-                                : QByteArray::FromBase64Result {};
+    const auto decoded = base64
+        ? QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors)
+        : QByteArray::FromBase64Result {};
     bool latin1 = true;
     for (QChar c : base64.value_or(QString()))
         latin1 = latin1 && c.unicode() < 0x80;
