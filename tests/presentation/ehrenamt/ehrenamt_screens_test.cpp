@@ -48,6 +48,7 @@
 
 using namespace velun;
 using test::ScreenHarness;
+using test::pngBase64;
 using Cat = EhrenamtCategory;
 
 namespace {
@@ -518,21 +519,6 @@ TEST(EhrenamtScreens, RecordTodayCreatesTheMonthAndStoresTheDay)
     EXPECT_EQ(EhrenamtDay::decodeList(test::await(service(h)->getDocumentForMonth(today.year(), today.month()))->daysJson),
               (QList<EhrenamtDay> {{today.day(), Cat::ueberVier, "Streikposten", true}}));
 }
-
-namespace {
-
-QString pngBase64(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::black);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
-}
-
-} // namespace
 
 TEST(SignaturePreview, ShowsImageTextOrWhyNot)
 {

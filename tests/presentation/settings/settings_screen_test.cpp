@@ -20,7 +20,6 @@
 #include <QAccessibleActionInterface>
 #include <QRadioButton>
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -359,17 +358,8 @@ TEST(SettingsScreen, DefaultSignatureIsDrawnChangedAndRemoved)
 TEST(SettingsScreen, DefaultSignatureFitsThePage)
 {
     ScreenHarness h("settings-thin-signature", {900, 600});
-    const auto base64 = [](QSize size) {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return QString::fromLatin1(bytes.toBase64());
-    };
     SettingsCompanion values;
-    values.signatureImage = base64({1200, 1});
+    values.signatureImage = test::pngBase64({1200, 1});
     write(h, values);
     auto* screen = openLoaded(h);
     screen->section(QStringLiteral("Persönliche Daten"))->setExpanded(true);
@@ -384,7 +374,7 @@ TEST(SettingsScreen, DefaultSignatureFitsThePage)
     EXPECT_EQ(preview->picture()->pixmap().height(), 1);
 
     // A small one keeps its size (it was drawn 60 pixels high once).
-    preview->setSignature(base64({40, 10}));
+    preview->setSignature(test::pngBase64({40, 10}));
     ScreenHarness::settle();
     EXPECT_EQ(preview->picture()->pixmap().size(), QSize(40, 10));
 }
