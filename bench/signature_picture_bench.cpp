@@ -1,7 +1,8 @@
 // Takes a chosen picture as a signature, as the capture screen does, and prints the time, the
 // stored PNG and the peak memory of the process before and after (VmHWM).
-//   signature_picture_bench --make FILE [WIDTH HEIGHT]   writes a photo-like JPEG to FILE
-//   signature_picture_bench FILE                         takes FILE as a signature
+//   signature_picture_bench --make FILE [WIDTH HEIGHT [16]]   writes a photo or scan to FILE:
+//       JPEG, PNG (16 bits a channel when asked), WebP or any type Qt writes, by its suffix
+//   signature_picture_bench FILE                              takes FILE as a signature
 // Make the file in one run and take it in another, so the peak is that of the taking alone.
 #include "presentation/ehrenamt/widgets/signature_picture.h"
 
@@ -31,11 +32,21 @@ long peakKb()
     return -1;
 }
 
-int make(const QString& path, int width, int height)
+// A phone photo has the camera's grain; a scan with 16 bits a channel little of it, so that a
+// 600-dpi A4 page packs to tens of megabytes as a scanner's would.
+int make(const QString& path, int width, int height, bool sixteenBits)
 {
-    QImage photo(width, height, QImage::Format_RGB32);
+    QImage photo(width, height, sixteenBits ? QImage::Format_RGBX64 : QImage::Format_RGB32);
     QRandomGenerator grain(7);
     for (int y = 0; y < height; ++y) {
+        if (sixteenBits) {
+            auto* line = reinterpret_cast<QRgba64*>(photo.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const quint16 v = quint16(60000 + grain.bounded(32));
+                line[x] = qRgba64(v, v, quint16(v - 2000), 65535);
+            }
+            continue;
+        }
         auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int v = 200 + int(grain.bounded(40));
@@ -46,7 +57,9 @@ int make(const QString& path, int width, int height)
     pen.setPen(QPen(Qt::black, width / 150.0));
     pen.drawLine(width / 8, height / 2, width * 7 / 8, height / 3);
     pen.end();
-    if (!photo.save(path, "JPEG", 95))
+    // A PNG packs as tightly as Qt does by default; a photo is stored at a phone's quality.
+    const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+    if (!photo.save(path, nullptr, png ? -1 : 95))
         return 1;
     std::printf("%s: %d x %d, %lld bytes\n", qPrintable(path), width, height, QFileInfo(path).size());
     return 0;
@@ -59,7 +72,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() >= 2 && args[0] == QLatin1String("--make"))
-        return make(args[1], args.size() > 3 ? args[2].toInt() : 4032, args.size() > 3 ? args[3].toInt() : 3024);
+        return make(args[1], args.size() > 3 ? args[2].toInt() : 4032, args.size() > 3 ? args[3].toInt() : 3024,
+            args.size() > 4 && args[4] == QLatin1String("16"));
     if (args.size() != 1) {
         std::fprintf(stderr, "usage: signature_picture_bench [--make] FILE\n");
         return 2;

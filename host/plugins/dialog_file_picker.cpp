@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPromise>
@@ -25,7 +26,11 @@ QString filterFor(PickFileType type, const QStringList& extensions)
 {
     QStringList patterns;
     if (type == PickFileType::Image) {
-        patterns = {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.webp"};
+        // Offered only where an installed reader decodes it: WebP, for one, comes as a plug-in.
+        const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+        for (const char* suffix : {"png", "jpg", "jpeg", "gif", "bmp", "webp"})
+            if (readable.contains(suffix))
+                patterns << QStringLiteral("*.") + QLatin1String(suffix);
         return QStringLiteral("Bilder (%1)").arg(patterns.join(' '));
     }
     if (extensions.isEmpty())

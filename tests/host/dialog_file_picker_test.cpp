@@ -86,4 +86,22 @@ TEST(DialogFilePicker, TheAskingDialogClosesWhileTheSaveDialogIsOpen)
         EXPECT_TRUE(open.isNull()) << round;
         processEventsUntil([] { return shownTopLevel<QFileDialog>() == nullptr; });
     }
+
+// The picture dialog offers what the installed readers decode, WebP among them.
+TEST(DialogFilePicker, OffersThePicturesTheReadersDecode)
+{
+    DialogFilePicker picker;
+    QStringList filters;
+    keepAnswering([] { return shownTopLevel<QFileDialog>(); },
+        [&](QWidget* dialog) {
+            filters = static_cast<QFileDialog*>(dialog)->nameFilters();
+            static_cast<QFileDialog*>(dialog)->reject();
+        },
+        QStringLiteral("Bild"));
+    PickFileOptions options;
+    options.type = PickFileType::Image;
+    QFuture<std::optional<PickedFile>> chosen = picker.pickFile(options);
+    ASSERT_TRUE(processEventsUntil([&] { return chosen.isFinished(); }));
+    processEventsUntil([] { return shownTopLevel<QFileDialog>() == nullptr; });
+    EXPECT_EQ(filters, QStringList {QStringLiteral("Bilder (*.png *.jpg *.jpeg *.gif *.bmp *.webp)")});
 }

@@ -12,8 +12,10 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -142,6 +144,18 @@ private:
     QList<QFuture<QVariant>> results_;
     QStringList seen_;
 };
+
+// A signature as the store keeps it: the Base64 text of a black PNG of the given size.
+inline QString pngBase64(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
 
 // Answers the next modal dialog or popup that runs its own event loop (exec()), as a user
 // would: `act` runs on it again and again until it is gone, since on a slow machine one answer

@@ -30,6 +30,7 @@
 #include "domain/services/data_management_service.h"
 #include "domain/services/notification_service.h"
 #include "presentation/ehrenamt/widgets/signature_capture_screen.h"
+#include "presentation/ehrenamt/widgets/signature_preview.h"
 #include "presentation/member/member_card_config_screen.h"
 #include "presentation/settings/column_mapping_screen.h"
 #include "presentation/settings/user_manual_screen.h"
@@ -357,10 +358,8 @@ QWidget* SettingsScreen::buildPersonalData(QWidget* parent)
     section->bodyLayout()->addWidget(signatureHeading);
     section->bodyLayout()->addWidget(
         hint(QStringLiteral("Wird in den Ehrenamtspauschale-PDFs verwendet (pro Monat überschreibbar)."), body));
-    signaturePreview_ = new QLabel(body);
+    signaturePreview_ = new SignaturePreview(std::nullopt, 60, body);
     signaturePreview_->setObjectName(QStringLiteral("signaturePreview"));
-    signaturePreview_->setFixedHeight(60);
-    signaturePreview_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     section->bodyLayout()->addWidget(signaturePreview_);
     auto* buttons = new QHBoxLayout;
     signatureEdit_ = new QPushButton(body);
@@ -644,16 +643,7 @@ void SettingsScreen::updateSignatureBlock()
 {
     if (!signaturePreview_)
         return;
-    QPixmap image;
-    if (form_.signatureImage)
-        image.loadFromData(QByteArray::fromBase64(form_.signatureImage->toLatin1()));
-    if (!image.isNull()) {
-        signaturePreview_->setPixmap(image.scaledToHeight(60, Qt::SmoothTransformation));
-    } else {
-        signaturePreview_->setPixmap({});
-        signaturePreview_->setText(form_.signatureImage ? QStringLiteral("Unterschrift nicht lesbar")
-                                                        : QStringLiteral("Keine Unterschrift hinterlegt"));
-    }
+    signaturePreview_->setSignature(form_.signatureImage);
     signatureRemove_->setVisible(form_.signatureImage.has_value());
     signatureEdit_->setText(form_.signatureImage ? QStringLiteral("Ändern") : QStringLiteral("Hinzufügen"));
     signatureEdit_->setAccessibleName(form_.signatureImage ? QStringLiteral("Unterschrift ändern")

@@ -29,6 +29,7 @@ class ConfigService;
 struct ConfigImportOptions;
 class ProviderContainer;
 class SettingsSection;
+class SignaturePreview;
 class TemplateEditor;
 class TextFormField;
 struct SettingsData;
@@ -157,7 +158,7 @@ private:
     TemplatesSection* templates_ = nullptr;
     QWidget* templatesPlace_ = nullptr;
     BirthdayNotificationSection* reminders_ = nullptr;
-    QLabel* signaturePreview_ = nullptr;
+    SignaturePreview* signaturePreview_ = nullptr;
     QPushButton* signatureEdit_ = nullptr;
     QPushButton* signatureRemove_ = nullptr;
     QString enabledModes_ = QStringLiteral("both");

@@ -39,6 +39,8 @@
 #include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTabWidget>
 #include <QToolButton>
@@ -46,6 +48,7 @@
 
 using namespace velun;
 using test::ScreenHarness;
+using test::pngBase64;
 using Cat = EhrenamtCategory;
 
 namespace {
@@ -517,21 +520,6 @@ TEST(EhrenamtScreens, RecordTodayCreatesTheMonthAndStoresTheDay)
               (QList<EhrenamtDay> {{today.day(), Cat::ueberVier, "Streikposten", true}}));
 }
 
-namespace {
-
-QString pngBase64(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::black);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
-}
-
-} // namespace
-
 TEST(SignaturePreview, ShowsImageTextOrWhyNot)
 {
     ScreenHarness h("ehrenamt-preview");
@@ -553,9 +541,34 @@ TEST(SignaturePreview, ShowsImageTextOrWhyNot)
         EXPECT_EQ(preview.label()->text(), c.shown) << c.state;
     }
     SignaturePreview large(pngBase64({400, 200}), 60, h.window());
-    EXPECT_EQ(large.label()->pixmap().height(), 52); // scaled down into the box
+    EXPECT_EQ(large.picture()->pixmap().height(), 52); // scaled down into the box
     SignaturePreview small(pngBase64({40, 10}), 60, h.window());
-    EXPECT_EQ(small.label()->pixmap().size(), QSize(40, 10)); // never enlarged
+    EXPECT_EQ(small.picture()->pixmap().size(), QSize(40, 10)); // never enlarged
+}
+
+// A signature as thin as a stored picture may be is drawn within the screen, at any window
+// width: the month screen never scrolls sideways, and the picture grows again with the window.
+TEST(SignaturePreview, ThinSignatureFitsTheMonthScreen)
+{
+    ScreenHarness h("ehrenamt-thin-signature", {900, 600});
+    const auto row = addMonth(h, 2025, 4);
+    test::await(service(h)->updateDocument(row.id, {}, {std::nullopt, std::nullopt, pngBase64({1200, 1}), false}));
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    auto* scroll = detail->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto* preview = part<SignaturePreview>(detail->content(), "signaturePreview");
+    for (const QSize window : {QSize(900, 600), QSize(1280, 800), QSize(600, 500), QSize(1600, 900)}) {
+        SCOPED_TRACE(window.width());
+        h.window()->resize(window);
+        ScreenHarness::settle();
+        EXPECT_LE(detail->content()->width(), scroll->viewport()->width());
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        const QRect box = preview->findChild<QFrame*>("signatureBox")->contentsRect().adjusted(4, 4, -4, -4);
+        const QSize shown = preview->picture()->pixmap().size();
+        EXPECT_EQ(shown, QSize(std::min(1200, box.width()), 1));
+        EXPECT_TRUE(box.contains(preview->picture()->geometry())) << preview->picture()->geometry().width();
+    }
 }
 
 TEST(EhrenamtScreens, OwnAndDefaultSignature)
@@ -570,13 +583,13 @@ TEST(EhrenamtScreens, OwnAndDefaultSignature)
     h.push(new EhrenamtDetailScreen(h.container(), row.id));
     auto* detail = waitForDetail(h);
     EXPECT_EQ(part(detail->content(), "standardLabel"), nullptr);
-    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(), QSize(50, 20));
+    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->picture()->pixmap().size(), QSize(50, 20));
     QTest::mouseClick(part<QPushButton>(detail->content(), "useDefaultSignature"), Qt::LeftButton);
     test::processEventsUntil([&] { return !test::await(service(h)->getDocumentById(row.id))->signatureImage; });
     EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, std::nullopt);
     EXPECT_EQ(labelText(detail->content(), "standardLabel"), "Standard");
     EXPECT_EQ(part(detail->content(), "useDefaultSignature"), nullptr);
-    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(), QSize(80, 30));
+    EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->picture()->pixmap().size(), QSize(80, 30));
 
     // An own signature that is empty counts as own, and there is no effective one.
     test::await(service(h)->updateDocument(row.id, {}, {std::nullopt, std::nullopt, QString(), false}));
@@ -702,12 +715,28 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
     ASSERT_LT(photo.size(), 7 * 1024 * 1024);
     const QString notAPicture
         = "Die gewählte Datei ist kein lesbares Bild. Bitte eine JPG- oder PNG-Datei der Unterschrift wählen.";
+    const QString damaged = "Das Bild ist beschädigt oder unvollständig.";
+    // A WebP photo from libwebp's own encoder; the 16-bit scans and the TIFF from a writer of
+    // their own, without an image library.
+    const QString webp = dir + "/foto.webp";
+    const test::PythonRun encodedWebp = test::runTool("/usr/bin/cwebp",
+        {"-quiet", "-q", "80", write("foto-quelle.png", encoded(photographedSignature({1600, 1200}), "PNG")), "-o",
+            webp});
+    ASSERT_EQ(encodedWebp.exitCode, 0) << "cwebp (Debian's webp) is needed: " << encodedWebp.err.constData();
+    const auto made = [&](const QStringList& args) {
+        const test::PythonRun run = test::runPython(QStringList {test::fixturePath("tools/make_pictures.py")} + args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        return args[1];
+    };
+    const QByteArray jpeg = encoded(photographedSignature({1600, 1200}), "JPEG", 90);
+    const QByteArray pngScan = encoded(scan, "PNG");
 
     struct Case {
         const char* what;
         QString path;
         QString refusal; // empty: taken
         QSize taken = {};
+        bool penBand = false; // a scan of the pen's band across paper
     };
     const Case cases[] = {
         {"text named .png", write("text.png", QByteArray(30 * 1024, 'x')), notAPicture},
@@ -720,6 +749,16 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
         {"6000 x 4000 PNG scan", write("scan.png", encoded(scan, "PNG")), {}, {1200, 800}},
         {"thin picture", write("wide.png", encoded(wide, "PNG")), {}, {1200, 1}},
         {"JPEG, named .png", write("klein.png", encoded(drawn, "JPEG")), {}, {120, 40}},
+        {"WebP photo", webp, {}, {1200, 900}},
+        {"JPEG cut off in transfer", write("halb.jpg", jpeg.left(jpeg.size() / 2)), damaged},
+        {"PNG cut off", write("halb.png", pngScan.left(pngScan.size() * 2 / 3)), damaged},
+        {"600-dpi A4 scan, 16 bits a channel", made({"scan", dir + "/scan16.png", "4960", "7016"}), {}, {848, 1200},
+            true},
+        {"50 megapixels, 16 bits a channel and alpha", made({"scan", dir + "/gross16.png", "8660", "5774", "rgba"}), {},
+            {1200, 800}, true},
+        {"16-bit TIFF of 36 megapixels", made({"tiff", dir + "/scan16.tif", "6000", "6000"}),
+            "Das Bild ist zu groß zum Lesen: entpackt bräuchte es 275 MB Speicher, höchstens 256 MB sind möglich "
+            "(6000 × 6000 Pixel). Bitte als JPG oder PNG speichern."},
     };
     h.push(new EhrenamtDetailScreen(h.container(), row.id));
     auto* detail = waitForDetail(h);
@@ -757,9 +796,20 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
         EXPECT_TRUE(taken.startsWith("\x89PNG\r\n\x1a\n"));
         EXPECT_EQ(QImage::fromData(taken, "PNG").size(), c.taken);
         EXPECT_EQ(h.navigator()->top(), detail);
-        EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->label()->pixmap().size(),
-                  c.taken.scaled(c.taken.width(), std::min(c.taken.height(), 52), Qt::KeepAspectRatio));
-        if (c.taken != QSize(1200, 900))
+        // The preview fits the picture into its box, never enlarged.
+        auto* preview = part<SignaturePreview>(detail->content(), "signaturePreview");
+        const QSize room(preview->findChild<QFrame*>("signatureBox")->contentsRect().width() - 8, 52);
+        const QSize fitted = c.taken.scaled(room, Qt::KeepAspectRatio).expandedTo({1, 1});
+        EXPECT_EQ(preview->picture()->pixmap().size(), c.taken.boundedTo(room) == c.taken ? c.taken : fitted);
+        if (c.penBand) {
+            // The scan itself: the paper's grey and the pen's band, averaged from 16 bits.
+            const QImage picture = QImage::fromData(taken, "PNG");
+            EXPECT_EQ(qGray(picture.pixel(picture.width() / 2, picture.height() / 10)), 240);
+            EXPECT_EQ(qGray(picture.pixel(picture.width() / 2, picture.height() / 2)), 16);
+            EXPECT_EQ(qGray(picture.pixel(picture.width() / 20, picture.height() / 2)), 240);
+            continue;
+        }
+        if (c.taken != QSize(1200, 900) || c.path == webp)
             continue;
         // The form prints the photo as it was stored.
         const auto record = test::await(service(h)->getDocumentById(row.id));

@@ -6,6 +6,7 @@
 #include "fake_platform.h"
 #include "core/widgets/signature_pad.h"
 #include "presentation/ehrenamt/widgets/signature_capture_screen.h"
+#include "presentation/ehrenamt/widgets/signature_preview.h"
 #include <QTabWidget>
 #include "presentation/member/member_card_config_screen.h"
 #include "presentation/member/member_card_screen.h"
@@ -351,6 +352,31 @@ TEST(SettingsScreen, DefaultSignatureIsDrawnChangedAndRemoved)
     screen->signatureRemoveButton()->click();
     EXPECT_TRUE(test::processEventsUntil([&] { return !test::await(h.database()->getSettings()).signatureImage.has_value(); }));
     EXPECT_EQ(screen->signatureEditButton()->text(), "Hinzufügen");
+}
+
+// The default signature is shown as on the month screen: fitted to the page, never enlarged.
+TEST(SettingsScreen, DefaultSignatureFitsThePage)
+{
+    ScreenHarness h("settings-thin-signature", {900, 600});
+    SettingsCompanion values;
+    values.signatureImage = test::pngBase64({1200, 1});
+    write(h, values);
+    auto* screen = openLoaded(h);
+    screen->section(QStringLiteral("Persönliche Daten"))->setExpanded(true);
+    auto* preview = screen->findChild<SignaturePreview*>(QStringLiteral("signaturePreview"));
+    ASSERT_NE(preview, nullptr);
+    auto* scroll = screen->findChild<QScrollArea*>();
+    scroll->ensureWidgetVisible(preview);
+    ScreenHarness::settle();
+    EXPECT_EQ(preview->stateName(), "image");
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_LT(preview->picture()->pixmap().width(), 900);
+    EXPECT_EQ(preview->picture()->pixmap().height(), 1);
+
+    // A small one keeps its size (it was drawn 60 pixels high once).
+    preview->setSignature(test::pngBase64({40, 10}));
+    ScreenHarness::settle();
+    EXPECT_EQ(preview->picture()->pixmap().size(), QSize(40, 10));
 }
 
 TEST(SettingsScreen, DefaultSignatureRefusesAFileThatIsNoPicture)

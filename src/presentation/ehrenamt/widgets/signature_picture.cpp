@@ -2,6 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/chosen_file.h"
+#include "formats/picture/picture_check.h"
+#include "formats/picture/png_reduced_reader.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstring>
 
 namespace velun {
 
@@ -43,6 +46,61 @@ QSize storedSize(QSize size)
     return size.scaled(signaturePictureSide, signaturePictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+AppException notMade()
+{
+    return AppException(QStringLiteral("Unterschrift konnte nicht erzeugt werden."));
+}
+
+AppException damaged()
+{
+    return AppException(QStringLiteral("Das Bild ist beschädigt oder unvollständig."));
+}
+
+// Why a picture the reader knows gave no image: it would not fit the decoder's bound, or its
+// data is broken.
+AppException notDecoded(QSize size, QImage::Format format)
+{
+    if (!size.isValid())
+        return damaged();
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 megabytes = (qint64(size.width()) * size.height() * bits / 8 + 1024 * 1024 - 1) / (1024 * 1024);
+    if (megabytes <= decoderLimitMb)
+        return damaged();
+    return AppException(QStringLiteral("Das Bild ist zu groß zum Lesen: entpackt bräuchte es %1 MB Speicher, "
+                                       "höchstens %2 MB sind möglich (%3 × %4 Pixel). "
+                                       "Bitte als JPG oder PNG speichern.")
+                            .arg(megabytes)
+                            .arg(decoderLimitMb)
+                            .arg(size.width())
+                            .arg(size.height()));
+}
+
+bool sixteenBits(QImage::Format format)
+{
+    return format == QImage::Format_RGBX64 || format == QImage::Format_RGBA64
+        || format == QImage::Format_RGBA64_Premultiplied || format == QImage::Format_Grayscale16;
+}
+
+// Qt decodes a PNG with 16 bits a channel whole, at 8 bytes a pixel, before it scales: a 600-dpi
+// A4 scan would take 280 MB. Here it is averaged down while its rows are read.
+QImage reducedPng(const QByteArray& bytes, QSize size)
+{
+    const int factor = std::max(1, std::max(size.width(), size.height()) / signaturePictureSide);
+    const std::optional<ReducedPicture> reduced = readPngReduced(bytes, factor);
+    if (!reduced)
+        throw damaged();
+    QImage image(reduced->width, reduced->height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw notMade();
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), reduced->pixels.data() + qsizetype(y) * image.width(), image.width() * 4);
+    // Scaled from the size of the whole, which the blocks at the edges round.
+    image = image.scaled(storedSize(size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!reduced->hasAlpha)
+        image.convertTo(reduced->gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    return image;
+}
+
 } // namespace
 
 QByteArray signaturePngFromFile(const PickedFile& file)
@@ -68,16 +126,25 @@ QByteArray signaturePngFromFile(const PickedFile& file)
     const QSize header = reader.size();
     if (header.isValid() && qint64(header.width()) * header.height() > maxPixels)
         throw tooManyPixels(header);
+    // A cut-off or corrupt picture is refused before it is decoded: some readers fill what is
+    // missing with grey and say nothing.
+    if (!pictureDataIsWhole(bytes, format))
+        throw damaged();
     const bool shrink = header.isValid() && storedSize(header) != header;
-    if (shrink) {
-        // JPEG is then decoded at a fraction of its size, never whole; smooth, as thin pen
-        // strokes would break up otherwise.
-        reader.setScaledSize(storedSize(header));
-        reader.setQuality(100);
+    QImage image;
+    if (format == "png" && shrink && sixteenBits(reader.imageFormat())) {
+        image = reducedPng(bytes, header);
+    } else {
+        if (shrink) {
+            // JPEG and 8-bit PNG are then decoded at a fraction of their size, never whole;
+            // smooth, as thin pen strokes would break up otherwise.
+            reader.setScaledSize(storedSize(header));
+            reader.setQuality(100);
+        }
+        image = reader.read();
+        if (image.isNull())
+            throw notDecoded(header, reader.imageFormat());
     }
-    QImage image = reader.read();
-    if (image.isNull())
-        throw notAPicture();
     if (!header.isValid() && qint64(image.width()) * image.height() > maxPixels)
         throw tooManyPixels(image.size());
     if (storedSize(image.size()) != image.size())
@@ -91,7 +158,7 @@ QByteArray signaturePngFromFile(const PickedFile& file)
     QBuffer out(&png);
     out.open(QIODevice::WriteOnly);
     if (!image.save(&out, "PNG"))
-        throw AppException(QStringLiteral("Unterschrift konnte nicht erzeugt werden."));
+        throw notMade();
     return png;
 }
 

@@ -1,0 +1,39 @@
+// Fuzzes a chosen picture's bytes as the signature reads them: the check for cut-off or corrupt
+// data of JPEG, GIF and BMP, and the PNG reader that reduces while it decodes, with the size
+// bounded from the header first and the reduction the signature asks for.
+#include "formats/picture/picture_check.h"
+#include "formats/picture/png_reduced_reader.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+using namespace velun;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    for (const char* format : {"jpeg", "gif", "bmp", "png"})
+        pictureDataIsWhole(bytes, format);
+    if (size < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return 0;
+    const quint32 width = qFromBigEndian<quint32>(data + 16);
+    const quint32 height = qFromBigEndian<quint32>(data + 20);
+    if (width == 0 || height == 0 || quint64(width) * height > 64'000'000)
+        return 0;
+    const int factor = int(std::max<quint32>(1, std::max(width, height) / 1200));
+    if (const auto reduced = readPngReduced(bytes, factor)) {
+        // As many blocks as the factor leaves, each a premultiplied colour.
+        if (reduced->width != int((width + factor - 1) / factor)
+            || reduced->height != int((height + factor - 1) / factor)
+            || reduced->pixels.size() != size_t(reduced->width) * reduced->height)
+            std::abort();
+        for (quint32 p : reduced->pixels)
+            if (((p >> 16) & 0xff) > p >> 24 || ((p >> 8) & 0xff) > p >> 24 || (p & 0xff) > p >> 24)
+                std::abort();
+    }
+    return 0;
+}
