@@ -86,6 +86,7 @@ TEST(DialogFilePicker, TheAskingDialogClosesWhileTheSaveDialogIsOpen)
         EXPECT_TRUE(open.isNull()) << round;
         processEventsUntil([] { return shownTopLevel<QFileDialog>() == nullptr; });
     }
+}
 
 // The picture dialog offers what the installed readers decode, WebP among them.
 TEST(DialogFilePicker, OffersThePicturesTheReadersDecode)
