@@ -167,6 +167,40 @@ TEST(AccessibleChoices, MessageIsAnAlertNamedByItsText)
     EXPECT_EQ(accessible(host)->text(QAccessible::Name), QString());
 }
 
+// A screen reader keeps the name it has read of the message bar: each new message is heard with
+// its own text only because the bar tells its new name before it shows.
+TEST(AccessibleChoices, EachMessageIsHeardWithItsOwnText)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Fenster"));
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SnackBarHost* host = SnackBarHost::forContext(&window);
+    ASSERT_NE(host, nullptr);
+    const QStringList texts { QStringLiteral("Vorstandsmitglied hinzugefügt"),
+        QStringLiteral("Fehler beim Auswählen der Datei: CSV-Datei ist leer"),
+        QStringLiteral("Vorstandsmitglied hinzugefügt"), QStringLiteral("Einstellungen gespeichert") };
+    ScreenReader reader;
+    const int mark = reader.mark();
+    for (const QString& text : texts) {
+        SnackBarRequest request;
+        request.text = text;
+        host->enqueue(request);
+    }
+    // Each message is listened to while it shows.
+    for (int i = 0; i < texts.size(); ++i) {
+        QApplication::processEvents();
+        host->dismissCurrent();
+    }
+    QStringList shown;
+    for (const Heard& h : reader.heardSince(mark)) {
+        if (h.type == QAccessible::ObjectShow && h.role == QAccessible::AlertMessage)
+            shown << h.name;
+    }
+    EXPECT_EQ(shown, texts);
+}
+
 namespace {
 
 // A drop-down as Qt's bridge knew it before: a name and nothing of its entry.
