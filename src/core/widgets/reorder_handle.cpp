@@ -1,10 +1,12 @@
 #include "core/widgets/reorder_handle.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace velun {
 
@@ -75,6 +77,8 @@ ReorderHandle::ReorderHandle(QWidget* parent) : QLabel(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
     setContentsMargins(4, 4, 4, 4);
+    // The theme's ring, laid around a grip at the end of a row, is cut by the row.
+    setProperty("velunDrawsOwnFocus", true);
     setPlace(0, 1);
 }
 
@@ -110,6 +114,18 @@ int ReorderHandle::moveStep(const QKeyEvent* key, bool plainArrows)
     if (key->key() == Qt::Key_Down)
         return 1;
     return 0;
+}
+
+void ReorderHandle::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppTheme::current().primary, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 void ReorderHandle::keyPressEvent(QKeyEvent* event)
