@@ -25,17 +25,23 @@ QString focusedKey(const QWidget* root)
     return {};
 }
 
-bool focusKey(QWidget* root, const QString& key)
+QWidget* widgetWithFocusKey(QWidget* root, const QString& key)
 {
     if (!root || key.isEmpty())
-        return false;
+        return nullptr;
     for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (w->property(kFocusKey).toString() == key && w->isVisibleTo(root) && w->focusPolicy() != Qt::NoFocus) {
-            w->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
+        if (w->property(kFocusKey).toString() == key && w->isVisibleTo(root) && w->focusPolicy() != Qt::NoFocus)
+            return w;
     }
-    return false;
+    return nullptr;
+}
+
+bool focusKey(QWidget* root, const QString& key)
+{
+    QWidget* w = widgetWithFocusKey(root, key);
+    if (w)
+        w->setFocus(Qt::OtherFocusReason);
+    return w;
 }
 
 } // namespace velun

@@ -317,11 +317,7 @@ void DashboardScreen::rebuild()
     // Body.
     if (auto* scroll = page_ ? page_->findChild<QScrollArea*>() : nullptr)
         scrollPosition_ = scroll->verticalScrollBar()->value();
-    // The keyboard stays on the toggle or grip it was on (a hidden card, a moved tile), without
-    // passing through the first control on the way.
     const QString focused = focusedKey(page_);
-    if (!focused.isEmpty())
-        QApplication::focusWidget()->clearFocus();
     blockIds_.clear();
     sectionTiles_.clear();
     tiles_.clear();
@@ -346,6 +342,11 @@ void DashboardScreen::rebuild()
         state_ = QStringLiteral("content");
         next = buildContent(mode, editing);
     }
+    // The keyboard stays on the toggle or grip it was on (a hidden card, a moved tile), without
+    // passing through the first control on the way; else it goes where the toolkit sends it.
+    QWidget* again = widgetWithFocusKey(next, focused);
+    if (again && QApplication::focusWidget())
+        QApplication::focusWidget()->clearFocus();
     pages_->addWidget(next);
     pages_->setCurrentWidget(next);
     if (page_) {
@@ -355,7 +356,8 @@ void DashboardScreen::rebuild()
     page_ = next;
     if (auto* scroll = page_->findChild<QScrollArea*>())
         QTimer::singleShot(0, scroll, [scroll, pos = scrollPosition_] { scroll->verticalScrollBar()->setValue(pos); });
-    focusKey(page_, focused);
+    if (again)
+        again->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* DashboardScreen::buildWelcome(const QString& mode)
