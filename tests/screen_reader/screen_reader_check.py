@@ -15,7 +15,7 @@ keyboard with the focus kept. Fails when the program dies or stops answering, or
 or one of these points cannot be reached or read.
 
     screen_reader_check.py PROGRAM [--members N] [--rounds N] [--walkers N] [--checks A,B] [--showing-only]
-                           [--displays FIRST-LAST] [--keep] [--gdb]
+                           [--keep] [--gdb]
 
 --showing-only lets the reading client skip what is not shown; --gdb runs the program under
 gdb and prints its back trace when it dies; VELUN_VERBOSE=1 prints each screen as it opens.
@@ -1121,13 +1121,13 @@ CHECKS = ["picked_day", "dropdown", "phone_row", "alert", "file_dialog", "column
 # ---------------------------------------------------------------------------------------------
 # The run inside the private bus.
 
-def start_xvfb(log_path, displays):
-    """An X server on a free display of the range, found at run time: parallel runs take
-    different ones."""
+def start_xvfb(log_path):
+    """An X server on a free display, found at run time: parallel runs take different ones.
+    VELUN_XVFB_DISPLAYS ("60-69") keeps the search to a range of display numbers."""
     import random
-    low, high = displays
+    low, high = [int(n) for n in os.environ.get("VELUN_XVFB_DISPLAYS", "300-939").split("-")]
     first = random.randrange(low, high + 1)
-    for number in list(range(first, high + 1)) + list(range(low, first)):
+    for number in [low + (first - low + i) % (high + 1 - low) for i in range(min(40, high + 1 - low))]:
         if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
             continue
         read_end, write_end = os.pipe()
@@ -1173,7 +1173,7 @@ def inside_bus(args):
     work = tempfile.mkdtemp(prefix="velun-screen-reader-")
     started = time.monotonic()
     try:
-        xvfb, display = start_xvfb(os.path.join(work, "xvfb.log"), args.displays)
+        xvfb, display = start_xvfb(os.path.join(work, "xvfb.log"))
         children.append(xvfb)
         # The accessibility bus's socket goes into the runtime folder: one of the run's own, so
         # that runs side by side do not take each other's bus.
@@ -1317,9 +1317,6 @@ def main():
     # Runs the program under gdb and prints its back trace when it dies (by hand only).
     parser.add_argument("--gdb", action="store_true")
     parser.add_argument("--deadline", type=int, default=100)
-    # The X display numbers the run may take, as FIRST-LAST (also from VELUN_XVFB_DISPLAYS).
-    parser.add_argument("--displays", default=os.environ.get("VELUN_XVFB_DISPLAYS", "300-899"),
-                        type=lambda text: tuple(int(n) for n in text.split("-", 1)))
     parser.add_argument("--walk", action="store_true")
     parser.add_argument("--listen", action="store_true")
     args = parser.parse_args()
