@@ -3,11 +3,16 @@
 under Xvfb, one client reading the whole tree over and over (name, role, state, actions), as a
 screen reader's cache does (--walkers of them), and a second client opening every home tile
 and side-menu entry through their accessible actions and going back, several rounds. That
-client then does what a screen reader user must be able to do (--checks): pick a day through a
-calendar cell's action, read a drop-down's choice and hear it change, read a phone-list row
-like its card and the name of its search field, hear a message shown as an alert, and open a
-file dialog through an action that answers at once. Fails when the program dies or stops
-answering, or when a screen or one of these points cannot be reached or read.
+client then does what a screen reader user must be able to do (--checks), while a third client
+listens as a screen reader listens, keeping AT-SPI's cache: pick a day through a calendar
+cell's action; read a drop-down's choice and hear it change, and hear the chart's new
+description; read a phone-list row like its card and the name of its search field; hear two
+messages in one window with their own texts; open a file dialog through an action that answers
+at once; choose a column in "Spalten zuordnen" by keyboard without hidden items taking the
+focus; read a delegate's opened call list and open an entry's sheet with Return; find the
+custom field's button and value field named; move a home-screen card by its grip and hide it by
+keyboard with the focus kept. Fails when the program dies or stops answering, or when a screen
+or one of these points cannot be reached or read.
 
     screen_reader_check.py PROGRAM [--members N] [--rounds N] [--walkers N] [--checks A,B] [--showing-only]
                            [--keep] [--gdb]
@@ -15,11 +20,12 @@ answering, or when a screen or one of these points cannot be reached or read.
 --showing-only lets the reading client skip what is not shown; --gdb runs the program under
 gdb and prints its back trace when it dies; VELUN_VERBOSE=1 prints each screen as it opens.
 
-Needs Xvfb, dbus-run-session, at-spi-bus-launcher and python3-pyatspi (scripts/setup). Every
-wait is bounded; the whole run stops after --deadline seconds.
+Needs Xvfb, dbus-run-session, at-spi-bus-launcher, python3-pyatspi and libXtst (scripts/setup).
+Every wait is bounded; the whole run stops after --deadline seconds.
 """
 
 import argparse
+import json
 import os
 import select
 import shutil
@@ -92,6 +98,7 @@ def has_members_table(store):
 
 
 GROUPS = ["Vollzeit", "Teilzeit", "Beamte", "Rentner", "Auszubildende"]
+CUSTOM_FIELD = "Schuhgröße"
 
 
 def fill_members(store, count):
@@ -119,6 +126,17 @@ def fill_members(store, count):
                    " SELECT member_id, data_mode, 1, ?, ? FROM members WHERE member_id = 'M0'", (now, now))
         db.execute("INSERT INTO phone_call_records (member_id, data_mode, call_date, reached, created_at)"
                    " SELECT member_id, data_mode, ?, 1, ? FROM members WHERE member_id = 'M0'", (now, now))
+        # Two imports with statistics by job, for the chart; a custom field for the member card.
+        for year, month, total, by_job in ((2024, 1, 200, (("Schlosser", 120), ("Pflegerin", 80))),
+                                           (2024, 7, 300, (("Schlosser", 200), ("Pflegerin", 100)))):
+            day = int(time.mktime((year, month, 15, 0, 0, 0, 0, 0, -1)))
+            db.execute("INSERT INTO import_records (import_type, file_name, og_name, import_date, record_count,"
+                       " status, data_mode) VALUES ('stammdaten', ?, 'OG Nord', ?, ?, 'success', 'og')",
+                       ("%d%02d15_OG Nord_all.csv" % (year, month), day, total))
+            db.executemany("INSERT INTO member_stat_snapshots (import_date, data_mode, dimension, bucket, member_count)"
+                           " VALUES (?, 'og', 'activity', ?, ?)", [(day, job, n) for job, n in by_job])
+        db.execute("INSERT INTO custom_field_definitions (field_name, field_type, mode, sort_order, is_visible,"
+                   " created_at, updated_at) VALUES (?, 'text', 'both', 0, 1, ?, ?)", (CUSTOM_FIELD, now, now))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -189,6 +207,182 @@ def walk_forever(showing_only):
         visit(app, 0)
         walks += 1
     print("read the tree %d times (%d nodes in all)" % (walks, nodes), flush=True)
+
+
+# What a screen reader listens to. Qt's bridge sends an event only to clients that asked for it.
+LISTENED = ["object:state-changed:showing", "object:state-changed:focused",
+            "object:property-change:accessible-name", "object:property-change:accessible-description"]
+
+
+def listen():
+    """The screen reader's ear, in a process of its own: pyatspi's main loop with AT-SPI's cache
+    kept as a screen reader keeps it. It prints each event with what the cache then tells of the
+    node (and of its parent, for a focus), as the reader would speak it."""
+    pyatspi = atspi()
+
+    def heard(event):
+        try:
+            source = event.source
+            record = [time.monotonic(), event.type, event.detail1, source.getRoleName(), source.name,
+                      source.description]
+        except Exception:
+            return
+        if event.type.startswith("object:state-changed:focused"):
+            try:
+                parent = source.parent
+                record += [parent.getRoleName(), parent.getState().contains(pyatspi.STATE_SHOWING)]
+            except Exception:
+                record += ["", False]
+        print(json.dumps(record, ensure_ascii=False), flush=True)
+
+    pyatspi.Registry.registerEventListener(heard, *LISTENED)
+    print(json.dumps([time.monotonic(), "ready", 0, "", "", ""]), flush=True)
+    pyatspi.Registry.start()
+
+
+class Heard:
+    """What the listening process heard, read as it comes: (time, type, detail, role, name,
+    description[, parent's role, parent showing]), counted from the start."""
+
+    def __init__(self, env, alive):
+        self.alive = alive
+        self.proc = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--listen"],
+                                     env=dict(env, PYTHONWARNINGS="ignore"), stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
+        self.events = []
+        self.rest = b""
+        self.wait(0, lambda e: e[1] == "ready", "(the listener starting)", timeout=30)
+
+    def pump(self):
+        fd = self.proc.stdout.fileno()
+        while select.select([fd], [], [], 0)[0]:
+            chunk = os.read(fd, 1 << 16)
+            if not chunk:
+                raise Failure("the listening client ended")
+            lines = (self.rest + chunk).split(b"\n")
+            self.rest = lines.pop()
+            self.events += [json.loads(line) for line in lines if line.strip()]
+
+    def settle(self, quiet=0.3, timeout=10.0):
+        """Where the listener has caught up (nothing new for `quiet` seconds): what comes later
+        follows what was done before."""
+        deadline = time.monotonic() + timeout
+        count, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            self.pump()
+            if len(self.events) != count:
+                count, since = len(self.events), time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                break
+            self.alive("(the listener catching up)")
+            time.sleep(0.05)
+        return len(self.events)
+
+    def since(self, start):
+        self.pump()
+        return self.events[start:]
+
+    def wait(self, start, test, what, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            found = [e for e in self.since(start) if test(e)]
+            if found:
+                return found[0]
+            self.alive(what)
+            if time.monotonic() > deadline:
+                raise Failure("the listener heard no %s within %.0f s; it heard: %s"
+                              % (what, timeout, [e[1:6] for e in self.since(start)][-8:]))
+            time.sleep(0.05)
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def heard_as(event):
+    return "%s %d from %s %r (description %r)" % (event[1], event[2], event[3], event[4], event[5])
+
+
+class Keyboard:
+    """Keys as the user types them (XTest). The test's display has no window manager: the window
+    a closed dialog leaves behind is given the input focus as a window manager would give it."""
+
+    DOWN, UP, RETURN, SPACE, ALT = 0xff54, 0xff52, 0xff0d, 0x20, 0xffe9
+
+    def __init__(self, display):
+        import ctypes
+        import ctypes.util
+        self.ctypes = ctypes
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtest = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        x = self.x
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+        class Attributes(ctypes.Structure):
+            _fields_ = [(n, t) for n, t in (
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p))]
+        self.Attributes = Attributes
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
+        # A window that goes away under a request is no reason to end the run.
+        self.on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
+        x.XSetErrorHandler(self.on_error)
+        self.display = x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise Failure("no connection to the display %s for the keyboard" % display)
+
+    def focus_window(self, title):
+        ctypes, x = self.ctypes, self.x
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x.XQueryTree(self.display, x.XDefaultRootWindow(self.display), ctypes.byref(root), ctypes.byref(parent),
+                     ctypes.byref(children), ctypes.byref(count))
+        windows = [children[i] for i in range(count.value)]
+        if children:
+            x.XFree(children)
+        for window in reversed(windows):
+            name, attributes = ctypes.c_char_p(), self.Attributes()
+            viewable = x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) \
+                and attributes.map_state == 2
+            if viewable and x.XFetchName(self.display, window, ctypes.byref(name)) and name.value \
+                    and name.value.decode(errors="replace") == title:
+                x.XSetInputFocus(self.display, window, 1, 0)  # RevertToParent, CurrentTime
+                x.XSync(self.display, 0)
+                return
+        raise Failure("no window %r to type into" % title)
+
+    def press(self, keysym, modifiers=()):
+        codes = [self.x.XKeysymToKeycode(self.display, m) for m in modifiers]
+        key = self.x.XKeysymToKeycode(self.display, keysym)
+        for c in codes:
+            self.xtest.XTestFakeKeyEvent(self.display, c, 1, 0)
+        self.xtest.XTestFakeKeyEvent(self.display, key, 1, 0)
+        self.xtest.XTestFakeKeyEvent(self.display, key, 0, 0)
+        for c in reversed(codes):
+            self.xtest.XTestFakeKeyEvent(self.display, c, 0, 0)
+        self.x.XSync(self.display, 0)
 
 
 class Presser:
@@ -385,12 +579,14 @@ class Checks:
     """Points a screen reader user relies on, each through the user's own means: accessible
     actions and what the tree and its events tell."""
 
-    def __init__(self, presser, wait):
+    def __init__(self, presser, wait, heard, keyboard, work):
         self.p = presser
         self.wait = wait
+        self.heard = heard
+        self.keys = keyboard
+        self.work = work
         self.pyatspi = presser.pyatspi
-        self.events = Events(["object:state-changed:showing", "object:text-changed", "object:selection-changed",
-                              "object:property-change:accessible-name"])
+        self.events = Events(["object:text-changed", "object:selection-changed"])
         self.told = []
 
     def tell(self, point, text):
@@ -468,13 +664,73 @@ class Checks:
                 time.sleep(0.05)
 
     def open_screen(self, tile):
-        self.p.press(self.p.tiles[tile], "the tile " + tile)
+        # The home screen builds its tiles anew when the settings change.
+        node = self.p.search(self.p.home, tile, self.pyatspi.ROLE_PUSH_BUTTON, 30) or self.p.tiles[tile]
+        self.p.press(node, "the tile " + tile)
         self.p.wait_for_screens(2, "(opening %s)" % tile)
         return self.p.navigator.getChildAtIndex(1)
+
+    def open_from_menu(self, entry, screens=2):
+        scrim = self.p.open_menu("(for %s)" % entry)
+        self.p.press(self.p.wait_for(scrim, entry, "(side menu)", max_depth=8), entry)
+        self.p.wait_for_screens(screens, "(opening %s)" % entry)
+        return self.p.navigator.getChildAtIndex(screens - 1)
 
     def back(self, screen, what):
         self.p.press(self.p.wait_for(screen, "Zurück", what, max_depth=5), "Zurück from " + what)
         self.p.wait_for_screens(1, "(back from %s)" % what)
+
+    def back_home(self, what):
+        """Leaves every screen above the home screen through its "Zurück"."""
+        while self.p.navigator.childCount > 1:
+            count = self.p.navigator.childCount
+            top = self.p.navigator.getChildAtIndex(count - 1)
+            self.p.press(self.p.wait_for(top, "Zurück", what, max_depth=5), "Zurück from " + what)
+            self.p.wait_for_screens(count - 1, "(back from %s)" % what)
+
+    def press_closing(self, node, what):
+        """Presses a button whose window closes under the call: the answer may not come back."""
+        try:
+            self.p.press(node, what)
+        except Failure:
+            self.p.alive(what)
+
+    def choose_file(self, path):
+        """Types the path into the open file dialog and opens it, as the user does."""
+        pyatspi = self.pyatspi
+        field = self.wait_find(self.p.app, lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.name == "Dateiname:",
+                               "(the file dialog's name field)")
+        field.queryEditableText().setTextContents(path)
+        dialog = field.parent
+        while dialog is not None and dialog.getRole() != pyatspi.ROLE_DIALOG:
+            dialog = dialog.parent
+        self.press_closing(self.button(dialog, "Öffnen", "(the file dialog)"), "Öffnen")
+        deadline = time.monotonic() + self.wait
+        while dialog.getState().contains(pyatspi.STATE_SHOWING):
+            self.p.alive("(the file dialog closing)")
+            if time.monotonic() > deadline:
+                raise Failure("the file dialog did not take %s" % path)
+            time.sleep(0.05)
+
+    def activate(self, title):
+        """Gives `title` the keyboard, as a window manager does, once its window is active."""
+        pyatspi = self.pyatspi
+        self.keys.focus_window(title)
+        deadline = time.monotonic() + self.wait
+        while True:
+            frames = [self.p.app.getChildAtIndex(i) for i in range(self.p.app.childCount)]
+            if any(f is not None and f.name == title and f.getState().contains(pyatspi.STATE_ACTIVE) for f in frames):
+                return
+            self.p.alive("(activating %s)" % title)
+            if time.monotonic() > deadline:
+                raise Failure("the window %r did not become active" % title)
+            time.sleep(0.05)
+
+    def focused_list_items(self, start):
+        """List items the listener heard take the focus since `start` (while every list is
+        closed: hidden ones)."""
+        return [e[4] for e in self.heard.since(start)
+                if e[1] == "object:state-changed:focused" and e[2] == 1 and e[3] == "list item"]
 
     def picked_day(self):
         """A day toggled on in the calendar through the cell's action is the day taken by OK."""
@@ -547,8 +803,11 @@ class Checks:
                 entry = item
         if entry is None:
             raise Failure("the list of the box Auswertung has no entry Berufsgruppe")
+        chart = self.wait_find(screen, lambda n: n.getRole() == pyatspi.ROLE_CHART, "(the chart)")
+        self.heard.wait(0, lambda e: e[3] == "chart" and "Gesamt: von 200" in e[5], "chart telling the total")
         self.events.pump()
         self.events.seen.clear()
+        t0 = self.heard.settle()
         self.act(entry, "Toggle", "the entry Berufsgruppe")
         self.events.wait(lambda e: e[0].startswith("object:text-changed:insert") and e[2] == "combo box"
                          and e[3] == "Auswertung", "text-changed on the box Auswertung", self.p.alive)
@@ -560,6 +819,17 @@ class Checks:
             time.sleep(0.05)
         self.tell("2", "combo box %r: text and selected item %r, then after Toggle on the list item: %r; events %s"
                   % (box.name, first, choice(), sorted({e[0] for e in self.events.seen if e[3] == "Auswertung"})))
+        # The chart comes back with the new breakdown: what the listener holds of it is the new one.
+        shown = self.heard.wait(t0, lambda e: e[1] == "object:state-changed:showing" and e[2] == 1 and e[3] == "chart",
+                                "showing of the chart after the new Auswertung")
+        if "Schlosser: von 120" not in shown[5] or "Gesamt" in shown[5]:
+            raise Failure("after Berufsgruppe the listener holds the chart as %r (the tree: %r)"
+                          % (shown[5], chart.description))
+        self.heard.settle()
+        hidden = self.focused_list_items(t0)
+        if hidden:
+            raise Failure("choosing Berufsgruppe moved the focus to hidden list items %s" % hidden)
+        self.tell("7", "after Berufsgruppe: %s; no hidden item focused" % heard_as(shown))
         self.back(screen, "Statistik")
 
     def phone_row(self):
@@ -582,25 +852,35 @@ class Checks:
         self.back(screen, "Telefonliste")
 
     def alert(self):
-        """A message shows as an alert named by its text."""
+        """Messages show as an alert named by their text; a second message in the same window is
+        heard with its own text, not the first one's."""
         pyatspi = self.pyatspi
-        text = "Benachrichtigungs-Berechtigung wurde verweigert"
-        scrim = self.p.open_menu("(for the settings)")
-        self.p.press(self.p.wait_for(scrim, "Einstellungen", "(side menu)", max_depth=8), "Einstellungen")
-        self.p.wait_for_screens(2, "(opening Einstellungen)")
-        screen = self.p.navigator.getChildAtIndex(1)
+        first, second = "Benachrichtigungs-Berechtigung wurde verweigert", "Einstellungen gespeichert"
+        screen = self.open_from_menu("Einstellungen")
         section = self.wait_find(screen, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts="Geburtstags-Benachrichtigungen"),
                                  "(the birthday notification section)")
         self.p.press(section, section.name)
         switch = self.wait_find(screen, self.role_named(pyatspi.ROLE_CHECK_BOX, "Ortsgruppe (OG) aktivieren"),
                                 "(the birthday switch)")
-        self.events.pump()
-        self.events.seen.clear()
+        t0 = self.heard.settle()
         self.act(switch, "Toggle", "the switch " + switch.name)
-        heard = self.events.wait(lambda e: e[0] == "object:state-changed:showing" and e[1] == 1 and e[2] == "alert"
-                                 and e[3] == text, "showing of an alert %r" % text, self.p.alive)
-        self.tell("6", "event %s detail %d from %s %r (switch %r)" % (heard[0], heard[1], heard[2], heard[3],
-                                                                      switch.name))
+        showing_alert = lambda e: e[1] == "object:state-changed:showing" and e[2] == 1 and e[3] == "alert"
+        one = self.heard.wait(t0, showing_alert, "showing of an alert")
+        # Saving needs the group's name, typed into its field.
+        personal = self.wait_find(screen, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts="Persönliche Daten"),
+                                  "(the section Persönliche Daten)")
+        self.p.press(personal, personal.name)
+        name = self.wait_find(screen, lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.name == "Ortsgruppen-Name",
+                              "(the field Ortsgruppen-Name)")
+        name.queryEditableText().setTextContents("OG Nord")
+        t1 = self.heard.settle()
+        self.p.press(self.button(screen, "Speichern", "(settings)"), "Speichern")
+        # The second shows once the first has had its time.
+        two = self.heard.wait(t1, showing_alert, "showing of a second alert", timeout=15)
+        if (one[4], two[4]) != (first, second):
+            raise Failure("two messages in one window were heard as %r and %r, not %r and %r"
+                          % (one[4], two[4], first, second))
+        self.tell("6", "%s, then %s" % (heard_as(one), heard_as(two)))
         self.back(screen, "Einstellungen")
 
     def file_dialog(self):
@@ -619,6 +899,177 @@ class Checks:
         self.close_dialogs(1)
         self.back(screen, "Anträge prüfen")
 
+    def column_mapping(self):
+        """A keyboard choice in one box of "Spalten zuordnen" refills the other boxes and leaves
+        the focus where it is: no hidden list item is heard taking it."""
+        pyatspi = self.pyatspi
+        path = os.path.join(self.work, "20240115_OG Nord_all.csv")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("Nr;Nachname;Vorname\n1;Neuname;Anna\n")
+        screen = self.open_from_menu("Datenverwaltung")
+        self.p.press(self.wait_find(screen, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts="CSV Import — Stammdaten"),
+                                    "(CSV Import — Stammdaten)"), "CSV Import — Stammdaten")
+        self.p.wait_for_screens(3, "(opening the import)")
+        self.p.press(self.button(self.p.navigator.getChildAtIndex(2), "CSV-Datei auswählen", "(import)"),
+                     "CSV-Datei auswählen")
+        self.choose_file(path)
+        dialog = self.wait_find(self.p.app, lambda n: n.getRole() == pyatspi.ROLE_DIALOG and n.name == "Spalten zuordnen",
+                                "(the dialog Spalten zuordnen)")
+        box = self.wait_find(dialog, self.role_named(pyatspi.ROLE_COMBO_BOX, "Mitglieds-ID"), "(the box Mitglieds-ID)")
+        self.activate("Spalten zuordnen")
+        if not box.getState().contains(pyatspi.STATE_FOCUSED):
+            box.queryComponent().grabFocus()
+        t0 = self.heard.settle()
+        self.keys.press(Keyboard.DOWN)
+        deadline = time.monotonic() + self.wait
+        while box.queryText().getText(0, -1) != "Nr":
+            self.p.alive("(choosing Nr)")
+            if time.monotonic() > deadline:
+                raise Failure("Down on the box Mitglieds-ID chose %r, not Nr" % box.queryText().getText(0, -1))
+            time.sleep(0.05)
+        focused = []
+        stack = [dialog]
+        while stack:
+            node = stack.pop()
+            for i in range(min(node.childCount, 400)):
+                child = node.getChildAtIndex(i)
+                if child is None:
+                    continue
+                if child.getState().contains(pyatspi.STATE_FOCUSED):
+                    focused.append("%s %r" % (child.getRoleName(), child.name))
+                stack.append(child)
+        # What the refilled boxes said, also when read.
+        self.heard.settle()
+        hidden = self.focused_list_items(t0)
+        if hidden or focused != ["combo box 'Mitglieds-ID'"]:
+            raise Failure("after Down chose Nr, the listener heard %d hidden list items take the focus (%s, the last "
+                          "%r) and the tree has %d nodes focused (%s ...)"
+                          % (len(hidden), hidden[:3], hidden[-1] if hidden else None, len(focused), focused[:3]))
+        self.tell("8", "Down on combo box %r (description %r): text %r, focused in the tree: %s, hidden items "
+                  "heard focused: none" % (box.name, box.description, box.queryText().getText(0, -1), focused))
+        self.press_closing(self.button(dialog, "Abbrechen", "(Spalten zuordnen)"), "Abbrechen")
+        self.back_home("the import")
+
+    def call_list(self):
+        """A delegate's opened call list is named, its rows read like the phone list's, and Return
+        on a row opens its sheet, named, with "Erreicht" and "Nicht erreicht"."""
+        pyatspi = self.pyatspi
+        path = os.path.join(self.work, "anrufliste_vada.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump({"version": 1, "exportDate": "2024-03-01T10:00:00.000", "exportedBy": "OG Nord",
+                       "delegate": {"name": "Vada", "color": None}, "fields": ["name", "mobile", "landline", "ogName"],
+                       "members": [{"memberId": "9001", "lastName": "Neuname", "firstName": "Anna",
+                                    "mobile": "0171 2000", "landline": None, "ogName": None},
+                                   {"memberId": "9002", "lastName": "Altname", "firstName": "Bert",
+                                    "mobile": None, "landline": "030 1234", "ogName": "OG Süd"}]}, f)
+        screen = self.open_from_menu("Datenverwaltung")
+        self.p.press(self.wait_find(screen, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts="Nur Telefonliste importieren"),
+                                    "(Nur Telefonliste importieren)"), "Nur Telefonliste importieren")
+        self.p.wait_for_screens(3, "(opening Delegation importieren)")
+        top = self.p.navigator.getChildAtIndex(2)
+        self.p.press(self.button(top, "Datei öffnen", "(Delegation importieren)"), "Datei öffnen")
+        self.choose_file(path)
+        listing = self.wait_find(top, lambda n: n.getRole() == pyatspi.ROLE_LIST and n.name == "Anrufliste",
+                                 "(the call list named Anrufliste)")
+        rows = [listing.getChildAtIndex(i).name for i in range(listing.childCount)]
+        if rows != ["Neuname, Anna, 0171 2000, nicht angerufen", "Altname, Bert, 030 1234, OG: OG Süd, nicht angerufen"]:
+            raise Failure("the call list's rows read %r" % rows)
+        self.activate(APP_NAME)
+        listing.queryComponent().grabFocus()
+        t0 = self.heard.settle()
+        self.keys.press(Keyboard.RETURN)
+        sheet = self.heard.wait(t0, lambda e: e[1] == "object:state-changed:showing" and e[2] == 1 and e[3] == "dialog",
+                                "sheet opened by Return")
+        dialog = self.wait_find(self.p.app, lambda n: n.getRole() == pyatspi.ROLE_DIALOG and n.name == sheet[4],
+                                "(the sheet)")
+        reached = self.button(dialog, "Erreicht", "(the sheet)")
+        self.button(dialog, "Nicht erreicht", "(the sheet)")
+        if sheet[4] != "Neuname, Anna":
+            raise Failure("Return on the first row opened %s" % heard_as(sheet))
+        t1 = self.heard.settle()
+        self.press_closing(reached, "Erreicht")
+        marked = self.heard.wait(t1, lambda e: e[1] == "object:property-change:accessible-name" and e[3] == "list item",
+                                 "new name of the marked row")
+        if marked[4] != "Neuname, Anna, 0171 2000, erreicht":
+            raise Failure("after Erreicht the listener holds the row as %r" % marked[4])
+        self.tell("9", "list %r with rows %s; Return: %s with Erreicht and Nicht erreicht; after Erreicht: %s"
+                  % (listing.name, rows, heard_as(sheet), heard_as(marked)))
+        self.back_home("Delegation importieren")
+
+    def custom_field(self):
+        """The edit button of a custom field says which field it edits; its dialog's value field
+        has a name."""
+        pyatspi = self.pyatspi
+        screen = self.open_screen("Mitglieder")
+        row = self.wait_find(screen, lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM and n.name.startswith("Nachname 0,"),
+                             "(the first member)")
+        self.p.press(row, row.name)
+        self.p.wait_for_screens(3, "(opening the member card)")
+        card = self.p.navigator.getChildAtIndex(2)
+        wanted = CUSTOM_FIELD + " bearbeiten"
+        # Further down the card than the window shows, as a screen reader reaches it.
+        deadline = time.monotonic() + self.wait
+        while True:
+            edit = find_node(self.pyatspi, card, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                             and n.name in (wanted, "Bearbeiten"), 40)
+            if edit is not None:
+                break
+            self.p.alive("(the member card)")
+            if time.monotonic() > deadline:
+                raise Failure("the member card has no button %r" % wanted)
+            time.sleep(0.05)
+        if edit.name != wanted:
+            raise Failure("the custom field's button is named %r, not %r" % (edit.name, wanted))
+        self.p.press(edit, edit.name)
+        dialog = self.wait_find(self.p.app, lambda n: n.getRole() == pyatspi.ROLE_DIALOG and n.name == CUSTOM_FIELD,
+                                "(the dialog %s)" % CUSTOM_FIELD)
+        field = self.wait_find(dialog, lambda n: n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), "(its field)")
+        if field.name != CUSTOM_FIELD:
+            raise Failure("the value field of the dialog %r is named %r (description %r)"
+                          % (dialog.name, field.name, field.description))
+        self.tell("10", "push button %r opens dialog %r with %s %r (description %r)"
+                  % (edit.name, dialog.name, field.getRoleName(), field.name, field.description))
+        self.close_dialogs(1)
+        self.back_home("the member card")
+
+    def dashboard(self):
+        """"Dashboard anpassen": a card moves a place down through its grip's action and the
+        listener hears its new place; hiding it by keyboard keeps the focus on its toggle."""
+        pyatspi = self.pyatspi
+        home = self.p.home
+        self.p.press(self.button(home, "Dashboard anpassen", "(home)"), "Dashboard anpassen")
+        grip = self.wait_find(home, self.role_named(pyatspi.ROLE_PUSH_BUTTON, "Geburtstage verschieben"),
+                              "(the grip of Geburtstage)")
+        before, named = grip.description, grip.name
+        self.activate(APP_NAME)
+        grip.queryComponent().grabFocus()
+        t0 = self.heard.settle()
+        self.act(grip, "Nach unten verschieben", grip.name)
+        moved = self.heard.wait(t0, lambda e: e[1] == "object:state-changed:focused" and e[2] == 1
+                                and e[5] != before, "focus after the move")
+        if moved[4] != "Geburtstage verschieben" or not moved[5].startswith("Platz 2 von"):
+            raise Failure("after moving Geburtstage down the listener heard %s" % heard_as(moved))
+        eye = self.wait_find(home, self.role_named(pyatspi.ROLE_PUSH_BUTTON, "Geburtstage ausblenden"),
+                             "(the toggle of Geburtstage)")
+        eye.queryComponent().grabFocus()
+        t1 = self.heard.settle()
+        self.keys.press(Keyboard.SPACE)
+        hidden = self.heard.wait(t1, lambda e: e[1] == "object:state-changed:focused" and e[2] == 1
+                                 and e[4] != "Geburtstage ausblenden", "focus after hiding")
+        if hidden[4] != "Geburtstage einblenden":
+            raise Failure("after hiding Geburtstage by keyboard the focus went to %s" % heard_as(hidden))
+        self.tell("11", "grip %r (%r), Nach unten verschieben: %s; Space on the toggle: %s"
+                  % (named, before, heard_as(moved), heard_as(hidden)))
+        # As it was.
+        self.keys.press(Keyboard.SPACE)
+        self.wait_find(home, self.role_named(pyatspi.ROLE_PUSH_BUTTON, "Geburtstage ausblenden"), "(shown again)")
+        grip = self.wait_find(home, self.role_named(pyatspi.ROLE_PUSH_BUTTON, "Geburtstage verschieben"), "(the grip)")
+        self.act(grip, "Nach oben verschieben", grip.name)
+        self.wait_find(home, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Geburtstage verschieben"
+                       and n.description.startswith("Platz 1 von"), "(Geburtstage first again)")
+        self.p.press(self.button(home, "Fertig", "(home)"), "Fertig")
+        self.button(home, "Dashboard anpassen", "(home)")
+
     def run(self, which):
         for name in which:
             getattr(self, name)()
@@ -627,6 +1078,12 @@ class Checks:
 
 def find_showing(pyatspi, root, test, max_depth):
     """The first showing node below `root` (breadth first) that passes `test`."""
+    return find_node(pyatspi, root, test, max_depth, showing=True)
+
+
+def find_node(pyatspi, root, test, max_depth, showing=False):
+    """The first node below `root` (breadth first, only through showing ones when `showing`)
+    that passes `test`."""
     level = [root]
     for _ in range(max_depth):
         below = []
@@ -638,7 +1095,7 @@ def find_showing(pyatspi, root, test, max_depth):
             for i in range(min(count, 400)):
                 try:
                     child = node.getChildAtIndex(i)
-                    if child is None or not child.getState().contains(pyatspi.STATE_SHOWING):
+                    if child is None or (showing and not child.getState().contains(pyatspi.STATE_SHOWING)):
                         continue
                     if test(child):
                         return child
@@ -657,7 +1114,8 @@ def actions_of(node):
         return []
 
 
-CHECKS = ["picked_day", "dropdown", "phone_row", "alert", "file_dialog"]
+CHECKS = ["picked_day", "dropdown", "phone_row", "alert", "file_dialog", "column_mapping", "call_list",
+          "custom_field", "dashboard"]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -791,7 +1249,13 @@ def inside_bus(args):
             start_walker()
         presser = Presser(reading)
         opened, entries = presser.run(args.rounds, args.menu_limit)
-        told = Checks(presser, args.wait).run([c for c in args.checks.split(",") if c]) if args.checks else []
+        told = []
+        if args.checks:
+            heard = Heard(env, reading)
+            children.append(heard.proc)
+            checks = Checks(presser, args.wait, heard, Keyboard(display), work)
+            told = checks.run([c for c in args.checks.split(",") if c])
+            heard.stop()
         # The reading client gets a last walk over the home screen.
         time.sleep(0.5)
         reading("(after the last screen)")
@@ -854,12 +1318,16 @@ def main():
     parser.add_argument("--gdb", action="store_true")
     parser.add_argument("--deadline", type=int, default=100)
     parser.add_argument("--walk", action="store_true")
+    parser.add_argument("--listen", action="store_true")
     args = parser.parse_args()
 
     if args.gdb:
         os.environ["VELUN_SLOW_START"] = "1"
     if args.walk:
         walk_forever(args.showing_only)
+        return 0
+    if args.listen:
+        listen()
         return 0
     if not args.program:
         parser.error("PROGRAM is missing")

@@ -6,11 +6,27 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
+
+// The few entries of Qt's platform layer (exported, without public headers in Debian's
+// packages) that switch accessibility on for the offscreen platform.
+class QPlatformAccessibility {
+public:
+    void setActive(bool active);
+};
+class QPlatformIntegration {
+public:
+    QPlatformAccessibility* accessibility() const;
+};
+class QGuiApplicationPrivate {
+public:
+    static QPlatformIntegration* platform_integration;
+};
 
 namespace velun::test {
 
@@ -52,11 +68,76 @@ void revisit()
         read(QAccessible::accessibleInterface(id), 1);
 }
 
+// The listener's cache: the texts last read or told of each node.
+struct Held {
+    QString name;
+    QString description;
+};
+QHash<QAccessible::Id, Held> held;
+QList<Heard> heard;
+
+bool isHiddenItem(QAccessibleInterface* iface)
+{
+    if (iface->role() != QAccessible::ListItem && iface->role() != QAccessible::Cell)
+        return false;
+    QAccessibleInterface* list = iface->parent();
+    auto* view = list ? qobject_cast<QWidget*>(list->object()) : nullptr;
+    return view && !view->isVisible();
+}
+
+// What the listener has yet to take in: the events, in order, by the node they came from.
+QList<QPair<QAccessible::Event, QAccessible::Id>> pendingHeard;
+bool listening = false;
+
+// The listener takes in the events that came, reading each node as it is then, as a screen
+// reader reads it after the program has sent its events.
+void catchUp()
+{
+    const auto events = std::exchange(pendingHeard, {});
+    for (const auto& [type, id] : events) {
+        QAccessibleInterface* iface = QAccessible::accessibleInterface(id);
+        if (!iface || !iface->isValid())
+            continue;
+        auto it = held.find(id);
+        if (it == held.end())
+            it = held.insert(id, { iface->text(QAccessible::Name), iface->text(QAccessible::Description) });
+        if (type == QAccessible::NameChanged)
+            it->name = iface->text(QAccessible::Name);
+        if (type == QAccessible::DescriptionChanged)
+            it->description = iface->text(QAccessible::Description);
+        heard.append({ type, iface->role(), it->name, it->description, isHiddenItem(iface) });
+    }
+}
+
+void hear(QAccessibleEvent* event)
+{
+    switch (event->type()) {
+    case QAccessible::ObjectShow:
+    case QAccessible::Focus:
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+        break;
+    default:
+        return;
+    }
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (!iface)
+        return;
+    pendingHeard.append({ event->type(), QAccessible::uniqueId(iface) });
+    if (pendingHeard.size() == 1 && QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), catchUp);
+}
+
 void bridge(QAccessibleEvent* event)
 {
     ++eventsSeen;
     if (event->type() == QAccessible::ObjectDestroyed) {
         pending.removeAll(event->uniqueId());
+        held.remove(event->uniqueId());
+        return;
+    }
+    if (listening) {
+        hear(event);
         return;
     }
     QAccessibleInterface* iface = event->accessibleInterface();
@@ -301,10 +382,53 @@ void activateAccessibility()
     QAccessible::setActive(true);
 }
 
+namespace {
+
+QPlatformAccessibility* platformAccessibility()
+{
+    return QGuiApplicationPrivate::platform_integration ? QGuiApplicationPrivate::platform_integration->accessibility()
+                                                        : nullptr;
+}
+
+} // namespace
+
+ScreenReader::ScreenReader()
+{
+    listening = true;
+    // QAccessible::isActive() asks the platform's accessibility, which only the platform (for a
+    // screen reader) switches on; QAccessible::setActive() merely tells observers. Qt's own tests
+    // switch it on the same way.
+    if (QPlatformAccessibility* platform = platformAccessibility())
+        platform->setActive(true);
+}
+
+ScreenReader::~ScreenReader()
+{
+    if (QPlatformAccessibility* platform = platformAccessibility())
+        platform->setActive(false);
+    listening = false;
+    pendingHeard.clear();
+    held.clear();
+    heard.clear();
+}
+
+int ScreenReader::mark()
+{
+    catchUp();
+    return int(heard.size());
+}
+
+QList<Heard> ScreenReader::heardSince(int mark)
+{
+    catchUp();
+    return heard.mid(mark);
+}
+
 int accessibilityEventsSeen()
 {
     return eventsSeen;
 }
+
 
 QStringList accessibilityProblems(QWidget* root)
 {

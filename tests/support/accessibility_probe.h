@@ -7,6 +7,7 @@
 // a crash (or an AddressSanitizer report) in the test that deleted it.
 
 #include <QAccessible>
+#include <QList>
 #include <QStringList>
 
 class QWidget;
@@ -14,6 +15,33 @@ class QWidget;
 namespace velun::test {
 
 void activateAccessibility();
+
+// What a screen reader hears of one event: like AT-SPI's cache it keeps the name and the
+// description it has read of each node and learns of new ones only from their change events.
+struct Heard {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    // An item of a list that is not shown (a closed drop-down's).
+    bool hiddenItem = false;
+};
+
+// A screen reader listening while it lives: Qt's accessibility is switched on as a screen reader
+// switches it on, and the events that a reader speaks (showing, focus, changes of name and
+// description) are taken in from the event loop, each with the texts the reader then holds.
+class ScreenReader {
+public:
+    ScreenReader();
+    ~ScreenReader();
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // Where the events of an action begin.
+    int mark();
+    // What was heard since `mark`.
+    QList<Heard> heardSince(int mark);
+};
 
 // How many events the stand-in bridge has read (to tell that it is listening).
 int accessibilityEventsSeen();

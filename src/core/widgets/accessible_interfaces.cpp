@@ -22,18 +22,42 @@ namespace {
 constexpr const char* kFollowed = "velunChoiceFollowed";
 constexpr const char* kWatchedSelection = "velunWatchedSelection";
 
-// Selects the box's current entry in its list, where Qt selects it only on opening.
+// Selects the box's current entry in its list, where Qt selects it only on opening. A closed list
+// has no current item: Qt's list tells each new current item as focused, so twenty boxes refilled
+// at once would each take the focus from the box the user is in.
 void selectChoice(QComboBox* box)
 {
     QItemSelectionModel* selection = box->view() ? box->view()->selectionModel() : nullptr;
     if (!selection)
         return;
     const QModelIndex current = box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
+    const bool open = box->view()->isVisible();
     if (!current.isValid())
         selection->clearSelection();
-    else if (selection->selectedIndexes() != QModelIndexList { current })
+    else if (open && selection->currentIndex() != current)
         selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    else if (selection->selectedIndexes() != QModelIndexList { current })
+        selection->select(current, QItemSelectionModel::ClearAndSelect);
+    if (!open && selection->currentIndex().isValid())
+        selection->clearCurrentIndex();
 }
+
+// A list that closes gives up its current item (see selectChoice).
+class ClosingList : public QObject {
+public:
+    explicit ClosingList(QComboBox* box) : QObject(box), box_(box) { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && box_->view() && watched == box_->view()->window())
+            selectChoice(box_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QComboBox* box_;
+};
 
 // An entry selected in the closed list (only an assistive tool can do that, through the
 // item's action) is chosen as a click on it chooses it. Looked at once the selection has
@@ -44,6 +68,7 @@ void watchList(QComboBox* box)
     if (!selection || box->property(kWatchedSelection).value<QObject*>() == selection)
         return;
     box->setProperty(kWatchedSelection, QVariant::fromValue<QObject*>(selection));
+    box->view()->window()->installEventFilter(new ClosingList(box));
     auto* settled = new QTimer(selection);
     settled->setSingleShot(true);
     settled->setInterval(0);
@@ -158,19 +183,25 @@ public:
         return own;
     }
 
-    QStringList actionNames() const override { return { showMenuAction(), pressAction() }; }
+    // Qt's own actions (setting the focus) follow: a screen reader moves the focus through them.
+    QStringList actionNames() const override
+    {
+        return QStringList { showMenuAction(), pressAction() } + QAccessibleWidget::actionNames();
+    }
 
     QString localizedActionDescription(const QString& action) const override
     {
         if (action == showMenuAction() || action == pressAction())
             return QStringLiteral("Auswahlliste öffnen");
-        return {};
+        return QAccessibleWidget::localizedActionDescription(action);
     }
 
     void doAction(const QString& action) override
     {
-        if (action != showMenuAction() && action != pressAction())
+        if (action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
             return;
+        }
         if (box()->view()->isVisible())
             box()->hidePopup();
         else
@@ -412,6 +443,43 @@ void installAccessibleFactory(QAccessible::InterfaceFactory factory)
         return;
     installed.append(factory);
     QAccessible::installFactory(factory);
+}
+
+void tellTextChanges(QAccessibleInterface* iface, std::optional<QString>& toldName,
+                     std::optional<QString>& toldDescription)
+{
+    if (!iface || !iface->isValid())
+        return;
+    const std::pair<QAccessible::Text, std::optional<QString>*> texts[] = { { QAccessible::Name, &toldName },
+        { QAccessible::Description, &toldDescription } };
+    for (const auto& [which, told] : texts) {
+        const QString now = iface->text(which);
+        if (*told == now)
+            continue;
+        *told = now;
+        if (!QAccessible::isActive())
+            continue;
+        QAccessibleEvent changed(iface, which == QAccessible::Name ? QAccessible::NameChanged
+                                                                   : QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void tellTextChanges(QObject* object)
+{
+    constexpr const char* kToldName = "velunToldName";
+    constexpr const char* kToldDescription = "velunToldDescription";
+    if (!object || !QAccessible::isActive())
+        return;
+    const auto told = [object](const char* key) {
+        const QVariant v = object->property(key);
+        return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    std::optional<QString> name = told(kToldName);
+    std::optional<QString> description = told(kToldDescription);
+    tellTextChanges(QAccessible::queryAccessibleInterface(object), name, description);
+    object->setProperty(kToldName, name.value_or(QString()));
+    object->setProperty(kToldDescription, description.value_or(QString()));
 }
 
 void setButtonExpanded(QAbstractButton* button, bool expanded)

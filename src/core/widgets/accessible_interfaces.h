@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAccessible>
+#include <QString>
+
+#include <optional>
 
 class QAbstractButton;
 
@@ -21,6 +24,17 @@ void installAccessibleInterfaces();
 // Installs `factory` the first time it is called with it; later calls do nothing. Widgets with
 // interfaces of their own call it on construction.
 void installAccessibleFactory(QAccessible::InterfaceFactory factory);
+
+// A screen reader keeps the name and the description it has read of a node and hears a new one
+// only through a change event. Qt sends that event for setAccessibleName and
+// setAccessibleDescription; the owner of an interface that works its texts out itself (a message
+// bar, the rows of a list) calls this when what they are made of may have changed. The events go
+// out for the texts that differ from the ones told before (`toldName`, `toldDescription`, which
+// are updated; never told, a text goes out in any case, as a client may hold an earlier one).
+void tellTextChanges(QAccessibleInterface* iface, std::optional<QString>& toldName,
+                     std::optional<QString>& toldDescription);
+// The same for the interface of `object`, which keeps the texts told before.
+void tellTextChanges(QObject* object);
 
 // Marks `button` as the heading of a part it opens and closes, and tells assistive tools
 // whether the part is open now.

@@ -59,6 +59,17 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        QString s = rowText(t);
+        // What a client has read and keeps.
+        if (t == QAccessible::Name)
+            toldName_ = s;
+        else if (t == QAccessible::Description)
+            toldDescription_ = s;
+        return s;
+    }
+
+    QString rowText(QAccessible::Text t) const
+    {
         if (!isValid())
             return {};
         if (t == QAccessible::Description && action_ < 0) {
@@ -143,10 +154,22 @@ public:
         return made;
     }
 
+    // Tells a client the texts that changed since it read them.
+    void tellChanges()
+    {
+        std::optional<QString> name = toldName_;
+        std::optional<QString> description = toldDescription_;
+        tellTextChanges(this, name, description);
+        toldName_ = name;
+        toldDescription_ = description;
+    }
+
 private:
     QPointer<RowActionsView> view_;
     int row_;
     int action_;
+    mutable std::optional<QString> toldName_;
+    mutable std::optional<QString> toldDescription_;
 };
 
 // The view: a list whose children are its rows.
@@ -225,6 +248,23 @@ void RowActionsView::setModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &RowActionsView::forgetAccessibleRows);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &RowActionsView::forgetAccessibleRows);
     connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, &RowActionsView::forgetAccessibleRows);
+    connect(model, &QAbstractItemModel::dataChanged, this, &RowActionsView::tellRowChanges);
+}
+
+void RowActionsView::tellRowChanges(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!QAccessible::isActive())
+        return;
+    // Collected first: whoever hears an event may ask for more rows.
+    QList<QAccessible::Id> changed;
+    for (auto it = accessibleIds_.cbegin(); it != accessibleIds_.cend(); ++it) {
+        if (it.key().first >= topLeft.row() && it.key().first <= bottomRight.row())
+            changed << it.value();
+    }
+    for (const QAccessible::Id id : changed) {
+        if (auto* item = dynamic_cast<RowItemAccessible*>(QAccessible::accessibleInterface(id)))
+            item->tellChanges();
+    }
 }
 
 void RowActionsView::forgetAccessibleRows()

@@ -51,6 +51,8 @@ protected:
 private:
     friend class RowItemAccessible;
     void forgetAccessibleRows();
+    // A row whose data changed tells a screen reader its new name.
+    void tellRowChanges(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     // Moves the keyboard to the button `action` of the current row (-1: the row itself).
     void pickAction(int action);
 

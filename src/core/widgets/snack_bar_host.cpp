@@ -149,6 +149,8 @@ void SnackBarHost::showNext()
     actionButton_->setVisible(!current_.actionLabel.isEmpty());
     closeButton_->setIcon(symbolIcon(Symbol::Close, foreground));
     closeButton_->setVisible(current_.showCloseIcon);
+    // Before the showing that a screen reader announces with the name it holds.
+    tellTextChanges(this);
     place();
     show();
     raise();

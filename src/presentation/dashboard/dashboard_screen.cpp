@@ -5,6 +5,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/focus_keys.h"
+#include "core/widgets/reorder_handle.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/retire_widgets.h"
@@ -315,6 +317,7 @@ void DashboardScreen::rebuild()
     // Body.
     if (auto* scroll = page_ ? page_->findChild<QScrollArea*>() : nullptr)
         scrollPosition_ = scroll->verticalScrollBar()->value();
+    const QString focused = focusedKey(page_);
     blockIds_.clear();
     sectionTiles_.clear();
     tiles_.clear();
@@ -339,6 +342,11 @@ void DashboardScreen::rebuild()
         state_ = QStringLiteral("content");
         next = buildContent(mode, editing);
     }
+    // The keyboard stays on the toggle or grip it was on (a hidden card, a moved tile), without
+    // passing through the first control on the way; else it goes where the toolkit sends it.
+    QWidget* again = widgetWithFocusKey(next, focused);
+    if (again && QApplication::focusWidget())
+        QApplication::focusWidget()->clearFocus();
     pages_->addWidget(next);
     pages_->setCurrentWidget(next);
     if (page_) {
@@ -348,6 +356,8 @@ void DashboardScreen::rebuild()
     page_ = next;
     if (auto* scroll = page_->findChild<QScrollArea*>())
         QTimer::singleShot(0, scroll, [scroll, pos = scrollPosition_] { scroll->verticalScrollBar()->setValue(pos); });
+    if (again)
+        again->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* DashboardScreen::buildWelcome(const QString& mode)
@@ -536,8 +546,12 @@ QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
         eye->setAccessibleName(
             visibilityToggleName(id.startsWith(u"card_") ? cardTitle(id) : tileLook(id, mode).label, hidden));
         connect(eye, &QToolButton::clicked, this, [this, id] { container_.notifier(dashboardLayoutProvider).toggleHidden(id); });
+        setFocusKey(eye, QStringLiteral("eye:") + id);
         toggles_.insert(id, eye);
         return eye;
+    };
+    auto arrange = [&](ReorderColumn* column, QWidget* content, QWidget* trailing, const QString& id, const QString& name) {
+        setFocusKey(column->addRow(content, trailing, name), QStringLiteral("grip:") + id);
     };
 
     if (editing) {
@@ -571,7 +585,7 @@ QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
                     DashboardTile* tile = buildTile(t, mode, true);
                     if (layout.isHidden(t))
                         tile->setDimmed(true);
-                    tilesColumn->addRow(tile, eyeFor(t));
+                    arrange(tilesColumn, tile, eyeFor(t), t, tileLook(t, mode).label);
                 }
                 connect(tilesColumn, &ReorderColumn::moved, this, [this, id, available](int from, int to) {
                     container_.notifier(dashboardLayoutProvider).reorderTiles(id, available, from, to);
@@ -586,7 +600,7 @@ QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
             blocks_.insert(id, panel);
             blockIds_ << id;
             if (editing)
-                blockColumn_->addRow(panel, nullptr);
+                arrange(blockColumn_, panel, nullptr, id, sectionTitle(id, mode));
             else
                 blocksColumn->addWidget(panel);
             continue;
@@ -608,7 +622,7 @@ QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
         if (editing) {
             if (layout.isHidden(id))
                 dim(card, 0.4);
-            blockColumn_->addRow(card, eyeFor(id));
+            arrange(blockColumn_, card, eyeFor(id), id, cardTitle(id));
         } else {
             blocksColumn->addWidget(card);
         }

@@ -501,8 +501,8 @@ QWidget* MemberCardScreen::buildCustomFieldsSection(QWidget* parent)
         edit->setIcon(symbolIcon(Symbol::Edit, AppTheme::current().onSurfaceVariant));
         edit->setIconSize(QSize(16, 16));
         edit->setAutoRaise(true);
-        edit->setToolTip(QStringLiteral("Bearbeiten"));
-        edit->setAccessibleName(QStringLiteral("Bearbeiten"));
+        edit->setToolTip(d.fieldName + QStringLiteral(" bearbeiten"));
+        edit->setAccessibleName(d.fieldName + QStringLiteral(" bearbeiten"));
         edit->setProperty("fieldName", d.fieldName);
         connect(edit, &QToolButton::clicked, this, [this, d, stored] { editCustomField(d, stored); });
         static_cast<QHBoxLayout*>(row->layout())->addWidget(edit);

@@ -9,6 +9,7 @@
 #include "core/utils/future_utils.h"
 #include "core/utils/off_thread.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/row_actions_view.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/snack_bar_host.h"
@@ -154,6 +155,25 @@ void showFor(QWidget* context, const QString& text, QRgb background, int duratio
     }
 }
 
+// The entries as cards: a tap, Return, Space or the row's accessible action opens the entry's sheet.
+class EntryListView : public RowActionsView {
+public:
+    EntryListView(std::function<void(int)> open, QWidget* parent) : RowActionsView(parent), open_(std::move(open)) { }
+
+    bool isRowPressable(int row) const override { return row >= 0 && model() && row < model()->rowCount(); }
+    int rowActionCount(int) const override { return 0; }
+    QString rowActionName(int, int) const override { return {}; }
+    QRect rowActionRect(int, int) const override { return {}; }
+    void pressRow(int row, int) override
+    {
+        if (isRowPressable(row))
+            open_(row);
+    }
+
+private:
+    std::function<void(int)> open_;
+};
+
 QFuture<void> ready()
 {
     QPromise<void> p;
@@ -256,8 +276,9 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     listColumn->addLayout(searchRow);
 
     model_ = new ImportedMemberModel(this);
-    view_ = new QListView(listPage_);
+    view_ = new EntryListView([this](int row) { showDetails(model_->entryIndex(row)); }, listPage_);
     view_->setObjectName(u"entries"_s);
+    view_->setAccessibleName(u"Anrufliste"_s);
     view_->setModel(model_);
     view_->setItemDelegate(new ImportedMemberCardDelegate(view_));
     view_->setUniformItemSizes(true);

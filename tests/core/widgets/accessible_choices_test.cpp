@@ -138,7 +138,8 @@ TEST(AccessibleChoices, DropDownTellsItsFieldAndItsChoiceAndTakesAChoiceFromItsL
 }
 
 // A message is an alert named by the text it shows (what a screen reader speaks when the
-// alert shows), and by nothing while none is shown.
+// alert shows), and by nothing while none is shown. A screen reader keeps the name it has read:
+// each new message is heard with its own text because the bar tells its new name before it shows.
 TEST(AccessibleChoices, MessageIsAnAlertNamedByItsText)
 {
     QWidget window;
@@ -149,7 +150,10 @@ TEST(AccessibleChoices, MessageIsAnAlertNamedByItsText)
     SnackBarHost* host = SnackBarHost::forContext(&window);
     ASSERT_NE(host, nullptr);
     const QStringList texts { QStringLiteral("Benachrichtigungs-Berechtigung wurde verweigert"),
-        QStringLiteral("Telefonliste zurückgesetzt") };
+        QStringLiteral("Fehler beim Auswählen der Datei: CSV-Datei ist leer"),
+        QStringLiteral("Benachrichtigungs-Berechtigung wurde verweigert"), QStringLiteral("Telefonliste zurückgesetzt") };
+    ScreenReader reader;
+    const int mark = reader.mark();
     for (const QString& text : texts) {
         SnackBarRequest request;
         request.text = text;
@@ -157,6 +161,8 @@ TEST(AccessibleChoices, MessageIsAnAlertNamedByItsText)
     }
     QStringList told;
     for (int i = 0; i < texts.size(); ++i) {
+        // Listened to while it shows.
+        QApplication::processEvents();
         QAccessibleInterface* iface = accessible(host);
         EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
         EXPECT_TRUE(host->isVisible());
@@ -165,6 +171,12 @@ TEST(AccessibleChoices, MessageIsAnAlertNamedByItsText)
     }
     EXPECT_EQ(told, texts);
     EXPECT_EQ(accessible(host)->text(QAccessible::Name), QString());
+    QStringList heard;
+    for (const Heard& h : reader.heardSince(mark)) {
+        if (h.type == QAccessible::ObjectShow && h.role == QAccessible::AlertMessage)
+            heard << h.name;
+    }
+    EXPECT_EQ(heard, texts);
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include "presentation/offices/widgets/board_jubilee_card.h"
 
 #include "accessibility_probe.h"
+#include "core/widgets/reorder_handle.h"
 #include "fake_platform.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -543,4 +545,104 @@ TEST(DashboardScreen, VisibilityTogglesSayWhatTheyHideOrShow)
         return menu->visibilityToggle("drawer_sbv") && menu->visibilityToggle("drawer_sbv")->toolTip() == "Einblenden";
     }));
     EXPECT_EQ(test::accessibleNameOf(menu->visibilityToggle("drawer_sbv")), "SBV einblenden");
+}
+
+// "Dashboard anpassen" by keyboard and assistive tools: every card, section and tile moves a place
+// up or down (Up and Down on its grip, Alt with them anywhere on its row, the grip's actions); the
+// focus stays on the grip moved, which tells its new place, and on the toggle pressed, without
+// passing through any other control on the way.
+TEST(DashboardScreen, CardsSectionsAndTilesMoveByKeyboardAndKeepTheFocus)
+{
+    ScreenHarness h("dash-keys");
+    test::ScreenReader reader;
+    fill(h);
+    DashboardScreen* screen = open(h);
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    screen->editButton()->click();
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->blockColumn() != nullptr; }));
+
+    // Where an entry stands: its section (none for a block) and its place.
+    const auto place = [&](const QString& id, QString* section = nullptr) {
+        const qsizetype block = screen->blockIds().indexOf(id);
+        if (block >= 0)
+            return int(block);
+        for (const QString& s : screen->blockIds()) {
+            if (const qsizetype tile = screen->tileIds(s).indexOf(id); tile >= 0) {
+                if (section)
+                    *section = s;
+                return int(tile);
+            }
+        }
+        return -1;
+    };
+    const auto grip = [&](const QString& id) -> QWidget* {
+        QString section;
+        const int at = place(id, &section);
+        ReorderColumn* column = section.isEmpty() ? screen->blockColumn() : screen->tileColumn(section);
+        return column ? column->handle(at) : nullptr;
+    };
+    struct Case {
+        const char* id;
+        const char* how;
+        bool onToggle; // else on the grip
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString action; // instead of a key
+        int step;
+    };
+    const Case cases[] = {
+        { "card_birthdays", "Down on the grip", false, Qt::Key_Down, Qt::NoModifier, {}, 1 },
+        { "card_birthdays", "Alt+Up on the toggle", true, Qt::Key_Up, Qt::AltModifier, {}, -1 },
+        { "card_jubilees", "the grip's action", false, {}, {}, QStringLiteral("Nach unten verschieben"), 1 },
+        { "section_statistik", "Up on the section's grip", false, Qt::Key_Up, Qt::NoModifier, {}, -1 },
+        { "og_changes", "Alt+Down on the tile's toggle", true, Qt::Key_Down, Qt::AltModifier, {}, 1 },
+        { "exits", "the tile's action", false, {}, {}, QStringLiteral("Nach oben verschieben"), -1 },
+    };
+    for (const Case& c : cases) {
+        const int before = place(c.id);
+        QWidget* g = grip(c.id);
+        ASSERT_NE(g, nullptr) << c.id;
+        const QString name = test::accessibleNameOf(g);
+        EXPECT_TRUE(name.endsWith(QStringLiteral(" verschieben"))) << name.toStdString();
+        QWidget* target = c.onToggle ? screen->visibilityToggle(c.id) : g;
+        target->setFocus(Qt::TabFocusReason);
+        const int mark = reader.mark();
+        if (c.action.isEmpty())
+            QTest::keyClick(target, c.key, c.modifiers);
+        else
+            ASSERT_TRUE(test::doAccessibleAction(g, c.action)) << c.how;
+        ASSERT_TRUE(test::processEventsUntil([&] { return place(c.id) == before + c.step; })) << c.how;
+        ASSERT_TRUE(test::processEventsUntil([&] { return QApplication::focusWidget() == grip(c.id); })) << c.how;
+        const QString told = test::accessible(grip(c.id))->text(QAccessible::Description);
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Platz %1 von ").arg(before + c.step + 1))) << told.toStdString();
+        // What a screen reader hears of the focus: the grip moved, at last with its new place, and
+        // nothing else on the way.
+        QStringList focus;
+        for (const test::Heard& heard : reader.heardSince(mark)) {
+            if (heard.type == QAccessible::Focus)
+                focus << heard.name + QStringLiteral(": ") + heard.description.section(QLatin1Char(','), 0, 0);
+        }
+        EXPECT_EQ(focus.value(focus.size() - 1), name + QStringLiteral(": ") + told.section(QLatin1Char(','), 0, 0))
+            << c.how;
+        for (const QString& f : focus)
+            EXPECT_TRUE(f.startsWith(name)) << c.how << ": " << f.toStdString();
+    }
+
+    // Hiding by keyboard keeps the focus on the toggle pressed, now "einblenden".
+    auto* eye = qobject_cast<QToolButton*>(screen->visibilityToggle("card_birthdays"));
+    eye->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const int mark = reader.mark();
+    QTest::keyClick(eye, Qt::Key_Space);
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->visibilityToggle("card_birthdays") != eye; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return QApplication::focusWidget() == screen->visibilityToggle("card_birthdays"); }));
+    QStringList focus;
+    for (const test::Heard& heard : reader.heardSince(mark)) {
+        if (heard.type == QAccessible::Focus)
+            focus << heard.name;
+    }
+    EXPECT_EQ(focus.value(focus.size() - 1), "Geburtstage einblenden");
+    for (const QString& f : focus)
+        EXPECT_TRUE(f.startsWith("Geburtstage ")) << f.toStdString();
 }

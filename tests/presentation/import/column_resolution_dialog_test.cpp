@@ -1,11 +1,15 @@
+#include "accessibility_probe.h"
 #include "domain/services/column_mapping_service.h"
 #include "presentation/import/column_resolution_dialog.h"
 #include "presentation/import/widgets/field_row.h"
 #include "screen_harness.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velun;
@@ -110,4 +114,53 @@ TEST(ColumnResolutionDialog, CancelGivesNothing)
     Opened o(check({"Nachname"}));
     QTest::mouseClick(o.dialog->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(test::await(o.answer).has_value());
+}
+
+// As a screen reader user meets the dialog: a required box tells its note as its description; a
+// choice made by keyboard refills the other boxes, and the focus stays on the box chosen in: no
+// item of a closed list takes it or says it has it, before or after the lists were opened.
+TEST(ColumnResolutionDialog, KeyboardChoiceLeavesTheFocusInTheBox)
+{
+    test::ScreenReader reader;
+    Opened o(check({"Nr", "Nachname", "Vorname", "Stadt", "Mail"}));
+    FieldRow* id = o.dialog->row("memberId");
+    QComboBox* box = id->comboBox();
+    EXPECT_EQ(test::accessible(box)->text(QAccessible::Description), "Spalte zuordnen (Pflicht)");
+    EXPECT_EQ(test::accessible(o.dialog->row("city")->comboBox())->text(QAccessible::Description), "");
+    // A list opened and closed again, as by a look at the offers.
+    QComboBox* city = o.dialog->row("city")->comboBox();
+    city->showPopup();
+    ASSERT_TRUE(test::processEventsUntil([&] { return city->view()->isVisible(); }));
+    city->hidePopup();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !city->view()->isVisible(); }));
+
+    o.dialog->activateWindow();
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::processEventsUntil([&] { return box->hasFocus(); }));
+    const int mark = reader.mark();
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(id->current(), std::optional<QString>("Nr"));
+    QApplication::processEvents();
+
+    QStringList hiddenFocus;
+    for (const test::Heard& h : reader.heardSince(mark)) {
+        if (h.type == QAccessible::Focus && h.hiddenItem)
+            hiddenFocus << h.name;
+    }
+    EXPECT_EQ(hiddenFocus, QStringList()) << "hidden items heard taking the focus";
+    // What the tree says: no item of a closed list is focused; the choices stay selected.
+    for (const FieldRow* row : o.dialog->rows()) {
+        QAccessibleInterface* list = test::accessible(row->comboBox())->child(0);
+        ASSERT_NE(list, nullptr);
+        QStringList focused, selected;
+        for (int i = 0; i < list->childCount(); ++i) {
+            if (list->child(i)->state().focused)
+                focused << list->child(i)->text(QAccessible::Name);
+            if (list->child(i)->state().selected)
+                selected << list->child(i)->text(QAccessible::Name);
+        }
+        EXPECT_EQ(focused, QStringList()) << row->fieldKey().toStdString();
+        EXPECT_EQ(selected, QStringList { row->comboBox()->currentText() }) << row->fieldKey().toStdString();
+    }
+    EXPECT_TRUE(box->hasFocus());
 }

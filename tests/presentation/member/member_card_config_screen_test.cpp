@@ -344,9 +344,11 @@ TEST(MemberCardConfigScreen, CustomFieldsWorkByKeyboardAndAssistiveTools)
     EXPECT_EQ(test::accessibleNameOf(zwei->deleteButton()), u"Zwei löschen");
     QAccessibleInterface* grip = QAccessible::queryAccessibleInterface(zwei->handle());
     EXPECT_EQ(grip->text(QAccessible::Name), u"Zwei verschieben");
-    EXPECT_EQ(grip->actionInterface()->actionNames(), (QStringList { "Nach oben verschieben", "Nach unten verschieben" }));
+    const QString setFocus = QAccessibleActionInterface::setFocusAction();
+    EXPECT_EQ(grip->actionInterface()->actionNames(),
+        (QStringList { "Nach oben verschieben", "Nach unten verschieben", setFocus }));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(list->tile(0)->handle())->actionInterface()->actionNames(),
-        QStringList { "Nach unten verschieben" });
+        (QStringList { "Nach unten verschieben", setFocus }));
 
     // Tab goes from the tile to its switch, Space hides the field; the name says so.
     zwei->setFocus(Qt::TabFocusReason);

@@ -1,3 +1,4 @@
+#include "accessibility_probe.h"
 #include "core/platform/address_book.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
@@ -322,10 +323,16 @@ TEST(MemberCardScreen, CustomFieldsOfEachTypeAreEditedAndStored)
         (Rows {{"Schicht", "Nord"}, {"Schuhgröße", "—"}, {"Schulung", "—"}, {"Vertrauensperson", "—"}}));
     EXPECT_TRUE(card->sectionTitles().contains(QStringLiteral("Eigene Felder")));
 
+    // The button and the value field say which field they are for (a yes/no switch says "Wert").
     const auto edit = [&](const QString& name) {
+        EXPECT_EQ(test::accessibleNameOf(card->customEditButton(name)), name + QStringLiteral(" bearbeiten"));
         QTest::mouseClick(card->customEditButton(name), Qt::LeftButton);
         auto* d = ScreenHarness::waitForDialog<CustomFieldValueDialog>();
         EXPECT_NE(d, nullptr) << name.toStdString();
+        if (d) {
+            EXPECT_EQ(test::accessibleNameOf(d->textField() ? static_cast<QWidget*>(d->textField()) : d->valueSwitch()),
+                d->textField() ? name : QStringLiteral("Wert"));
+        }
         return d;
     };
     const auto save = [&](CustomFieldValueDialog* d) {

@@ -20,6 +20,8 @@
 #include "screen_harness.h"
 
 #include <QAccessibleActionInterface>
+#include <QListView>
+#include <QTest>
 
 #include <QAction>
 #include <QCheckBox>
@@ -340,6 +342,68 @@ TEST(DelegationImportScreen, DetailsSheetMarksAnEntry)
     sheet->notReachedButton()->click();
     ASSERT_TRUE(test::processEventsUntil([&] { return s->model()->entries()[0].notReached; }));
     EXPECT_FALSE(s->model()->entries()[0].reached);
+}
+
+// As a screen reader user works through the list: it is named, its rows read like the phone
+// list's cards, Return, Space and the row's action open the entry's sheet, which is named after
+// the entry, and a mark is heard as the row's new name.
+TEST(DelegationImportScreen, EntriesReadLikeTheirCardsAndOpenByKeyboard)
+{
+    ScreenHarness h("delegation-import-keyboard");
+    test::ScreenReader reader;
+    auto* s = openImport(h);
+    const QByteArray file = R"({"version":1,"delegate":{"name":"Vada"},"members":[
+        {"memberId":"1","lastName":"Neuname","firstName":"Anna","mobile":"0171 2000","landline":null,"ogName":null},
+        {"memberId":"2","lastName":"Altname","firstName":"Bert","mobile":"","landline":"030 1","ogName":"OG Süd"},
+        {"memberId":"3","lastName":"Ohne","firstName":"Nummer","mobile":null,"landline":null,"ogName":""}]})";
+    await(s->openFile(u"liste.json"_s, file));
+    QAccessibleInterface* list = test::accessible(s->listView());
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), u"Anrufliste"_s);
+    s->mark(2, false);
+    const auto rows = [&] {
+        QStringList out;
+        for (int i = 0; i < list->childCount(); ++i)
+            out << list->child(i)->text(QAccessible::Name);
+        return out;
+    };
+    EXPECT_EQ(rows(), QStringList({u"Neuname, Anna, 0171 2000, nicht angerufen"_s,
+                          u"Altname, Bert, 030 1, OG: OG Süd, nicht angerufen"_s, u"Ohne, Nummer, Keine Nummer, nicht erreicht"_s}));
+    EXPECT_EQ(test::accessibilityProblems(s), QStringList());
+
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        bool reached;
+        QString heard;
+    };
+    const Case cases[] = {
+        {"Return", [&] { QTest::keyClick(s->listView(), Qt::Key_Return); }, true, u"Neuname, Anna, 0171 2000, erreicht"_s},
+        {"Space", [&] { QTest::keyClick(s->listView(), Qt::Key_Space); }, false,
+            u"Neuname, Anna, 0171 2000, nicht erreicht"_s},
+        {"the row's action", [&] { list->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); },
+            true, u"Neuname, Anna, 0171 2000, erreicht"_s},
+    };
+    h.window()->activateWindow();
+    s->listView()->setFocus(Qt::TabFocusReason);
+    s->listView()->setCurrentIndex(s->model()->index(0));
+    for (const Case& c : cases) {
+        c.open();
+        auto* sheet = ScreenHarness::waitForDialog<ImportedMemberSheet>();
+        ASSERT_NE(sheet, nullptr) << c.how;
+        EXPECT_EQ(sheet->windowTitle(), u"Neuname, Anna"_s) << c.how;
+        const int mark = reader.mark();
+        (c.reached ? sheet->reachedButton() : sheet->notReachedButton())->click();
+        ASSERT_TRUE(test::processEventsUntil([&] { return !sheet->isVisible(); })) << c.how;
+        QStringList named;
+        QApplication::processEvents();
+        for (const test::Heard& heard : reader.heardSince(mark)) {
+            if (heard.type == QAccessible::NameChanged && heard.role == QAccessible::ListItem)
+                named << heard.name;
+        }
+        EXPECT_EQ(named, QStringList { c.heard }) << c.how;
+        ScreenHarness::settle();
+    }
 }
 
 TEST(DelegationImportScreen, ResultFileHoldsTheMarks)

@@ -1,10 +1,12 @@
 #include "presentation/dashboard/widgets/reorder_column.h"
 
+#include "core/widgets/reorder_handle.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -26,24 +28,37 @@ ReorderColumn::ReorderColumn(QWidget* parent)
     column_->setSpacing(8);
 }
 
-void ReorderColumn::addRow(QWidget* content, QWidget* trailing)
+ReorderHandle* ReorderColumn::addRow(QWidget* content, QWidget* trailing, const QString& name)
 {
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
     line->addWidget(content, 1);
-    if (trailing)
+    if (trailing) {
         line->addWidget(trailing);
-    auto* grip = new QLabel(row);
+        // A button takes the arrows for itself: Alt with them is looked at on the way.
+        trailing->installEventFilter(this);
+    }
+    auto* grip = new ReorderHandle(row);
     grip->setPixmap(dashboardIcon(DashboardIcon::DragHandle, palette().color(QPalette::Mid)).pixmap(24, 24));
-    grip->setCursor(Qt::OpenHandCursor);
     grip->setToolTip(QStringLiteral("Ziehen zum Verschieben"));
+    grip->setAccessibleName(name + QStringLiteral(" verschieben"));
     grip->installEventFilter(this);
     line->addWidget(grip);
     column_->addWidget(row);
     rows_ << row;
     handles_ << grip;
+    connect(grip, &ReorderHandle::moveRequested, this, [this, grip](int step) { move(int(handles_.indexOf(grip)), step); });
+    for (int i = 0; i < handles_.size(); ++i)
+        handles_[i]->setPlace(i, int(handles_.size()));
+    return grip;
+}
+
+void ReorderColumn::move(int row, int step)
+{
+    // A place down is a drop below the row after it.
+    drop(row, step < 0 ? row + step : row + step + 1);
 }
 
 int ReorderColumn::rowCount() const
@@ -51,7 +66,7 @@ int ReorderColumn::rowCount() const
     return int(rows_.size());
 }
 
-QWidget* ReorderColumn::handle(int row) const
+ReorderHandle* ReorderColumn::handle(int row) const
 {
     return handles_.value(row);
 }
@@ -68,6 +83,19 @@ void ReorderColumn::drop(int oldIndex, int newIndex)
 
 bool ReorderColumn::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && !handles_.contains(watched)) {
+        const int step = ReorderHandle::moveStep(static_cast<QKeyEvent*>(event), false);
+        for (int i = 0; step && i < rows_.size(); ++i) {
+            if (rows_[i]->isAncestorOf(static_cast<QWidget*>(watched))) {
+                if (handles_[i]->canMove(step)) {
+                    // The grip, which tells the row's new place, takes the focus along.
+                    handles_[i]->setFocus(Qt::OtherFocusReason);
+                    move(i, step);
+                }
+                return true;
+            }
+        }
+    }
     const int index = int(handles_.indexOf(static_cast<QWidget*>(watched)));
     if (index >= 0 && event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);

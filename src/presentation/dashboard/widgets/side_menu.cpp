@@ -3,7 +3,9 @@
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/focus_keys.h"
 #include "core/widgets/pressable_frame.h"
+#include "core/widgets/reorder_handle.h"
 #include "core/widgets/retire_widgets.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
@@ -235,16 +237,13 @@ void SideMenu::rebuild()
     const bool pride = container_.read(prideLogoProvider);
 
     auto* column = static_cast<QVBoxLayout*>(body_->layout());
-    // The focus stays on the same entry across a rebuild.
-    QString focusedId;
-    bool focusInside = false;
-    if (QWidget* f = QApplication::focusWidget(); f && body_->isAncestorOf(f)) {
-        focusInside = true;
-        for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
-            if (it.value() == f || it.value()->isAncestorOf(f))
-                focusedId = it.key();
-        }
-    }
+    // The focus stays on the same entry, toggle or grip across a rebuild.
+    QWidget* f = QApplication::focusWidget();
+    const bool focusInside = f && body_->isAncestorOf(f);
+    const QString focused = focusedKey(body_);
+    // Not through the next control on the way, as the widgets go.
+    if (focusInside)
+        f->clearFocus();
     // Widgets of nested rows are children of the body too: every one goes, hidden first.
     for (QWidget* w : body_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         retireWidget(w);
@@ -380,6 +379,7 @@ void SideMenu::rebuild()
         } else {
             entry->setPressable(false);
         }
+        setFocusKey(entry, id);
         items_.insert(id, entry);
         return entry;
     };
@@ -403,8 +403,9 @@ void SideMenu::rebuild()
             eye->setAccessibleName(visibilityToggleName(drawerLook(id, mode).label, hidden));
             connect(eye, &QToolButton::clicked, this,
                 [this, id] { container_.notifier(drawerLayoutProvider).toggleHidden(id); });
+            setFocusKey(eye, QStringLiteral("eye:") + id);
             toggles_.insert(id, eye);
-            reorder_->addRow(entry, eye);
+            setFocusKey(reorder_->addRow(entry, eye, drawerLook(id, mode).label), QStringLiteral("grip:") + id);
         }
         connect(reorder_, &ReorderColumn::moved, this, [this, listed](int from, int to) {
             container_.notifier(drawerLayoutProvider).reorderItems(listed, from, to);
@@ -416,11 +417,13 @@ void SideMenu::rebuild()
     auto* settingsEntry = new MenuEntry(dashboardIcon(DashboardIcon::Settings, accent), QStringLiteral("Einstellungen"), body_);
     const ScreenFactory settingsScreen = settingsTarget(container_);
     settingsEntry->onTap = [this, settingsScreen] { open_(settingsScreen); };
+    setFocusKey(settingsEntry, QStringLiteral("settings"));
     items_.insert(QStringLiteral("settings"), settingsEntry);
     column->addWidget(settingsEntry);
     auto* manualEntry = new MenuEntry(dashboardIcon(DashboardIcon::Book, accent), QStringLiteral("Benutzerhandbuch"), body_);
     const ScreenFactory manual = manualTarget(container_);
     manualEntry->onTap = [this, manual] { open_(manual); };
+    setFocusKey(manualEntry, QStringLiteral("manual"));
     items_.insert(QStringLiteral("manual"), manualEntry);
     column->addWidget(manualEntry);
 
@@ -452,12 +455,8 @@ void SideMenu::rebuild()
     controls->addWidget(editToggle_);
     column->addLayout(controls);
     column->addStretch(1);
-    if (focusInside) {
-        if (QWidget* again = items_.value(focusedId))
-            again->setFocus(Qt::OtherFocusReason);
-        else
-            focusFirst();
-    }
+    if (focusInside && !focusKey(body_, focused))
+        focusFirst();
 }
 
 } // namespace velun

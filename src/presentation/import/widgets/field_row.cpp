@@ -38,6 +38,11 @@ QString FieldRow::ignoreLabel()
     return QStringLiteral("Ignorieren");
 }
 
+QString FieldRow::requiredNote()
+{
+    return QStringLiteral("Spalte zuordnen (Pflicht)");
+}
+
 FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString& expectedHeader, bool required,
                    OnChanged onChanged, QWidget* parent)
     : QWidget(parent), fieldKey_(fieldKey), required_(required), onChanged_(std::move(onChanged))
@@ -70,8 +75,12 @@ FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString&
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(12);
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (required)
-        combo_->setPlaceholderText(QStringLiteral("Spalte zuordnen (Pflicht)"));
+    if (required) {
+        combo_->setPlaceholderText(requiredNote());
+        // What the red note and the star say, told with the box (the toolkit's bridge has no
+        // required state to give it).
+        combo_->setAccessibleDescription(requiredNote());
+    }
     column->addWidget(combo_);
 
     connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int index) {

@@ -36,6 +36,8 @@ public:
     void choose(const QString& entry);
 
     static QString ignoreLabel();
+    // What a required box without a choice shows, and tells as its description.
+    static QString requiredNote();
 
 private:
     void applyStyle();

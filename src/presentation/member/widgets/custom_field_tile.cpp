@@ -19,35 +19,10 @@ namespace {
 
 const QColor grey(0x9E, 0x9E, 0x9E);
 
-const QString& moveUpAction()
-{
-    static const QString name = QStringLiteral("Nach oben verschieben");
-    return name;
-}
-
-const QString& moveDownAction()
-{
-    static const QString name = QStringLiteral("Nach unten verschieben");
-    return name;
-}
-
 bool isPressKey(const QKeyEvent* key)
 {
     return key->modifiers() == Qt::NoModifier
         && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
-}
-
-// Up or Down with Alt moves a field from anywhere on its tile; the grip needs no Alt.
-int moveStep(const QKeyEvent* key, bool plainArrows)
-{
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (mods != Qt::AltModifier && !(plainArrows && mods == Qt::NoModifier))
-        return 0;
-    if (key->key() == Qt::Key_Up)
-        return -1;
-    if (key->key() == Qt::Key_Down)
-        return 1;
-    return 0;
 }
 
 class TileAccessible : public QAccessibleWidget {
@@ -75,87 +50,14 @@ public:
     }
 };
 
-// A button, not a grip: the bridge hands a grip out with no role a screen reader reads.
-class HandleAccessible : public QAccessibleWidget {
-public:
-    explicit HandleAccessible(CustomFieldHandle* handle) : QAccessibleWidget(handle, QAccessible::Button) { }
-    CustomFieldHandle* handle() const { return static_cast<CustomFieldHandle*>(widget()); }
-
-    QStringList actionNames() const override
-    {
-        QStringList names;
-        if (handle()->canMove(-1))
-            names << moveUpAction();
-        if (handle()->canMove(1))
-            names << moveDownAction();
-        return names;
-    }
-    void doAction(const QString& action) override
-    {
-        if (action == moveUpAction())
-            handle()->requestMove(-1);
-        else if (action == moveDownAction())
-            handle()->requestMove(1);
-    }
-    QStringList keyBindingsForAction(const QString& action) const override
-    {
-        if (action == moveUpAction())
-            return { QStringLiteral("Up") };
-        if (action == moveDownAction())
-            return { QStringLiteral("Down") };
-        return {};
-    }
-};
-
 QAccessibleInterface* tileFactory(const QString&, QObject* object)
 {
     if (auto* tile = qobject_cast<CustomFieldTile*>(object))
         return new TileAccessible(tile);
-    if (auto* handle = qobject_cast<CustomFieldHandle*>(object))
-        return new HandleAccessible(handle);
     return nullptr;
 }
 
 } // namespace
-
-CustomFieldHandle::CustomFieldHandle(QWidget* parent) : QLabel(parent)
-{
-    installAccessibleFactory(tileFactory);
-    setPixmap(symbolIcon(Symbol::DragHandle, grey).pixmap(22, 22));
-    setToolTip(QStringLiteral("Ziehen zum Sortieren"));
-    setAccessibleDescription(QStringLiteral("Pfeil nach oben oder unten verschiebt das Feld"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::OpenHandCursor);
-    setContentsMargins(4, 4, 4, 4);
-}
-
-void CustomFieldHandle::setPlace(int index, int count)
-{
-    index_ = index;
-    count_ = count;
-}
-
-bool CustomFieldHandle::canMove(int step) const
-{
-    const int to = index_ + step;
-    return step != 0 && to >= 0 && to < count_;
-}
-
-void CustomFieldHandle::requestMove(int step)
-{
-    if (canMove(step))
-        Q_EMIT moveRequested(step);
-}
-
-void CustomFieldHandle::keyPressEvent(QKeyEvent* event)
-{
-    if (const int step = moveStep(event, true)) {
-        requestMove(step);
-        event->accept();
-        return;
-    }
-    QLabel::keyPressEvent(event);
-}
 
 CustomFieldTile::CustomFieldTile(QWidget* parent) : QFrame(parent)
 {
@@ -189,8 +91,8 @@ CustomFieldTile::CustomFieldTile(QWidget* parent) : QFrame(parent)
     delete_->setFocusPolicy(Qt::StrongFocus);
     connect(delete_, &QToolButton::clicked, this, &CustomFieldTile::deleteRequested);
     row->addWidget(delete_);
-    handle_ = new CustomFieldHandle(this);
-    connect(handle_, &CustomFieldHandle::moveRequested, this, &CustomFieldTile::moveRequested);
+    handle_ = new ReorderHandle(this);
+    connect(handle_, &ReorderHandle::moveRequested, this, &CustomFieldTile::moveRequested);
     row->addWidget(handle_);
 }
 
@@ -239,7 +141,7 @@ void CustomFieldTile::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (const int step = moveStep(event, false)) {
+    if (const int step = ReorderHandle::moveStep(event, false)) {
         if (handle_->canMove(step))
             Q_EMIT moveRequested(step);
         event->accept();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/reorder_handle.h"
 #include "data/database/tables/custom_field_definitions_table.h"
 
 #include <QFrame>
@@ -10,30 +11,6 @@ class QToolButton;
 namespace velun {
 
 class ToggleSwitch;
-
-// The grip at a tile's end. The mouse drags the tile by it (the list does the dragging); the
-// keyboard moves the field with Up and Down while the grip has the focus, and assistive tools
-// with the actions "Nach oben verschieben" and "Nach unten verschieben".
-class CustomFieldHandle : public QLabel {
-    Q_OBJECT
-public:
-    explicit CustomFieldHandle(QWidget* parent = nullptr);
-
-    // Where its field stands, so that only the moves that exist are offered.
-    void setPlace(int index, int count);
-    bool canMove(int step) const;
-    void requestMove(int step);
-
-Q_SIGNALS:
-    void moveRequested(int step);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    int index_ = 0;
-    int count_ = 1;
-};
 
 // One custom field in the configuration list: type symbol, name (struck through while
 // hidden), type · view · import column, a visibility switch, delete and a drag handle. The tile
@@ -50,7 +27,7 @@ public:
     QLabel* subtitleLabel() const { return subtitle_; }
     ToggleSwitch* visibilitySwitch() const { return switch_; }
     QToolButton* deleteButton() const { return delete_; }
-    CustomFieldHandle* handle() const { return handle_; }
+    ReorderHandle* handle() const { return handle_; }
     // What a screen reader reads for the tile: name, type · view · column, and "ausgeblendet".
     QString spokenText() const;
 
@@ -70,7 +47,7 @@ private:
     QLabel* subtitle_;
     ToggleSwitch* switch_;
     QToolButton* delete_;
-    CustomFieldHandle* handle_;
+    ReorderHandle* handle_;
 };
 
 } // namespace velun

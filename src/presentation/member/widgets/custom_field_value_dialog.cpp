@@ -43,6 +43,8 @@ CustomFieldValueDialog::CustomFieldValueDialog(const CustomFieldDefinitionData& 
         column->addLayout(row);
     } else {
         text_ = new QLineEdit(stored.value_or(QString()), this);
+        // The field's name, as the title says; the hint stays what to type.
+        text_->setAccessibleName(definition.fieldName);
         text_->setClearButtonEnabled(true);
         if (type_ == u"date") {
             text_->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));

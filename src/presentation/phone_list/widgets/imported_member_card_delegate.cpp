@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/imported_member_card_delegate.h"
 
+#include "core/widgets/row_actions_view.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/widgets/imported_member_model.h"
 
@@ -59,6 +60,7 @@ void ImportedMemberCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
     p->drawText(QRect(textX, y, textW, small.height()), Qt::AlignLeft | Qt::AlignVCenter,
         small.elidedText(lines.join(QStringLiteral("  ·  ")), Qt::ElideRight, textW));
     p->restore();
+    RowActionsView::paintFocus(p, option, index, card.toRect(), 8);
 }
 
 } // namespace velun

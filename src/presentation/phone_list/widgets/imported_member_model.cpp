@@ -92,6 +92,8 @@ QVariant ImportedMemberModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case DisplayNameRole:
         return m.displayName();
+    case Qt::AccessibleTextRole:
+        return spokenText(m, isReached(i) ? Reached : isNotReached(i) ? NotReached : Open);
     case OgNameRole:
         return m.ogName.value_or(QString());
     case PhoneRole:
@@ -103,6 +105,19 @@ QVariant ImportedMemberModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QString ImportedMemberModel::spokenText(const ImportedMember& m, Status status)
+{
+    QStringList parts { m.displayName() };
+    const QString phone = m.mobile && !m.mobile->isEmpty() ? *m.mobile : m.landline.value_or(QString());
+    parts << (phone.isEmpty() ? QStringLiteral("Keine Nummer") : phone);
+    if (m.ogName && !m.ogName->isEmpty())
+        parts << QStringLiteral("OG: ") + *m.ogName;
+    parts << (status == Reached ? QStringLiteral("erreicht")
+            : status == NotReached ? QStringLiteral("nicht erreicht")
+                                   : QStringLiteral("nicht angerufen"));
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace velun

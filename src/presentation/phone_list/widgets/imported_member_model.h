@@ -39,6 +39,10 @@ public:
     // The index into entries() of a shown row.
     int entryIndex(int row) const { return shown_[std::size_t(row)]; }
 
+    // What a screen reader reads for a card: the name, the number shown, the local group and the
+    // mark ("Neuname, Anna, 0171 2000, nicht angerufen").
+    static QString spokenText(const ImportedMember& entry, Status status);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 

@@ -34,6 +34,7 @@ QLabel* plain(const QString& text, QWidget* parent, double points, bool bold = f
 
 ImportedMemberSheet::ImportedMemberSheet(const ImportedMember& e, QWidget* parent) : BottomSheet(parent, 0.85)
 {
+    setWindowTitle(e.displayName());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 8, 0, 0);
     outer->addWidget(makeGrabHandle(this), 0, Qt::AlignHCenter);
