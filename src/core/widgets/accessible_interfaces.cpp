@@ -1,5 +1,7 @@
 #include "core/widgets/accessible_interfaces.h"
 
+#include "core/widgets/accessibility_bus.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -403,6 +405,7 @@ void installAccessibleInterfaces()
     app->setProperty("velunAccessibleInterfaces", true);
     // Factories installed later are asked first, so this one comes before Qt's own.
     QAccessible::installFactory(factory);
+    guardActionsBehindDialogs();
 }
 
 void installAccessibleFactory(QAccessible::InterfaceFactory factory)
@@ -426,13 +429,8 @@ void setButtonExpanded(QAbstractButton* button, bool expanded)
         if (known && !dynamic_cast<ExpanderButtonAccessible*>(known))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
     }
-    if (before.isValid() && before.toBool() == expanded)
-        return;
-    QAccessible::State changed;
-    changed.expanded = true;
-    changed.collapsed = true;
-    QAccessibleStateChangeEvent event(button, changed);
-    QAccessible::updateAccessibility(&event);
+    if (before.isValid() && before.toBool() != expanded)
+        announceExpanded(button, expanded);
 }
 
 } // namespace velun

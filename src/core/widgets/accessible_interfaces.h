@@ -15,7 +15,9 @@ namespace velun {
 // - a push button that opens and closes a part below it tells whether that part is open
 //   (see setButtonExpanded);
 // - a scroll area is no Tab stop of its own unless it is given a name (a page of text to
-//   scroll): Tab goes to the controls inside it, which it keeps in view.
+//   scroll): Tab goes to the controls inside it, which it keeps in view;
+// - while a modal dialog is open, the windows behind it take no action from assistive tools
+//   (see accessibility_bus.h).
 void installAccessibleInterfaces();
 
 // Installs `factory` the first time it is called with it; later calls do nothing. Widgets with
