@@ -1,18 +1,23 @@
 #include "core/widgets/accessible_interfaces.h"
 
 #include "core/widgets/accessibility_bus.h"
+#include "core/widgets/application_filter.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <memory>
@@ -378,10 +383,68 @@ public:
     }
 };
 
+constexpr const char* kDecoration = "velunDecoration";
+
+// A symbol drawn for the eye alone (a star, a bullet, a check mark in front of a line): an
+// image without a name and not shown to assistive tools, so no screen reader spells it out.
+class DecorationAccessible : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) { }
+
+    QString text(QAccessible::Text) const override { return {}; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+};
+
+// An interface made before the widget was marked (when its text or name was set) is the
+// toolkit's own, kept for the widget's life: it goes, and the next one asked for is ours.
+template <class Ours>
+void dropEarlierInterface(QWidget* widget)
+{
+    QAccessibleInterface* known = QAccessible::queryAccessibleInterface(widget);
+    if (known && !dynamic_cast<Ours*>(known))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+}
+
+// Names for what Qt makes without one: a popup menu is named after the button that opens it,
+// the clear button of a line edit says what it clears.
+class PartNames : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            auto* button = menu ? qobject_cast<QAbstractButton*>(menu->parentWidget()) : nullptr;
+            if (button && menu->accessibleName().isEmpty()) {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+                menu->setAccessibleName(iface ? iface->text(QAccessible::Name) : button->text());
+            }
+        } else if (event->type() == QEvent::Polish) {
+            // The button takes its text and tooltip from its action.
+            auto* button = qobject_cast<QToolButton*>(watched);
+            QAction* action = button ? button->defaultAction() : nullptr;
+            if (action && action->objectName() == QLatin1String("_q_qlineeditclearaction") && action->text().isEmpty()
+                && qobject_cast<QLineEdit*>(button->parentWidget()))
+                action->setText(QStringLiteral("Eingabe löschen"));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (object->property(kDecoration).toBool())
+        return new DecorationAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("QComboBox")) {
         auto* box = qobject_cast<QComboBox*>(object);
         return box ? new ComboBoxAccessible(box) : nullptr;
@@ -405,6 +468,7 @@ void installAccessibleInterfaces()
     app->setProperty("velunAccessibleInterfaces", true);
     // Factories installed later are asked first, so this one comes before Qt's own.
     QAccessible::installFactory(factory);
+    installApplicationFilterOnce<PartNames>(app, "velunPartNames");
     guardActionsBehindDialogs();
 }
 
@@ -417,18 +481,20 @@ void installAccessibleFactory(QAccessible::InterfaceFactory factory)
     QAccessible::installFactory(factory);
 }
 
+void markDecorative(QWidget* decoration)
+{
+    if (decoration->property(kDecoration).toBool())
+        return;
+    decoration->setProperty(kDecoration, true);
+    dropEarlierInterface<DecorationAccessible>(decoration);
+}
+
 void setButtonExpanded(QAbstractButton* button, bool expanded)
 {
     const QVariant before = button->property(kExpanded);
     button->setProperty(kExpanded, expanded);
-    if (!before.isValid() && qobject_cast<QPushButton*>(button)) {
-        // An interface made before the button was marked (when its text or name was set) is
-        // the toolkit's plain button, kept for the button's life: it goes, and the next one
-        // asked for tells the state.
-        QAccessibleInterface* known = QAccessible::queryAccessibleInterface(button);
-        if (known && !dynamic_cast<ExpanderButtonAccessible*>(known))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
-    }
+    if (!before.isValid() && qobject_cast<QPushButton*>(button))
+        dropEarlierInterface<ExpanderButtonAccessible>(button);
     if (before.isValid() && before.toBool() != expanded)
         announceExpanded(button, expanded);
 }

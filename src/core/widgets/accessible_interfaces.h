@@ -3,6 +3,7 @@
 #include <QAccessible>
 
 class QAbstractButton;
+class QWidget;
 
 namespace velun {
 
@@ -16,6 +17,8 @@ namespace velun {
 //   (see setButtonExpanded);
 // - a scroll area is no Tab stop of its own unless it is given a name (a page of text to
 //   scroll): Tab goes to the controls inside it, which it keeps in view;
+// - a popup menu is named after the button that opens it, the clear button of a line edit
+//   "Eingabe löschen";
 // - while a modal dialog is open, the windows behind it take no action from assistive tools
 //   (see accessibility_bus.h).
 void installAccessibleInterfaces();
@@ -23,6 +26,10 @@ void installAccessibleInterfaces();
 // Installs `factory` the first time it is called with it; later calls do nothing. Widgets with
 // interfaces of their own call it on construction.
 void installAccessibleFactory(QAccessible::InterfaceFactory factory);
+
+// Hides a symbol that is drawn for the eye alone (a star, a bullet, an icon made of a
+// character) from assistive tools, which would read out the character's name.
+void markDecorative(QWidget* decoration);
 
 // Marks `button` as the heading of a part it opens and closes, and tells assistive tools
 // whether the part is open now.
