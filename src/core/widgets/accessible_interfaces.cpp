@@ -383,6 +383,59 @@ public:
     }
 };
 
+constexpr const char* kRadio = "velunRadio";
+
+// A checkable button of a set of which at most one is chosen, and that lets go when pressed
+// again (so Qt's exclusive buttons do not serve): a radio button to assistive tools, where Qt
+// would read a check box.
+class RadioChoiceAccessible : public QAccessibleWidget {
+public:
+    explicit RadioChoiceAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) { }
+
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = QString(button()->text()).remove(QLatin1Char('&'));
+        return s;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (button()->isEnabled())
+            names.prepend(toggleAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == toggleAction()) {
+            if (button()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        if (action == toggleAction())
+            return { QStringLiteral("Space") };
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+};
+
 constexpr const char* kDecoration = "velunDecoration";
 
 // A symbol drawn for the eye alone (a star, a bullet, a check mark in front of a line): an
@@ -445,6 +498,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return nullptr;
     if (object->property(kDecoration).toBool())
         return new DecorationAccessible(static_cast<QWidget*>(object));
+    if (object->property(kRadio).toBool())
+        return new RadioChoiceAccessible(static_cast<QAbstractButton*>(object));
     if (className == QLatin1String("QComboBox")) {
         auto* box = qobject_cast<QComboBox*>(object);
         return box ? new ComboBoxAccessible(box) : nullptr;
@@ -487,6 +542,14 @@ void markDecorative(QWidget* decoration)
         return;
     decoration->setProperty(kDecoration, true);
     dropEarlierInterface<DecorationAccessible>(decoration);
+}
+
+void exposeAsRadioButton(QAbstractButton* choice)
+{
+    if (choice->property(kRadio).toBool())
+        return;
+    choice->setProperty(kRadio, true);
+    dropEarlierInterface<RadioChoiceAccessible>(choice);
 }
 
 void setButtonExpanded(QAbstractButton* button, bool expanded)

@@ -31,6 +31,10 @@ void installAccessibleFactory(QAccessible::InterfaceFactory factory);
 // character) from assistive tools, which would read out the character's name.
 void markDecorative(QWidget* decoration);
 
+// Shows a checkable button of a set of which at most one is chosen (one that lets go when it is
+// pressed again, so not an exclusive button) as a radio button; Qt reads it as a check box.
+void exposeAsRadioButton(QAbstractButton* choice);
+
 // Marks `button` as the heading of a part it opens and closes, and tells assistive tools
 // whether the part is open now.
 void setButtonExpanded(QAbstractButton* button, bool expanded);
