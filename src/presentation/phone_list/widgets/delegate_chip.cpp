@@ -1,8 +1,10 @@
 #include "presentation/phone_list/widgets/delegate_chip.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/delegate_colors.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -19,6 +21,75 @@ QFont chipFont(QFont f, bool bold)
     return f;
 }
 
+// A chip that narrows the list is a toggle: the chosen one (or "Alle") reads as checked and
+// pressed. In the assignment mode a delegate's chip is a plain button that assigns.
+class ChipAccessible : public QAccessibleWidget {
+public:
+    explicit ChipAccessible(QAbstractButton* chip) : QAccessibleWidget(chip, QAccessible::Button) { }
+
+    QAbstractButton* chip() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const auto* delegateChip = qobject_cast<const DelegateChip*>(chip());
+        const auto* navChip = qobject_cast<const NavChip*>(chip());
+        if (delegateChip && delegateChip->isTarget())
+            return s;
+        s.checkable = true;
+        s.checked = s.pressed = delegateChip ? delegateChip->isSelectedChip() : navChip && navChip->isSelectedChip();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (chip()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) {
+            if (chip()->isEnabled())
+                chip()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        if (action == pressAction())
+            return { QStringLiteral("Space") };
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+};
+
+QAccessibleInterface* chipFactory(const QString&, QObject* object)
+{
+    if (qobject_cast<DelegateChip*>(object) || qobject_cast<NavChip*>(object))
+        return new ChipAccessible(static_cast<QAbstractButton*>(object));
+    return nullptr;
+}
+
+// Tells assistive tools that the chip was chosen or let go.
+void announceChosen(QWidget* chip)
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(chip, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+// The chip's name: the delegate and the count on its badge ("Team Nord, 2").
+QString chipName(const QString& name, int count)
+{
+    return name + QStringLiteral(", ") + QString::number(count);
+}
+
 QColor mix(const QColor& a, const QColor& b, qreal t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -29,9 +100,10 @@ QColor mix(const QColor& a, const QColor& b, qreal t)
 DelegateChip::DelegateChip(qint64 delegateId, const QString& name, const QColor& colour, int count, QWidget* parent)
     : QAbstractButton(parent), id_(delegateId), name_(name), colour_(colour), count_(count)
 {
+    installAccessibleFactory(chipFactory);
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("delegateChip"));
-    setAccessibleName(name);
+    setAccessibleName(chipName(name, count));
     setToolTip(name);
     animation_ = new QVariantAnimation(this);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -47,7 +119,7 @@ void DelegateChip::setContent(const QString& name, const QColor& colour, int cou
     name_ = name;
     colour_ = colour;
     count_ = count;
-    setAccessibleName(name);
+    setAccessibleName(chipName(name, count));
     setToolTip(name);
     updateGeometry();
     update();
@@ -59,6 +131,7 @@ void DelegateChip::setTarget(bool on)
         return;
     target_ = on;
     update();
+    announceChosen(this);
 }
 
 void DelegateChip::setSelectedChip(bool on)
@@ -68,6 +141,7 @@ void DelegateChip::setSelectedChip(bool on)
     selected_ = on;
     updateGeometry();
     update();
+    announceChosen(this);
 }
 
 void DelegateChip::setHighlighted(bool on)
@@ -146,6 +220,7 @@ void DelegateChip::paintEvent(QPaintEvent*)
 NavChip::NavChip(const QString& label, const QColor& primary, QWidget* parent)
     : QAbstractButton(parent), primary_(primary)
 {
+    installAccessibleFactory(chipFactory);
     setText(label);
     setAccessibleName(label);
     setObjectName(QStringLiteral("allChip"));
@@ -160,9 +235,12 @@ void NavChip::setPrimary(const QColor& primary)
 
 void NavChip::setSelectedChip(bool on)
 {
+    if (selected_ == on)
+        return;
     selected_ = on;
     updateGeometry();
     update();
+    announceChosen(this);
 }
 
 QSize NavChip::sizeHint() const
