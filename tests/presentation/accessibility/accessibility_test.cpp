@@ -567,31 +567,6 @@ bool tabTo(const QString& name, QStringList* path = nullptr)
     return false;
 }
 
-// The screen's Tab chain from its first stop, as (name, place) pairs, and the stops that come
-// before what stands above or to the left of them.
-QStringList tabOrderBreaks(QWidget* screen)
-{
-    QList<QWidget*> stops;
-    QWidget* w = screen;
-    for (int i = 0; i < 500; ++i) {
-        w = w->nextInFocusChain();
-        if (w == screen)
-            break;
-        if (screen->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
-            && !w->focusProxy())
-            stops << w;
-    }
-    QStringList breaks;
-    for (int i = 1; i < stops.size(); ++i) {
-        const QRect a(stops[i - 1]->mapToGlobal(QPoint()), stops[i - 1]->size());
-        const QRect b(stops[i]->mapToGlobal(QPoint()), stops[i]->size());
-        const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
-        if ((sameRow && b.left() < a.left()) || (!sameRow && b.bottom() <= a.top()))
-            breaks << accessibleNameOf(stops[i - 1]) + QStringLiteral(" → ") + accessibleNameOf(stops[i]);
-    }
-    return breaks;
-}
-
 } // namespace
 
 // From the home screen by keyboard alone: the menu opens, a screen opens from it, an auditor is
