@@ -242,13 +242,21 @@ TEST(AccessibilityDetails, TabFollowsTheScreen)
         h.navigator()->pop();
         QApplication::processEvents();
     }
-    auto* field = new CustomFieldDialog(c, std::nullopt, h.window(), h.window());
-    field->setAttribute(Qt::WA_DeleteOnClose);
-    field->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(field));
-    for (const QString& p : tabOrderBreaks(field))
-        problems << QStringLiteral("Eigenes Feld: ") + p;
-    field->close();
+    CustomFieldDefinitionData shoeSize;
+    shoeSize.id = 1;
+    shoeSize.fieldName = QStringLiteral("Schuhgröße");
+    shoeSize.fieldType = QStringLiteral("text");
+    shoeSize.mode = QStringLiteral("both");
+    for (const std::optional<CustomFieldDefinitionData>& definition : { std::optional<CustomFieldDefinitionData>(), std::optional(shoeSize) }) {
+        auto* field = new CustomFieldDialog(c, definition, h.window(), h.window());
+        field->setAttribute(Qt::WA_DeleteOnClose);
+        field->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(field));
+        for (const QString& p : tabOrderBreaks(field))
+            problems << QStringLiteral("Eigenes Feld: ") + p;
+        field->close();
+        QApplication::processEvents();
+    }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
