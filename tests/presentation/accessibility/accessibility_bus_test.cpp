@@ -12,6 +12,7 @@
 #include "presentation/offices/auditor_screen.h"
 #include "presentation/offices/widgets/auditor_card.h"
 #include "accessibility_probe.h"
+#include "qstring_printer.h"
 #include "screen_harness.h"
 
 #include <QAccessibleActionInterface>

@@ -29,6 +29,7 @@
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "accessibility_probe.h"
+#include "qstring_printer.h"
 #include "screen_harness.h"
 
 #include <QAccessibleActionInterface>
