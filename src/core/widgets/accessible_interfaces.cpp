@@ -336,50 +336,21 @@ private:
 constexpr const char* kExpanded = "velunExpanded";
 
 // A push button that opens and closes a part: Qt's button, with the part's state.
-class ExpanderButtonAccessible : public QAccessibleWidget {
+class ExpanderButtonAccessible : public ClickingButtonAccessible {
 public:
-    explicit ExpanderButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) { }
-
-    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
-
-    QString text(QAccessible::Text t) const override
+    explicit ExpanderButtonAccessible(QAbstractButton* button)
+        : ClickingButtonAccessible(button, QAccessible::Button, pressAction())
     {
-        QString s = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && s.isEmpty())
-            s = button()->text();
-        return s;
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = ClickingButtonAccessible::state();
         const bool open = button()->property(kExpanded).toBool();
         s.expandable = true;
         s.expanded = open;
         s.collapsed = !open;
         return s;
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        names.prepend(pressAction());
-        return names;
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction() && button()->isEnabled())
-            button()->click();
-        else if (action != pressAction())
-            QAccessibleWidget::doAction(action);
-    }
-
-    QStringList keyBindingsForAction(const QString& action) const override
-    {
-        if (action == pressAction())
-            return { QStringLiteral("Space") };
-        return {};
     }
 };
 
@@ -388,51 +359,19 @@ constexpr const char* kRadio = "velunRadio";
 // A checkable button of a set of which at most one is chosen, and that lets go when pressed
 // again (so Qt's exclusive buttons do not serve): a radio button to assistive tools, where Qt
 // would read a check box.
-class RadioChoiceAccessible : public QAccessibleWidget {
+class RadioChoiceAccessible : public ClickingButtonAccessible {
 public:
-    explicit RadioChoiceAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) { }
-
-    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
-
-    QString text(QAccessible::Text t) const override
+    explicit RadioChoiceAccessible(QAbstractButton* button)
+        : ClickingButtonAccessible(button, QAccessible::RadioButton, toggleAction())
     {
-        QString s = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && s.isEmpty())
-            s = QString(button()->text()).remove(QLatin1Char('&'));
-        return s;
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = ClickingButtonAccessible::state();
         s.checkable = true;
         s.checked = button()->isChecked();
         return s;
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (button()->isEnabled())
-            names.prepend(toggleAction());
-        return names;
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == toggleAction()) {
-            if (button()->isEnabled())
-                button()->click();
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-
-    QStringList keyBindingsForAction(const QString& action) const override
-    {
-        if (action == toggleAction())
-            return { QStringLiteral("Space") };
-        return QAccessibleWidget::keyBindingsForAction(action);
     }
 };
 
@@ -534,6 +473,47 @@ void installAccessibleFactory(QAccessible::InterfaceFactory factory)
         return;
     installed.append(factory);
     QAccessible::installFactory(factory);
+}
+
+ClickingButtonAccessible::ClickingButtonAccessible(QAbstractButton* button, QAccessible::Role role, const QString& action)
+    : QAccessibleWidget(button, role), action_(action)
+{
+}
+
+QAbstractButton* ClickingButtonAccessible::button() const
+{
+    return static_cast<QAbstractButton*>(widget());
+}
+
+QString ClickingButtonAccessible::text(QAccessible::Text t) const
+{
+    QString s = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && s.isEmpty())
+        s = QString(button()->text()).remove(QLatin1Char('&'));
+    return s;
+}
+
+QStringList ClickingButtonAccessible::actionNames() const
+{
+    QStringList names = QAccessibleWidget::actionNames();
+    if (button()->isEnabled())
+        names.prepend(action_);
+    return names;
+}
+
+void ClickingButtonAccessible::doAction(const QString& action)
+{
+    if (action != action_)
+        QAccessibleWidget::doAction(action);
+    else if (button()->isEnabled())
+        button()->click();
+}
+
+QStringList ClickingButtonAccessible::keyBindingsForAction(const QString& action) const
+{
+    if (action == action_)
+        return { QStringLiteral("Space") };
+    return QAccessibleWidget::keyBindingsForAction(action);
 }
 
 void markDecorative(QWidget* decoration)

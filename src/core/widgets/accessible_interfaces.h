@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 
 class QAbstractButton;
 class QWidget;
@@ -26,6 +27,23 @@ void installAccessibleInterfaces();
 // Installs `factory` the first time it is called with it; later calls do nothing. Widgets with
 // interfaces of their own call it on construction.
 void installAccessibleFactory(QAccessible::InterfaceFactory factory);
+
+// A button's interface whose one action (`action`, press or toggle) clicks it as a mouse does;
+// the base of the interfaces of buttons that Qt's own reads wrongly. Named by its text when it
+// has no name of its own.
+class ClickingButtonAccessible : public QAccessibleWidget {
+public:
+    ClickingButtonAccessible(QAbstractButton* button, QAccessible::Role role, const QString& action);
+
+    QAbstractButton* button() const;
+    QString text(QAccessible::Text t) const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& action) override;
+    QStringList keyBindingsForAction(const QString& action) const override;
+
+private:
+    QString action_;
+};
 
 // Hides a symbol that is drawn for the eye alone (a star, a bullet, an icon made of a
 // character) from assistive tools, which would read out the character's name.

@@ -51,15 +51,6 @@ using namespace velun::test;
 
 namespace {
 
-void waitUntilLoaded(QWidget* screen)
-{
-    processEventsUntil([&] {
-        const QList<CircularProgressIndicator*> spinners = screen->findChildren<CircularProgressIndicator*>();
-        return std::none_of(spinners.cbegin(), spinners.cend(), [](QWidget* w) { return w->isVisible(); });
-    });
-    QApplication::processEvents();
-}
-
 bool isChecked(QWidget* w)
 {
     return accessible(w)->state().checked;

@@ -152,16 +152,6 @@ void fillStore(ScreenHarness& h)
     await(h.container().read(ehrenamtServiceProvider)->getOrCreateForMonth(today.year(), today.month()));
 }
 
-// Lets a pushed screen read its cells until no progress indicator is left on it.
-void waitUntilLoaded(QWidget* screen)
-{
-    processEventsUntil([&] {
-        const QList<CircularProgressIndicator*> spinners = screen->findChildren<CircularProgressIndicator*>();
-        return std::none_of(spinners.cbegin(), spinners.cend(), [](QWidget* w) { return w->isVisible(); });
-    });
-    QApplication::processEvents();
-}
-
 } // namespace
 
 // Cards and rows made of frames act as buttons for every kind of input.

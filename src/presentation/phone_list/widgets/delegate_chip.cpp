@@ -4,7 +4,6 @@
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/delegate_colors.h"
 
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -23,47 +22,20 @@ QFont chipFont(QFont f, bool bold)
 
 // A chip that narrows the list is a toggle: the chosen one (or "Alle") reads as checked and
 // pressed. In the assignment mode a delegate's chip is a plain button that assigns.
-class ChipAccessible : public QAccessibleWidget {
+class ChipAccessible : public ClickingButtonAccessible {
 public:
-    explicit ChipAccessible(QAbstractButton* chip) : QAccessibleWidget(chip, QAccessible::Button) { }
-
-    QAbstractButton* chip() const { return static_cast<QAbstractButton*>(widget()); }
+    explicit ChipAccessible(QAbstractButton* chip) : ClickingButtonAccessible(chip, QAccessible::Button, pressAction()) { }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
-        const auto* delegateChip = qobject_cast<const DelegateChip*>(chip());
-        const auto* navChip = qobject_cast<const NavChip*>(chip());
+        QAccessible::State s = ClickingButtonAccessible::state();
+        const auto* delegateChip = qobject_cast<const DelegateChip*>(button());
+        const auto* navChip = qobject_cast<const NavChip*>(button());
         if (delegateChip && delegateChip->isTarget())
             return s;
         s.checkable = true;
         s.checked = s.pressed = delegateChip ? delegateChip->isSelectedChip() : navChip && navChip->isSelectedChip();
         return s;
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (chip()->isEnabled())
-            names.prepend(pressAction());
-        return names;
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction()) {
-            if (chip()->isEnabled())
-                chip()->click();
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-
-    QStringList keyBindingsForAction(const QString& action) const override
-    {
-        if (action == pressAction())
-            return { QStringLiteral("Space") };
-        return QAccessibleWidget::keyBindingsForAction(action);
     }
 };
 
