@@ -291,8 +291,9 @@ QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)
         // Read as words, not as an arrow.
         hint->setAccessibleName(QStringLiteral("„Amt\" in den Einstellungen unter Persönliche Daten hinterlegen"));
         officeColumn->addWidget(hint);
-    } else
+    } else {
         officeColumn->addWidget(smallLabel(office_, kEhrenamtGrey, frame, QStringLiteral("office")));
+    }
     officeRow->addLayout(officeColumn, 1);
     column->addLayout(officeRow);
 
