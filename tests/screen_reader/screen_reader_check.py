@@ -406,12 +406,17 @@ class Presser:
         """The first showing node below `root` (breadth first) with that name and role."""
         return find_showing(self.pyatspi, root, lambda n: n.name == name and (role is None or n.getRole() == role), max_depth)
 
-    def wait_for(self, root, name, what, max_depth=8, timeout=10.0, role="button"):
+    def tile(self, label, max_depth=30):
+        """The showing home tile of that label; a tile that shows a count reads it after a comma."""
+        return find_showing(self.pyatspi, self.home, lambda n: (n.name == label or n.name.startswith(label + ", "))
+                            and n.getRole() == self.pyatspi.ROLE_PUSH_BUTTON, max_depth)
+
+    def wait_for(self, root, name, what, max_depth=8, timeout=10.0, role="button", find=None):
         role = self.pyatspi.ROLE_PUSH_BUTTON if role == "button" else role
         deadline = time.monotonic() + timeout
         while True:
             self.alive(what)
-            found = self.search(root, name, role, max_depth)
+            found = find() if find else self.search(root, name, role, max_depth)
             if found is not None:
                 return found
             if time.monotonic() > deadline:
@@ -516,7 +521,7 @@ class Presser:
         if self.navigator is None:
             raise Failure("no screen stack above the home screen")
         for name in HOME_TILES:
-            tiles[name] = self.wait_for(self.home, name, "(home screen)", max_depth=30, timeout=20)
+            tiles[name] = self.wait_for(self.home, name, "(home screen)", timeout=20, find=lambda: self.tile(name))
         self.tiles = tiles
         entries = self.menu_entries()
         if not entries:
@@ -665,7 +670,7 @@ class Checks:
 
     def open_screen(self, tile):
         # The home screen builds its tiles anew when the settings change.
-        node = self.p.search(self.p.home, tile, self.pyatspi.ROLE_PUSH_BUTTON, 30) or self.p.tiles[tile]
+        node = self.p.tile(tile) or self.p.tiles[tile]
         self.p.press(node, "the tile " + tile)
         self.p.wait_for_screens(2, "(opening %s)" % tile)
         return self.p.navigator.getChildAtIndex(1)

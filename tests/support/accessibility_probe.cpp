@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessibleActionInterface>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -170,6 +171,7 @@ bool isControl(QAccessible::Role role)
     case QAccessible::Table:
     case QAccessible::Tree:
     case QAccessible::PageTab:
+    case QAccessible::PageTabList:
     case QAccessible::Link:
         return true;
     default:
@@ -324,8 +326,9 @@ void walk(QAccessibleInterface* iface, QStringList& problems, QSet<QObject*>& vi
         if (pointing && name.isEmpty() && !problems.contains(QStringLiteral("no name: ") + describe(iface)))
             problems << QStringLiteral("no name: ") + describe(iface);
     }
-    // A glyph (☑, ▾, ✎) is read out as its Unicode name or not at all; state belongs in states.
-    if (isControl(role) && std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+    // A glyph (☑, ▾, ✎, a star before a line) is read out as its Unicode name or not at all;
+    // state belongs in states, and a symbol for the eye alone is hidden.
+    if ((isControl(role) || role == QAccessible::StaticText) && std::any_of(name.cbegin(), name.cend(), [](QChar c) {
             return c.unicode() > 0xFF && (c.category() == QChar::Symbol_Other || c.category() == QChar::Symbol_Math);
         }))
         problems << QStringLiteral("glyph in name: ") + describe(iface) + QStringLiteral(" name \"") + name + QLatin1Char('"');
@@ -356,6 +359,10 @@ void walk(QAccessibleInterface* iface, QStringList& problems, QSet<QObject*>& vi
     if ((role == QAccessible::Dialog || role == QAccessible::Window || (widget && widget->isWindow())) && name.isEmpty())
         problems << QStringLiteral("window without name: ") + describe(iface);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        // One of a set of which only one is chosen is a radio button, not a box of its own.
+        const bool exclusive = button->autoExclusive() || (button->group() && button->group()->exclusive());
+        if (button->isCheckable() && exclusive && role == QAccessible::CheckBox)
+            problems << QStringLiteral("exclusive choice read as a check box: ") + describe(iface);
         const QString day = shownDate(button);
         const QString told = name + QLatin1Char(' ') + iface->text(QAccessible::Value) + QLatin1Char(' ')
             + iface->text(QAccessible::Description);
@@ -437,6 +444,29 @@ QStringList accessibilityProblems(QWidget* root)
     walk(QAccessible::queryAccessibleInterface(root), problems, visited);
     problems.removeDuplicates();
     return problems;
+}
+
+QStringList tabOrderBreaks(QWidget* root)
+{
+    QList<QWidget*> stops;
+    QWidget* w = root;
+    for (int i = 0; i < 2000; ++i) {
+        w = w->nextInFocusChain();
+        if (w == root)
+            break;
+        if (root->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy())
+            stops << w;
+    }
+    QStringList breaks;
+    for (int i = 1; i < stops.size(); ++i) {
+        const QRect a(stops[i - 1]->mapToGlobal(QPoint()), stops[i - 1]->size());
+        const QRect b(stops[i]->mapToGlobal(QPoint()), stops[i]->size());
+        const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
+        if ((sameRow && b.left() < a.left()) || (!sameRow && b.bottom() <= a.top()))
+            breaks << accessibleNameOf(stops[i - 1]) + QStringLiteral(" → ") + accessibleNameOf(stops[i]);
+    }
+    return breaks;
 }
 
 QAccessibleInterface* accessible(QWidget* w)

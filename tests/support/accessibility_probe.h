@@ -47,7 +47,9 @@ public:
 int accessibilityEventsSeen();
 
 // Walks the accessibility tree below `root` as a screen reader user would meet it and lists
-// what such a user could not use: a control without a name (also a button that takes no focus,
+// what such a user could not use or would hear spelt out: a control or text whose name holds a
+// symbol character, one of a set of exclusive choices read as a check box, a control without
+// a name (also a button that takes no focus,
 // such as a line edit's icon), a drop-down named only by its current entry, a drop-down whose
 // current entry cannot be read (as its text and as the selected item of its list), a Tab stop
 // on a box or frame without a name, a window or dialog
@@ -55,6 +57,11 @@ int accessibilityEventsSeen();
 // button, box or clickable element (pointing-hand cursor) without an action, and a row of an
 // item view without a name. Hidden widgets are skipped.
 QStringList accessibilityProblems(QWidget* root);
+
+// The places where Tab does not follow the screen below `root`: a stop that comes after a stop
+// standing below it or, in the same row, to its right ("Suche → Name" when the sort button
+// "Name" stands above the search field). Hidden and disabled widgets are passed over.
+QStringList tabOrderBreaks(QWidget* root);
 
 // The interface of `w` (never null for a widget).
 QAccessibleInterface* accessible(QWidget* w);

@@ -5,6 +5,7 @@
 // (which link the whole library) compile it.
 
 #include "core/state/providers.h"
+#include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
 #include "data/database/app_database.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -198,6 +200,16 @@ inline void keepAnswering(const std::function<QWidget*()>& find, const std::func
         act(w);
     });
     poll->start();
+}
+
+// Lets a screen or dialog read its cells until no progress indicator is left on it.
+inline void waitUntilLoaded(QWidget* screen)
+{
+    processEventsUntil([&] {
+        const QList<CircularProgressIndicator*> spinners = screen->findChildren<CircularProgressIndicator*>();
+        return std::none_of(spinners.cbegin(), spinners.cend(), [](QWidget* w) { return w->isVisible(); });
+    });
+    QApplication::processEvents();
 }
 
 // The first visible top-level widget of type W.

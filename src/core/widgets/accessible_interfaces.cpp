@@ -1,16 +1,23 @@
 #include "core/widgets/accessible_interfaces.h"
 
+#include "core/widgets/accessibility_bus.h"
+#include "core/widgets/application_filter.h"
+
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <memory>
@@ -360,50 +367,98 @@ private:
 constexpr const char* kExpanded = "velunExpanded";
 
 // A push button that opens and closes a part: Qt's button, with the part's state.
-class ExpanderButtonAccessible : public QAccessibleWidget {
+class ExpanderButtonAccessible : public ClickingButtonAccessible {
 public:
-    explicit ExpanderButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) { }
-
-    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
-
-    QString text(QAccessible::Text t) const override
+    explicit ExpanderButtonAccessible(QAbstractButton* button)
+        : ClickingButtonAccessible(button, QAccessible::Button, pressAction())
     {
-        QString s = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && s.isEmpty())
-            s = button()->text();
-        return s;
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = ClickingButtonAccessible::state();
         const bool open = button()->property(kExpanded).toBool();
         s.expandable = true;
         s.expanded = open;
         s.collapsed = !open;
         return s;
     }
+};
 
-    QStringList actionNames() const override
+constexpr const char* kRadio = "velunRadio";
+
+// A checkable button of a set of which at most one is chosen, and that lets go when pressed
+// again (so Qt's exclusive buttons do not serve): a radio button to assistive tools, where Qt
+// would read a check box.
+class RadioChoiceAccessible : public ClickingButtonAccessible {
+public:
+    explicit RadioChoiceAccessible(QAbstractButton* button)
+        : ClickingButtonAccessible(button, QAccessible::RadioButton, toggleAction())
     {
-        QStringList names = QAccessibleWidget::actionNames();
-        names.prepend(pressAction());
-        return names;
     }
 
-    void doAction(const QString& action) override
+    QAccessible::State state() const override
     {
-        if (action == pressAction() && button()->isEnabled())
-            button()->click();
-        else if (action != pressAction())
-            QAccessibleWidget::doAction(action);
+        QAccessible::State s = ClickingButtonAccessible::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
     }
+};
 
-    QStringList keyBindingsForAction(const QString& action) const override
+constexpr const char* kDecoration = "velunDecoration";
+
+// A symbol drawn for the eye alone (a star, a bullet, a check mark in front of a line): an
+// image without a name and not shown to assistive tools, so no screen reader spells it out.
+class DecorationAccessible : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) { }
+
+    QString text(QAccessible::Text) const override { return {}; }
+
+    QAccessible::State state() const override
     {
-        if (action == pressAction())
-            return { QStringLiteral("Space") };
-        return {};
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+};
+
+// An interface made before the widget was marked (when its text or name was set) is the
+// toolkit's own, kept for the widget's life: it goes, and the next one asked for is ours.
+template <class Ours>
+void dropEarlierInterface(QWidget* widget)
+{
+    QAccessibleInterface* known = QAccessible::queryAccessibleInterface(widget);
+    if (known && !dynamic_cast<Ours*>(known))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+}
+
+// Names for what Qt makes without one: a popup menu is named after the button that opens it,
+// the clear button of a line edit says what it clears.
+class PartNames : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            auto* button = menu ? qobject_cast<QAbstractButton*>(menu->parentWidget()) : nullptr;
+            if (button && menu->accessibleName().isEmpty()) {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+                menu->setAccessibleName(iface ? iface->text(QAccessible::Name) : button->text());
+            }
+        } else if (event->type() == QEvent::Polish) {
+            // The button takes its text and tooltip from its action.
+            auto* button = qobject_cast<QToolButton*>(watched);
+            QAction* action = button ? button->defaultAction() : nullptr;
+            if (action && action->objectName() == QLatin1String("_q_qlineeditclearaction") && action->text().isEmpty()
+                && qobject_cast<QLineEdit*>(button->parentWidget()))
+                action->setText(QStringLiteral("Eingabe löschen"));
+        }
+        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -411,6 +466,10 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (object->property(kDecoration).toBool())
+        return new DecorationAccessible(static_cast<QWidget*>(object));
+    if (object->property(kRadio).toBool())
+        return new RadioChoiceAccessible(static_cast<QAbstractButton*>(object));
     if (className == QLatin1String("QComboBox")) {
         auto* box = qobject_cast<QComboBox*>(object);
         return box ? new ComboBoxAccessible(box) : nullptr;
@@ -434,6 +493,8 @@ void installAccessibleInterfaces()
     app->setProperty("velunAccessibleInterfaces", true);
     // Factories installed later are asked first, so this one comes before Qt's own.
     QAccessible::installFactory(factory);
+    installApplicationFilterOnce<PartNames>(app, "velunPartNames");
+    guardActionsBehindDialogs();
 }
 
 void installAccessibleFactory(QAccessible::InterfaceFactory factory)
@@ -482,25 +543,71 @@ void tellTextChanges(QObject* object)
     object->setProperty(kToldDescription, description.value_or(QString()));
 }
 
+ClickingButtonAccessible::ClickingButtonAccessible(QAbstractButton* button, QAccessible::Role role, const QString& action)
+    : QAccessibleWidget(button, role), action_(action)
+{
+}
+
+QAbstractButton* ClickingButtonAccessible::button() const
+{
+    return static_cast<QAbstractButton*>(widget());
+}
+
+QString ClickingButtonAccessible::text(QAccessible::Text t) const
+{
+    QString s = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && s.isEmpty())
+        s = QString(button()->text()).remove(QLatin1Char('&'));
+    return s;
+}
+
+QStringList ClickingButtonAccessible::actionNames() const
+{
+    QStringList names = QAccessibleWidget::actionNames();
+    if (button()->isEnabled())
+        names.prepend(action_);
+    return names;
+}
+
+void ClickingButtonAccessible::doAction(const QString& action)
+{
+    if (action != action_)
+        QAccessibleWidget::doAction(action);
+    else if (button()->isEnabled())
+        button()->click();
+}
+
+QStringList ClickingButtonAccessible::keyBindingsForAction(const QString& action) const
+{
+    if (action == action_)
+        return { QStringLiteral("Space") };
+    return QAccessibleWidget::keyBindingsForAction(action);
+}
+
+void markDecorative(QWidget* decoration)
+{
+    if (decoration->property(kDecoration).toBool())
+        return;
+    decoration->setProperty(kDecoration, true);
+    dropEarlierInterface<DecorationAccessible>(decoration);
+}
+
+void exposeAsRadioButton(QAbstractButton* choice)
+{
+    if (choice->property(kRadio).toBool())
+        return;
+    choice->setProperty(kRadio, true);
+    dropEarlierInterface<RadioChoiceAccessible>(choice);
+}
+
 void setButtonExpanded(QAbstractButton* button, bool expanded)
 {
     const QVariant before = button->property(kExpanded);
     button->setProperty(kExpanded, expanded);
-    if (!before.isValid() && qobject_cast<QPushButton*>(button)) {
-        // An interface made before the button was marked (when its text or name was set) is
-        // the toolkit's plain button, kept for the button's life: it goes, and the next one
-        // asked for tells the state.
-        QAccessibleInterface* known = QAccessible::queryAccessibleInterface(button);
-        if (known && !dynamic_cast<ExpanderButtonAccessible*>(known))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
-    }
-    if (before.isValid() && before.toBool() == expanded)
-        return;
-    QAccessible::State changed;
-    changed.expanded = true;
-    changed.collapsed = true;
-    QAccessibleStateChangeEvent event(button, changed);
-    QAccessible::updateAccessibility(&event);
+    if (!before.isValid() && qobject_cast<QPushButton*>(button))
+        dropEarlierInterface<ExpanderButtonAccessible>(button);
+    if (before.isValid() && before.toBool() != expanded)
+        announceExpanded(button, expanded);
 }
 
 } // namespace velun

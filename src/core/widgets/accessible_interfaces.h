@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QString>
 
 #include <optional>
 
 class QAbstractButton;
+class QWidget;
 
 namespace velun {
 
@@ -18,7 +20,11 @@ namespace velun {
 // - a push button that opens and closes a part below it tells whether that part is open
 //   (see setButtonExpanded);
 // - a scroll area is no Tab stop of its own unless it is given a name (a page of text to
-//   scroll): Tab goes to the controls inside it, which it keeps in view.
+//   scroll): Tab goes to the controls inside it, which it keeps in view;
+// - a popup menu is named after the button that opens it, the clear button of a line edit
+//   "Eingabe löschen";
+// - while a modal dialog is open, the windows behind it take no action from assistive tools
+//   (see accessibility_bus.h).
 void installAccessibleInterfaces();
 
 // Installs `factory` the first time it is called with it; later calls do nothing. Widgets with
@@ -35,6 +41,31 @@ void tellTextChanges(QAccessibleInterface* iface, std::optional<QString>& toldNa
                      std::optional<QString>& toldDescription);
 // The same for the interface of `object`, which keeps the texts told before.
 void tellTextChanges(QObject* object);
+
+// A button's interface whose one action (`action`, press or toggle) clicks it as a mouse does;
+// the base of the interfaces of buttons that Qt's own reads wrongly. Named by its text when it
+// has no name of its own.
+class ClickingButtonAccessible : public QAccessibleWidget {
+public:
+    ClickingButtonAccessible(QAbstractButton* button, QAccessible::Role role, const QString& action);
+
+    QAbstractButton* button() const;
+    QString text(QAccessible::Text t) const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& action) override;
+    QStringList keyBindingsForAction(const QString& action) const override;
+
+private:
+    QString action_;
+};
+
+// Hides a symbol that is drawn for the eye alone (a star, a bullet, an icon made of a
+// character) from assistive tools, which would read out the character's name.
+void markDecorative(QWidget* decoration);
+
+// Shows a checkable button of a set of which at most one is chosen (one that lets go when it is
+// pressed again, so not an exclusive button) as a radio button; Qt reads it as a check box.
+void exposeAsRadioButton(QAbstractButton* choice);
 
 // Marks `button` as the heading of a part it opens and closes, and tells assistive tools
 // whether the part is open now.

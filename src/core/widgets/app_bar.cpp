@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/symbol_icon.h"
+#include "core/widgets/tab_order.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -82,6 +83,7 @@ void AppBar::addActionWidget(QWidget* action)
 {
     action->setParent(this);
     actions_->addWidget(action);
+    chainStops();
 }
 
 void AppBar::addLeadingWidget(QWidget* widget)
@@ -89,6 +91,14 @@ void AppBar::addLeadingWidget(QWidget* widget)
     widget->setParent(this);
     auto* row = static_cast<QHBoxLayout*>(layout());
     row->insertWidget(row->indexOf(title_), widget);
+    chainStops();
+}
+
+void AppBar::chainStops()
+{
+    // A screen adds its actions after it has made what lies below the bar; the keyboard still
+    // meets the bar first, from left to right.
+    chainLayoutStops(layout());
 }
 
 void AppBar::showEvent(QShowEvent* event)

@@ -10,7 +10,8 @@ class QToolButton;
 namespace velun {
 
 // The bar on top of a screen: a back button while the screen lies above the home screen,
-// the centred title, and the screen's actions on the right.
+// the centred title, and the screen's actions on the right. Its buttons come first in the
+// screen's Tab order, in the order they stand, whenever they are added.
 class AppBar : public QFrame {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ protected:
 
 private:
     void updateBackButton();
+    void chainStops();
 
     QLabel* title_;
     QToolButton* back_;

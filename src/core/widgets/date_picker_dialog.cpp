@@ -74,18 +74,18 @@ void takeSelectedCells(QCalendarWidget* calendar)
 
 } // namespace
 
-void makeCalendarAccessible(QCalendarWidget* calendar)
+void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name)
 {
-    const std::pair<const char*, const char*> names[] = {
-        { "qt_calendar_prevmonth", "Vorheriger Monat" },
-        { "qt_calendar_nextmonth", "Nächster Monat" },
-        { "qt_calendar_yearedit", "Jahr" },
-        { "qt_calendar_calendarview", "Kalender" },
+    const std::pair<const char*, QString> names[] = {
+        { "qt_calendar_prevmonth", QStringLiteral("Vorheriger Monat") },
+        { "qt_calendar_nextmonth", QStringLiteral("Nächster Monat") },
+        { "qt_calendar_yearedit", QStringLiteral("Jahr") },
+        { "qt_calendar_calendarview", name },
     };
-    calendar->setAccessibleName(QStringLiteral("Kalender"));
-    for (const auto& [object, name] : names) {
+    calendar->setAccessibleName(name);
+    for (const auto& [object, partName] : names) {
         if (auto* w = calendar->findChild<QWidget*>(QLatin1String(object)))
-            w->setAccessibleName(QString::fromUtf8(name));
+            w->setAccessibleName(partName);
     }
     takeSelectedCells(calendar);
 }

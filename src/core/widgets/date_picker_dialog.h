@@ -13,10 +13,10 @@ class QPushButton;
 namespace velun {
 
 // Makes a calendar usable with assistive tools: names the parts Qt leaves unnamed (the month
-// arrows, the year field, the grid of days) in German, as every control here is named, and
-// takes a day selected through its cell's accessible action as a click takes it (Qt only marks
-// the cell).
-void makeCalendarAccessible(QCalendarWidget* calendar);
+// arrows, the year field, the grid of days) in German, as every control here is named, the
+// calendar and its grid `name`, and takes a day selected through its cell's accessible action
+// as a click takes it (Qt only marks the cell).
+void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name = QStringLiteral("Kalender"));
 
 // The calendar for choosing one day between two limits. Its own labels are the toolkit's
 // defaults of the application's locale (en-US), as for every date picker here.

@@ -1,6 +1,7 @@
 #include "core/widgets/pressable_frame.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessibility_bus.h"
 #include "core/widgets/accessible_interfaces.h"
 
 #include <QAccessible>
@@ -170,12 +171,10 @@ void PressableFrame::setExpandedState(bool expanded)
 {
     if (expanded_ == expanded)
         return;
+    const bool changed = expanded_.has_value();
     expanded_ = expanded;
-    QAccessible::State changed;
-    changed.expanded = true;
-    changed.collapsed = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
+    if (changed)
+        announceExpanded(this, expanded);
 }
 
 void PressableFrame::setFocusDrawnInside(bool on)

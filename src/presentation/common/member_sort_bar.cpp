@@ -1,6 +1,7 @@
 #include "presentation/common/member_sort_bar.h"
 
 #include "core/utils/shared_lower_case.h"
+#include "core/widgets/accessible_interfaces.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@ MemberSortBar::MemberSortBar(MemberSortField field, MemberSortOrder order, TapAc
     layout->setSpacing(8);
     auto* symbol = new QLabel(QStringLiteral("⇅"), this);
     symbol->setObjectName(QStringLiteral("sortSymbol"));
+    markDecorative(symbol);
     layout->addWidget(symbol);
     name_ = new QPushButton(this);
     name_->setObjectName(QStringLiteral("sortName"));

@@ -15,6 +15,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
+#include "core/widgets/tab_order.h"
 #include "domain/models/email_subjects.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"
@@ -108,8 +109,13 @@ GroupScreen::GroupScreen(
     auto* listColumn = new QVBoxLayout(listPage_);
     listColumn->setContentsMargins(0, 4, 0, 0);
     listColumn->setSpacing(4);
-    sortBar_ = new MemberSortBar(
-        sortField_, sortOrder_, [this](MemberSortField f) { tapSort(f); }, false, false, frame_.accent, listPage_);
+    // Made in the order they stand, which is the order Tab takes.
+    const auto makeSortBar = [this] {
+        sortBar_ = new MemberSortBar(
+            sortField_, sortOrder_, [this](MemberSortField f) { tapSort(f); }, false, false, frame_.accent, listPage_);
+    };
+    if (frame_.layout == Layout::panel)
+        makeSortBar();
     listSearch_ = new QLineEdit(listPage_);
     listSearch_->setPlaceholderText(QStringLiteral("In Liste suchen..."));
     listSearch_->setAccessibleName(QStringLiteral("In Liste suchen..."));
@@ -123,6 +129,7 @@ GroupScreen::GroupScreen(
         listColumn->addWidget(sortBar_);
         listColumn->addLayout(searchRow);
     } else {
+        makeSortBar();
         listColumn->addLayout(searchRow);
         listColumn->addWidget(sortBar_);
     }
@@ -351,6 +358,8 @@ void GroupScreen::applyBodyLayout()
         const QString tip = listShown ? frame_.hideTooltip : frame_.showTooltip;
         barToggle_->setToolTip(tip);
         barToggle_->setAccessibleName(tip);
+        // The bar stands above the list or below the filters: so does its place for the keyboard.
+        chainLayoutStops(contentLayout_);
     }
 }
 
@@ -474,6 +483,9 @@ void GroupScreen::refreshChoices(bool lf)
                 choiceWidgets_.insert(label, field);
             }
         }
+        // Made after the rest of the panel, they keep their place in it for the keyboard.
+        if (panel_->layout())
+            chainLayoutStops(panel_->layout());
     }
     syncChoiceWidgets();
 }

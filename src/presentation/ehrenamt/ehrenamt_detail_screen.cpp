@@ -285,11 +285,15 @@ QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)
     officeRow->addWidget(iconLabel(Symbol::Badge, kEhrenamtGrey, frame), 0, Qt::AlignTop);
     auto* officeColumn = new QVBoxLayout;
     officeColumn->addWidget(textLabel(QStringLiteral("Art des Ehrenamts"), frame));
-    if (office_.isEmpty())
-        officeColumn->addWidget(smallLabel(QStringLiteral("„Amt\" in den Einstellungen → Persönliche Daten hinterlegen"),
-            kEhrenamtOrange, frame, QStringLiteral("office")));
-    else
+    if (office_.isEmpty()) {
+        QLabel* hint = smallLabel(QStringLiteral("„Amt\" in den Einstellungen → Persönliche Daten hinterlegen"),
+            kEhrenamtOrange, frame, QStringLiteral("office"));
+        // Read as words, not as an arrow.
+        hint->setAccessibleName(QStringLiteral("„Amt\" in den Einstellungen unter Persönliche Daten hinterlegen"));
+        officeColumn->addWidget(hint);
+    } else {
         officeColumn->addWidget(smallLabel(office_, kEhrenamtGrey, frame, QStringLiteral("office")));
+    }
     officeRow->addLayout(officeColumn, 1);
     column->addLayout(officeRow);
 

@@ -36,6 +36,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStringDecoder>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,6 +116,8 @@ EhrenamtReceivedScreen::EhrenamtReceivedScreen(ProviderContainer& container, QWi
     tabs_->setObjectName(QStringLiteral("tabs"));
     tabs_->setDocumentMode(true);
     tabs_->setUsesScrollButtons(true);
+    // A tab per applicant; the list of them is named as the screen is.
+    tabs_->tabBar()->setAccessibleName(QStringLiteral("Anträge prüfen"));
     pages_->addWidget(tabs_);
     column->addWidget(pages_, 1);
 
@@ -216,6 +219,8 @@ QWidget* EhrenamtReceivedScreen::buildCard(const EhrenamtReceivedData& row, QWid
     remove->setIconSize(QSize(24, 24));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Löschen"));
+    // The tab tells whose application it is; the button tells which month it deletes.
+    remove->setAccessibleName(germanMonthYear(int(row.month), int(row.year)) + QStringLiteral(" löschen"));
     connect(remove, &QToolButton::clicked, this, [this, row] { confirmDelete(row); });
     line->addWidget(remove);
     return card;

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -97,7 +98,9 @@ void MemberCardConfigScreen::onSettings()
     lf_ = parseVisibleFields(settings.value().memberCardFieldsLf);
 
     tabs_ = new QTabWidget(pages_);
+    tabs_->tabBar()->setAccessibleName(QStringLiteral("Mitgliederkarte anpassen"));
     modeTabs_ = new QTabWidget(tabs_);
+    modeTabs_->tabBar()->setAccessibleName(QStringLiteral("Ansicht"));
     modeTabs_->addTab(buildModeFields(QStringLiteral("og")), QStringLiteral("OG-Ansicht"));
     modeTabs_->addTab(buildModeFields(QStringLiteral("lf")), QStringLiteral("WB-Ansicht"));
     tabs_->addTab(modeTabs_, symbolIcon(Symbol::Ballot, AppTheme::current().primary), QStringLiteral("Felder"));

@@ -13,6 +13,7 @@
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/phone_action_utils.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/tab_order.h"
 #include "domain/models/email_subjects.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/custom_field_providers.h"
@@ -408,6 +409,8 @@ QWidget* MemberCardScreen::buildSection(
     if (trailing) {
         trailing->setParent(card);
         column->addWidget(trailing);
+        // Made before the rows above it; the keyboard meets it after them.
+        chainLayoutStops(column);
     }
     return card;
 }

@@ -12,6 +12,7 @@
 #include "core/widgets/phone_action_utils.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
+#include "core/widgets/tab_order.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/member_providers.h"
 #include "domain/providers/phone_list_providers.h"
@@ -694,6 +695,8 @@ void PhoneListScreen::refreshDelegateBar()
         gone->deleteLater();
     }
     chips_ = kept;
+    // Chips made for new delegates are in their row, before the list, for the keyboard too.
+    chainLayoutStops(chipRow_);
     refreshAssignHint();
 }
 

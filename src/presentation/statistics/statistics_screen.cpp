@@ -14,6 +14,7 @@
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
+#include "core/widgets/tab_order.h"
 #include "data/database/app_database.h"
 #include "data/database/import_support.h"
 #include "domain/providers/active_view_provider.h"
@@ -342,6 +343,8 @@ void StatisticsScreen::rebuildBuckets()
         bucketField_->deleteLater();
         bucketField_ = field;
         bucketLabel_ = label;
+        // Where the old field stood: below the choice of dimension, before the chart.
+        chainTabStops({ dimension_, field });
     }
     bucketField_->setOptions(buckets.value());
     bucketField_->setSelection(selected);

@@ -152,16 +152,6 @@ void fillStore(ScreenHarness& h)
     await(h.container().read(ehrenamtServiceProvider)->getOrCreateForMonth(today.year(), today.month()));
 }
 
-// Lets a pushed screen read its cells until no progress indicator is left on it.
-void waitUntilLoaded(QWidget* screen)
-{
-    processEventsUntil([&] {
-        const QList<CircularProgressIndicator*> spinners = screen->findChildren<CircularProgressIndicator*>();
-        return std::none_of(spinners.cbegin(), spinners.cend(), [](QWidget* w) { return w->isVisible(); });
-    });
-    QApplication::processEvents();
-}
-
 } // namespace
 
 // Cards and rows made of frames act as buttons for every kind of input.
@@ -565,31 +555,6 @@ bool tabTo(const QString& name, QStringList* path = nullptr)
         press(Qt::Key_Tab);
     }
     return false;
-}
-
-// The screen's Tab chain from its first stop, as (name, place) pairs, and the stops that come
-// before what stands above or to the left of them.
-QStringList tabOrderBreaks(QWidget* screen)
-{
-    QList<QWidget*> stops;
-    QWidget* w = screen;
-    for (int i = 0; i < 500; ++i) {
-        w = w->nextInFocusChain();
-        if (w == screen)
-            break;
-        if (screen->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
-            && !w->focusProxy())
-            stops << w;
-    }
-    QStringList breaks;
-    for (int i = 1; i < stops.size(); ++i) {
-        const QRect a(stops[i - 1]->mapToGlobal(QPoint()), stops[i - 1]->size());
-        const QRect b(stops[i]->mapToGlobal(QPoint()), stops[i]->size());
-        const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
-        if ((sameRow && b.left() < a.left()) || (!sameRow && b.bottom() <= a.top()))
-            breaks << accessibleNameOf(stops[i - 1]) + QStringLiteral(" → ") + accessibleNameOf(stops[i]);
-    }
-    return breaks;
 }
 
 } // namespace

@@ -30,15 +30,6 @@ using namespace velun::test;
 
 namespace {
 
-void waitUntilLoaded(QWidget* screen)
-{
-    processEventsUntil([&] {
-        const QList<CircularProgressIndicator*> spinners = screen->findChildren<CircularProgressIndicator*>();
-        return std::none_of(spinners.cbegin(), spinners.cend(), [](QWidget* w) { return w->isVisible(); });
-    });
-    QApplication::processEvents();
-}
-
 // The stops Tab meets inside `root`, once round from its first one, that have no name: the
 // class and, where it has one, the object name.
 QStringList unnamedStops(QWidget* root)

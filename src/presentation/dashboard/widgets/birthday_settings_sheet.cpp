@@ -63,6 +63,7 @@ BirthdaySettingsSheet::BirthdaySettingsSheet(ProviderContainer& container, QWidg
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply_, &QPushButton::clicked, this, [this] { apply(); });
+    focusChosenChip(chips_);
 }
 
 QPushButton* BirthdaySettingsSheet::chip(const QString& label) const

@@ -35,6 +35,16 @@ void makeChoiceChip(QPushButton* chip)
     chip->setAutoExclusive(true);
 }
 
+void focusChosenChip(const QList<QPushButton*>& chips)
+{
+    for (QPushButton* chip : chips) {
+        if (chip->isChecked()) {
+            chip->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void markChosenChip(const QList<QPushButton*>& chips, QPushButton* chosen)
 {
     for (QPushButton* chip : chips) {

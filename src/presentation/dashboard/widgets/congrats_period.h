@@ -20,6 +20,9 @@ inline const QDate congratsLastDay{2100, 1, 1};
 // period the sheet shows as chosen (`chosen` may be none, for a period of one's own).
 void makeChoiceChip(QPushButton* chip);
 void markChosenChip(const QList<QPushButton*>& chips, QPushButton* chosen);
+// Gives the keyboard to the checked chip of `chips`, as a set of radio buttons is entered at its
+// chosen one; called before the sheet shows.
+void focusChosenChip(const QList<QPushButton*>& chips);
 // A quick-range chip of the sheets, unmarked.
 inline const QString congratsChipStyle =
     QStringLiteral("QPushButton { background-color: transparent; color: palette(button-text); border: 1px solid #BDBDBD;"

@@ -67,6 +67,8 @@ void DashboardTile::setCount(std::optional<int> count)
 {
     pill_->setVisible(count.has_value());
     pill_->setText(count ? QString::number(*count) : QString());
+    // The pill is read with the label ("Änderungen, 13").
+    setAccessibleName(count ? label() + QStringLiteral(", ") + pill_->text() : label());
 }
 
 QString DashboardTile::countText() const

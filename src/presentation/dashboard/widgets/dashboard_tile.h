@@ -12,7 +12,8 @@ namespace velun {
 
 // One entry of a home-screen section: a tinted icon box, the label, a count pill (when the
 // tile shows a count and it is known) or a warning sign, and a chevron. The whole card is
-// a button (pressed() from mouse, keyboard or assistive tools) unless shown for arranging.
+// a button (pressed() from mouse, keyboard or assistive tools) unless shown for arranging,
+// named by its label and count.
 class DashboardTile : public PressableFrame {
     Q_OBJECT
 public:

@@ -150,6 +150,7 @@ JubileeSettingsSheet::JubileeSettingsSheet(ProviderContainer& container, const Q
     column->addWidget(apply_);
     connect(apply_, &QPushButton::clicked, this, [this] { apply(); });
     updateFields();
+    focusChosenChip(chips_);
 }
 
 QPushButton* JubileeSettingsSheet::highlightedChip() const

@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -71,6 +72,8 @@ QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::option
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setProperty("variant", QStringLiteral("chip"));
+        // One of two, or none: pressing the chosen one again lets go of it.
+        exposeAsRadioButton(b);
         segments->addWidget(b, 1);
     }
     bisVier_->setObjectName(QStringLiteral("bisVier"));

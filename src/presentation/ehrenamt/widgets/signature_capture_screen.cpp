@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +32,7 @@ SignatureCaptureScreen::SignatureCaptureScreen(QWidget* parent) : QWidget(parent
 
     tabs_ = new QTabWidget(this);
     tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setAccessibleName(QStringLiteral("Unterschrift"));
 
     auto* draw = new QWidget(tabs_);
     auto* drawColumn = new QVBoxLayout(draw);

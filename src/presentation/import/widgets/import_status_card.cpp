@@ -1,16 +1,44 @@
 #include "presentation/import/widgets/import_status_card.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/retire_widgets.h"
 #include "core/widgets/symbol_icon.h"
 
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace velun {
 
+namespace {
+
+// The outcome is an alert named by what the card says: a screen reader speaks it when the card
+// comes into view, wherever the keyboard goes next.
+class StatusCardAccessible : public QAccessibleWidget {
+public:
+    explicit StatusCardAccessible(ImportStatusCard* card) : QAccessibleWidget(card, QAccessible::AlertMessage) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<ImportStatusCard*>(widget())->spokenText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* statusCardFactory(const QString&, QObject* object)
+{
+    if (auto* card = qobject_cast<ImportStatusCard*>(object))
+        return new StatusCardAccessible(card);
+    return nullptr;
+}
+
+} // namespace
+
 ImportStatusCard::ImportStatusCard(Kind kind, const QColor& accent, const QColor& background, QWidget* parent)
     : QFrame(parent)
 {
+    installAccessibleFactory(statusCardFactory);
     setObjectName(QStringLiteral("statusCard"));
     QColor border = accent;
     border.setAlphaF(0.4);
@@ -53,6 +81,7 @@ ImportStatusCard::ImportStatusCard(Kind kind, const QColor& accent, const QColor
 void ImportStatusCard::setMessage(const QString& message)
 {
     message_->setText(message);
+    nameChanged();
 }
 
 void ImportStatusCard::setLines(const QStringList& lines)
@@ -65,6 +94,7 @@ void ImportStatusCard::setLines(const QStringList& lines)
         label->setAlignment(Qt::AlignCenter);
         lines_->addWidget(label);
     }
+    nameChanged();
 }
 
 void ImportStatusCard::setNote(const QString& note, const QColor& colour)
@@ -72,6 +102,19 @@ void ImportStatusCard::setNote(const QString& note, const QColor& colour)
     note_->setText(note);
     note_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     note_->setVisible(!note.isEmpty());
+    nameChanged();
+}
+
+QString ImportStatusCard::spokenText() const
+{
+    return (QStringList { message() } + lines()).join(QStringLiteral(", "));
+}
+
+void ImportStatusCard::nameChanged()
+{
+    // A screen reader keeps the name it read: the card tells it that there is a new one.
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString ImportStatusCard::message() const

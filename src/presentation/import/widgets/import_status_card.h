@@ -10,7 +10,8 @@ class QVBoxLayout;
 namespace velun {
 
 // The outcome of an import: a card with a check mark (success) or an error symbol, the
-// message in bold, further lines below it and an optional coloured note.
+// message in bold, further lines below it and an optional coloured note. Assistive tools meet
+// it as an alert that reads all of it.
 class ImportStatusCard : public QFrame {
     Q_OBJECT
 public:
@@ -25,8 +26,12 @@ public:
     QString message() const;
     // Every text shown below the message, note included, in order.
     QStringList lines() const;
+    // The message and the lines below it, as one text.
+    QString spokenText() const;
 
 private:
+    void nameChanged();
+
     QLabel* message_;
     QVBoxLayout* lines_;
     QLabel* note_;

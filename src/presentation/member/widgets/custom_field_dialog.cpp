@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/snack_bar_utils.h"
@@ -209,6 +210,8 @@ QPushButton* CustomFieldDialog::chip(QButtonGroup* group, const QString& label, 
     b->setCheckable(true);
     b->setAutoDefault(false);
     group->addButton(b);
+    if (group->exclusive())
+        exposeAsRadioButton(b);
     return b;
 }
 

@@ -65,6 +65,7 @@ void MemberCardRow::contextMenuEvent(QContextMenuEvent* event)
     }
     // Not a child of the row: the card may rebuild (and drop this row) while the menu is open.
     QMenu menu;
+    menu.setAccessibleName(label_);
     menu.addAction(QStringLiteral("Kopieren"), this, [this] { copyValue(); });
     menu.exec(event->globalPos());
 }

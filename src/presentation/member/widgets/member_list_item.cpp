@@ -68,8 +68,10 @@ QVariant MemberListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= members_.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return MemberListItem::nameLine(members_.at(index.row()));
+    if (role == Qt::AccessibleTextRole)
+        return MemberListItem::spokenText(members_.at(index.row()));
     return {};
 }
 
@@ -127,6 +129,19 @@ QString MemberListItem::companyLine(const MemberData& m)
     if (m.workLocation)
         parts << *m.workLocation;
     return parts.join(QStringLiteral(" • "));
+}
+
+QString MemberListItem::spokenText(const MemberData& m)
+{
+    QStringList parts { nameLine(m) };
+    if (!activityLine(m).isEmpty())
+        parts << activityLine(m);
+    // The company and the work place as words, without the dot drawn between them.
+    for (const std::optional<QString>& place : { m.company1, m.workLocation }) {
+        if (place && !place->isEmpty())
+            parts << *place;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QRect MemberListItem::cardRect(const QRect& itemRect) const

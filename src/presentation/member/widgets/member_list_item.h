@@ -24,7 +24,7 @@ public:
     bool isChanged(const MemberData& m) const { return changed_.contains(m.memberId); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    // Display: "last, first"; tooltip: the same.
+    // Display: "last, first"; for assistive tools what the card shows (MemberListItem::spokenText).
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
@@ -59,6 +59,8 @@ public:
     static QString nameLine(const MemberData& m);
     static QString activityLine(const MemberData& m);
     static QString companyLine(const MemberData& m);
+    // The card's lines as one text for assistive tools: "Rirad, Hans, Schlosser, Werk AG, Halle 2".
+    static QString spokenText(const MemberData& m);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -89,6 +89,7 @@ AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry,
         auto* line = new QHBoxLayout;
         auto* check = office_ui::plainLabel(QStringLiteral("✔"), records_);
         check->setStyleSheet(QStringLiteral("color: %1;").arg(checkGreen.name()));
+        markDecorative(check);
         line->addWidget(check, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         const QString text = QStringLiteral("Hat geprüft am: ") + office_ui::dateText(record.auditDate);

@@ -19,6 +19,8 @@ BoardJubileeCard::BoardJubileeCard(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     auto* title = office_ui::boldLabel(QStringLiteral("✪ Vorstandsjubiläen"), this);
+    // The medal is for the eye; the title reads its word.
+    title->setAccessibleName(QStringLiteral("Vorstandsjubiläen"));
     QFont tf = title->font();
     tf.setPointSizeF(tf.pointSizeF() * 1.3);
     title->setFont(tf);

@@ -30,6 +30,7 @@ BoardJubileeSettingsDialog::BoardJubileeSettingsDialog(ProviderContainer& contai
     setObjectName(QStringLiteral("boardJubileeSettingsDialog"));
     setMinimumWidth(440);
     auto* column = addDialogFrame(this, QStringLiteral("✪ Vorstandsjubiläen"));
+    findChild<QLabel*>(QStringLiteral("title"))->setAccessibleName(QStringLiteral("Vorstandsjubiläen"));
     setWindowTitle(QStringLiteral("Vorstandsjubiläen"));
     column->addWidget(office_ui::greyLabel(
         QStringLiteral("10 und 20 Jahre Vorstands-/Fraktionszugehörigkeit werden erkannt (Anzeige oben in der Liste + "

@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/loading_indicator.h"
@@ -32,6 +33,8 @@ PositionHistoryDialog::PositionHistoryDialog(ProviderContainer& container, Board
     setMinimumWidth(440);
     auto* column = addDialogFrame(this, QStringLiteral("↺ Ämter-Historie"));
     setWindowTitle(QStringLiteral("Ämter-Historie"));
+    // The history symbol is for the eye; the heading reads its words.
+    findChild<QLabel*>(QStringLiteral("title"))->setAccessibleName(windowTitle());
     column->addWidget(office_ui::greyLabel(entry_.displayName(), this));
 
     pages_ = new QStackedWidget(this);
@@ -47,6 +50,7 @@ PositionHistoryDialog::PositionHistoryDialog(ProviderContainer& container, Board
     empty_ = new QWidget(pages_);
     auto* emptyColumn = new QVBoxLayout(empty_);
     auto* info = office_ui::greyLabel(QStringLiteral("ⓘ"), empty_);
+    markDecorative(info);
     info->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(info);
     auto* none = office_ui::plainLabel(QStringLiteral("Keine Historie vorhanden"), empty_);
@@ -116,7 +120,9 @@ void PositionHistoryDialog::rebuild()
         auto* line = new QWidget(list_);
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 4, 0, 4);
-        row->addWidget(office_ui::plainLabel(glyph, line));
+        auto* symbol = office_ui::plainLabel(glyph, line);
+        markDecorative(symbol);
+        row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->addWidget(bold ? office_ui::boldLabel(title, line) : office_ui::plainLabel(title, line));
         texts->addWidget(office_ui::greyLabel(dates, line, true));

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/delegate_chip.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/delegate_colors.h"
 
@@ -19,6 +20,48 @@ QFont chipFont(QFont f, bool bold)
     return f;
 }
 
+// A chip that narrows the list is a toggle: the chosen one (or "Alle") reads as checked and
+// pressed. In the assignment mode a delegate's chip is a plain button that assigns.
+class ChipAccessible : public ClickingButtonAccessible {
+public:
+    explicit ChipAccessible(QAbstractButton* chip) : ClickingButtonAccessible(chip, QAccessible::Button, pressAction()) { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ClickingButtonAccessible::state();
+        const auto* delegateChip = qobject_cast<const DelegateChip*>(button());
+        const auto* navChip = qobject_cast<const NavChip*>(button());
+        if (delegateChip && delegateChip->isTarget())
+            return s;
+        s.checkable = true;
+        s.checked = s.pressed = delegateChip ? delegateChip->isSelectedChip() : navChip && navChip->isSelectedChip();
+        return s;
+    }
+};
+
+QAccessibleInterface* chipFactory(const QString&, QObject* object)
+{
+    if (qobject_cast<DelegateChip*>(object) || qobject_cast<NavChip*>(object))
+        return new ChipAccessible(static_cast<QAbstractButton*>(object));
+    return nullptr;
+}
+
+// Tells assistive tools that the chip was chosen or let go.
+void announceChosen(QWidget* chip)
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(chip, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+// The chip's name: the delegate and the count on its badge ("Team Nord, 2").
+QString chipName(const QString& name, int count)
+{
+    return name + QStringLiteral(", ") + QString::number(count);
+}
+
 QColor mix(const QColor& a, const QColor& b, qreal t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -29,9 +72,10 @@ QColor mix(const QColor& a, const QColor& b, qreal t)
 DelegateChip::DelegateChip(qint64 delegateId, const QString& name, const QColor& colour, int count, QWidget* parent)
     : QAbstractButton(parent), id_(delegateId), name_(name), colour_(colour), count_(count)
 {
+    installAccessibleFactory(chipFactory);
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("delegateChip"));
-    setAccessibleName(name);
+    setAccessibleName(chipName(name, count));
     setToolTip(name);
     animation_ = new QVariantAnimation(this);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -47,7 +91,7 @@ void DelegateChip::setContent(const QString& name, const QColor& colour, int cou
     name_ = name;
     colour_ = colour;
     count_ = count;
-    setAccessibleName(name);
+    setAccessibleName(chipName(name, count));
     setToolTip(name);
     updateGeometry();
     update();
@@ -59,6 +103,7 @@ void DelegateChip::setTarget(bool on)
         return;
     target_ = on;
     update();
+    announceChosen(this);
 }
 
 void DelegateChip::setSelectedChip(bool on)
@@ -68,6 +113,7 @@ void DelegateChip::setSelectedChip(bool on)
     selected_ = on;
     updateGeometry();
     update();
+    announceChosen(this);
 }
 
 void DelegateChip::setHighlighted(bool on)
@@ -146,6 +192,7 @@ void DelegateChip::paintEvent(QPaintEvent*)
 NavChip::NavChip(const QString& label, const QColor& primary, QWidget* parent)
     : QAbstractButton(parent), primary_(primary)
 {
+    installAccessibleFactory(chipFactory);
     setText(label);
     setAccessibleName(label);
     setObjectName(QStringLiteral("allChip"));
@@ -160,9 +207,12 @@ void NavChip::setPrimary(const QColor& primary)
 
 void NavChip::setSelectedChip(bool on)
 {
+    if (selected_ == on)
+        return;
     selected_ = on;
     updateGeometry();
     update();
+    announceChosen(this);
 }
 
 QSize NavChip::sizeHint() const

@@ -11,7 +11,8 @@ namespace velun {
 // A delegate in the phone list's delegate bar: person symbol, name and a count badge, in the
 // delegate's colour. Selected: full-colour border, bold name. Highlighted (a dragged card is
 // over it): faint white background, white border and text, person-with-plus symbol; the
-// look changes over 150 ms.
+// look changes over 150 ms. Assistive tools read the name with the count ("Team Nord, 2") and
+// the selected chip as checked.
 class DelegateChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -51,7 +52,7 @@ private:
     QVariantAnimation* animation_;
 };
 
-// The chip "Alle" in front of the delegate chips.
+// The chip "Alle" in front of the delegate chips; checked for assistive tools while selected.
 class NavChip : public QAbstractButton {
     Q_OBJECT
 public:

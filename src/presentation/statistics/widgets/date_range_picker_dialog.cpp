@@ -16,7 +16,8 @@ namespace velun {
 
 namespace {
 
-QCalendarWidget* calendar(const QDate& first, const QDate& last, const QDate& selected, QWidget* parent)
+QCalendarWidget* calendar(const QString& name, const QDate& first, const QDate& last, const QDate& selected,
+                          QWidget* parent)
 {
     auto* c = new QCalendarWidget(parent);
     c->setDateRange(first, last);
@@ -24,7 +25,7 @@ QCalendarWidget* calendar(const QDate& first, const QDate& last, const QDate& se
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     c->setGridVisible(false);
     c->setMinimumSize(300, 240);
-    makeCalendarAccessible(c);
+    makeCalendarAccessible(c, name);
     return c;
 }
 
@@ -50,8 +51,9 @@ DateRangePickerDialog::DateRangePickerDialog(
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Von"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Bis"), this), 0, 1);
-    start_ = calendar(first, last, startDay, this);
-    end_ = calendar(first, last, endDay, this);
+    // Named by the words above them: two grids that are both "Kalender" cannot be told apart.
+    start_ = calendar(QStringLiteral("Von"), first, last, startDay, this);
+    end_ = calendar(QStringLiteral("Bis"), first, last, endDay, this);
     end_->setMinimumDate(startDay);
     grid->addWidget(start_, 1, 0);
     grid->addWidget(end_, 1, 1);

@@ -1,0 +1,389 @@
+// What a screen reader meets in the smaller places: outcomes said as alerts, counts read with
+// what they count, the Tab order of what is drawn, choices that are radio buttons, rows that
+// read what their cards show, menus named after their buttons.
+
+#include "data/database/tables/ehrenamt_received_table.h"
+#include "data/database/tables/import_records_table.h"
+#include "data/database/tables/member_stat_snapshots_table.h"
+#include "data/database/tables/members_table.h"
+#include "domain/services/delegate_service.h"
+#include "member_fixtures.h"
+#include "presentation/communication/familienrechtsschutz_screen.h"
+#include "presentation/communication/group_email_screen.h"
+#include "presentation/communication/jugend_screen.h"
+#include "presentation/communication/member_category_screen.h"
+#include "presentation/communication/outdated_data_screen.h"
+#include "presentation/dashboard/widgets/birthday_settings_sheet.h"
+#include "presentation/dashboard/widgets/dashboard_tile.h"
+#include "presentation/dashboard/widgets/jubilee_settings_sheet.h"
+#include "presentation/ehrenamt/ehrenamt_received_screen.h"
+#include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
+#include "presentation/import/widgets/import_status_card.h"
+#include "presentation/member/member_card_screen.h"
+#include "presentation/member/member_list_screen.h"
+#include "presentation/member/widgets/custom_field_dialog.h"
+#include "presentation/phone_list/phone_list_screen.h"
+#include "presentation/phone_list/widgets/delegate_chip.h"
+#include "presentation/statistics/statistics_screen.h"
+#include "presentation/statistics/widgets/date_range_picker_dialog.h"
+#include "core/widgets/loading_indicator.h"
+#include "core/widgets/multi_select_filter_field.h"
+#include "accessibility_probe.h"
+#include "qstring_printer.h"
+#include "screen_harness.h"
+
+#include <QAccessibleActionInterface>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace velun;
+using namespace velun::test;
+
+namespace {
+
+bool isChecked(QWidget* w)
+{
+    return accessible(w)->state().checked;
+}
+
+QStringList rowNames(QAbstractItemView* view)
+{
+    QStringList rows;
+    QAccessibleInterface* list = accessible(view);
+    for (int i = 0; i < list->childCount(); ++i)
+        rows << list->child(i)->text(QAccessible::Name);
+    return rows;
+}
+
+void addTwoDelegates(ScreenHarness& h)
+{
+    DelegateService delegates(h.database());
+    const qint64 nord = await(delegates.createDelegate(QStringLiteral("Team Nord"), QStringLiteral("og"), std::nullopt)).id;
+    await(delegates.createDelegate(QStringLiteral("Team Süd"), QStringLiteral("og"), std::nullopt));
+    await(delegates.assignDelegate(QStringLiteral("1"), nord, QStringLiteral("og")));
+    await(delegates.assignDelegate(QStringLiteral("2"), nord, QStringLiteral("og")));
+}
+
+void addPeople(ScreenHarness& h)
+{
+    const QDate today = QDate::currentDate();
+    insertMembers(*h.database(),
+        { memberRow("1", "Ada", "Berg",
+              [&](MembersCompanion& m) {
+                  m.mobilePrivate = QStringLiteral("0171 1");
+                  m.phonePrivate = QStringLiteral("030 1");
+                  m.emailPrivate = QStringLiteral("ada@example.org");
+                  m.activity = QStringLiteral("Pflegerin");
+                  m.company1 = QStringLiteral("Werk Nord");
+                  m.workLocation = QStringLiteral("Halle 2");
+                  m.birthDate = QDateTime(today.addYears(-20), QTime(0, 0));
+                  m.gender = QStringLiteral("w");
+              }),
+            memberRow("2", "Bodo", "Claus",
+                [&](MembersCompanion& m) {
+                    m.company1 = QStringLiteral("Werk Süd");
+                    m.birthDate = QDateTime(today.addYears(-70), QTime(0, 0));
+                }),
+            memberRow("3", "Cora", "Dorn") });
+}
+
+// Two imports with members of two jobs, for a chart with a filter of jobs.
+void addStatistics(ScreenHarness& h)
+{
+    await(h.database()->run([](Connection& c) {
+        for (int month : { 1, 2 }) {
+            const QDateTime date(QDate(2024, month, 1), QTime(0, 0));
+            ImportRecordsCompanion r;
+            r.importType = QStringLiteral("stammdaten");
+            r.fileName = QStringLiteral("x.csv");
+            r.importDate = date;
+            r.recordCount = 10;
+            r.status = QStringLiteral("success");
+            r.dataMode = QStringLiteral("og");
+            c.insert<ImportRecordsTable>(r);
+            for (const QString& job : { QStringLiteral("Pflege"), QStringLiteral("Technik") }) {
+                MemberStatSnapshotsCompanion s;
+                s.importDate = date;
+                s.dataMode = QStringLiteral("og");
+                s.dimension = QStringLiteral("activity");
+                s.bucket = job;
+                s.memberCount = 5;
+                c.insert<MemberStatSnapshotsTable>(s);
+            }
+        }
+    }));
+}
+
+} // namespace
+
+// The outcome of an import is an alert that reads all the card says.
+TEST(AccessibilityDetails, ImportOutcomeIsAnAlertReadWhole)
+{
+    QWidget window;
+    auto* card = new ImportStatusCard(ImportStatusCard::Kind::Success, Qt::darkGreen, Qt::white, &window);
+    window.show();
+    card->setMessage(QStringLiteral("Import erfolgreich!"));
+    card->setLines({ QStringLiteral("Ortsgruppe: OG Nord"), QStringLiteral("5 Datensaetze importiert") });
+    EXPECT_EQ(accessible(card)->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(accessibleNameOf(card), QStringLiteral("Import erfolgreich!, Ortsgruppe: OG Nord, 5 Datensaetze importiert"));
+}
+
+// A count drawn on a tile or chip is read with its name; the chip that narrows the phone list
+// is the checked one, and in the assignment mode no chip is a choice.
+TEST(AccessibilityDetails, CountsAreReadWithWhatTheyCount)
+{
+    QWidget window;
+    auto* tile = new DashboardTile(QStringLiteral("changes"), QStringLiteral("Änderungen"), DashboardIcon::Group, Qt::darkGreen, &window);
+    auto* chip = new DelegateChip(1, QStringLiteral("Team Nord"), Qt::darkCyan, 2, &window);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QWidget* widget;
+        const char* name;
+    } cases[] = {
+        { "tile with its count", [&] { tile->setCount(13); }, tile, "Änderungen, 13" },
+        { "tile without a count", [&] { tile->setCount(std::nullopt); }, tile, "Änderungen" },
+        { "chip", [] {}, chip, "Team Nord, 2" },
+        { "chip with a new count", [&] { chip->setContent(QStringLiteral("Team Nord"), Qt::darkCyan, 3); }, chip, "Team Nord, 3" },
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(accessibleNameOf(c.widget), QString::fromUtf8(c.name)) << c.what;
+    }
+
+    ScreenHarness h("a11y-chips");
+    addPeople(h);
+    addTwoDelegates(h);
+    auto* phone = h.push(new PhoneListScreen(h.container()));
+    ASSERT_TRUE(processEventsUntil([&] { return phone->delegateChips().size() == 2; }));
+    DelegateChip* nord = phone->delegateChips().first();
+    EXPECT_EQ(accessibleNameOf(nord), QStringLiteral("Team Nord, 2"));
+    EXPECT_TRUE(isChecked(phone->allChip()));
+    EXPECT_FALSE(isChecked(nord));
+    ASSERT_TRUE(doAccessibleAction(nord, QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(isChecked(nord));
+    EXPECT_TRUE(accessible(nord)->state().pressed);
+    EXPECT_FALSE(isChecked(phone->allChip()));
+    EXPECT_FALSE(isChecked(phone->delegateChips().last()));
+    phone->setAssignMode(true);
+    EXPECT_FALSE(accessible(nord)->state().checkable);
+}
+
+// "Zeitraum wählen" names its two calendars by the words above them.
+TEST(AccessibilityDetails, RangeCalendarsAreNamedVonAndBis)
+{
+    ScreenHarness h("a11y-range");
+    const QDate today = QDate::currentDate();
+    auto* dialog = new DateRangePickerDialog(std::nullopt, today.addYears(-3), today, h.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    QStringList names;
+    for (auto* calendar : dialog->findChildren<QCalendarWidget*>())
+        names << accessibleNameOf(calendar) + QLatin1Char('/')
+                + accessibleNameOf(calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")));
+    EXPECT_EQ(names, (QStringList { QStringLiteral("Von/Von"), QStringLiteral("Bis/Bis") }));
+    dialog->close();
+}
+
+// Tab goes through a screen as it is drawn: the bar first, then top to bottom, also for what
+// comes later (the actions of a group screen, the chips of the delegates, the field of a new
+// "Auswertung"), and a section's buttons after its rows.
+TEST(AccessibilityDetails, TabFollowsTheScreen)
+{
+    ScreenHarness h("a11y-tab-order");
+    addPeople(h);
+    addTwoDelegates(h);
+    addStatistics(h);
+    ProviderContainer& c = h.container();
+    const auto ada = await(h.database()->run([](Connection& db) {
+        return db.select<MembersTable>({ QStringLiteral("member_id = ?"), { QStringLiteral("1") } }).value(0);
+    }));
+    const std::vector<std::pair<const char*, std::function<QWidget*()>>> screens = {
+        { "Jugend", [&] { return new JugendScreen(c); } },
+        { "Senioren", [&] { return new MemberCategoryScreen(c, MemberCategory::senioren); } },
+        { "Familienrechtsschutz", [&] { return new FamilienrechtsschutzScreen(c); } },
+        { "Veraltete Daten", [&] { return new OutdatedDataScreen(c); } },
+        { "Gruppen-E-Mail", [&] { return new GroupEmailScreen(c); } },
+        { "Statistik", [&] { return new StatisticsScreen(c); } },
+        { "Telefonliste", [&] { return new PhoneListScreen(c); } },
+        { "Mitgliedskarte", [&] { return new MemberCardScreen(c, ada); } },
+    };
+    QStringList problems;
+    for (const auto& [name, make] : screens) {
+        QWidget* screen = h.push(make());
+        waitUntilLoaded(screen);
+        if (auto* statistics = qobject_cast<StatisticsScreen*>(screen)) {
+            // Another "Auswertung" makes its own field of jobs.
+            statistics->dimensionField()->setCurrentIndex(1);
+            Q_EMIT statistics->dimensionField()->activated(1);
+            ASSERT_TRUE(processEventsUntil([&] { return statistics->bucketField()->isVisible(); }));
+            waitUntilLoaded(screen);
+        }
+        for (const QString& p : tabOrderBreaks(screen))
+            problems << QString::fromUtf8(name) + QStringLiteral(": ") + p;
+        h.navigator()->pop();
+        QApplication::processEvents();
+    }
+    CustomFieldDefinitionData shoeSize;
+    shoeSize.id = 1;
+    shoeSize.fieldName = QStringLiteral("Schuhgröße");
+    shoeSize.fieldType = QStringLiteral("text");
+    shoeSize.mode = QStringLiteral("both");
+    for (const std::optional<CustomFieldDefinitionData>& definition : { std::optional<CustomFieldDefinitionData>(), std::optional(shoeSize) }) {
+        auto* field = new CustomFieldDialog(c, definition, h.window(), h.window());
+        field->setAttribute(Qt::WA_DeleteOnClose);
+        field->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(field));
+        for (const QString& p : tabOrderBreaks(field))
+            problems << QStringLiteral("Eigenes Feld: ") + p;
+        field->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Nothing is spelt out as a symbol or left without a name: the applications' tabs and the
+// month a delete button deletes, the clear buttons of the search fields.
+TEST(AccessibilityDetails, TabsClearButtonsAndDeleteButtonsSayWhatTheyAre)
+{
+    ScreenHarness h("a11y-names");
+    addPeople(h);
+    await(h.database()->run([](Connection& db) {
+        EhrenamtReceivedCompanion r;
+        r.lastName = QStringLiteral("Berg");
+        r.firstName = QStringLiteral("Ada");
+        r.year = 2025;
+        r.month = 3;
+        db.insert<EhrenamtReceivedTable>(r);
+    }));
+    auto* received = h.push(new EhrenamtReceivedScreen(h.container()));
+    waitUntilLoaded(received);
+    ASSERT_EQ(received->stateName(), QStringLiteral("tabs"));
+    EXPECT_EQ(accessibilityProblems(received), QStringList());
+    QStringList deletes;
+    for (auto* b : received->findChildren<QToolButton*>(QStringLiteral("delete")))
+        deletes << accessibleNameOf(b);
+    EXPECT_EQ(deletes, QStringList { QStringLiteral("März 2025 löschen") });
+    h.navigator()->pop();
+
+    auto* members = h.push(new MemberListScreen(h.container()));
+    auto* phone = new PhoneListScreen(h.container());
+    const std::pair<QWidget*, QLineEdit*> searches[] = {
+        { members, members->searchField() },
+        { h.push(phone), phone->searchField() },
+    };
+    for (const auto& [screen, search] : searches) {
+        waitUntilLoaded(screen);
+        search->setText(QStringLiteral("Berg"));
+        QToolButton* clear = nullptr;
+        for (auto* b : search->findChildren<QToolButton*>()) {
+            if (b->defaultAction() && b->defaultAction()->objectName() == QStringLiteral("_q_qlineeditclearaction"))
+                clear = b;
+        }
+        ASSERT_NE(clear, nullptr);
+        EXPECT_TRUE(clear->isVisibleTo(search));
+        EXPECT_EQ(accessibleNameOf(clear), QStringLiteral("Eingabe löschen"));
+    }
+}
+
+// Two choices of which at most one holds, pressed again to let go, are radio buttons; a sheet
+// of quick ranges opens on the chosen one.
+TEST(AccessibilityDetails, OneOfTwoOrNoneIsARadioChoice)
+{
+    ScreenHarness h("a11y-radio");
+    auto* day = new QuickEntrySheet(5, 3, 2025, std::nullopt, h.window());
+    day->setAttribute(Qt::WA_DeleteOnClose);
+    day->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(day));
+    QPushButton* upTo4 = day->bisVierButton();
+    QPushButton* over4 = day->ueberVierButton();
+    EXPECT_EQ(accessible(upTo4)->role(), QAccessible::RadioButton);
+    EXPECT_EQ(accessible(over4)->role(), QAccessible::RadioButton);
+    EXPECT_EQ(accessibleNameOf(upTo4), QStringLiteral("Bis 4 Std (5 €)"));
+    const struct {
+        QPushButton* toggled;
+        bool upTo4Checked;
+        bool over4Checked;
+    } steps[] = { { upTo4, true, false }, { over4, false, true }, { over4, false, false } };
+    for (const auto& s : steps) {
+        ASSERT_TRUE(doAccessibleAction(s.toggled, QAccessibleActionInterface::toggleAction()));
+        EXPECT_EQ(isChecked(upTo4), s.upTo4Checked);
+        EXPECT_EQ(isChecked(over4), s.over4Checked);
+    }
+    day->close();
+
+    const int year = QDate::currentDate().year();
+    auto* jubilees = new JubileeSettingsSheet(h.container(), Qt::darkGreen, h.window());
+    auto* birthdays = new BirthdaySettingsSheet(h.container(), h.window());
+    const std::pair<QDialog*, const char*> sheets[] = {
+        { jubilees, nullptr },
+        { birthdays, "Dieser Monat" },
+    };
+    for (const auto& [sheet, chosen] : sheets) {
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        const QString expected = chosen ? QString::fromUtf8(chosen) : QString::number(year);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(accessibleNameOf(QApplication::focusWidget()), expected);
+        EXPECT_TRUE(isChecked(QApplication::focusWidget()));
+        sheet->close();
+        QApplication::processEvents();
+    }
+}
+
+// A row of the member list reads what its card shows: name, job, company and work place.
+TEST(AccessibilityDetails, MemberRowsReadJobAndCompany)
+{
+    ScreenHarness h("a11y-member-rows");
+    addPeople(h);
+    auto* members = h.push(new MemberListScreen(h.container()));
+    waitUntilLoaded(members);
+    EXPECT_EQ(rowNames(members->listView()),
+        (QStringList { QStringLiteral("Berg, Ada, Pflegerin, Werk Nord, Halle 2"), QStringLiteral("Claus, Bodo, Werk Süd"),
+            QStringLiteral("Dorn, Cora") }));
+}
+
+// A popup menu is named after the button that opened it.
+TEST(AccessibilityDetails, MenusAreNamedAfterTheirButtons)
+{
+    ScreenHarness h("a11y-menus");
+    addPeople(h);
+    auto* phone = h.push(new PhoneListScreen(h.container()));
+    waitUntilLoaded(phone);
+    auto* statistics = new StatisticsScreen(h.container());
+    const struct {
+        const char* name;
+        std::function<QToolButton*()> button;
+    } cases[] = {
+        { "Delegation", [&] { return phone->menuButton(); } },
+        { "Weitere Aktionen", [&] { return h.push(statistics)->menuAction(); } },
+    };
+    for (const auto& c : cases) {
+        QToolButton* button = c.button();
+        waitUntilLoaded(button->window());
+        // The menu runs its own loop: it is read and closed from there.
+        std::optional<QString> heard;
+        keepAnswering([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+            [&](QWidget* menu) {
+                heard = accessibleNameOf(menu);
+                menu->close();
+            },
+            QString::fromUtf8(c.name));
+        ASSERT_TRUE(doAccessibleAction(button, QAccessibleActionInterface::pressAction())) << c.name;
+        ASSERT_TRUE(processEventsUntil([&] { return heard.has_value(); })) << c.name;
+        EXPECT_EQ(*heard, QString::fromUtf8(c.name));
+        EXPECT_EQ(*heard, accessibleNameOf(button)) << c.name;
+        QApplication::processEvents();
+    }
+}
