@@ -67,8 +67,10 @@ def run_once(program, work, sig, pyatspi):
                     raise reader.Failure("no %s within %.0f s" % (what, timeout))
                 time.sleep(0.05)
 
-        def press(name, role=pyatspi.ROLE_PUSH_BUTTON, root=None):
-            node = wait_for(lambda n: n.name == name and n.getRole() == role, "showing %r" % name, root)
+        def press(name, role=pyatspi.ROLE_PUSH_BUTTON, root=None, counted=False):
+            # A home tile that shows a count reads it after a comma.
+            named = (lambda n: n.name == name or n.name.startswith(name + ", ")) if counted else (lambda n: n.name == name)
+            node = wait_for(lambda n: named(n) and n.getRole() == role, "showing %r" % name, root)
             action = node.queryAction()
             names = [action.getName(i) for i in range(action.nActions)]
             action.doAction(names.index("Press") if "Press" in names else 0)
@@ -81,7 +83,7 @@ def run_once(program, work, sig, pyatspi):
             press("Exportieren", root=dialog)
             return wait_for(lambda n: n.name == "Dateiname:" and n.getRole() == pyatspi.ROLE_TEXT, "save dialog")
 
-        press("Vorstand")
+        press("Vorstand", counted=True)
         target = os.path.join(home, "Documents", "vorstand.pdf")
         open_save_dialog().queryEditableText().setTextContents(target)
         press("Speichern")

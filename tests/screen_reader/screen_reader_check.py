@@ -694,11 +694,27 @@ class Checks:
             self.p.wait_for_screens(count - 1, "(back from %s)" % what)
 
     def press_closing(self, node, what):
-        """Presses a button whose window closes under the call: the answer may not come back."""
+        """Presses a button whose dialog closes under the call (the answer may not come back) and
+        waits until it is gone: the window behind takes no action while it is open."""
+        pyatspi = self.pyatspi
+        dialog = node.parent
+        while dialog is not None and dialog.getRole() != pyatspi.ROLE_DIALOG:
+            dialog = dialog.parent
         try:
             self.p.press(node, what)
         except Failure:
             self.p.alive(what)
+        deadline = time.monotonic() + self.wait
+        while dialog is not None:
+            self.p.alive("(closing %s)" % what)
+            try:
+                if not dialog.getState().contains(pyatspi.STATE_SHOWING):
+                    break
+            except Exception:
+                break
+            if time.monotonic() > deadline:
+                raise Failure("the dialog closed by %s did not go" % what)
+            time.sleep(0.05)
 
     def choose_file(self, path):
         """Types the path into the open file dialog and opens it, as the user does."""
