@@ -65,10 +65,25 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
     // Where words may break, by the style of their span: a hyphen or slash between letters
     // ("Müller-Lüdenscheidt", "Bundesland/Staat") ends a compound, but not between digits or a
     // letter and a digit ("VA-000145"); ordinary text also breaks after a point before a letter.
+    int piece = !units.empty() && isLetter(units[0].cp); // letters since a word's start or last break
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
         Unit& u = units[i];
         const char32_t before = units[i - 1].cp, after = units[i + 1].cp;
         const WordBreaks breaks = spans.at(u.span).style.breaks;
+        piece = isLetter(u.cp) ? piece + 1 : 0;
+        if (breaks == WordBreaks::Identifier) {
+            // "phone|Private", "velun|AppId": a part of one or two letters stays with its neighbour.
+            if (QChar::isLower(u.cp) && QChar::isUpper(after) && piece >= 3) {
+                int rest = 0;
+                for (std::size_t k = i + 1; k < units.size() && isLetter(units[k].cp); ++k)
+                    ++rest;
+                if (rest >= 3) {
+                    u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
+                    piece = 0;
+                }
+            }
+            continue;
+        }
         if (breaks == WordBreaks::Email) {
             const bool inner = before != ' ' && before != '\n' && after != ' ' && after != '\n';
             if (inner && (u.cp == '.' || u.cp == '-'))
