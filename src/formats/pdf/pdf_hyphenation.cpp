@@ -40,15 +40,22 @@ QString defaultCache()
 
 DictionaryPtr load(const QString& path, const QString& cache)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return {};
-    const QByteArray source = file.readAll();
     const QString name = QFileInfo(path).completeBaseName() + QStringLiteral(".states");
+    const QString builtIn = QStringLiteral(":/hyphenation/") + name;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // No dictionary installed: the machine the program was built with.
+        QFile k(builtIn);
+        HyphenDict* d = k.open(QIODevice::ReadOnly) ? hyphenation_cache::read(k.readAll()) : nullptr;
+        return DictionaryPtr(d, DictionaryFree{true});
+    }
+    const QByteArray source = file.readAll();
     const QString kept = cache.isEmpty() ? QString() : cache + u'/' + name;
     // The machine compiled into the program, else the one kept in the cache, when made from
-    // these very patterns.
-    for (const QString& machine : {QStringLiteral(":/hyphenation/") + name, kept}) {
+    // these very patterns; an installed dictionary of other patterns wins over the first.
+    for (const QString& machine : {builtIn, kept}) {
         QFile k(machine);
         if (!machine.isEmpty() && k.open(QIODevice::ReadOnly))
             if (HyphenDict* d = hyphenation_cache::read(k.readAll(), source))
