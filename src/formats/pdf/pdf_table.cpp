@@ -3,6 +3,7 @@
 #include "formats/pdf/pdf_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -67,6 +68,7 @@ namespace {
 
 // Rows to try the splits into parts on, and how many splits are tried at most.
 constexpr std::size_t sampleRows = 48;
+constexpr std::size_t checkRows = 192;
 constexpr std::size_t splitsTried = 64;
 // The widest pieces kept per column, so that a few absurd values can be left out of its least width.
 constexpr std::size_t piecesKept = 8;
@@ -106,7 +108,7 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
 {
     const qsizetype n = columns_.size();
     Measures m{std::vector<double>(std::size_t(n), 0.0), std::vector<double>(std::size_t(n), 0.0),
-               std::vector<std::vector<double>>(std::size_t(n)), {}};
+               std::vector<std::vector<double>>(std::size_t(n)), {}, {}};
     std::vector<qsizetype> measured;
     for (qsizetype c = 0; c < n; ++c) {
         const ColumnWidth& col = columns_.at(c);
@@ -139,14 +141,22 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
     };
     for (const Row& r : headers_)
         take(r);
-    // Rows k * count / sampleRows: no fixed stride, which could meet a pattern in the rows.
+    // Rows k * count / sampleRows: no fixed stride, which could meet a pattern in the rows. The
+    // rows that judge a sharing once it is done: one from each of checkRows equal stretches, at
+    // a place in its stretch that moves on by the golden ratio.
     const qint64 count = rowCount();
+    const auto checked = [count](std::size_t k) {
+        const double place = double(k) + std::fmod(double(k) * 0.6180339887498949, 1.0);
+        return qint64(place * double(count) / double(checkRows));
+    };
     qint64 index = 0;
     forEachRow([&](const Row& r) {
         take(r);
         if (parted_ && m.sample.size() < sampleRows
             && (count <= qint64(sampleRows) || index == qint64(m.sample.size()) * count / qint64(sampleRows)))
             m.sample.push_back(r);
+        if (parted_ && m.check.size() < checkRows && (count <= qint64(checkRows) || index >= checked(m.check.size())))
+            m.check.push_back(r);
         ++index;
     });
     for (const qsizetype c : measured) {
@@ -434,7 +444,7 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
     std::vector<Part> rowsOnly = parts;
     shareRoom(ctx, m, parts, true);
     shareRoom(ctx, m, rowsOnly, false);
-    if (filled(ctx, m, rowsOnly) < filled(ctx, m, parts) - 1e-9)
+    if (filled(ctx, m.check, rowsOnly) < filled(ctx, m.check, parts) - 1e-9)
         parts = std::move(rowsOnly);
 }
 
@@ -650,19 +660,19 @@ void PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
 
 double PdfTable::headWeight(LayoutContext& ctx, const Measures& m, const std::vector<Part>& parts) const
 {
-    return std::max(1.0, pageRoom_ > 0 ? filled(ctx, m, parts) : double(m.sample.size()) / 10);
+    return std::max(1.0, pageRoom_ > 0 ? filled(ctx, m.sample, parts) : double(m.sample.size()) / 10);
 }
 
-double PdfTable::filled(LayoutContext& ctx, const Measures& m, const std::vector<Part>& parts) const
+double PdfTable::filled(LayoutContext& ctx, const std::vector<Row>& sample, const std::vector<Part>& parts) const
 {
     double head = 0, rows = 0;
     for (const Row& r : headers_)
         head += rowHeight(ctx, r, parts);
-    for (const Row& r : m.sample)
+    for (const Row& r : sample)
         rows += rowHeight(ctx, r, parts);
     if (pageRoom_ > head)
         return rows / (pageRoom_ - head);
-    return rows + head * double(m.sample.size()) / 10; // outside a flow, as if a page held ten rows
+    return rows + head * double(sample.size()) / 10; // outside a flow, as if a page held ten rows
 }
 
 double PdfTable::cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const

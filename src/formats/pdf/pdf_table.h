@@ -99,12 +99,12 @@ private:
         std::vector<double> widths;
     };
     // Per column, padding and border included: the least width, the width of the widest line
-    // and the widest pieces no line may break, widest first (a few); and rows spread over the
-    // table, to try splits into parts on.
+    // and the widest pieces no line may break, widest first (a few); rows spread over the
+    // table, to try splits and widths on; and more of them, to judge a sharing by.
     struct Measures {
         std::vector<double> least, widest;
         std::vector<std::vector<double>> pieces;
-        std::vector<Row> sample;
+        std::vector<Row> sample, check;
     };
     // Calls `f` with every body row in order, making the rows of sources on the way.
     template <class F> void forEachRow(F&& f) const;
@@ -132,7 +132,7 @@ private:
     double headWeight(LayoutContext& ctx, const Measures& m, const std::vector<Part>& parts) const;
     // The pages the sampled rows fill, each under the head; outside a flow of pages, their
     // height with a head for every ten rows.
-    double filled(LayoutContext& ctx, const Measures& m, const std::vector<Part>& parts) const;
+    double filled(LayoutContext& ctx, const std::vector<Row>& sample, const std::vector<Part>& parts) const;
     // `width`: the column's, padding included.
     double cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const;
     // The row's height in the tallest of the parts.
