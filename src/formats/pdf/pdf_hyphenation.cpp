@@ -130,12 +130,10 @@ std::vector<int> lookUp(HyphenDict* dict, const QString& word)
     const int failed = hnj_hyphen_hyphenate3(dict, latin.constData(), int(latin.size()), hyphens.data(), nullptr, &rep,
                                              &pos, &cut, edge, edge, edge, edge);
     for (qsizetype i = 0; !failed && i + 1 < latin.size(); ++i) {
-        // Odd: a break after byte i. A point that changes the spelling around it is left out, and
-        // so is one that would leave a piece of one or two letters between two points
-        // ("Fami-lien-rechts-schutz", not "Fami-li-en-").
+        // Odd: a break after byte i. A point that changes the spelling around it is left out.
+        // Points closer together than three letters stay: a line takes one of them, never both.
         const int at = int(i + 1);
-        if ((hyphens[std::size_t(i)] & 1) && !(rep && rep[i]) && at >= edge && latin.size() - at >= edge
-            && (out.empty() || at - out.back() >= edge))
+        if ((hyphens[std::size_t(i)] & 1) && !(rep && rep[i]) && at >= edge && latin.size() - at >= edge)
             out.push_back(at);
     }
     if (rep) {

@@ -331,8 +331,8 @@ TEST(PdfDocument, ContinuedGroupRepeatsItsTitleOnFurtherPages)
     }
 }
 
-// The German dictionary's points, never leaving a piece of one or two letters; none without
-// the dictionary or for a word it cannot spell.
+// The German dictionary's points, three letters at least from either end; none without the
+// dictionary or for a word it cannot spell.
 TEST(PdfHyphenation, PointsOfTheGermanDictionary)
 {
     if (!pdf::hyphenationAvailable())
@@ -344,7 +344,7 @@ TEST(PdfHyphenation, PointsOfTheGermanDictionary)
     const Case cases[] = {
         {u"Recklinghausen", {4, 8, 11}},                            // Reck-ling-hau-sen
         {u"Familienrechtsschutz", {4, 8, 14}},                      // Fami-lien-rechts-schutz
-        {u"Schwerbehindertenvertretung", {6, 11, 14, 17, 20, 23}}, // Schwer-behin-der-ten-ver-tre-tung
+        {u"Schwerbehindertenvertretung", {6, 8, 11, 14, 17, 20, 23}}, // Schwer-be-hin-der-ten-ver-tre-tung
         {u"Mülheim", {3}},
         {u"VERWALTUNG", {3, 6}},
         {u"Kasse", {}},
@@ -401,6 +401,10 @@ TEST(PdfText, WordsBreakWhereTheirKindAllows)
         // The word fits, but not with the hyphen that joins it to the next: it breaks at a point.
         {u"Gesundheits- und Krankenpfleger"_s, pdf::WordBreaks::Hyphenated, 57,
          dictionary ? QStringList{u"Gesund-"_s, u"heits- und"_s, u"Krankenpfle-"_s, u"ger"_s} : QStringList{}},
+        // Of two points closer than three letters the line takes the one that fits: three lines
+        // where the first of them alone gave "Schwer-" / "behinder-" / "tenvertre-" / "tung".
+        {u"Schwerbehindertenvertretung"_s, pdf::WordBreaks::Hyphenated, 52,
+         dictionary ? QStringList{u"Schwerbe-"_s, u"hinderten-"_s, u"vertretung"_s} : QStringList{}},
         // A key printed as a head: only where a capital starts a part of three letters or more.
         {u"phonePrivate"_s, pdf::WordBreaks::Identifier, 40, {u"phone"_s, u"Private"_s}},
         {u"velunAppId"_s, pdf::WordBreaks::Identifier, 35, {u"velun"_s, u"AppId"_s}},
