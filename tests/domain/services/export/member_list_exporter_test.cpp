@@ -520,12 +520,14 @@ PrintedList printList(const QList<MemberData>& members, const QStringList& keys,
     return p;
 }
 
-// Ordinary members as the WB mode prints them: each salutation holds the name.
+// Ordinary members as the WB mode prints them: a few formal salutations that hold a long name
+// among short ones, so that the column is no wider than the short ones need.
 QList<MemberData> withSalutations(QList<MemberData> members)
 {
+    const QStringList names{u"Kleinschmidt"_s, u"Schwarzenberger"_s, u"Rosenkranzberger"_s};
     for (qsizetype i = 0; i < members.size(); ++i)
-        members[i].salutation = (i % 2 ? u"Sehr geehrte Frau "_s : u"Sehr geehrter Herr "_s) + (i % 3 ? u""_s : u"Dr. "_s)
-            + members[i].lastName;
+        members[i].salutation = i % 5 == 0 ? u"Sehr geehrte Frau Dr. "_s + names[(i / 5) % names.size()]
+                                           : (i % 2 ? u"Liebe "_s : u"Lieber "_s) + members[i].firstName;
     return members;
 }
 
@@ -637,10 +639,13 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
                     if (w.page == id.page && std::abs(w.yMin - id.yMin) < 0.5 && w.xMin > id.xMin + 1)
                         line << &w;
                 std::sort(line.begin(), line.end(), [](const auto* a, const auto* b) { return a->xMin < b->xMin; });
-                const auto first = std::find_if(line.begin() + 1, line.end(),
-                                                [&](const auto* w) { return member->firstName.startsWith(w->text); });
-                ASSERT_NE(first, line.end()) << id.text << " on page " << id.page + 1;
-                leadWidths[id.text] << std::pair{line.front()->xMin - id.xMin, (*first)->xMin - (*(first - 1))->xMin};
+                // The first name's first line right after the last name's.
+                qsizetype first = 1;
+                while (first < line.size()
+                       && !(member->firstName.startsWith(line[first]->text) && member->lastName.startsWith(line[first - 1]->text)))
+                    ++first;
+                ASSERT_LT(first, line.size()) << id.text << " on page " << id.page + 1;
+                leadWidths[id.text] << std::pair{line.front()->xMin - id.xMin, line[first]->xMin - line[first - 1]->xMin};
             }
             for (auto it = leadWidths.cbegin(); it != leadWidths.cend(); ++it)
                 for (const auto& [idWidth, lastWidth] : it.value()) {
