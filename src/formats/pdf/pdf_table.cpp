@@ -73,32 +73,50 @@ constexpr std::size_t splitsTried = 64;
 // The widest pieces kept per column, so that a few absurd values can be left out of its least width.
 constexpr std::size_t piecesKept = 8;
 
-// Widths of columns whose least widths do not all fit `room`: the columns furthest beyond
-// their shares of the room (by their ratios) give way, as few as leaves them together no less
-// than their shares; they share what the others leave by their ratios and break inside, and
-// every other column keeps its least width.
-std::vector<double> giveWay(const std::vector<double>& least, const std::vector<double>& ratio, double room)
+// Of columns whose least widths do not all fit `room`, those that give way and break inside:
+// the ones furthest beyond their shares of the room (by their ratios), as few as leaves them
+// together no less than their shares once every other column has its least width.
+std::vector<bool> overWide(const std::vector<double>& least, const std::vector<double>& ratio, double room)
 {
     const std::size_t n = least.size();
-    std::vector<double> w = least;
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
     const auto beyond = [&](std::size_t i) {
         return ratio[i] > 0 ? least[i] / ratio[i] : std::numeric_limits<double>::infinity();
     };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return beyond(a) > beyond(b); });
-    const double ratios = std::accumulate(ratio.begin(), ratio.end(), 0.0);
+    const double ratios = std::max(std::accumulate(ratio.begin(), ratio.end(), 0.0), 1e-9);
+    std::vector<bool> over(n, false);
     double others = std::accumulate(least.begin(), least.end(), 0.0), given = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        others -= least[order[k]];
-        given += ratio[order[k]];
-        const double rest = std::max(0.0, room - others);
-        if (k + 1 < n && rest < room * given / std::max(ratios, 1e-9) - 1e-6)
-            continue;
-        for (std::size_t j = 0; j <= k; ++j)
-            w[order[j]] = given > 0 ? rest * ratio[order[j]] / given : rest / double(k + 1);
-        break;
+    for (const std::size_t i : order) {
+        over[i] = true;
+        others -= least[i];
+        given += ratio[i];
+        if (room - others >= room * given / ratios - 1e-6)
+            break;
     }
+    return over;
+}
+
+// Widths of columns whose least widths do not all fit `room`: every column keeps its least
+// width but the over-wide ones, which share what the others leave by their ratios.
+std::vector<double> giveWay(const std::vector<double>& least, const std::vector<double>& ratio, double room)
+{
+    const std::vector<bool> over = overWide(least, ratio, room);
+    std::vector<double> w = least;
+    double rest = room, given = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < least.size(); ++i) {
+        if (over[i]) {
+            given += ratio[i];
+            ++count;
+        } else {
+            rest -= least[i];
+        }
+    }
+    for (std::size_t i = 0; i < least.size(); ++i)
+        if (over[i])
+            w[i] = std::max(0.0, rest) * (given > 0 ? ratio[i] / given : 1.0 / double(count));
     return w;
 }
 
@@ -196,30 +214,38 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
             break;
         }
     }
-    // Columns of a kind that cannot all have their widths: those within their shares keep them.
-    const auto shareOut = [&](ColumnWidth::Kind kind, const std::vector<double>& want, double room, bool byRatio) {
+    // The columns of a kind: where they stand here, the width each wants and their ratios.
+    struct OfKind {
         std::vector<std::size_t> at;
-        std::vector<double> least, ratio;
+        std::vector<double> want, ratio;
+    };
+    const auto ofKind = [&](ColumnWidth::Kind kind, const std::vector<double>& want, bool byRatio) {
+        OfKind k;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (columns_.at(columns[i]).kind != kind)
                 continue;
-            at.push_back(i);
-            least.push_back(want[std::size_t(columns[i])]);
-            ratio.push_back(byRatio ? std::max(0.0, columns_.at(columns[i]).value) : 1.0);
+            k.at.push_back(i);
+            k.want.push_back(want[std::size_t(columns[i])]);
+            k.ratio.push_back(byRatio ? std::max(0.0, columns_.at(columns[i]).value) : 1.0);
         }
-        const std::vector<double> given = giveWay(least, ratio, room);
-        for (std::size_t k = 0; k < at.size(); ++k)
-            w[at[k]] = given[k];
+        return k;
+    };
+    // Columns of a kind that cannot all have the widths they want, in equal shares of `room`.
+    const auto shareOut = [&](ColumnWidth::Kind kind, const std::vector<double>& want, double room) {
+        const OfKind k = ofKind(kind, want, false);
+        const std::vector<double> given = giveWay(k.want, k.ratio, room);
+        for (std::size_t j = 0; j < k.at.size(); ++j)
+            w[k.at[j]] = given[j];
     };
     double rest = width - fixed - intrinsic;
     if (rest < 0 && intrinsic > 0 && !natural) {
-        shareOut(ColumnWidth::Kind::Intrinsic, m.widest, std::max(0.0, width - fixed), false);
+        shareOut(ColumnWidth::Kind::Intrinsic, m.widest, std::max(0.0, width - fixed));
         rest = 0;
     }
     const double room = rest;
     const bool squeezed = !natural && leasts > room + 1e-6; // too narrow even for the least widths
     if (squeezed)
-        shareOut(ColumnWidth::Kind::Auto, m.least, std::max(0.0, room), false);
+        shareOut(ColumnWidth::Kind::Auto, m.least, std::max(0.0, room));
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns_.at(columns[i]).kind != ColumnWidth::Kind::Auto)
             continue;
@@ -239,7 +265,7 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
         return w;
     // Flexible columns share the rest by their ratios, but a column whose share would cut a word
     // takes its least width and the others share what is left. When not all least widths fit,
-    // only the columns too wide for their shares give way.
+    // only the columns furthest beyond their shares give way, each taking its share.
     rest = std::max(0.0, rest);
     std::vector<bool> held(columns.size(), false);
     double flexLeasts = 0;
@@ -247,8 +273,14 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
         if (columns_.at(columns[i]).kind == ColumnWidth::Kind::Flex)
             flexLeasts += m.least[std::size_t(columns[i])];
     if (flexLeasts > rest + 1e-6) {
-        shareOut(ColumnWidth::Kind::Flex, m.least, rest, true);
-        return w;
+        // The over-wide ones take their shares and break inside; the others share the rest.
+        const OfKind k = ofKind(ColumnWidth::Kind::Flex, m.least, true);
+        const std::vector<bool> over = overWide(k.want, k.ratio, rest);
+        for (std::size_t j = 0; j < k.at.size(); ++j)
+            if (over[j]) {
+                held[k.at[j]] = true;
+                w[k.at[j]] = rest * k.ratio[j] / flex;
+            }
     }
     for (bool again = true; again;) {
         again = false;
