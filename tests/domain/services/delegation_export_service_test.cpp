@@ -60,6 +60,21 @@ QByteArray exportJson(const PhoneCallRecordsByMember& calls, const DelegateData&
     return await(service.exportAsJson(calls, d, by, fields, members));
 }
 
+// The words of the PDF call list with every field, as poppler reads them back; none when
+// pdftotext is missing.
+QList<test::PdfWord> callListWords(const PhoneCallRecordsByMember& calls, const QList<MemberData>& members)
+{
+    using F = DelegationExportField;
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
+    const DelegationExportService service([] { return kNow; });
+    const QByteArray pdf = await(service.exportAsPdf(calls, delegate(u"Vada Radozo"_s, std::nullopt), u"Velun Manager"_s,
+        {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes}, members));
+    static int n = 0;
+    const QString path = test::freshDir(u"delegation_pdf_%1"_s.arg(++n)) + u"/liste.pdf"_s;
+    test::writeFile(path, pdf);
+    return test::pdfWordBoxes(path);
+}
+
 } // namespace
 
 TEST(DelegationExportJson, IsByteExactCompactUtf8)
@@ -426,8 +441,6 @@ TEST(DelegationExportPdf, BlocksOfThirtyWithTheHeaderOnEveryPage)
 // after a point or hyphen or before its "@", as in the member list.
 TEST(DelegationExportPdf, PhonesWholeAndAddressesBrokenOnlyAtTheirPoints)
 {
-    using F = DelegationExportField;
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     MemberData m = member(u"40012345"_s, u"Brandtner-Wollersheim-Obermaier"_s, u"Alexandra"_s);
     m.phonePrivate = u"02043 1234567"_s;
     m.mobilePrivate = u"0171 23456789"_s;
@@ -438,12 +451,7 @@ TEST(DelegationExportPdf, PhonesWholeAndAddressesBrokenOnlyAtTheirPoints)
     m.ogName = u"OG Mülheim-Styrum"_s;
     m.company1 = u"Universitätsklinikum Essen"_s;
     m.location1 = u"Hauptverwaltung"_s;
-    const DelegationExportService service([] { return kNow; });
-    const QByteArray pdf = await(service.exportAsPdf({}, delegate(u"Vada"_s, std::nullopt), u"Velun Manager"_s,
-        {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes}, {m}));
-    const QString path = test::freshDir(u"delegation_breaks"_s) + u"/liste.pdf"_s;
-    test::writeFile(path, pdf);
-    const QList<test::PdfWord> words = test::pdfWordBoxes(path);
+    const QList<test::PdfWord> words = callListWords({}, {m});
     if (words.isEmpty())
         GTEST_SKIP() << "pdftotext missing";
     const QStringList lines = test::printedLines(words);
@@ -470,8 +478,6 @@ TEST(DelegationExportPdf, PhonesWholeAndAddressesBrokenOnlyAtTheirPoints)
 // values break inside.
 TEST(DelegationExportPdf, OneLongValueBreaksOnlyItsOwnCell)
 {
-    using F = DelegationExportField;
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     QList<MemberData> members = test::ordinaryMembers(40);
     PhoneCallRecordsByMember calls;
     for (qsizetype i = 0; i < members.size(); ++i) {
@@ -498,12 +504,7 @@ TEST(DelegationExportPdf, OneLongValueBreaksOnlyItsOwnCell)
     ASSERT_EQ(mail.size(), 100);
     members << longName << longMail;
 
-    const DelegationExportService service([] { return kNow; });
-    const QByteArray pdf = await(service.exportAsPdf(calls, delegate(u"Vada Radozo"_s, std::nullopt), u"OG Essen"_s,
-        {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes}, members));
-    const QString path = test::freshDir(u"delegation_long"_s) + u"/liste.pdf"_s;
-    test::writeFile(path, pdf);
-    const QList<test::PdfWord> words = test::pdfWordBoxes(path);
+    const QList<test::PdfWord> words = callListWords(calls, members);
     if (words.isEmpty())
         GTEST_SKIP() << "pdftotext missing";
     const QStringList lines = test::printedLines(words);
