@@ -453,12 +453,12 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
     double lowest = std::numeric_limits<double>::max();
     for (const auto& tried : splits) {
         std::vector<Part> parts = partsOf(tried);
-        const double heads = headWeight(ctx, m, parts);
-        double h = 0;
+        double head = 0, rows = 0;
         for (const Row& r : headers_)
-            h += rowHeight(ctx, r, parts) * heads;
+            head += rowHeight(ctx, r, parts);
         for (const Row& r : m.sample)
-            h += rowHeight(ctx, r, parts);
+            rows += rowHeight(ctx, r, parts);
+        const double h = rows + head * headWeight(m.sample.size(), head, rows);
         if (h < lowest - 1e-6) {
             lowest = h;
             chosen = std::move(parts);
@@ -471,22 +471,30 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
 {
     if (m.sample.empty())
         return;
-    // Lowering a head takes room from the rows: of the sharing that may lower it and the one
-    // that only lowers rows, the one whose pages hold more rows.
-    std::vector<Part> rowsOnly = parts;
-    shareRoom(ctx, m, parts, true);
-    shareRoom(ctx, m, rowsOnly, false);
-    if (filled(ctx, m.check, rowsOnly) < filled(ctx, m.check, parts) - 1e-9)
-        parts = std::move(rowsOnly);
+    // Lowering a head takes room from the rows: where the sharing that only lowers rows leaves
+    // the head higher than it can stand, of that and the sharing that may lower the head, the
+    // one whose pages hold more rows (the lower head when alike).
+    double head = 0, rows = 0;
+    for (const Row& r : headers_)
+        head += rowHeight(ctx, r, parts);
+    for (const Row& r : m.sample)
+        rows += rowHeight(ctx, r, parts);
+    const double perPage = headWeight(m.sample.size(), head, rows);
+    std::vector<Part> withHead = parts;
+    if (!shareRoom(ctx, m, parts, perPage, false))
+        return;
+    shareRoom(ctx, m, withHead, perPage, true);
+    if (filled(ctx, m.check, withHead) <= filled(ctx, m.check, parts) + 1e-9)
+        parts = std::move(withHead);
 }
 
-void PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts, bool headSteps) const
+bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts, double perPage,
+                         bool headSteps) const
 {
     // The rows judged by: the head, as often as it stands on the pages of the sampled rows, and
     // the sampled rows.
     std::vector<const Row*> rows;
     std::vector<double> weight;
-    const double perPage = headWeight(ctx, m, parts);
     for (const Row& r : headers_) {
         rows.push_back(&r);
         weight.push_back(perPage);
@@ -540,7 +548,7 @@ void PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
     }
     // The parts were split to fit at the least widths; a part that does not keeps its widths.
     if (std::any_of(budget.begin(), budget.end(), [](double b) { return b < -1e-6; }))
-        return;
+        return false;
     // Whether each part the column stands in has `extra` points left.
     const auto affords = [&](const Column& col, double extra) {
         return std::all_of(col.at.begin(), col.at.end(), [&](const auto& a) { return extra <= budget[a.first] + 1e-6; });
@@ -667,6 +675,15 @@ void PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
             findNext(col);
         }
     }
+    bool headLower = false;
+    for (std::size_t h = 0; h < heads; ++h) {
+        double now = 0, lowest = 0;
+        for (const Column& col : cols) {
+            now = std::max(now, col.heights[h]);
+            lowest = std::max(lowest, col.lowest[h]);
+        }
+        headLower = headLower || now > lowest + 1e-6;
+    }
     // What is left goes to the automatic columns by what their widest lines still lack, as the
     // room beyond the least widths does in a table that shares it the usual way; a lead column
     // keeps its width, which is that of every part.
@@ -688,11 +705,12 @@ void PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
             }
         }
     }
+    return headLower;
 }
 
-double PdfTable::headWeight(LayoutContext& ctx, const Measures& m, const std::vector<Part>& parts) const
+double PdfTable::headWeight(std::size_t sampled, double head, double rows) const
 {
-    return std::max(1.0, pageRoom_ > 0 ? filled(ctx, m.sample, parts) : double(m.sample.size()) / 10);
+    return std::max(1.0, pageRoom_ > head ? rows / (pageRoom_ - head) : double(sampled) / 10);
 }
 
 double PdfTable::filled(LayoutContext& ctx, const std::vector<Row>& sample, const std::vector<Part>& parts) const

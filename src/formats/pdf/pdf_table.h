@@ -125,11 +125,13 @@ private:
     // Gives the room of each part beyond the least widths of its automatic columns to the
     // columns whose lines set the sampled rows' heights.
     void shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const;
-    // The same, greedily; `headSteps`: also widening every column of a head line at once.
-    void shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts, bool headSteps) const;
-    // How many times the head counts against the sampled rows: as often as it stands on the
-    // pages they fill.
-    double headWeight(LayoutContext& ctx, const Measures& m, const std::vector<Part>& parts) const;
+    // The same, greedily, the head counting `perPage` times; `headSteps`: also widening every
+    // column of a head line at once. Whether the head could stand lower at wider columns.
+    bool shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts, double perPage,
+                   bool headSteps) const;
+    // How many times the head counts against `sampled` rows that take `rows` points under a head
+    // of `head`: as often as it stands on the pages they fill.
+    double headWeight(std::size_t sampled, double head, double rows) const;
     // The pages the sampled rows fill, each under the head; outside a flow of pages, their
     // height with a head for every ten rows.
     double filled(LayoutContext& ctx, const std::vector<Row>& sample, const std::vector<Part>& parts) const;

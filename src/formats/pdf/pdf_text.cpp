@@ -70,22 +70,20 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
     // Where words may break, by the style of their span: a hyphen or slash between letters
     // ("Müller-Lüdenscheidt", "Bundesland/Staat") ends a compound, but not between digits or a
     // letter and a digit ("VA-000145"); ordinary text also breaks after a point before a letter.
-    int piece = !units.empty() && isLetter(units[0].cp); // letters since a word's start or last break
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
         Unit& u = units[i];
         const char32_t before = units[i - 1].cp, after = units[i + 1].cp;
         const WordBreaks breaks = spans.at(u.span).style.breaks;
-        piece = isLetter(u.cp) ? piece + 1 : 0;
         if (breaks == WordBreaks::Identifier) {
             // "phone|Private", "velun|AppId": a part of one or two letters stays with its neighbour.
-            if (QChar::isLower(u.cp) && QChar::isUpper(after) && piece >= 3) {
-                int rest = 0;
+            if (QChar::isLower(u.cp) && QChar::isUpper(after)) {
+                int piece = 0, rest = 0;
+                for (std::size_t k = i + 1; k > 0 && isLetter(units[k - 1].cp) && (k - 1 == i || !units[k - 1].breakAfter); --k)
+                    ++piece;
                 for (std::size_t k = i + 1; k < units.size() && isLetter(units[k].cp); ++k)
                     ++rest;
-                if (rest >= 3) {
+                if (piece >= 3 && rest >= 3)
                     u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
-                    piece = 0;
-                }
             }
             continue;
         }
@@ -297,14 +295,31 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
             ++begin;
             continue;
         }
+        // Where no hyphenation point stands closer than three letters to the break before it,
+        // the widest piece between the places it breaks (a hyphen printed at a point).
         std::size_t end = begin;
+        bool close = false;
+        double piece = 0, pieces = 0;
+        int letters = 0;
         ends.clear();
-        while (end < units.size() && units[end].cp != '\n' && units[end].cp != ' ') {
-            if (units[end].breakAfter)
-                ends.push_back(end);
-            ++end;
+        for (; end < units.size() && units[end].cp != '\n' && units[end].cp != ' '; ++end) {
+            piece += units[end].width;
+            letters += isLetter(units[end].cp);
+            if (!units[end].breakAfter)
+                continue;
+            ends.push_back(end);
+            const bool point = units[end].breakAfter == 2;
+            close = close || (point && letters < pieceLetters);
+            pieces = std::max(pieces, piece + (point ? hyphenAfter(ctx, spans, units[end]).width : 0));
+            piece = 0;
+            letters = 0;
         }
-        if (ends.empty() || ends.back() != end - 1)
+        if (!close) {
+            widest = std::max({widest, pieces, piece});
+            begin = end;
+            continue;
+        }
+        if (ends.back() != end - 1)
             ends.push_back(end - 1);
         best.assign(ends.size(), std::numeric_limits<double>::infinity());
         for (std::size_t j = 0; j < ends.size(); ++j) {

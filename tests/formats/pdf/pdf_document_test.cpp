@@ -409,6 +409,7 @@ TEST(PdfText, WordsBreakWhereTheirKindAllows)
         {u"phonePrivate"_s, pdf::WordBreaks::Identifier, 40, {u"phone"_s, u"Private"_s}},
         {u"velunAppId"_s, pdf::WordBreaks::Identifier, 35, {u"velun"_s, u"AppId"_s}},
         {u"contributionGroup"_s, pdf::WordBreaks::Identifier, 60, {u"contribution"_s, u"Group"_s}},
+        {u"mteSince"_s, pdf::WordBreaks::Identifier, 25, {u"mte"_s, u"Since"_s}},
     };
     for (const Case& c : cases) {
         if (c.lines.isEmpty())
