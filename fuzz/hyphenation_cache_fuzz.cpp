@@ -45,5 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                        "NEXTLEVEL\n"
                                                        "1ba\n1ta\n1t\xfc\n1to\n.ha2\nus1\n");
     hyphenate(pdf::hyphenation_cache::read(bytes, source));
+    // As the machine compiled into the program is read, for whatever dictionary it was made.
+    hyphenate(pdf::hyphenation_cache::read(bytes));
     return 0;
 }

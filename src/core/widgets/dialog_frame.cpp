@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_bar.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
@@ -51,6 +52,16 @@ public:
         return {width + verticalScrollBar()->sizeHint().width(), 3 * fontMetrics().height()};
     }
 
+    // Shows the whole of a control inside that takes the focus, however it came there (not only
+    // its text cursor, which is all ensureWidgetVisible shows of a text field).
+    void follow(QWidget* focused)
+    {
+        if (!focused || !widget() || !widget()->isAncestorOf(focused))
+            return;
+        const QRect r(focused->mapTo(widget(), QPoint(0, 0)), focused->size());
+        ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 8);
+    }
+
 protected:
     // The content's layout does not reach the dialog's through the viewport: a note that
     // appears or the first polish has the dialog ask for its height again.
@@ -96,6 +107,7 @@ QLabel* dialogExplanation(const QString& text, QWidget* parent)
 QVBoxLayout* addScrollingBody(QDialog* dialog, QVBoxLayout* frame)
 {
     auto* area = new ScrollingBody(dialog);
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) { area->follow(now); });
     auto* content = new QWidget(area);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -111,21 +123,26 @@ void placeInParentWindow(QDialog* dialog)
     if (!window)
         return;
     QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
-    for (const AppBar* bar : window->findChildren<AppBar*>()) {
-        if (bar->isVisible())
-            room.setTop(qMax(room.top(), bar->mapToGlobal(QPoint(0, bar->height())).y()));
-    }
     room.adjust(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin);
     // The window system's frame (a title bar) stands inside the room too.
     const QRect frame = dialog->frameGeometry(), inner = dialog->geometry();
     room.adjust(inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
                 inner.bottom() - frame.bottom());
+    QRect below = room;
+    for (const AppBar* bar : window->findChildren<AppBar*>()) {
+        if (bar->isVisible())
+            below.setTop(qMax(below.top(), bar->mapToGlobal(QPoint(0, bar->height())).y() + kWindowMargin
+                                               + inner.top() - frame.top()));
+    }
 
     const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
     const int width = qMax(least.width(), qMin(dialog->sizeHint().width(), room.width()));
     QLayout* layout = dialog->layout();
     const int natural = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                               : dialog->sizeHint().height();
+    // Below the app bar while the dialog fits there; a taller one takes the window's height.
+    if (natural <= below.height())
+        room = below;
     const int height = qMax(least.height(), qMin(natural, room.height()));
     dialog->setGeometry(room.left() + (room.width() - width) / 2, room.top() + qMax(0, (room.height() - height) / 2),
                         width, height);

@@ -19,12 +19,13 @@ QLabel* dialogExplanation(const QString& text, QWidget* parent);
 
 // A body between a dialog's heading and its buttons that scrolls when the window is too low
 // for it: it asks for the whole height of its content at the dialog's width, and only it gives
-// up height, never a control. Added to `frame`; returns the column for the content.
+// up height, never a control; a control inside that takes the focus is scrolled into view
+// whole. Added to `frame`; returns the column for the content.
 QVBoxLayout* addScrollingBody(QDialog* dialog, QVBoxLayout* frame);
 
-// Puts a dialog over its parent's window, centred in the room below the shown app bar and no
-// higher than that room (a scrolling body takes the difference). For the first show and
-// whenever the content's height changes.
+// Puts a dialog over its parent's window, centred in the room below the shown app bar; one too
+// tall for that room takes the window's height (and no more: a scrolling body takes the
+// difference). For the first show and whenever the content's height changes.
 void placeInParentWindow(QDialog* dialog);
 
 } // namespace velun

@@ -40,15 +40,22 @@ QString defaultCache()
 
 DictionaryPtr load(const QString& path, const QString& cache)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return {};
-    const QByteArray source = file.readAll();
     const QString name = QFileInfo(path).completeBaseName() + QStringLiteral(".states");
+    const QString builtIn = QStringLiteral(":/hyphenation/") + name;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // No dictionary installed: the machine the program was built with.
+        QFile k(builtIn);
+        HyphenDict* d = k.open(QIODevice::ReadOnly) ? hyphenation_cache::read(k.readAll()) : nullptr;
+        return DictionaryPtr(d, DictionaryFree{true});
+    }
+    const QByteArray source = file.readAll();
     const QString kept = cache.isEmpty() ? QString() : cache + u'/' + name;
     // The machine compiled into the program, else the one kept in the cache, when made from
-    // these very patterns.
-    for (const QString& machine : {QStringLiteral(":/hyphenation/") + name, kept}) {
+    // these very patterns; an installed dictionary of other patterns wins over the first.
+    for (const QString& machine : {builtIn, kept}) {
         QFile k(machine);
         if (!machine.isEmpty() && k.open(QIODevice::ReadOnly))
             if (HyphenDict* d = hyphenation_cache::read(k.readAll(), source))
@@ -123,12 +130,10 @@ std::vector<int> lookUp(HyphenDict* dict, const QString& word)
     const int failed = hnj_hyphen_hyphenate3(dict, latin.constData(), int(latin.size()), hyphens.data(), nullptr, &rep,
                                              &pos, &cut, edge, edge, edge, edge);
     for (qsizetype i = 0; !failed && i + 1 < latin.size(); ++i) {
-        // Odd: a break after byte i. A point that changes the spelling around it is left out, and
-        // so is one that would leave a piece of one or two letters between two points
-        // ("Fami-lien-rechts-schutz", not "Fami-li-en-").
+        // Odd: a break after byte i. A point that changes the spelling around it is left out.
+        // Points closer together than three letters stay: a line takes one of them, never both.
         const int at = int(i + 1);
-        if ((hyphens[std::size_t(i)] & 1) && !(rep && rep[i]) && at >= edge && latin.size() - at >= edge
-            && (out.empty() || at - out.back() >= edge))
+        if ((hyphens[std::size_t(i)] & 1) && !(rep && rep[i]) && at >= edge && latin.size() - at >= edge)
             out.push_back(at);
     }
     if (rep) {

@@ -8,9 +8,10 @@ namespace velun::pdf {
 
 // Offsets into `word` (a run of letters) before which the German dictionary allows a break,
 // ascending, leaving at least three letters on either side. The dictionary is LibreOffice's
-// (Debian's hyphen-de), read once per run (as the machine compiled into the program or kept in
-// the user's cache folder while it was made from that file); without it no word has a
-// hyphenation point. Safe to call from any thread.
+// (Debian's hyphen-de), read once per run: the machine compiled into the program while the
+// installed file is the one it was made from or no file is installed, else the installed file
+// (its machine kept in the user's cache folder). Without either no word has a hyphenation
+// point. Safe to call from any thread.
 std::vector<int> hyphenationPoints(const QString& word);
 
 // Starts reading the dictionary on a pool thread, unless it is read already: libhyphen takes

@@ -258,8 +258,12 @@ HyphenDict* readStates(const QByteArray& bytes)
 
 HyphenDict* read(const QByteArray& bytes, const QByteArray& source)
 {
-    if (bytes.size() < headSize || !bytes.startsWith(QByteArray::fromRawData(magic, sizeof magic))
-        || bytes.mid(sizeof magic, 20) != sourceKey(source))
+    return bytes.mid(sizeof magic, 20) == sourceKey(source) ? read(bytes) : nullptr;
+}
+
+HyphenDict* read(const QByteArray& bytes)
+{
+    if (bytes.size() < headSize || !bytes.startsWith(QByteArray::fromRawData(magic, sizeof magic)))
         return nullptr;
     const QByteArray states = QByteArray::fromRawData(bytes.constData() + headSize, bytes.size() - headSize);
     if (bytes.mid(sizeof magic + 20, 16) != QCryptographicHash::hash(states, QCryptographicHash::Md5))

@@ -20,6 +20,9 @@ QByteArray write(const HyphenDict* dict, const QByteArray& source);
 // The dictionary kept in `bytes`, or null when they are not a whole file written for `source`.
 // The caller frees it with `release`, never with libhyphen's own free.
 HyphenDict* read(const QByteArray& bytes, const QByteArray& source);
+// The same, whatever dictionary file it was written for (the machine compiled into the program,
+// when that file is missing).
+HyphenDict* read(const QByteArray& bytes);
 
 // The states alone, as `read` finds them behind the file's head; null when malformed.
 HyphenDict* readStates(const QByteArray& bytes);

@@ -37,6 +37,9 @@ enum class WordBreaks : std::uint8_t {
     // As Compounds, and where a word wider than the line must break, at the hyphenation points
     // of the German dictionary (never leaving fewer than three letters), printing a hyphen.
     Hyphenated,
+    // A key written as one word ("phonePrivate"): only before a capital that starts a new part,
+    // never leaving fewer than three letters, without a hyphen.
+    Identifier,
 };
 
 struct TextStyle {

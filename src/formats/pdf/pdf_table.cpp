@@ -3,6 +3,7 @@
 #include "formats/pdf/pdf_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -67,14 +68,65 @@ namespace {
 
 // Rows to try the splits into parts on, and how many splits are tried at most.
 constexpr std::size_t sampleRows = 48;
+constexpr std::size_t checkRows = 192;
 constexpr std::size_t splitsTried = 64;
+// The widest pieces kept per column, so that a few absurd values can be left out of its least width.
+constexpr std::size_t piecesKept = 8;
+
+// Of columns whose least widths do not all fit `room`, those that give way and break inside:
+// the ones furthest beyond their shares of the room (by their ratios), as few as leaves them
+// together no less than their shares once every other column has its least width.
+std::vector<bool> overWide(const std::vector<double>& least, const std::vector<double>& ratio, double room)
+{
+    const std::size_t n = least.size();
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    const auto beyond = [&](std::size_t i) {
+        return ratio[i] > 0 ? least[i] / ratio[i] : std::numeric_limits<double>::infinity();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return beyond(a) > beyond(b); });
+    const double ratios = std::max(std::accumulate(ratio.begin(), ratio.end(), 0.0), 1e-9);
+    std::vector<bool> over(n, false);
+    double others = std::accumulate(least.begin(), least.end(), 0.0), given = 0;
+    for (const std::size_t i : order) {
+        over[i] = true;
+        others -= least[i];
+        given += ratio[i];
+        if (room - others >= room * given / ratios - 1e-6)
+            break;
+    }
+    return over;
+}
+
+// Widths of columns whose least widths do not all fit `room`: every column keeps its least
+// width but the over-wide ones, which share what the others leave by their ratios.
+std::vector<double> giveWay(const std::vector<double>& least, const std::vector<double>& ratio, double room)
+{
+    const std::vector<bool> over = overWide(least, ratio, room);
+    std::vector<double> w = least;
+    double rest = room, given = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < least.size(); ++i) {
+        if (over[i]) {
+            given += ratio[i];
+            ++count;
+        } else {
+            rest -= least[i];
+        }
+    }
+    for (std::size_t i = 0; i < least.size(); ++i)
+        if (over[i])
+            w[i] = std::max(0.0, rest) * (given > 0 ? ratio[i] / given : 1.0 / double(count));
+    return w;
+}
 
 } // namespace
 
 PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
 {
     const qsizetype n = columns_.size();
-    Measures m{std::vector<double>(std::size_t(n), 0.0), std::vector<double>(std::size_t(n), 0.0), {}};
+    Measures m{std::vector<double>(std::size_t(n), 0.0), std::vector<double>(std::size_t(n), 0.0),
+               std::vector<std::vector<double>>(std::size_t(n)), {}, {}};
     std::vector<qsizetype> measured;
     for (qsizetype c = 0; c < n; ++c) {
         const ColumnWidth& col = columns_.at(c);
@@ -97,18 +149,32 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
             }
             m.widest[std::size_t(c)] = std::max(m.widest[std::size_t(c)], line + pad);
             m.least[std::size_t(c)] = std::max(m.least[std::size_t(c)], piece + pad);
+            auto& pieces = m.pieces[std::size_t(c)];
+            if (pieces.size() < piecesKept || piece + pad > pieces.back()) {
+                pieces.insert(std::upper_bound(pieces.begin(), pieces.end(), piece + pad, std::greater<>()), piece + pad);
+                if (pieces.size() > piecesKept)
+                    pieces.pop_back();
+            }
         }
     };
     for (const Row& r : headers_)
         take(r);
-    // Rows k * count / sampleRows: no fixed stride, which could meet a pattern in the rows.
+    // Rows k * count / sampleRows: no fixed stride, which could meet a pattern in the rows. The
+    // rows that judge a sharing once it is done: one from each of checkRows equal stretches, at
+    // a place in its stretch that moves on by the golden ratio.
     const qint64 count = rowCount();
+    const auto checked = [count](std::size_t k) {
+        const double place = double(k) + std::fmod(double(k) * 0.6180339887498949, 1.0);
+        return qint64(place * double(count) / double(checkRows));
+    };
     qint64 index = 0;
     forEachRow([&](const Row& r) {
         take(r);
         if (parted_ && m.sample.size() < sampleRows
             && (count <= qint64(sampleRows) || index == qint64(m.sample.size()) * count / qint64(sampleRows)))
             m.sample.push_back(r);
+        if (parted_ && m.check.size() < checkRows && (count <= qint64(checkRows) || index >= checked(m.check.size())))
+            m.check.push_back(r);
         ++index;
     });
     for (const qsizetype c : measured) {
@@ -148,43 +214,74 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
             break;
         }
     }
+    // The columns of a kind: where they stand here, the width each wants and their ratios.
+    struct OfKind {
+        std::vector<std::size_t> at;
+        std::vector<double> want, ratio;
+    };
+    const auto ofKind = [&](ColumnWidth::Kind kind, const std::vector<double>& want, bool byRatio) {
+        OfKind k;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns_.at(columns[i]).kind != kind)
+                continue;
+            k.at.push_back(i);
+            k.want.push_back(want[std::size_t(columns[i])]);
+            k.ratio.push_back(byRatio ? std::max(0.0, columns_.at(columns[i]).value) : 1.0);
+        }
+        return k;
+    };
+    // Columns of a kind that cannot all have the widths they want, in equal shares of `room`.
+    const auto shareOut = [&](ColumnWidth::Kind kind, const std::vector<double>& want, double room) {
+        const OfKind k = ofKind(kind, want, false);
+        const std::vector<double> given = giveWay(k.want, k.ratio, room);
+        for (std::size_t j = 0; j < k.at.size(); ++j)
+            w[k.at[j]] = given[j];
+    };
     double rest = width - fixed - intrinsic;
-    if (rest < 0 && intrinsic > 0) {
-        // Intrinsic columns give way first, in proportion to their widths.
-        const double scale = std::max(0.0, width - fixed) / intrinsic;
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (columns_.at(columns[i]).kind == ColumnWidth::Kind::Intrinsic)
-                w[i] *= scale;
+    if (rest < 0 && intrinsic > 0 && !natural) {
+        shareOut(ColumnWidth::Kind::Intrinsic, m.widest, std::max(0.0, width - fixed));
         rest = 0;
     }
     const double room = rest;
+    const bool squeezed = !natural && leasts > room + 1e-6; // too narrow even for the least widths
+    if (squeezed)
+        shareOut(ColumnWidth::Kind::Auto, m.least, std::max(0.0, room));
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns_.at(columns[i]).kind != ColumnWidth::Kind::Auto)
             continue;
         const double least = m.least[std::size_t(columns[i])], widest = m.widest[std::size_t(columns[i])];
         if (natural)
             w[i] = widest;
-        else if (leasts >= room) // too narrow even for the least widths: words are cut
-            w[i] = leasts > 0 ? least * std::max(0.0, room) / leasts : 0;
+        else if (squeezed)
+            rest -= w[i]; // shared out above
         else if (widests > room)
-            w[i] = least + (widest - least) * (room - leasts) / std::max(widests - leasts, 1e-9);
+            rest -= w[i] = least + (widest - least) * (room - leasts) / std::max(widests - leasts, 1e-9);
         else if (flex > 0)
-            w[i] = widest;
+            rest -= w[i] = widest;
         else // every line fits: the rest in proportion to the widest lines, as a table of full width
-            w[i] = widest + (room - widests) * (widests > 0 ? widest / widests : 1.0 / double(columns.size()));
-        rest -= natural ? 0 : w[i];
+            rest -= w[i] = widest + (room - widests) * (widests > 0 ? widest / widests : 1.0 / double(columns.size()));
     }
     if (flex <= 0 || natural)
         return w;
     // Flexible columns share the rest by their ratios, but a column whose share would cut a word
-    // takes its least width and the others share what is left, as long as all least widths fit.
+    // takes its least width and the others share what is left. When not all least widths fit,
+    // only the columns furthest beyond their shares give way, each taking its share.
     rest = std::max(0.0, rest);
     std::vector<bool> held(columns.size(), false);
     double flexLeasts = 0;
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns_.at(columns[i]).kind == ColumnWidth::Kind::Flex)
             flexLeasts += m.least[std::size_t(columns[i])];
-    const bool keepWords = flexLeasts <= rest + 1e-6;
+    if (flexLeasts > rest + 1e-6) {
+        // The over-wide ones take their shares and break inside; the others share the rest.
+        const OfKind k = ofKind(ColumnWidth::Kind::Flex, m.least, true);
+        const std::vector<bool> over = overWide(k.want, k.ratio, rest);
+        for (std::size_t j = 0; j < k.at.size(); ++j)
+            if (over[j]) {
+                held[k.at[j]] = true;
+                w[k.at[j]] = rest * k.ratio[j] / flex;
+            }
+    }
     for (bool again = true; again;) {
         again = false;
         double free = rest, ratios = 0;
@@ -200,7 +297,7 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
             if (columns_.at(columns[i]).kind != ColumnWidth::Kind::Flex || held[i])
                 continue;
             w[i] = ratios > 0 ? std::max(0.0, free) * std::max(0.0, columns_.at(columns[i]).value) / ratios : 0;
-            if (keepWords && w[i] < m.least[std::size_t(columns[i])] - 1e-6) {
+            if (w[i] < m.least[std::size_t(columns[i])] - 1e-6) {
                 w[i] = m.least[std::size_t(columns[i])];
                 held[i] = true;
                 again = true;
@@ -210,9 +307,46 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
     return w;
 }
 
+void PdfTable::capOverWide(Measures& m, double width) const
+{
+    // The column's least width is that of its widest piece up to `limit`, or the limit.
+    const auto leaveOut = [&](qsizetype c, double limit) {
+        const auto i = std::size_t(c);
+        if (m.least[i] <= limit + 1e-6)
+            return;
+        const auto kept = std::find_if(m.pieces[i].begin(), m.pieces[i].end(), [limit](double p) { return p <= limit; });
+        m.least[i] = kept != m.pieces[i].end() ? *kept : limit;
+        m.widest[i] = std::max(m.least[i], std::min(m.widest[i], limit));
+    };
+    std::vector<qsizetype> leads;
+    std::vector<double> leadLeasts;
+    for (qsizetype c = 0; c < columns_.size(); ++c) {
+        if (!leads_.contains(int(c)) || columns_.at(c).kind != ColumnWidth::Kind::Auto)
+            continue;
+        leaveOut(c, width / 4);
+        leads.push_back(c);
+        leadLeasts.push_back(m.least[std::size_t(c)]);
+    }
+    double leadSum = std::accumulate(leadLeasts.begin(), leadLeasts.end(), 0.0);
+    if (leadSum > width / 2) {
+        const std::vector<double> given = giveWay(leadLeasts, std::vector<double>(leads.size(), 1.0), width / 2);
+        for (std::size_t k = 0; k < leads.size(); ++k) {
+            const auto i = std::size_t(leads[k]);
+            m.least[i] = std::min(m.least[i], given[k]);
+            m.widest[i] = std::min(m.widest[i], std::max(m.least[i], given[k]));
+        }
+        leadSum = width / 2;
+    }
+    for (qsizetype c = 0; c < columns_.size(); ++c)
+        if (!leads_.contains(int(c)) && columns_.at(c).kind == ColumnWidth::Kind::Auto)
+            leaveOut(c, (width - leadSum) / 2);
+}
+
 std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double width) const
 {
-    const Measures m = measureColumns(ctx);
+    Measures m = measureColumns(ctx);
+    if (parted_)
+        capOverWide(m, width);
     std::vector<Part> parts = splitColumns(ctx, m, width);
     shareByRows(ctx, m, parts);
     return parts;
@@ -285,8 +419,8 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
         all.widths = widthsOf(m, all.columns, width);
         return {all};
     }
-    // Of the splits into that many parts, the one that sets the sampled rows (and a head on
-    // each page of about ten rows) lowest; the evenly filled one when there are too many.
+    // Of the splits into that many parts, the one that sets the sampled rows (and the head on
+    // each of their pages) lowest; the evenly filled one when there are too many.
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> splits;
     std::vector<std::pair<std::size_t, std::size_t>> split;
     const auto fits = [&](std::size_t from, std::size_t to) {
@@ -319,11 +453,12 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
     double lowest = std::numeric_limits<double>::max();
     for (const auto& tried : splits) {
         std::vector<Part> parts = partsOf(tried);
-        double h = 0;
+        double head = 0, rows = 0;
         for (const Row& r : headers_)
-            h += rowHeight(ctx, r, parts) * double(m.sample.size()) / 10;
+            head += rowHeight(ctx, r, parts);
         for (const Row& r : m.sample)
-            h += rowHeight(ctx, r, parts);
+            rows += rowHeight(ctx, r, parts);
+        const double h = rows + head * headWeight(m.sample.size(), head, rows);
         if (h < lowest - 1e-6) {
             lowest = h;
             chosen = std::move(parts);
@@ -336,14 +471,35 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
 {
     if (m.sample.empty())
         return;
-    // The rows judged by: the sampled ones, and the head once for about every ten of them, as
-    // it stands on every page.
+    // Lowering a head takes room from the rows: where the sharing that only lowers rows leaves
+    // the head higher than it can stand, of that and the sharing that may lower the head, the
+    // one whose pages hold more rows (the lower head when alike).
+    double head = 0, rows = 0;
+    for (const Row& r : headers_)
+        head += rowHeight(ctx, r, parts);
+    for (const Row& r : m.sample)
+        rows += rowHeight(ctx, r, parts);
+    const double perPage = headWeight(m.sample.size(), head, rows);
+    std::vector<Part> withHead = parts;
+    if (!shareRoom(ctx, m, parts, perPage, false))
+        return;
+    shareRoom(ctx, m, withHead, perPage, true);
+    if (filled(ctx, m.check, withHead) <= filled(ctx, m.check, parts) + 1e-9)
+        parts = std::move(withHead);
+}
+
+bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts, double perPage,
+                         bool headSteps) const
+{
+    // The rows judged by: the head, as often as it stands on the pages of the sampled rows, and
+    // the sampled rows.
     std::vector<const Row*> rows;
     std::vector<double> weight;
     for (const Row& r : headers_) {
         rows.push_back(&r);
-        weight.push_back(std::max(1.0, double(m.sample.size()) / 10));
+        weight.push_back(perPage);
     }
+    const std::size_t heads = rows.size();
     for (const Row& r : m.sample) {
         rows.push_back(&r);
         weight.push_back(1);
@@ -351,8 +507,11 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
     const std::size_t n = rows.size();
     constexpr double inf = std::numeric_limits<double>::infinity();
 
+    // A column of the table, in every part it stands in: a lead column has one width in all
+    // parts, so that the parts' pages laid side by side show the same rows.
     struct Column {
-        std::size_t part = 0, index = 0;
+        qsizetype column = 0;
+        std::vector<std::pair<std::size_t, std::size_t>> at; // part, index in the part
         bool movable = false;
         double width = 0, widest = 0;
         std::vector<double> heights, lowest; // per row: now, and at the widest line
@@ -363,52 +522,68 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
     std::vector<double> budget(parts.size(), 0);
     for (std::size_t p = 0; p < parts.size(); ++p) {
         const Part& part = parts[p];
-        double autos = 0, leasts = 0;
-        for (std::size_t i = 0; i < part.columns.size(); ++i)
-            if (columns_.at(part.columns[i]).kind == ColumnWidth::Kind::Auto) {
-                autos += part.widths[i];
-                leasts += m.least[std::size_t(part.columns[i])];
-            }
-        budget[p] = autos - leasts;
-        const bool room = budget[p] > 1e-6;
         for (std::size_t i = 0; i < part.columns.size(); ++i) {
+            const qsizetype c = part.columns[i];
+            const bool automatic = columns_.at(c).kind == ColumnWidth::Kind::Auto;
+            if (automatic)
+                budget[p] += part.widths[i] - m.least[std::size_t(c)];
+            auto same = std::find_if(cols.begin(), cols.end(), [c](const Column& col) { return col.column == c; });
+            if (same != cols.end()) {
+                same->at.emplace_back(p, i);
+                continue;
+            }
             Column col;
-            col.part = p;
-            col.index = i;
-            col.movable = room && columns_.at(part.columns[i]).kind == ColumnWidth::Kind::Auto;
-            col.width = col.movable ? m.least[std::size_t(part.columns[i])] : part.widths[i];
-            col.widest = std::max(col.width, m.widest[std::size_t(part.columns[i])]);
+            col.column = c;
+            col.at.emplace_back(p, i);
+            col.movable = automatic;
+            col.width = automatic ? m.least[std::size_t(c)] : part.widths[i];
+            col.widest = std::max(col.width, m.widest[std::size_t(c)]);
             for (const Row* r : rows) {
-                const TableCell& cell = r->cells.at(part.columns[i]);
+                const TableCell& cell = r->cells.at(c);
                 col.heights.push_back(cellHeight(ctx, cell, col.width));
                 col.lowest.push_back(col.movable ? cellHeight(ctx, cell, col.widest) : col.heights.back());
             }
             cols.push_back(std::move(col));
         }
     }
+    // The parts were split to fit at the least widths; a part that does not keeps its widths.
+    if (std::any_of(budget.begin(), budget.end(), [](double b) { return b < -1e-6; }))
+        return false;
+    // Whether each part the column stands in has `extra` points left.
+    const auto affords = [&](const Column& col, double extra) {
+        return std::all_of(col.at.begin(), col.at.end(), [&](const auto& a) { return extra <= budget[a.first] + 1e-6; });
+    };
+    // The least width beyond the column's at which its cell of row `r` is lower than `height`
+    // (inf when none up to `limit`).
+    const auto lowerAt = [&](const Column& col, std::size_t r, double height, double limit) {
+        const TableCell& cell = rows[r]->cells.at(col.column);
+        double lo = col.width, hi = std::min(col.widest, limit);
+        if (hi <= lo || cellHeight(ctx, cell, hi) >= height - 1e-6)
+            return inf;
+        while (hi - lo > 0.25) {
+            const double mid = (lo + hi) / 2;
+            (cellHeight(ctx, cell, mid) < height - 1e-6 ? hi : lo) = mid;
+        }
+        return hi;
+    };
+    const auto heightsAt = [&](const Column& col, double width) {
+        std::vector<double> h;
+        h.reserve(n);
+        for (std::size_t r = 0; r < n; ++r)
+            h.push_back(cellHeight(ctx, rows[r]->cells.at(col.column), width));
+        return h;
+    };
     // The least width beyond the column's at which one of its cells takes fewer lines.
     const auto findNext = [&](Column& col) {
         col.next = inf;
         col.nextHeights.clear();
         if (!col.movable)
             return;
-        const qsizetype c = parts[col.part].columns[col.index];
-        for (std::size_t r = 0; r < n; ++r) {
-            if (col.heights[r] <= col.lowest[r] + 1e-6)
-                continue;
-            const TableCell& cell = rows[r]->cells.at(c);
-            double lo = col.width, hi = std::min(col.widest, col.next);
-            if (cellHeight(ctx, cell, hi) >= col.heights[r] - 1e-6)
-                continue; // not before a cell found already
-            while (hi - lo > 0.25) {
-                const double mid = (lo + hi) / 2;
-                (cellHeight(ctx, cell, mid) < col.heights[r] - 1e-6 ? hi : lo) = mid;
-            }
-            col.next = hi;
-        }
+        for (std::size_t r = 0; r < n; ++r)
+            if (col.heights[r] > col.lowest[r] + 1e-6)
+                col.next = std::min(col.next, lowerAt(col, r, col.heights[r], col.next));
         if (col.next < inf)
-            for (std::size_t r = 0; r < n; ++r)
-                col.nextHeights.push_back(cellHeight(ctx, rows[r]->cells.at(c), col.next));
+            col.nextHeights = heightsAt(col, col.next);
     };
     for (Column& col : cols)
         findNext(col);
@@ -416,8 +591,15 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
     // Greedily, the widening that lowers the rows most for its points; a cell that gets shorter
     // without lowering its row counts a little, so that of two tall cells of a row both give way.
     // Per row its height and the height it keeps without its tallest cell (the same when two
-    // cells share the height).
+    // cells share the height). A head whose words stand on several lines in several columns
+    // gets lower only when all of them widen at once, so that is a step of its own.
     std::vector<double> top(n), second(n);
+    struct Step {
+        std::vector<std::size_t> cols;
+        std::vector<double> widths;
+        std::vector<std::vector<double>> heights;
+        double ratio = 0;
+    };
     for (;;) {
         for (std::size_t r = 0; r < n; ++r) {
             top[r] = second[r] = 0;
@@ -427,11 +609,10 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
                 top[r] = std::max(top[r], h);
             }
         }
-        std::size_t best = cols.size();
-        double bestRatio = 0;
+        Step best;
         for (std::size_t k = 0; k < cols.size(); ++k) {
             const Column& col = cols[k];
-            if (col.next == inf || col.next - col.width > budget[col.part] + 1e-6)
+            if (col.next == inf || !affords(col, col.next - col.width))
                 continue;
             double gain = 0;
             for (std::size_t r = 0; r < n; ++r) {
@@ -439,36 +620,109 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
                 gain += weight[r] * ((top[r] - std::max(other, col.nextHeights[r])) + 0.05 * (col.heights[r] - col.nextHeights[r]));
             }
             const double ratio = gain / std::max(col.next - col.width, 1e-3);
-            if (ratio > bestRatio + 1e-9) {
-                bestRatio = ratio;
-                best = k;
-            }
+            if (ratio > best.ratio + 1e-9)
+                best = {{k}, {col.next}, {col.nextHeights}, ratio};
         }
-        if (best == cols.size())
+        for (std::size_t h = 0; h < (headSteps ? heads : 0); ++h) {
+            Step step;
+            std::vector<double> spent(parts.size(), 0);
+            double cost = 0;
+            bool possible = top[h] > 0;
+            for (std::size_t k = 0; k < cols.size(); ++k) {
+                const Column& col = cols[k];
+                if (col.heights[h] < top[h] - 1e-6)
+                    continue;
+                const double width = col.movable ? lowerAt(col, h, top[h], inf) : inf;
+                possible = width < inf;
+                if (!possible)
+                    break;
+                for (const auto& a : col.at)
+                    spent[a.first] += width - col.width;
+                cost += width - col.width;
+                step.cols.push_back(k);
+                step.widths.push_back(width);
+            }
+            for (std::size_t p = 0; p < parts.size() && possible; ++p)
+                possible = spent[p] <= budget[p] + 1e-6;
+            if (!possible || step.cols.size() < 2)
+                continue; // one column alone is a step of the first kind
+            for (std::size_t i = 0; i < step.cols.size(); ++i)
+                step.heights.push_back(heightsAt(cols[step.cols[i]], step.widths[i]));
+            double gain = 0;
+            for (std::size_t r = 0; r < n; ++r) {
+                double lowered = 0, shorter = 0;
+                for (std::size_t k = 0, i = 0; k < cols.size(); ++k) {
+                    const bool changed = i < step.cols.size() && step.cols[i] == k;
+                    const double now = changed ? step.heights[i][r] : cols[k].heights[r];
+                    if (changed)
+                        shorter += cols[k].heights[r] - step.heights[i++][r];
+                    lowered = std::max(lowered, now);
+                }
+                gain += weight[r] * ((top[r] - lowered) + 0.05 * shorter);
+            }
+            step.ratio = gain / std::max(cost, 1e-3);
+            if (step.ratio > best.ratio + 1e-9)
+                best = std::move(step);
+        }
+        if (best.cols.empty())
             break;
-        Column& col = cols[best];
-        budget[col.part] -= col.next - col.width;
-        col.width = col.next;
-        col.heights = col.nextHeights;
-        findNext(col);
+        for (std::size_t i = 0; i < best.cols.size(); ++i) {
+            Column& col = cols[best.cols[i]];
+            for (const auto& a : col.at)
+                budget[a.first] -= best.widths[i] - col.width;
+            col.width = best.widths[i];
+            col.heights = std::move(best.heights[i]);
+            findNext(col);
+        }
+    }
+    bool headLower = false;
+    for (std::size_t h = 0; h < heads; ++h) {
+        double now = 0, lowest = 0;
+        for (const Column& col : cols) {
+            now = std::max(now, col.heights[h]);
+            lowest = std::max(lowest, col.lowest[h]);
+        }
+        headLower = headLower || now > lowest + 1e-6;
     }
     // What is left goes to the automatic columns by what their widest lines still lack, as the
-    // room beyond the least widths does in a table that shares it the usual way.
+    // room beyond the least widths does in a table that shares it the usual way; a lead column
+    // keeps its width, which is that of every part.
     for (std::size_t p = 0; p < parts.size(); ++p) {
         double lack = 0, movable = 0;
         for (const Column& col : cols)
-            if (col.part == p && col.movable) {
+            if (col.movable && col.at.size() == 1 && col.at[0].first == p) {
                 lack += col.widest - col.width;
                 movable += col.width;
             }
-        for (Column& col : cols) {
-            if (col.part != p || !col.movable)
-                continue;
-            if (budget[p] > 1e-6)
-                col.width += budget[p] * (lack > 1e-6 ? (col.widest - col.width) / lack : col.width / movable);
-            parts[p].widths[col.index] = col.width;
+        for (const Column& col : cols) {
+            for (const auto& [part, index] : col.at) {
+                if (part != p || !col.movable)
+                    continue;
+                double width = col.width;
+                if (col.at.size() == 1 && budget[p] > 1e-6 && movable > 0)
+                    width += budget[p] * (lack > 1e-6 ? (col.widest - col.width) / lack : col.width / movable);
+                parts[p].widths[index] = width;
+            }
         }
     }
+    return headLower;
+}
+
+double PdfTable::headWeight(std::size_t sampled, double head, double rows) const
+{
+    return std::max(1.0, pageRoom_ > head ? rows / (pageRoom_ - head) : double(sampled) / 10);
+}
+
+double PdfTable::filled(LayoutContext& ctx, const std::vector<Row>& sample, const std::vector<Part>& parts) const
+{
+    double head = 0, rows = 0;
+    for (const Row& r : headers_)
+        head += rowHeight(ctx, r, parts);
+    for (const Row& r : sample)
+        rows += rowHeight(ctx, r, parts);
+    if (pageRoom_ > head)
+        return rows / (pageRoom_ - head);
+    return rows + head * double(sample.size()) / 10; // outside a flow, as if a page held ten rows
 }
 
 double PdfTable::cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const
@@ -586,6 +840,7 @@ void PdfTable::paint(LayoutContext& ctx, double x, double top, double width) con
 
 void PdfTable::flow(LayoutContext& ctx, Flow& flow) const
 {
+    pageRoom_ = flow.available() + flow.offsetOnPage();
     const auto parts = layoutParts(ctx, flow.width());
     const int partCount = int(parts.size());
     std::vector<double> headerHeights;

@@ -98,11 +98,13 @@ private:
         std::vector<qsizetype> columns;
         std::vector<double> widths;
     };
-    // Per column, padding and border included: the least width and the width of the widest
-    // line; and rows spread over the table, to try splits into parts on.
+    // Per column, padding and border included: the least width, the width of the widest line
+    // and the widest pieces no line may break, widest first (a few); rows spread over the
+    // table, to try splits and widths on; and more of them, to judge a sharing by.
     struct Measures {
         std::vector<double> least, widest;
-        std::vector<Row> sample;
+        std::vector<std::vector<double>> pieces;
+        std::vector<Row> sample, check;
     };
     // Calls `f` with every body row in order, making the rows of sources on the way.
     template <class F> void forEachRow(F&& f) const;
@@ -110,6 +112,12 @@ private:
     // Widths of `columns` side by side in `width`; `natural`: automatic columns at their widest line.
     std::vector<double> widthsOf(const Measures& m, const std::vector<qsizetype>& columns, double width,
                                  bool natural = false) const;
+    // A value too wide for any part (a street of 250 letters) neither squeezes the leads nor
+    // widens its column for every row: a piece wider than a quarter of the width in a lead
+    // column, or than half the room beside the leads in another, counts not toward its column's
+    // least width and breaks inside its cell; the leads take at most half the width (those
+    // furthest beyond their shares giving way).
+    void capOverWide(Measures& m, double width) const;
     // One part of all columns, or the parts when they do not fit side by side.
     std::vector<Part> layoutParts(LayoutContext& ctx, double width) const;
     // The columns in parts, each with its widths shared the usual way.
@@ -117,6 +125,16 @@ private:
     // Gives the room of each part beyond the least widths of its automatic columns to the
     // columns whose lines set the sampled rows' heights.
     void shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const;
+    // The same, greedily, the head counting `perPage` times; `headSteps`: also widening every
+    // column of a head line at once. Whether the head could stand lower at wider columns.
+    bool shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts, double perPage,
+                   bool headSteps) const;
+    // How many times the head counts against `sampled` rows that take `rows` points under a head
+    // of `head`: as often as it stands on the pages they fill.
+    double headWeight(std::size_t sampled, double head, double rows) const;
+    // The pages the sampled rows fill, each under the head; outside a flow of pages, their
+    // height with a head for every ten rows.
+    double filled(LayoutContext& ctx, const std::vector<Row>& sample, const std::vector<Part>& parts) const;
     // `width`: the column's, padding included.
     double cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const;
     // The row's height in the tallest of the parts.
@@ -130,6 +148,8 @@ private:
     std::vector<Row> rows_;
     QList<int> leads_;
     bool parted_ = false;
+    // The room of a page below its header, once the table flows over pages.
+    mutable double pageRoom_ = 0;
 };
 
 // Blocks side by side, each in a column of the given width: a table without borders or padding.

@@ -2,6 +2,7 @@
 #include "formats/pdf/pdf_layout.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace velun::pdf {
 namespace {
@@ -18,6 +19,10 @@ struct Unit {
 
 constexpr double ascentShare = 0.8; // of the font size, from the line's top to its baseline
 constexpr char32_t softHyphen = 0xAD;
+// Letters a line keeps at least before a hyphenation point, counted from its start or the word's:
+// the dictionary's points may stand closer together ("Schwer-be-hin-"), and of such the line
+// takes the one that fits, never leaving a piece of one or two letters.
+constexpr int pieceLetters = 3;
 
 bool isLetter(char32_t cp)
 {
@@ -69,6 +74,19 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
         Unit& u = units[i];
         const char32_t before = units[i - 1].cp, after = units[i + 1].cp;
         const WordBreaks breaks = spans.at(u.span).style.breaks;
+        if (breaks == WordBreaks::Identifier) {
+            // "phone|Private", "velun|AppId": a part of one or two letters stays with its neighbour.
+            if (QChar::isLower(u.cp) && QChar::isUpper(after)) {
+                int piece = 0, rest = 0;
+                for (std::size_t k = i + 1; k > 0 && isLetter(units[k - 1].cp) && (k - 1 == i || !units[k - 1].breakAfter); --k)
+                    ++piece;
+                for (std::size_t k = i + 1; k < units.size() && isLetter(units[k].cp); ++k)
+                    ++rest;
+                if (piece >= 3 && rest >= 3)
+                    u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
+            }
+            continue;
+        }
         if (breaks == WordBreaks::Email) {
             const bool inner = before != ' ' && before != '\n' && after != ' ' && after != '\n';
             if (inner && (u.cp == '.' || u.cp == '-'))
@@ -192,16 +210,18 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
     bool soft = false;         // ... and then prints a hyphen
     double breakWidth = 0;     // ... and is this wide
     double lineWidth = 0;
+    int letters = 0; // since the line's start or its last blank
     // Takes in unit k of the current line: its width and the break after it, if the line
     // ending there fits.
     const auto take = [&](std::size_t k) {
         const Unit& u = units[k];
         lineWidth += u.width;
+        letters = u.cp == ' ' ? 0 : letters + isLetter(u.cp);
         if (u.cp == ' ') {
             lastBreak = k + 1;
             soft = false;
             breakWidth = lineWidth;
-        } else if (u.breakAfter) {
+        } else if (u.breakAfter && (u.breakAfter == 1 || letters >= pieceLetters)) {
             const double hyphen = u.breakAfter == 2 ? hyphenAfter(ctx, spans, u).width : 0;
             if (lineWidth + hyphen <= limit) {
                 lastBreak = k + 1;
@@ -217,6 +237,7 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
             start = i + 1;
             lastBreak = 0;
             lineWidth = 0;
+            letters = 0;
             continue;
         }
         if (u.cp != ' ' && lineWidth + u.width > limit && i > start) {
@@ -231,6 +252,7 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
             }
             lastBreak = 0;
             lineWidth = 0;
+            letters = 0;
             for (std::size_t k = start; k < i; ++k)
                 take(k);
         }
@@ -263,20 +285,65 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
     thread_local std::vector<Unit> units;
     collectUnits(ctx, spans, units);
     markHyphenation(spans, units, -1);
-    double widest = 0, word = 0;
-    for (const Unit& u : units) {
-        if (u.cp == '\n' || u.cp == ' ') {
-            widest = std::max(widest, word);
-            word = 0;
+    // Per word, the narrowest its widest piece can be: of the ways to break it where it may
+    // break, the one whose widest piece is narrowest.
+    thread_local std::vector<std::size_t> ends; // of the pieces: after these units
+    thread_local std::vector<double> best;      // per end: the narrowest widest piece up to it
+    double widest = 0;
+    for (std::size_t begin = 0; begin < units.size();) {
+        if (units[begin].cp == '\n' || units[begin].cp == ' ') {
+            ++begin;
             continue;
         }
-        word += u.width;
-        if (u.breakAfter) {
-            widest = std::max(widest, word + (u.breakAfter == 2 ? hyphenAfter(ctx, spans, u).width : 0));
-            word = 0;
+        // Where no hyphenation point stands closer than three letters to the break before it,
+        // the widest piece between the places it breaks (a hyphen printed at a point).
+        std::size_t end = begin;
+        bool close = false;
+        double piece = 0, pieces = 0;
+        int letters = 0;
+        ends.clear();
+        for (; end < units.size() && units[end].cp != '\n' && units[end].cp != ' '; ++end) {
+            piece += units[end].width;
+            letters += isLetter(units[end].cp);
+            if (!units[end].breakAfter)
+                continue;
+            ends.push_back(end);
+            const bool point = units[end].breakAfter == 2;
+            close = close || (point && letters < pieceLetters);
+            pieces = std::max(pieces, piece + (point ? hyphenAfter(ctx, spans, units[end]).width : 0));
+            piece = 0;
+            letters = 0;
         }
+        if (!close) {
+            widest = std::max({widest, pieces, piece});
+            begin = end;
+            continue;
+        }
+        if (ends.back() != end - 1)
+            ends.push_back(end - 1);
+        best.assign(ends.size(), std::numeric_limits<double>::infinity());
+        for (std::size_t j = 0; j < ends.size(); ++j) {
+            const Unit& last = units[ends[j]];
+            const bool soft = last.breakAfter == 2 && j + 1 < ends.size();
+            const double hyphen = soft ? hyphenAfter(ctx, spans, last).width : 0;
+            double width = 0;
+            int letters = 0;
+            // The piece from after end i (or the word's start) to end j.
+            for (std::size_t i = j + 1, k = ends[j] + 1; i-- > 0;) {
+                const std::size_t from = i == 0 ? begin : ends[i - 1] + 1;
+                for (; k > from; --k) {
+                    width += units[k - 1].width;
+                    letters += isLetter(units[k - 1].cp);
+                }
+                const double before = i == 0 ? 0 : best[i - 1];
+                if (!soft || letters >= pieceLetters)
+                    best[j] = std::min(best[j], std::max(before, width + hyphen));
+            }
+        }
+        widest = std::max(widest, best.back());
+        begin = end;
     }
-    return std::max(widest, word);
+    return widest;
 }
 
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align)

@@ -1,6 +1,8 @@
 #include "domain/services/delegation_export_service.h"
 #include "domain/services/export/exporter_base.h"
 #include "formats/xlsx/xlsx_writer.h"
+#include "ordinary_members.h"
+#include "printed_text.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -56,6 +58,21 @@ QByteArray exportJson(const PhoneCallRecordsByMember& calls, const DelegateData&
 {
     const DelegationExportService service([] { return kNow; });
     return await(service.exportAsJson(calls, d, by, fields, members));
+}
+
+// The words of the PDF call list with every field, as poppler reads them back; none when
+// pdftotext is missing.
+QList<test::PdfWord> callListWords(const PhoneCallRecordsByMember& calls, const QList<MemberData>& members)
+{
+    using F = DelegationExportField;
+    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
+    const DelegationExportService service([] { return kNow; });
+    const QByteArray pdf = await(service.exportAsPdf(calls, delegate(u"Vada Radozo"_s, std::nullopt), u"Velun Manager"_s,
+        {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes}, members));
+    static int n = 0;
+    const QString path = test::freshDir(u"delegation_pdf_%1"_s.arg(++n)) + u"/liste.pdf"_s;
+    test::writeFile(path, pdf);
+    return test::pdfWordBoxes(path);
 }
 
 } // namespace
@@ -424,8 +441,6 @@ TEST(DelegationExportPdf, BlocksOfThirtyWithTheHeaderOnEveryPage)
 // after a point or hyphen or before its "@", as in the member list.
 TEST(DelegationExportPdf, PhonesWholeAndAddressesBrokenOnlyAtTheirPoints)
 {
-    using F = DelegationExportField;
-    ExporterBase::setFontDirectoryForTesting(QStringLiteral(":/fonts"));
     MemberData m = member(u"40012345"_s, u"Brandtner-Wollersheim-Obermaier"_s, u"Alexandra"_s);
     m.phonePrivate = u"02043 1234567"_s;
     m.mobilePrivate = u"0171 23456789"_s;
@@ -436,24 +451,10 @@ TEST(DelegationExportPdf, PhonesWholeAndAddressesBrokenOnlyAtTheirPoints)
     m.ogName = u"OG Mülheim-Styrum"_s;
     m.company1 = u"Universitätsklinikum Essen"_s;
     m.location1 = u"Hauptverwaltung"_s;
-    const DelegationExportService service([] { return kNow; });
-    const QByteArray pdf = await(service.exportAsPdf({}, delegate(u"Vada"_s, std::nullopt), u"Velun Manager"_s,
-        {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes}, {m}));
-    const QString path = test::freshDir(u"delegation_breaks"_s) + u"/liste.pdf"_s;
-    test::writeFile(path, pdf);
-    const QList<test::PdfWord> words = test::pdfWordBoxes(path);
+    const QList<test::PdfWord> words = callListWords({}, {m});
     if (words.isEmpty())
         GTEST_SKIP() << "pdftotext missing";
-    // The words of one line, joined as they stand (pdftotext may take a no-break space for a gap).
-    QStringList lines;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const bool joined = i > 0 && words[i].page == words[i - 1].page && std::abs(words[i].yMin - words[i - 1].yMin) < 0.5
-            && words[i].xMin - words[i - 1].xMax < 4;
-        if (joined)
-            lines.last() += u' ' + QString(words[i].text).replace(QChar(0xA0), u' ');
-        else
-            lines << QString(words[i].text).replace(QChar(0xA0), u' ');
-    }
+    const QStringList lines = test::printedLines(words);
     for (const QString& whole : {u"02043 1234567"_s, u"0171 23456789"_s, u"45468"_s, u"112"_s})
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(whole); }))
             << whole.toStdString() << "\n" << lines.join(u" | ").toStdString();
@@ -469,4 +470,65 @@ TEST(DelegationExportPdf, PhonesWholeAndAddressesBrokenOnlyAtTheirPoints)
         at = end;
     }
     EXPECT_EQ(at, email.size()) << lines.join(u" | ").toStdString();
+}
+
+// A call list of 40 ordinary members with every field, one member whose surname has 40 letters
+// (in the e-mail address too) and one with an e-mail address of 100 characters: every phone,
+// postcode, name, street and town of the others stands whole on one line, and only the two long
+// values break inside.
+TEST(DelegationExportPdf, OneLongValueBreaksOnlyItsOwnCell)
+{
+    QList<MemberData> members = test::ordinaryMembers(40);
+    PhoneCallRecordsByMember calls;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        MemberData& m = members[i];
+        if (i % 3 == 0)
+            m.phonePrivate = u"030 901 23 %1"_s.arg(400 + i);
+        if (i % 4 == 1)
+            m.mobilePrivate = u"0162 28504%1"_s.arg(10 + i);
+        if (i % 5 == 2)
+            m.street = u"Rheinuferpromenade %1"_s.arg(100 + i);
+        if (i % 6 == 0)
+            calls[m.memberId] = {call(m.memberId, QDateTime(QDate(2025, 3, 2), QTime(18, 45)), u"Rückruf erbeten"_s)};
+    }
+    const QString surname = u"Wolfeschlegelsteinhausenbergerdorffschmi"_s;
+    MemberData longName = members[3];
+    longName.memberId = u"49999991"_s;
+    longName.lastName = surname;
+    longName.emailPrivate = u"hubert."_s + surname.toLower() + u"@example.org"_s;
+    MemberData longMail = members[5];
+    longMail.memberId = u"49999992"_s;
+    const QString mail = u"ingeborgmariahildegardbrandtnerwollersheimobermaierpostfachdienst@gewerkschaftsbund-beispiel.example"_s;
+    longMail.emailPrivate = mail;
+    ASSERT_EQ(surname.size(), 40);
+    ASSERT_EQ(mail.size(), 100);
+    members << longName << longMail;
+
+    const QList<test::PdfWord> words = callListWords(calls, members);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    const QStringList lines = test::printedLines(words);
+    const QHash<QString, int> found = test::printedAtoms(words);
+
+    QHash<QString, int> expected, phones;
+    for (const MemberData& m : members) {
+        const QString name = (m.lastName == surname ? QString() : m.lastName + u", "_s) + m.firstName;
+        for (const QString& value : {name, m.street.value_or(QString()), m.postalCode.value_or(QString()),
+                                     m.city.value_or(QString())})
+            for (const QString& a : test::atomsOf(value))
+                ++expected[a];
+        for (const auto& phone : {m.mobilePrivate, m.phonePrivate})
+            if (phone)
+                ++phones[*phone];
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_GE(found.value(it.key()), it.value()) << it.key().toStdString() << " broken";
+    for (auto it = phones.cbegin(); it != phones.cend(); ++it)
+        EXPECT_EQ(lines.count(it.key()), it.value()) << it.key().toStdString() << " broken\n"
+                                                     << lines.join(u" | ").toStdString();
+    // The long values are cut to their column, letters in order, nothing lost.
+    for (const QString& value : {surname + u',', mail.left(mail.indexOf(u'@'))}) {
+        EXPECT_EQ(found.value(value), 0) << value.toStdString();
+        EXPECT_EQ(test::cellLinesOf(words, value).join(QString()), value);
+    }
 }

@@ -5,6 +5,7 @@
 #include "qstring_printer.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -330,8 +331,8 @@ TEST(PdfDocument, ContinuedGroupRepeatsItsTitleOnFurtherPages)
     }
 }
 
-// The German dictionary's points, never leaving a piece of one or two letters; none without
-// the dictionary or for a word it cannot spell.
+// The German dictionary's points, three letters at least from either end; none without the
+// dictionary or for a word it cannot spell.
 TEST(PdfHyphenation, PointsOfTheGermanDictionary)
 {
     if (!pdf::hyphenationAvailable())
@@ -343,7 +344,7 @@ TEST(PdfHyphenation, PointsOfTheGermanDictionary)
     const Case cases[] = {
         {u"Recklinghausen", {4, 8, 11}},                            // Reck-ling-hau-sen
         {u"Familienrechtsschutz", {4, 8, 14}},                      // Fami-lien-rechts-schutz
-        {u"Schwerbehindertenvertretung", {6, 11, 14, 17, 20, 23}}, // Schwer-behin-der-ten-ver-tre-tung
+        {u"Schwerbehindertenvertretung", {6, 8, 11, 14, 17, 20, 23}}, // Schwer-be-hin-der-ten-ver-tre-tung
         {u"Mülheim", {3}},
         {u"VERWALTUNG", {3, 6}},
         {u"Kasse", {}},
@@ -353,15 +354,32 @@ TEST(PdfHyphenation, PointsOfTheGermanDictionary)
     for (const Case& c : cases)
         EXPECT_EQ(pdf::hyphenationPoints(QString::fromUtf16(c.word)), c.points) << QString::fromUtf16(c.word).toStdString();
 
-    pdf::setHyphenationDictionaryForTesting(u"/nonexistent/hyph_de_DE.dic"_s);
-    EXPECT_FALSE(pdf::hyphenationAvailable());
-    EXPECT_TRUE(pdf::hyphenationPoints(u"Recklinghausen"_s).empty());
-    pdf::setHyphenationDictionaryForTesting(u"/usr/share/hyphen/hyph_de_DE.dic"_s);
-    EXPECT_EQ(pdf::hyphenationPoints(u"Recklinghausen"_s), (std::vector<int>{4, 8, 11}));
+    // Which dictionary hyphenates: the machine compiled into the program (when this program
+    // carries it) stands in for a missing German file; an installed file of other patterns wins.
+    const QString dir = test::freshDir(u"hyphenation_files"_s);
+    test::writeFile(dir + u"/hyph_de_DE.dic"_s, "ISO8859-1\nc1k\n");
+    const bool compiled = QFile::exists(u":/hyphenation/hyph_de_DE.states"_s);
+    struct File {
+        QString path;
+        bool available;
+        std::vector<int> points;
+    };
+    const File files[] = {
+        {u"/nonexistent/hyph_de_DE.dic"_s, compiled, compiled ? std::vector<int>{4, 8, 11} : std::vector<int>{}},
+        {u"/nonexistent/hyph_xx_XX.dic"_s, false, {}},
+        {dir + u"/hyph_de_DE.dic"_s, true, {3}}, // "Rec-klinghausen"
+        {u"/usr/share/hyphen/hyph_de_DE.dic"_s, true, {4, 8, 11}},
+    };
+    for (const File& f : files) {
+        pdf::setHyphenationDictionaryForTesting(f.path, dir);
+        EXPECT_EQ(pdf::hyphenationAvailable(), f.available) << f.path.toStdString();
+        EXPECT_EQ(pdf::hyphenationPoints(u"Recklinghausen"_s), f.points) << f.path.toStdString();
+    }
 }
 
 // Lines end where the text's kind allows: compounds after their hyphens, numbers never, e-mail
-// addresses after a point or hyphen or before the "@", other words at the dictionary's points.
+// addresses after a point or hyphen or before the "@", keys between their parts, other words at
+// the dictionary's points.
 TEST(PdfText, WordsBreakWhereTheirKindAllows)
 {
     struct Case {
@@ -383,6 +401,15 @@ TEST(PdfText, WordsBreakWhereTheirKindAllows)
         // The word fits, but not with the hyphen that joins it to the next: it breaks at a point.
         {u"Gesundheits- und Krankenpfleger"_s, pdf::WordBreaks::Hyphenated, 57,
          dictionary ? QStringList{u"Gesund-"_s, u"heits- und"_s, u"Krankenpfle-"_s, u"ger"_s} : QStringList{}},
+        // Of two points closer than three letters the line takes the one that fits: three lines
+        // where the first of them alone gave "Schwer-" / "behinder-" / "tenvertre-" / "tung".
+        {u"Schwerbehindertenvertretung"_s, pdf::WordBreaks::Hyphenated, 52,
+         dictionary ? QStringList{u"Schwerbe-"_s, u"hinderten-"_s, u"vertretung"_s} : QStringList{}},
+        // A key printed as a head: only where a capital starts a part of three letters or more.
+        {u"phonePrivate"_s, pdf::WordBreaks::Identifier, 40, {u"phone"_s, u"Private"_s}},
+        {u"velunAppId"_s, pdf::WordBreaks::Identifier, 35, {u"velun"_s, u"AppId"_s}},
+        {u"contributionGroup"_s, pdf::WordBreaks::Identifier, 60, {u"contribution"_s, u"Group"_s}},
+        {u"mteSince"_s, pdf::WordBreaks::Identifier, 25, {u"mte"_s, u"Since"_s}},
     };
     for (const Case& c : cases) {
         if (c.lines.isEmpty())

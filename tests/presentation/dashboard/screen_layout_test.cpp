@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -112,16 +113,18 @@ TEST(NarrowWindow, NoScreenScrollsSideways)
 }
 
 // With the application's look and a column chosen, so that its note shows, the dialog stands
-// inside the window below the app bar at both window sizes, every control keeps the height it
-// asks for, and the drop-down is reached and seen with the keyboard alone.
+// inside the window (below the app bar where it fits there, else taking the window's height)
+// at three window sizes, every control keeps the height it asks for, each control that takes
+// the focus, with the keyboard or otherwise, is shown whole, and the chosen type shows its
+// symbol in the colour of its label.
 TEST(NarrowWindow, FieldDialogFitsTheScreen)
 {
     struct ThemeScope {
         ThemeScope() { AppTheme::apply(AppTheme::lightTheme()); }
         ~ThemeScope() { qApp->setStyleSheet({}); }
     } theme;
-    for (const QSize size : {QSize(900, 600), QSize(1280, 800)}) {
-        const QString name = QStringLiteral("field-dialog-%1").arg(size.width());
+    for (const QSize size : {QSize(900, 600), QSize(1280, 800), QSize(900, 460)}) {
+        const QString name = QStringLiteral("field-dialog-%1x%2").arg(size.width()).arg(size.height());
         SCOPED_TRACE(name.toStdString());
         ScreenHarness h(name, size);
         auto* screen = h.push(new MemberCardConfigScreen(h.container()));
@@ -146,7 +149,14 @@ TEST(NarrowWindow, FieldDialogFitsTheScreen)
         const QRect frame = dialog->frameGeometry();
         EXPECT_TRUE(window.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
                                             << frame.height();
-        EXPECT_GE(frame.top(), barBottom);
+        auto* body = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(body, nullptr);
+        if (frame.top() < barBottom) { // over the app bar only to show more than the room below it
+            EXPECT_GT(frame.height(), window.bottom() - barBottom);
+        }
+        // Everything shows, or the dialog takes the window's height.
+        EXPECT_TRUE(!body->verticalScrollBar()->isVisible() || frame.height() >= window.height() - 2 * 16 - 1)
+            << frame.height();
 
         for (QWidget* w : dialog->findChildren<QWidget*>()) {
             if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)
@@ -160,17 +170,59 @@ TEST(NarrowWindow, FieldDialogFitsTheScreen)
                                                                                        : w->accessibleName());
         }
         // A window with room shows the whole dialog; only on a low one do the fields scroll.
-        auto* body = dialog->findChild<QScrollArea*>();
-        ASSERT_NE(body, nullptr);
-        if (size.height() >= 800) {
+        if (size.height() >= 600) {
             EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+        } else {
+            EXPECT_TRUE(body->verticalScrollBar()->isVisible());
         }
-        // The drop-down the keyboard came to stands where the dialog shows it.
-        QWidget* combo = dialog->populateBox();
-        const QRect shown(combo->mapToGlobal(QPoint(0, 0)), combo->size());
-        EXPECT_TRUE(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()).contains(shown));
-        EXPECT_FALSE(combo->visibleRegion().isEmpty());
-        EXPECT_EQ(combo->visibleRegion().boundingRect().height(), combo->height());
+        // Each control in the body that takes the focus stands whole in view then: from the
+        // keyboard (Tab from the name field on) and when given the focus otherwise (a click, an
+        // assistive tool), from the last back to the first.
+        const auto shownWhole = [dialog](QWidget* w) {
+            const QRect shown(w->mapToGlobal(QPoint(0, 0)), w->size());
+            return QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()).contains(shown)
+                && w->visibleRegion().boundingRect().height() == w->height();
+        };
+        QList<QWidget*> stops;
+        dialog->nameField()->setFocus(Qt::TabFocusReason);
+        for (int tabs = 0; tabs < 20; ++tabs) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || !body->widget()->isAncestorOf(focused) || stops.contains(focused))
+                break;
+            stops << focused;
+            ScreenHarness::settle();
+            EXPECT_TRUE(shownWhole(focused)) << "Tab to " << focused->metaObject()->className() << ' '
+                                             << qPrintable(focused->accessibleName());
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        EXPECT_TRUE(stops.contains(dialog->populateBox()));
+        for (auto it = stops.crbegin(); it != stops.crend(); ++it) {
+            (*it)->setFocus(Qt::OtherFocusReason);
+            ScreenHarness::settle();
+            EXPECT_TRUE(shownWhole(*it)) << "focus on " << (*it)->metaObject()->className() << ' '
+                                         << qPrintable((*it)->accessibleName());
+        }
+
+        // The chosen type's symbol stands out from the chip's fill, as its label does.
+        QPushButton* chosen = nullptr;
+        for (auto* b : dialog->findChildren<QPushButton*>())
+            if (b->isChecked() && b->text() == u"Text")
+                chosen = b;
+        ASSERT_NE(chosen, nullptr);
+        const QColor fill = chosen->grab().toImage().pixelColor(chosen->width() / 2, 3);
+        const QImage symbol = chosen->icon().pixmap(chosen->iconSize(), QIcon::Normal, QIcon::On).toImage();
+        int drawn = 0, standsOut = 0;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor c = symbol.pixelColor(x, y);
+                if (c.alpha() < 128)
+                    continue;
+                ++drawn;
+                standsOut += std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green())
+                        + std::abs(c.blue() - fill.blue()) > 200;
+            }
+        EXPECT_GT(drawn, 0);
+        EXPECT_GT(standsOut, drawn / 2) << "fill " << qPrintable(fill.name());
 
         dialog->reject();
         EXPECT_TRUE(test::processEventsUntil([] { return ScreenHarness::noDialog<CustomFieldDialog>(); }));

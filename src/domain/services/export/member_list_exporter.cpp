@@ -123,12 +123,13 @@ QString pdfFormatted(PdfKind kind, const QString& value)
     return value;
 }
 
-// Where a cell's words may break. What a reader looks up (names, streets, towns, numbers,
-// dates, phones) stays whole, breaking only after the hyphens of a compound; e-mail addresses
-// break at their points and hyphens; other words at the hyphenation points of the dictionary.
+// Where a cell's words may break. What a reader looks up (names, the salutation that holds
+// one, streets, towns, numbers, dates, phones) stays whole, breaking only after the hyphens of a
+// compound; e-mail addresses break at their points and hyphens; other words at the hyphenation
+// points of the dictionary.
 pdf::WordBreaks breaksOf(const QString& key)
 {
-    static const QSet<QString> hyphenated{u"salutation"_s, u"famRs"_s, u"sbv"_s, u"company1"_s, u"location1"_s,
+    static const QSet<QString> hyphenated{u"famRs"_s, u"sbv"_s, u"company1"_s, u"location1"_s,
                                           u"preferredLocation"_s, u"activity"_s, u"contributionGroup"_s};
     if (key == u"emailPrivate" || key == u"emailAih")
         return pdf::WordBreaks::Email;
@@ -231,10 +232,14 @@ QByteArray MemberListExporter::buildMembersPdf(const QList<MemberData>& members,
             widths, pdf::TableStyle{.borderWidth = 0.5, .borderColor = pdf::Color::gray(0.74), .cellPadding = pdf::Insets::all(4)});
         // When the columns do not fit side by side, the member number and the names lead every part.
         table->setPartLeads(leads);
+        // A key without a label stands as its title and breaks only between its parts.
         const pdf::TextStyle head = body.bold().withBreaks(pdf::WordBreaks::Hyphenated);
         QList<pdf::TableCell> header;
-        for (const QString& title : headerTexts(keys, labels))
-            header.append(pdf::TableCell::text(title, head));
+        for (const QString& k : keys) {
+            const std::optional<QString> label = labels.value(k);
+            header.append(label ? pdf::TableCell::text(*label, head)
+                                : pdf::TableCell::text(k, head.withBreaks(pdf::WordBreaks::Identifier)));
+        }
         table->addHeaderRow(header, pdf::Color::hex(u"#C8E6C9"));
         // Made row by row while the pages are laid out: 20,000 members are over half a million cells.
         table->addRows(int(members.size()), [members, readers = readersOf(keys), kinds, styles](int index) {

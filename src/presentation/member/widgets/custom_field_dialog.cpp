@@ -57,6 +57,20 @@ QFuture<int> populateModes(std::shared_ptr<CustomFieldService> service, QStringL
         .unwrap();
 }
 
+// The type's symbol in the colour of the chip's label, unchosen and chosen: the chosen chip is
+// filled with the colour the symbol has on the others.
+QIcon chipIcon(const QString& type)
+{
+    const ThemeData& theme = AppTheme::current();
+    const QIcon off = customFieldTypeIcon(type, theme.primary), on = customFieldTypeIcon(type, theme.chipSecondaryLabel);
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        icon.addPixmap(off.pixmap(size, size), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(on.pixmap(size, size), QIcon::Normal, QIcon::On);
+    }
+    return icon;
+}
+
 // A caption and what it names, closer to each other than to the next pair: the dialog stays
 // low enough for a 600-pixel screen.
 QVBoxLayout* group(QVBoxLayout* column)
@@ -114,7 +128,7 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
     auto* types = new QHBoxLayout;
     for (const char* t : {"text", "number", "date", "boolean"}) {
         const QString type = QString::fromLatin1(t);
-        auto* c = chip(typeGroup_, customFieldTypeLabel(type), type, customFieldTypeIcon(type, AppTheme::current().primary));
+        auto* c = chip(typeGroup_, customFieldTypeLabel(type), type, chipIcon(type));
         connect(c, &QPushButton::toggled, this, [this, type](bool on) {
             if (on)
                 setFieldType(type);

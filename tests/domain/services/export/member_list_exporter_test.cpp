@@ -6,8 +6,10 @@
 #include "domain/services/export/member_list_exporter.h"
 #include "domain/services/strike_leader_service.h"
 #include "domain/services/xlsx_import_service.h"
+#include "formats/pdf/pdf_hyphenation.h"
 #include "member_fixtures.h"
 #include "ordinary_members.h"
+#include "printed_text.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -456,6 +458,24 @@ TEST(MemberListExporter, PdfWithEveryColumnKeepsNumbersAndDatesWhole)
     EXPECT_EQ(runTool(u"qpdf"_s, {u"--check"_s, writeTemp(u"liste.pdf"_s, pdf)}).exitCode, 0);
 }
 
+// Without the German dictionary installed the list hyphenates with the machine compiled into
+// the program: a job wider than its column breaks at the dictionary's points.
+TEST(MemberListExporter, HyphenatesWithoutAnInstalledDictionary)
+{
+    if (!QFile::exists(u":/hyphenation/hyph_de_DE.states"_s))
+        GTEST_SKIP() << "built without hyphen-de";
+    pdf::setHyphenationDictionaryForTesting(u"/nonexistent/hyph_de_DE.dic"_s, test::freshDir(u"no_dictionary"_s));
+    const QStringList words = pdfWords(buildPdf(test::ordinaryMembers(30), MemberListExporter::fieldKeys(),
+                                                ColumnMappingService::stammdatenFieldLabels()));
+    pdf::setHyphenationDictionaryForTesting(u"/usr/share/hyphen/hyph_de_DE.dic"_s);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    const QString job = u"Verwaltungsfachangestellte"_s;
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const QString& w) {
+        return w.size() > 4 && w.endsWith(u'-') && job.startsWith(w.chopped(1));
+    })) << words.join(u' ');
+}
+
 // A character no embedded font can draw is printed as "?": the member stays visible.
 TEST(MemberListExporter, CharactersWithoutAGlyphPrintAsQuestionMarks)
 {
@@ -474,34 +494,6 @@ TEST(MemberListExporter, CharactersWithoutAGlyphPrintAsQuestionMarks)
 
 namespace {
 
-// What a cell's text breaks into at the places a line may always end: blanks, line breaks,
-// after a hyphen inside a compound and, in e-mail addresses, after a point or hyphen and
-// before the at sign.
-QStringList atomsOf(const QString& text, bool email)
-{
-    QStringList out;
-    for (const QString& word : QString(text).replace(QChar(0xA0), u' ').split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
-        QString atom;
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            const QChar c = word.at(i);
-            if (email && c == u'@' && !atom.isEmpty()) {
-                out << atom;
-                atom.clear();
-            }
-            atom += c;
-            const bool inner = i > 0 && i + 1 < word.size();
-            const bool compound = c == u'-' && inner && word.at(i - 1).isLetter() && word.at(i + 1).isLetter();
-            if (inner && (compound || (email && (c == u'.' || c == u'-')))) {
-                out << atom;
-                atom.clear();
-            }
-        }
-        if (!atom.isEmpty())
-            out << atom;
-    }
-    return out;
-}
-
 int letters(const QString& s)
 {
     int n = 0;
@@ -516,10 +508,10 @@ struct PrintedList {
     int pages = 0;
 };
 
-PrintedList printList(const QList<MemberData>& members, const QStringList& keys)
+PrintedList printList(const QList<MemberData>& members, const QStringList& keys, const FieldLabels& labels)
 {
     PrintedList p;
-    const QByteArray pdf = buildPdf(members, keys, ColumnMappingService::stammdatenFieldLabels());
+    const QByteArray pdf = buildPdf(members, keys, labels);
     p.words = test::pdfWordBoxes(writeTemp(u"liste.pdf"_s, pdf));
     for (const test::PdfWord& w : p.words) {
         p.texts << QString(w.text).replace(QChar(0xA0), u' ');
@@ -528,35 +520,65 @@ PrintedList printList(const QList<MemberData>& members, const QStringList& keys)
     return p;
 }
 
+// Ordinary members as the WB mode prints them: a few formal salutations that hold a long name
+// among short ones, so that the column is no wider than the short ones need.
+QList<MemberData> withSalutations(QList<MemberData> members)
+{
+    const QStringList names{u"Kleinschmidt"_s, u"Schwarzenberger"_s, u"Rosenkranzberger"_s};
+    for (qsizetype i = 0; i < members.size(); ++i)
+        members[i].salutation = i % 5 == 0 ? u"Sehr geehrte Frau Dr. "_s + names[(i / 5) % names.size()]
+                                           : (i % 2 ? u"Liebe "_s : u"Lieber "_s) + members[i].firstName;
+    return members;
+}
+
 } // namespace
 
-// 300 ordinary members with all 29 columns, with 15 and with 8, read back with poppler's word
-// boxes: what a reader looks up (names, streets, towns, numbers, dates, phones, app ids) stands
-// whole on one line, no word is cut into pieces of one or two letters, and when the columns do
-// not fit side by side the table comes in parts, each run of members on consecutive pages at
-// the same heights, the member number leading every part.
+// 300 ordinary members with all 29 columns, with 15 and with 8, in both modes, and with one
+// street of 250 letters, read back with poppler's word boxes: what a reader looks up (names,
+// salutations, streets, towns, numbers, dates, phones, app ids) stands whole on one line, no word
+// is cut into pieces of one or two letters, a key printed as a head breaks only where a capital
+// starts a new part, and when the columns do not fit side by side the table comes in parts, each
+// run of members on consecutive pages at the same heights, the member number and the names
+// leading every part at the same widths. The absurd street breaks in its own cell alone.
 TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
 {
-    const QList<MemberData> members = test::ordinaryMembers(300);
+    const QList<MemberData> ordinary = test::ordinaryMembers(300);
+    QList<MemberData> absurd = ordinary;
+    const QString street250 = u"Rheinuferpromenadenweg"_s.repeated(12).left(250);
+    absurd[150].street = street250;
     const QStringList all = MemberListExporter::fieldKeys();
     const QStringList eight{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"street"_s, u"postalCode"_s,
                             u"city"_s, u"emailPrivate"_s, u"mobilePrivate"_s};
-    const QSet<QString> whole{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"street"_s, u"postalCode"_s, u"city"_s,
-                              u"state"_s, u"birthDate"_s, u"velunAppId"_s, u"phonePrivate"_s, u"mobilePrivate"_s,
-                              u"workLocation"_s, u"entryDate"_s, u"exitDate"_s, u"mteSince"_s,
-                              u"recruiterLastName"_s, u"recruiterFirstName"_s};
+    const QSet<QString> whole{u"memberId"_s, u"salutation"_s, u"lastName"_s, u"firstName"_s, u"street"_s,
+                              u"postalCode"_s, u"city"_s, u"state"_s, u"birthDate"_s, u"velunAppId"_s,
+                              u"phonePrivate"_s, u"mobilePrivate"_s, u"workLocation"_s, u"entryDate"_s,
+                              u"exitDate"_s, u"mteSince"_s, u"recruiterLastName"_s, u"recruiterFirstName"_s};
     const QSet<QString> leads{u"memberId"_s, u"lastName"_s, u"firstName"_s};
-    const FieldLabels labels = ColumnMappingService::stammdatenFieldLabels();
+    const FieldLabels og = ColumnMappingService::stammdatenFieldLabels();
+    const FieldLabels lf = ColumnMappingService::listenfuehrerFieldLabels();
+    const QList<MemberData> salutations = withSalutations(ordinary);
     struct Case {
+        const char* name;
+        const QList<MemberData>& members;
         QStringList keys;
+        const FieldLabels& labels;
         int maxPages;
         bool parts;
     };
     // A list that cut words took 77, 22 and 17 pages.
-    const Case cases[] = {{all, 60, true}, {all.mid(0, 15), 22, false}, {eight, 17, false}};
+    const Case cases[] = {
+        {"29 columns", ordinary, all, og, 60, true},
+        {"15 columns", ordinary, all.mid(0, 15), og, 22, false},
+        {"8 columns", ordinary, eight, og, 17, false},
+        {"29 columns, WB", salutations, all, lf, 60, true},
+        {"29 columns, a street of 250 letters", absurd, all, og, 60, true},
+        {"8 columns, a street of 250 letters", absurd, eight, og, 17, false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys.size());
-        const PrintedList p = printList(members, c.keys);
+        SCOPED_TRACE(c.name);
+        const QList<MemberData>& members = c.members;
+        const FieldLabels& labels = c.labels;
+        const PrintedList p = printList(members, c.keys, labels);
         if (p.words.isEmpty())
             GTEST_SKIP() << "pdftotext missing";
         const auto dump = [&] { return p.texts.mid(0, 500).join(u' '); };
@@ -601,6 +623,35 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
                 page += m;
             }
             EXPECT_GE(page, p.pages - 1) << "pages after the last run";
+
+            // The leads as wide in every part: the member number's column up to the next column,
+            // the last name's up to the first name.
+            QHash<QString, const MemberData*> byId;
+            for (const MemberData& member : members)
+                byId.insert(member.memberId, &member);
+            QHash<QString, QList<std::pair<double, double>>> leadWidths;
+            for (const test::PdfWord& id : p.words) {
+                const MemberData* member = byId.value(id.text);
+                if (!member)
+                    continue;
+                QList<const test::PdfWord*> line;
+                for (const test::PdfWord& w : p.words)
+                    if (w.page == id.page && std::abs(w.yMin - id.yMin) < 0.5 && w.xMin > id.xMin + 1)
+                        line << &w;
+                std::sort(line.begin(), line.end(), [](const auto* a, const auto* b) { return a->xMin < b->xMin; });
+                // The first name's first line right after the last name's.
+                qsizetype first = 1;
+                while (first < line.size()
+                       && !(member->firstName.startsWith(line[first]->text) && member->lastName.startsWith(line[first - 1]->text)))
+                    ++first;
+                ASSERT_LT(first, line.size()) << id.text << " on page " << id.page + 1;
+                leadWidths[id.text] << std::pair{line.front()->xMin - id.xMin, line[first]->xMin - line[first - 1]->xMin};
+            }
+            for (auto it = leadWidths.cbegin(); it != leadWidths.cend(); ++it)
+                for (const auto& [idWidth, lastWidth] : it.value()) {
+                    EXPECT_NEAR(idWidth, it.value().front().first, 0.5) << it.key();
+                    EXPECT_NEAR(lastWidth, it.value().front().second, 0.5) << it.key();
+                }
         } else {
             EXPECT_FALSE(p.texts.contains(u"Teil"_s)) << "no parts, no part in the head line";
         }
@@ -619,20 +670,22 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
 
         // Whole: every atom of the looked-up columns as often as the members have it, leading
         // columns once in every part; phones whole on one line.
-        QHash<QString, int> expected, found;
+        QHash<QString, int> expected;
         QStringList phones;
         QSet<QString> known; // every atom a cell, head or page head may print
         for (const QString& key : c.keys)
-            for (const QString& a : atomsOf(labels.value(key, key), false))
+            for (const QString& a : test::atomsOf(labels.value(key, key), false))
                 known << a;
         for (const QString& t : {u"Mitgliederliste Erstellt am: 07.03.2025 \u2022 300 Mitglieder Teil von Gesamt:"_s})
-            for (const QString& a : atomsOf(t, false))
+            for (const QString& a : test::atomsOf(t, false))
                 known << a;
         for (const MemberData& member : members)
             for (const QString& key : c.keys) {
                 const QString v = MemberListExporter::pdfCellValue(member, key);
                 const bool email = key.startsWith(u"email");
-                for (const QString& a : atomsOf(v, email)) {
+                if (v == street250)
+                    continue; // breaks inside, checked below
+                for (const QString& a : test::atomsOf(v, email)) {
                     known << a;
                     if (whole.contains(key))
                         expected[a] += leads.contains(key) ? std::max(m, 1) : 1;
@@ -641,15 +694,7 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
                     if (!v.isEmpty())
                         phones << QString(v).replace(QChar(0xA0), u' ');
             }
-        for (qsizetype i = 0; i < p.words.size(); ++i) {
-            for (const QString& a : atomsOf(p.texts[i], false))
-                ++found[a];
-            // pdftotext may take a no-break space for a gap between two words of one line.
-            const bool sameLine = i + 1 < p.words.size() && p.words[i + 1].page == p.words[i].page
-                && std::abs(p.words[i + 1].yMin - p.words[i].yMin) < 0.5 && p.words[i + 1].xMin - p.words[i].xMax < 3;
-            if (sameLine)
-                ++found[p.texts[i] + u' ' + p.texts[i + 1]];
-        }
+        const QHash<QString, int> found = test::printedAtoms(p.words);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             EXPECT_GE(found.value(it.key()), it.value()) << it.key() << " broken\n" << dump();
         for (const QString& phone : phones)
@@ -658,11 +703,11 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
         // No word cut into pieces of one or two letters: what is no atom of any text is a piece
         // of a hyphenated word, and each piece keeps three letters at least.
         for (const QString& t : p.texts) {
-            for (const QString& a : atomsOf(t, false)) {
+            for (const QString& a : test::atomsOf(t, false)) {
                 if (known.contains(a))
                     continue;
                 // A line of an e-mail address holds its pieces between points and hyphens.
-                for (const QString& e : atomsOf(a, true)) {
+                for (const QString& e : test::atomsOf(a, true)) {
                     if (known.contains(e))
                         continue;
                     QString piece = e;
@@ -671,6 +716,28 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
                     EXPECT_GE(letters(piece), 3) << "piece \"" << e << "\" of \"" << t << "\"\n" << dump();
                 }
             }
+        }
+
+        // A key without a label, printed as its column's head: on the first page of its part in
+        // lines that end where a capital starts a part of three letters or more, with no hyphen.
+        for (const QString& key : c.keys) {
+            if (labels.contains(key))
+                continue;
+            const QStringList lines = test::cellLinesOf(p.words, key);
+            EXPECT_EQ(lines.join(QString()), key) << lines.join(u" / ");
+            qsizetype at = 0;
+            for (const QString& line : lines) {
+                EXPECT_GE(letters(line), 3) << key << ": " << lines.join(u" / ");
+                EXPECT_TRUE(at == 0 || (key[at].isUpper() && key[at - 1].isLower())) << key << ": " << lines.join(u" / ");
+                at += line.size();
+            }
+        }
+
+        // The street of 250 letters stands in its own cell, broken into lines of the column.
+        if (&members == &absurd) {
+            const QStringList lines = test::cellLinesOf(p.words, street250);
+            EXPECT_EQ(lines.join(QString()), street250);
+            EXPECT_GT(lines.size(), 1);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "domain/services/export/board_exporter.h"
 #include "domain/services/export/committee_exporter.h"
 #include "domain/services/export/exporter_base.h"
+#include "ordinary_members.h"
+#include "printed_text.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -150,6 +152,59 @@ TEST(BoardLists, PdfWithColumnsHistoryAndMissingMember)
     const QString emptyText = pdfText(empty).simplified();
     EXPECT_TRUE(emptyText.contains(u"Keine Vorstandsmitglieder vorhanden."_s));
     EXPECT_FALSE(emptyText.contains(u"Gesamt"_s));
+}
+
+// A board of twelve with ordinary names, addresses and phones (one with an extension and the
+// country code), one holder with an e-mail address of 100 characters and one with a position of
+// 95 letters: every name, phone, postcode, street and town stands whole on one line, and only the
+// two long values break inside.
+TEST(BoardLists, OneLongValueBreaksOnlyItsOwnCell)
+{
+    const QStringList positions{u"Vorsitzende"_s, u"Stellvertretender Vorsitzender"_s, u"Kassiererin"_s,
+                                u"Schriftführer"_s, u"Jugendvertreterin"_s, u"Beisitzer"_s};
+    const QString position = u"Ortsgruppenvorstandsmitgliederbetreuungsbeauftragtenstellvertreterinnenausschussvorsitzende"_s
+                                 .repeated(2).left(95);
+    const QString mail = u"ingeborgmariahildegardbrandtnerwollersheimobermaierpostfachdienst@gewerkschaftsbund-beispiel.example"_s;
+    ASSERT_EQ(mail.size(), 100);
+    QList<BoardMemberWithDetails> board;
+    const QList<MemberData> members = test::ordinaryMembers(12);
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        BoardMemberWithDetails h;
+        h.boardMember.memberId = members[i].memberId;
+        h.boardMember.position = i == 4 ? position : positions[i % positions.size()];
+        h.boardSince = at(2010 + int(i), 3, 5);
+        h.member = members[i];
+        if (i % 4 == 2)
+            h.member->mobilePrivate = u"+49 (0) 2043 1234567-%1"_s.arg(10 + i);
+        if (i == 7)
+            h.member->emailAih = mail;
+        board.append(h);
+    }
+    const QByteArray bytes = BoardExporter::buildBoardPdf(board, {}, {}, theme(), QDate(2025, 3, 7));
+    EXPECT_TRUE(qpdfClean(bytes));
+    const QList<test::PdfWord> words = test::pdfWordBoxes(writeTemp(bytes, u"pdf"_s));
+    ASSERT_FALSE(words.isEmpty()) << "pdftotext missing";
+    const QStringList lines = test::printedLines(words);
+    const QHash<QString, int> found = test::printedAtoms(words);
+    QHash<QString, int> expected, phones;
+    for (const BoardMemberWithDetails& h : board) {
+        const MemberData& m = *h.member;
+        for (const QString& value : {m.firstName, m.lastName, m.street.value_or(QString()),
+                                     m.postalCode.value_or(QString()), m.city.value_or(QString())})
+            for (const QString& a : test::atomsOf(value))
+                ++expected[a];
+        if (!ExporterBase::listPhone(m).isEmpty())
+            ++phones[ExporterBase::listPhone(m)];
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_GE(found.value(it.key()), it.value()) << it.key().toStdString() << " broken";
+    for (auto it = phones.cbegin(); it != phones.cend(); ++it)
+        EXPECT_EQ(lines.count(it.key()), it.value()) << it.key().toStdString() << " broken\n"
+                                                     << lines.join(u" | ").toStdString();
+    for (const QString& value : {position, mail.left(mail.indexOf(u'@'))}) {
+        EXPECT_EQ(found.value(value), 0) << value.toStdString();
+        EXPECT_EQ(test::cellLinesOf(words, value).join(QString()), value);
+    }
 }
 
 TEST(BoardLists, WorkbookSheetsAndHistory)

@@ -1,0 +1,31 @@
+#pragma once
+
+// What a printed table shows a reader, read back from poppler's word boxes.
+
+#include "python_tools.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace velun::test {
+
+// What a cell's text breaks into at the places a line may always end: blanks, line breaks,
+// after a hyphen between letters (a compound) and, in e-mail addresses, after a point or hyphen
+// and before the "@". No-break spaces count as blanks.
+QStringList atomsOf(const QString& text, bool email = false);
+
+// How often each atom stands whole in the printed words: the atoms of every word, and two words
+// of one line close together also joined by a blank (pdftotext may take a no-break space for a
+// gap between words).
+QHash<QString, int> printedAtoms(const QList<PdfWord>& words);
+
+// The printed lines: the words of one line closer than `gap` points joined by blanks (so a
+// cell's line, not the row across the table), no-break spaces as blanks.
+QStringList printedLines(const QList<PdfWord>& words, double gap = 4);
+
+// The lines of the table cell whose first line begins with the first three letters or more of
+// `value`: that word and those below it at the same left edge, top to bottom, until they hold
+// as many characters as `value`. Empty when no word begins it.
+QStringList cellLinesOf(const QList<PdfWord>& words, const QString& value);
+
+} // namespace velun::test
