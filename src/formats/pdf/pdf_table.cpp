@@ -347,6 +347,13 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
     Measures m = measureColumns(ctx);
     if (parted_)
         capOverWide(m, width);
+    // The sampled rows live in `m` until the widths are known; the heights kept go with them.
+    std::unordered_map<HeightKey, double, HeightKeyHash> heights;
+    heights_ = &heights;
+    struct Forget {
+        decltype(heights_)& kept;
+        ~Forget() { kept = nullptr; }
+    } forget{heights_};
     std::vector<Part> parts = splitColumns(ctx, m, width);
     shareByRows(ctx, m, parts);
     return parts;
@@ -727,12 +734,21 @@ double PdfTable::filled(LayoutContext& ctx, const std::vector<Row>& sample, cons
 
 double PdfTable::cellHeight(LayoutContext& ctx, const TableCell& cell, double width) const
 {
-    const Insets p = padding(cell);
-    const double inner = std::max(1.0, width - p.horizontal());
-    double h = p.vertical();
-    for (const auto& b : cell.content)
-        h += b->measure(ctx, inner);
-    return h;
+    const auto measure = [&] {
+        const Insets p = padding(cell);
+        const double inner = std::max(1.0, width - p.horizontal());
+        double h = p.vertical();
+        for (const auto& b : cell.content)
+            h += b->measure(ctx, inner);
+        return h;
+    };
+    if (!heights_)
+        return measure();
+    const auto [at, added] = heights_->try_emplace(HeightKey{&cell, width}, 0.0);
+    double& height = at->second;
+    if (added)
+        height = measure();
+    return height;
 }
 
 double PdfTable::rowHeight(LayoutContext& ctx, const Row& row, const std::vector<Part>& parts) const

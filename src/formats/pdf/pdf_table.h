@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace velun::pdf {
@@ -150,6 +151,20 @@ private:
     bool parted_ = false;
     // The room of a page below its header, once the table flows over pages.
     mutable double pageRoom_ = 0;
+    // While the widths are worked out: cell heights already measured, by cell and width (the
+    // sharing measures the same sampled cells at the same widths many times over).
+    struct HeightKey {
+        const TableCell* cell;
+        double width;
+        bool operator==(const HeightKey&) const = default;
+    };
+    struct HeightKeyHash {
+        std::size_t operator()(const HeightKey& k) const noexcept
+        {
+            return std::hash<const void*>()(k.cell) ^ (std::hash<double>()(k.width) * 0x9e3779b97f4a7c15ULL);
+        }
+    };
+    mutable std::unordered_map<HeightKey, double, HeightKeyHash>* heights_ = nullptr;
 };
 
 // Blocks side by side, each in a column of the given width: a table without borders or padding.

@@ -282,13 +282,18 @@ double naturalWidth(LayoutContext& ctx, const RichText& spans)
 
 double widestWord(LayoutContext& ctx, const RichText& spans)
 {
-    thread_local std::vector<Unit> units;
+    // One thread-local lookup per call: this runs for every cell a table measures.
+    struct Scratch {
+        std::vector<Unit> units;
+        std::vector<std::size_t> ends; // of the pieces: after these units
+        std::vector<double> best;      // per end: the narrowest widest piece up to it
+    };
+    thread_local Scratch scratch;
+    auto& [units, ends, best] = scratch;
     collectUnits(ctx, spans, units);
     markHyphenation(spans, units, -1);
     // Per word, the narrowest its widest piece can be: of the ways to break it where it may
     // break, the one whose widest piece is narrowest.
-    thread_local std::vector<std::size_t> ends; // of the pieces: after these units
-    thread_local std::vector<double> best;      // per end: the narrowest widest piece up to it
     double widest = 0;
     for (std::size_t begin = 0; begin < units.size();) {
         if (units[begin].cp == '\n' || units[begin].cp == ' ') {
@@ -297,22 +302,25 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
         }
         // Where no hyphenation point stands closer than three letters to the break before it,
         // the widest piece between the places it breaks (a hyphen printed at a point).
-        std::size_t end = begin;
+        std::size_t end = begin, pieceStart = begin;
         bool close = false;
         double piece = 0, pieces = 0;
-        int letters = 0;
         ends.clear();
         for (; end < units.size() && units[end].cp != '\n' && units[end].cp != ' '; ++end) {
             piece += units[end].width;
-            letters += isLetter(units[end].cp);
             if (!units[end].breakAfter)
                 continue;
             ends.push_back(end);
             const bool point = units[end].breakAfter == 2;
-            close = close || (point && letters < pieceLetters);
+            if (point && !close) {
+                int letters = 0;
+                for (std::size_t k = pieceStart; k <= end && letters < pieceLetters; ++k)
+                    letters += isLetter(units[k].cp);
+                close = letters < pieceLetters;
+            }
             pieces = std::max(pieces, piece + (point ? hyphenAfter(ctx, spans, units[end]).width : 0));
             piece = 0;
-            letters = 0;
+            pieceStart = end + 1;
         }
         if (!close) {
             widest = std::max({widest, pieces, piece});
