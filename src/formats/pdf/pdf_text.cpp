@@ -305,12 +305,10 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
         std::size_t end = begin, pieceStart = begin;
         bool close = false;
         double piece = 0, pieces = 0;
-        ends.clear();
         for (; end < units.size() && units[end].cp != '\n' && units[end].cp != ' '; ++end) {
             piece += units[end].width;
             if (!units[end].breakAfter)
                 continue;
-            ends.push_back(end);
             const bool point = units[end].breakAfter == 2;
             if (point && !close) {
                 int letters = 0;
@@ -327,8 +325,11 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
             begin = end;
             continue;
         }
-        if (ends.back() != end - 1)
-            ends.push_back(end - 1);
+        ends.clear();
+        for (std::size_t k = begin; k + 1 < end; ++k)
+            if (units[k].breakAfter)
+                ends.push_back(k);
+        ends.push_back(end - 1);
         best.assign(ends.size(), std::numeric_limits<double>::infinity());
         for (std::size_t j = 0; j < ends.size(); ++j) {
             const Unit& last = units[ends[j]];
