@@ -460,11 +460,7 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
     double lowest = std::numeric_limits<double>::max();
     for (const auto& tried : splits) {
         std::vector<Part> parts = partsOf(tried);
-        double head = 0, rows = 0;
-        for (const Row& r : headers_)
-            head += rowHeight(ctx, r, parts);
-        for (const Row& r : m.sample)
-            rows += rowHeight(ctx, r, parts);
+        const auto [head, rows] = headAndRows(ctx, m.sample, parts);
         const double h = rows + head * headWeight(m.sample.size(), head, rows);
         if (h < lowest - 1e-6) {
             lowest = h;
@@ -481,11 +477,7 @@ void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Pa
     // Lowering a head takes room from the rows: where the sharing that only lowers rows leaves
     // the head higher than it can stand, of that and the sharing that may lower the head, the
     // one whose pages hold more rows (the lower head when alike).
-    double head = 0, rows = 0;
-    for (const Row& r : headers_)
-        head += rowHeight(ctx, r, parts);
-    for (const Row& r : m.sample)
-        rows += rowHeight(ctx, r, parts);
+    const auto [head, rows] = headAndRows(ctx, m.sample, parts);
     const double perPage = headWeight(m.sample.size(), head, rows);
     std::vector<Part> withHead = parts;
     if (!shareRoom(ctx, m, parts, perPage, false))
@@ -720,13 +712,20 @@ double PdfTable::headWeight(std::size_t sampled, double head, double rows) const
     return std::max(1.0, pageRoom_ > head ? rows / (pageRoom_ - head) : double(sampled) / 10);
 }
 
-double PdfTable::filled(LayoutContext& ctx, const std::vector<Row>& sample, const std::vector<Part>& parts) const
+std::pair<double, double> PdfTable::headAndRows(LayoutContext& ctx, const std::vector<Row>& sample,
+                                                const std::vector<Part>& parts) const
 {
     double head = 0, rows = 0;
     for (const Row& r : headers_)
         head += rowHeight(ctx, r, parts);
     for (const Row& r : sample)
         rows += rowHeight(ctx, r, parts);
+    return {head, rows};
+}
+
+double PdfTable::filled(LayoutContext& ctx, const std::vector<Row>& sample, const std::vector<Part>& parts) const
+{
+    const auto [head, rows] = headAndRows(ctx, sample, parts);
     if (pageRoom_ > head)
         return rows / (pageRoom_ - head);
     return rows + head * double(sample.size()) / 10; // outside a flow, as if a page held ten rows

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velun::pdf {
@@ -133,6 +134,9 @@ private:
     // How many times the head counts against `sampled` rows that take `rows` points under a head
     // of `head`: as often as it stands on the pages they fill.
     double headWeight(std::size_t sampled, double head, double rows) const;
+    // The height of the head and that of the `sample` rows, each row in the tallest of the parts.
+    std::pair<double, double> headAndRows(LayoutContext& ctx, const std::vector<Row>& sample,
+                                          const std::vector<Part>& parts) const;
     // The pages the sampled rows fill, each under the head; outside a flow of pages, their
     // height with a head for every ten rows.
     double filled(LayoutContext& ctx, const std::vector<Row>& sample, const std::vector<Part>& parts) const;

@@ -81,7 +81,7 @@ ImportStatusCard::ImportStatusCard(Kind kind, const QColor& accent, const QColor
 void ImportStatusCard::setMessage(const QString& message)
 {
     message_->setText(message);
-    nameChanged();
+    tellTextChanges(this);
 }
 
 void ImportStatusCard::setLines(const QStringList& lines)
@@ -94,7 +94,7 @@ void ImportStatusCard::setLines(const QStringList& lines)
         label->setAlignment(Qt::AlignCenter);
         lines_->addWidget(label);
     }
-    nameChanged();
+    tellTextChanges(this);
 }
 
 void ImportStatusCard::setNote(const QString& note, const QColor& colour)
@@ -102,19 +102,12 @@ void ImportStatusCard::setNote(const QString& note, const QColor& colour)
     note_->setText(note);
     note_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     note_->setVisible(!note.isEmpty());
-    nameChanged();
+    tellTextChanges(this);
 }
 
 QString ImportStatusCard::spokenText() const
 {
     return (QStringList { message() } + lines()).join(QStringLiteral(", "));
-}
-
-void ImportStatusCard::nameChanged()
-{
-    // A screen reader keeps the name it read: the card tells it that there is a new one.
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 QString ImportStatusCard::message() const

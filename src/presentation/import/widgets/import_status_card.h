@@ -30,8 +30,6 @@ public:
     QString spokenText() const;
 
 private:
-    void nameChanged();
-
     QLabel* message_;
     QVBoxLayout* lines_;
     QLabel* note_;
