@@ -1,11 +1,12 @@
 // Times the member export on generated members: the workbook "Mitglieder" and the PDF list,
 // each with all 29 columns and with a short list of eight, and the PDF list of members as a
 // member file brings them (names, streets, towns, e-mail addresses and phone numbers of many
-// lengths, now and then a double name) with 29, 15 and 8 columns. Prints wall and processor
-// time, size and pages.
+// lengths, now and then a double name) with 29, 15 and 8 columns, and a delegate's call list of
+// those members with all eight fields. Prints wall and processor time, size and pages.
 //   member_export_bench [MEMBERS] [DIR]   (DIR: also write the documents there)
 #include "core/utils/time_zone_lookup.h"
 #include "domain/services/column_mapping_service.h"
+#include "domain/services/delegation_export_service.h"
 #include "domain/services/export/member_list_exporter.h"
 #include "ordinary_members.h"
 
@@ -133,5 +134,17 @@ int main(int argc, char** argv)
     timed("PDF, 8 columns, ordinary members",
           [&] { return MemberListExporter::buildMembersPdf(ordinary, eight, labels, theme, today); }, dir,
           u"acht_gewoehnlich.pdf"_s);
+    using F = DelegationExportField;
+    DelegateData vada;
+    vada.name = u"Vada Radozo"_s;
+    timed("call list PDF, 8 fields, ordinary",
+          [&] {
+              return DelegationExportService()
+                  .exportAsPdf({}, vada, u"OG Essen"_s,
+                               {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes},
+                               ordinary)
+                  .result();
+          },
+          dir, u"anrufliste_gewoehnlich.pdf"_s);
     return 0;
 }

@@ -14,6 +14,13 @@ bool sameLine(const PdfWord& a, const PdfWord& b, double gap)
     return a.page == b.page && std::abs(a.yMin - b.yMin) < 0.5 && b.xMin - a.xMax < gap && b.xMin > a.xMin;
 }
 
+// Whether `line`, standing at `at` in `value`, ends in a hyphen that `value` has not there.
+bool printedHyphen(const QString& line, const QString& value, qsizetype at)
+{
+    return line.size() > 1 && line.endsWith(u'-') && !value.mid(at).startsWith(line)
+           && value.mid(at).startsWith(line.chopped(1));
+}
+
 QString blanks(QString s)
 {
     return s.replace(QChar(0xA0), u' ');
@@ -75,7 +82,7 @@ QStringList printedLines(const QList<PdfWord>& words, double gap)
 QStringList cellLinesOf(const QList<PdfWord>& words, const QString& value)
 {
     const auto start = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) {
-        return w.text.size() >= 3 && value.startsWith(w.text);
+        return w.text.size() >= 3 && (value.startsWith(w.text) || printedHyphen(w.text, value, 0));
     });
     if (start == words.end())
         return {};
@@ -90,9 +97,20 @@ QStringList cellLinesOf(const QList<PdfWord>& words, const QString& value)
         if (held >= value.size())
             break;
         lines << w->text;
-        held += w->text.size();
+        held += w->text.size() - (printedHyphen(w->text, value, held) ? 1 : 0);
     }
     return lines;
+}
+
+QString cellTextOf(const QList<PdfWord>& words, const QString& value)
+{
+    QString out;
+    for (QString line : cellLinesOf(words, value)) {
+        if (printedHyphen(line, value, out.size()))
+            line.chop(1);
+        out += line;
+    }
+    return out;
 }
 
 } // namespace velun::test

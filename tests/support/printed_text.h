@@ -25,7 +25,12 @@ QStringList printedLines(const QList<PdfWord>& words, double gap = 4);
 
 // The lines of the table cell whose first line begins with the first three letters or more of
 // `value`: that word and those below it at the same left edge, top to bottom, until they hold
-// as many characters as `value`. Empty when no word begins it.
+// as many characters of `value` as it has (a hyphen printed where a line ends at a syllable is
+// none of them). Empty when no word begins it.
 QStringList cellLinesOf(const QList<PdfWord>& words, const QString& value);
+
+// Those lines joined, without the hyphens printed at syllables: `value` when its letters stand
+// in the cell whole and in order.
+QString cellTextOf(const QList<PdfWord>& words, const QString& value);
 
 } // namespace velun::test

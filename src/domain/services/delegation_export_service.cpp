@@ -153,7 +153,7 @@ public:
         return std::max(min_, inner_->measure(ctx, width));
     }
     double intrinsicWidth(pdf::LayoutContext& ctx) const override { return inner_->intrinsicWidth(ctx); }
-    double wordWidth(pdf::LayoutContext& ctx) const override { return inner_->wordWidth(ctx); }
+    TextWidths textWidths(pdf::LayoutContext& ctx) const override { return inner_->textWidths(ctx); }
     void paint(pdf::LayoutContext& ctx, double x, double top, double width) const override
     {
         inner_->paint(ctx, x, top, width);
@@ -246,28 +246,26 @@ QByteArray buildPdf(const PhoneCallRecordsByMember& callRecords, const DelegateD
         widths.append(pdf::ColumnWidth::flex(info.pdfWeight));
         header.append(pdf::TableCell::text(info.pdfHeader, bold));
     }
+    // One table whose blocks each begin a page: its widths come from all its rows, so every
+    // page shows the columns alike. Rows are made while the pages are laid out.
+    auto table = std::make_shared<pdf::PdfTable>(widths);
+    table->addHeaderRow(header, pdf::Color::hex(u"#B2DFDB"_s));
     for (qsizetype start = 0; start < members.size(); start += blockSize) {
         if (start > 0)
-            doc.add(pdf::pageBreak());
-        auto table = std::make_shared<pdf::PdfTable>(widths);
-        table->addHeaderRow(header, pdf::Color::hex(u"#B2DFDB"_s));
-        const qsizetype end = std::min(members.size(), start + blockSize);
-        for (qsizetype i = start; i < end; ++i) {
+            table->breakPage();
+        const int count = int(std::min<qsizetype>(blockSize, members.size() - start));
+        table->addRows(count, [members, fields, callRecords, plain, start](int index) {
             QList<pdf::TableCell> cells;
             for (const auto f : fields) {
                 // Rows are at least 28 points high; the padding counts toward it.
                 cells.append(pdf::TableCell::of(std::make_shared<MinHeight>(
-                    pdf::text(pdfCell(f, members[i], callRecords), plain.withBreaks(breaksOf(f))), 22)));
+                    pdf::text(pdfCell(f, members[start + index], callRecords), plain.withBreaks(breaksOf(f))), 22)));
             }
-            table->addRow(cells);
-        }
-        doc.add(table);
+            return cells;
+        });
     }
-    if (members.isEmpty() && !fields.isEmpty()) {
-        auto table = std::make_shared<pdf::PdfTable>(widths);
-        table->addHeaderRow(header, pdf::Color::hex(u"#B2DFDB"_s));
+    if (!members.isEmpty() || !fields.isEmpty())
         doc.add(table);
-    }
     return doc.toBytes();
 }
 

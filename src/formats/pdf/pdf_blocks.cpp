@@ -85,11 +85,13 @@ double stackIntrinsic(LayoutContext& ctx, const Blocks& blocks)
     return w;
 }
 
-double stackWordWidth(LayoutContext& ctx, const Blocks& blocks)
+Block::TextWidths stackTextWidths(LayoutContext& ctx, const Blocks& blocks)
 {
-    double w = 0;
-    for (const auto& b : blocks)
-        w = std::max(w, b->wordWidth(ctx));
+    Block::TextWidths w;
+    for (const auto& b : blocks) {
+        const Block::TextWidths t = b->textWidths(ctx);
+        w = {std::max(w.line, t.line), std::max(w.word, t.word), std::max(w.number, t.number)};
+    }
     return w;
 }
 
@@ -119,7 +121,7 @@ public:
     Continued(BlockPtr body, Blocks continuation) : body_(std::move(body)), continuation_(std::move(continuation)) {}
     double measure(LayoutContext& ctx, double width) const override { return body_->measure(ctx, width); }
     double intrinsicWidth(LayoutContext& ctx) const override { return body_->intrinsicWidth(ctx); }
-    double wordWidth(LayoutContext& ctx) const override { return body_->wordWidth(ctx); }
+    TextWidths textWidths(LayoutContext& ctx) const override { return body_->textWidths(ctx); }
     double leadHeight(LayoutContext& ctx, double width) const override { return body_->leadHeight(ctx, width); }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {
@@ -143,7 +145,7 @@ public:
     Column(Blocks children, double gap) : children_(std::move(children)), gap_(gap) {}
     double measure(LayoutContext& ctx, double width) const override { return stackHeight(ctx, children_, width, gap_); }
     double intrinsicWidth(LayoutContext& ctx) const override { return stackIntrinsic(ctx, children_); }
-    double wordWidth(LayoutContext& ctx) const override { return stackWordWidth(ctx, children_); }
+    TextWidths textWidths(LayoutContext& ctx) const override { return stackTextWidths(ctx, children_); }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {
         paintStack(ctx, children_, x, top, width, gap_);
@@ -170,9 +172,13 @@ public:
     {
         return style_.width > 0 ? style_.width : stackIntrinsic(ctx, children_) + style_.padding.horizontal();
     }
-    double wordWidth(LayoutContext& ctx) const override
+    TextWidths textWidths(LayoutContext& ctx) const override
     {
-        return style_.width > 0 ? 0 : stackWordWidth(ctx, children_) + style_.padding.horizontal();
+        if (style_.width > 0)
+            return {style_.width, 0, 0};
+        const double pad = style_.padding.horizontal();
+        const TextWidths t = stackTextWidths(ctx, children_);
+        return {t.line + pad, t.word + pad, t.number > 0 ? t.number + pad : 0};
     }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {

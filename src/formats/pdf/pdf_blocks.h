@@ -22,10 +22,15 @@ public:
     virtual double measure(LayoutContext& ctx, double width) const = 0;
     // Width of the widest line that cannot be broken (for intrinsic table columns).
     virtual double intrinsicWidth(LayoutContext& ctx) const;
-    // Width of the widest piece of text its lines cannot break, below which the block would
-    // have to cut a word (table columns keep it where they can). By default none: a block
-    // without text of its own gives way.
-    virtual double wordWidth(LayoutContext&) const { return 0; }
+    // What a table column learns of the block in one look at its text: its widest line; the
+    // widest piece its lines cannot break, below which the block would have to cut a word
+    // (columns keep it where they can); and of those the widest number (a piece with a digit:
+    // phone number, postcode, date), which a column keeps even where it gives way. By default
+    // no pieces: a block without text of its own gives way.
+    struct TextWidths {
+        double line = 0, word = 0, number = 0;
+    };
+    virtual TextWidths textWidths(LayoutContext& ctx) const { return {intrinsicWidth(ctx), 0, 0}; }
     // Draws the block with its top-left corner at (x, top), `top` counted down from the page top.
     virtual void paint(LayoutContext& ctx, double x, double top, double width) const = 0;
     // Places the block in a flow of pages. By default a block is kept whole: it moves to the

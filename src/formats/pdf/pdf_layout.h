@@ -160,9 +160,11 @@ std::vector<TextLine> layoutText(LayoutContext& ctx, const RichText& spans, doub
 // The first line of `spans` cut to `width` at the last whole character that fits.
 TextLine layoutClippedLine(LayoutContext& ctx, const RichText& spans, double width);
 double naturalWidth(LayoutContext& ctx, const RichText& spans);
-// The widest run the lines cannot break: between blanks, line breaks and the other places a
-// line may end, the hyphenation points of hyphenating styles included (with their hyphen).
-double widestWord(LayoutContext& ctx, const RichText& spans);
+// In one pass over the text: its natural width, the widest run the lines cannot break (between
+// blanks, line breaks and the other places a line may end, the hyphenation points of
+// hyphenating styles included, with their hyphen) and the widest such run with a digit outside
+// an e-mail address.
+Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans);
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align);
 
 } // namespace velun::pdf

@@ -30,7 +30,8 @@ enum class WordBreaks : std::uint8_t {
     // After a hyphen or slash between letters, after a point before a letter.
     Ordinary,
     // Only after a hyphen or slash between letters ("Müller-|Lüdenscheidt", "Mülheim-|Styrum"):
-    // names, places and numbers ("VA-000145", "01.03.1980") stay whole.
+    // names, places and numbers ("VA-000145", "01.03.1980") stay whole. A word wider than the
+    // line breaks at the hyphenation points of the German dictionary before it is cut.
     Compounds,
     // An e-mail address: after a point or hyphen and before the "@".
     Email,

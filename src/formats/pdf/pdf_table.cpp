@@ -7,6 +7,8 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 namespace velun::pdf {
 
@@ -22,6 +24,7 @@ void PdfTable::addRow(QList<TableCell> cells, std::optional<Color> background)
 {
     cells.resize(columns_.size());
     rows_.push_back({std::move(cells), background});
+    rows_.back().newPage = std::exchange(breakPending_, false);
 }
 
 void PdfTable::addRows(int count, RowSource source, std::optional<Color> background)
@@ -32,6 +35,7 @@ void PdfTable::addRows(int count, RowSource source, std::optional<Color> backgro
     run.background = background;
     run.count = count;
     run.source = std::make_shared<const RowSource>(std::move(source));
+    run.newPage = std::exchange(breakPending_, false);
     rows_.push_back(std::move(run));
 }
 
@@ -53,6 +57,7 @@ template <class F> void PdfTable::forEachRow(F&& f) const
         for (int i = 0; i < r.count; ++i) {
             Row made{(*r.source)(i), r.background};
             made.cells.resize(columns_.size());
+            made.newPage = i == 0 && r.newPage;
             f(std::as_const(made));
         }
     }
@@ -120,13 +125,62 @@ std::vector<double> giveWay(const std::vector<double>& least, const std::vector<
     return w;
 }
 
+// Least widths of columns whose widest pieces do not all fit `room`, given per column the
+// widest piece of each of its cells (widest first) and its widest number. A column gives way a
+// step at a time, down to its next narrower cell, breaking the cells wider than that, and never
+// below its number. The step that breaks the fewest cells for the room still wanted goes first
+// (of equal ones, that of the column furthest beyond its share), until the widths fit or no
+// column can give way without breaking a number.
+std::vector<double> leastByCells(const std::vector<const std::vector<double>*>& cells, const std::vector<double>& numbers,
+                                 const std::vector<double>& least, const std::vector<double>& ratio, double room)
+{
+    const std::size_t n = least.size();
+    std::vector<double> kept = least;
+    std::vector<std::size_t> broken(n, 0); // cells wider than the column's kept width
+    const auto beyond = [&](std::size_t i) {
+        return ratio[i] > 0 ? least[i] / ratio[i] : std::numeric_limits<double>::infinity();
+    };
+    double total = std::accumulate(kept.begin(), kept.end(), 0.0);
+    while (total > room + 1e-6) {
+        struct Step {
+            std::size_t column;
+            std::size_t broken;
+            double width, cost;
+        };
+        std::optional<Step> best;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::vector<double>& c = *cells[i];
+            std::size_t j = broken[i];
+            while (j < c.size() && c[j] > kept[i] - 1e-6)
+                ++j;
+            const double width = std::max(numbers[i], j < c.size() ? c[j] : 0.0);
+            const double gain = std::min(kept[i] - width, total - room);
+            if (gain <= 1e-6)
+                continue;
+            const double cost = double(j - broken[i]) / gain;
+            if (!best || cost < best->cost - 1e-9 || (cost <= best->cost + 1e-9 && beyond(i) > beyond(best->column)))
+                best = Step{i, j, width, cost};
+        }
+        if (!best)
+            break;
+        total -= kept[best->column] - best->width;
+        kept[best->column] = best->width;
+        broken[best->column] = best->broken;
+    }
+    return kept;
+}
+
 } // namespace
 
 PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
 {
     const qsizetype n = columns_.size();
-    Measures m{std::vector<double>(std::size_t(n), 0.0), std::vector<double>(std::size_t(n), 0.0),
-               std::vector<std::vector<double>>(std::size_t(n)), {}, {}};
+    Measures m;
+    m.least.assign(std::size_t(n), 0.0);
+    m.widest.assign(std::size_t(n), 0.0);
+    m.pieces.resize(std::size_t(n));
+    m.cells.resize(std::size_t(n));
+    m.numbers.assign(std::size_t(n), 0.0);
     std::vector<qsizetype> measured;
     for (qsizetype c = 0; c < n; ++c) {
         const ColumnWidth& col = columns_.at(c);
@@ -141,14 +195,25 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
         for (const qsizetype c : measured) {
             const TableCell& cell = r.cells.at(c);
             const double pad = padding(cell).horizontal() + style_.borderWidth;
-            double line = 0, piece = 0;
+            const ColumnWidth::Kind kind = columns_.at(c).kind;
+            double line = 0, piece = 0, number = 0;
             for (const auto& b : cell.content) {
-                line = std::max(line, b->intrinsicWidth(ctx));
-                if (columns_.at(c).kind != ColumnWidth::Kind::Intrinsic)
-                    piece = std::max(piece, b->wordWidth(ctx));
+                if (kind == ColumnWidth::Kind::Intrinsic) {
+                    line = std::max(line, b->intrinsicWidth(ctx));
+                    continue;
+                }
+                const Block::TextWidths t = b->textWidths(ctx);
+                line = std::max(line, t.line);
+                piece = std::max(piece, t.word);
+                number = std::max(number, t.number);
             }
             m.widest[std::size_t(c)] = std::max(m.widest[std::size_t(c)], line + pad);
             m.least[std::size_t(c)] = std::max(m.least[std::size_t(c)], piece + pad);
+            if (kind == ColumnWidth::Kind::Flex) {
+                m.cells[std::size_t(c)].push_back(piece + pad);
+                if (number > 0)
+                    m.numbers[std::size_t(c)] = std::max(m.numbers[std::size_t(c)], number + pad);
+            }
             auto& pieces = m.pieces[std::size_t(c)];
             if (pieces.size() < piecesKept || piece + pad > pieces.back()) {
                 pieces.insert(std::upper_bound(pieces.begin(), pieces.end(), piece + pad, std::greater<>()), piece + pad);
@@ -187,6 +252,7 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
         } else {
             widest = std::max(widest, m.least[std::size_t(c)]);
         }
+        std::sort(m.cells[std::size_t(c)].begin(), m.cells[std::size_t(c)].end(), std::greater<>());
     }
     return m;
 }
@@ -268,19 +334,33 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
     // only the columns furthest beyond their shares give way, each taking its share.
     rest = std::max(0.0, rest);
     std::vector<bool> held(columns.size(), false);
+    std::vector<double> least(columns.size(), 0.0);
     double flexLeasts = 0;
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns_.at(columns[i]).kind == ColumnWidth::Kind::Flex)
-            flexLeasts += m.least[std::size_t(columns[i])];
+            flexLeasts += least[i] = m.least[std::size_t(columns[i])];
     if (flexLeasts > rest + 1e-6) {
-        // The over-wide ones take their shares and break inside; the others share the rest.
+        // Only the cells that must break do: the columns give way cell by cell, keeping every
+        // number whole. Where even the numbers do not fit, the columns furthest beyond their
+        // shares take their shares and break inside; the others share the rest.
         const OfKind k = ofKind(ColumnWidth::Kind::Flex, m.least, true);
-        const std::vector<bool> over = overWide(k.want, k.ratio, rest);
+        std::vector<const std::vector<double>*> cells;
+        std::vector<double> numbers;
+        for (const std::size_t i : k.at) {
+            cells.push_back(&m.cells[std::size_t(columns[i])]);
+            numbers.push_back(m.numbers[std::size_t(columns[i])]);
+        }
+        const std::vector<double> kept = leastByCells(cells, numbers, k.want, k.ratio, rest);
         for (std::size_t j = 0; j < k.at.size(); ++j)
-            if (over[j]) {
-                held[k.at[j]] = true;
-                w[k.at[j]] = rest * k.ratio[j] / flex;
-            }
+            least[k.at[j]] = kept[j];
+        if (std::accumulate(kept.begin(), kept.end(), 0.0) > rest + 1e-6) {
+            const std::vector<bool> over = overWide(kept, k.ratio, rest);
+            for (std::size_t j = 0; j < k.at.size(); ++j)
+                if (over[j]) {
+                    held[k.at[j]] = true;
+                    w[k.at[j]] = rest * k.ratio[j] / flex;
+                }
+        }
     }
     for (bool again = true; again;) {
         again = false;
@@ -297,8 +377,8 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
             if (columns_.at(columns[i]).kind != ColumnWidth::Kind::Flex || held[i])
                 continue;
             w[i] = ratios > 0 ? std::max(0.0, free) * std::max(0.0, columns_.at(columns[i]).value) / ratios : 0;
-            if (w[i] < m.least[std::size_t(columns[i])] - 1e-6) {
-                w[i] = m.least[std::size_t(columns[i])];
+            if (w[i] < least[i] - 1e-6) {
+                w[i] = least[i];
                 held[i] = true;
                 again = true;
             }
@@ -924,7 +1004,7 @@ void PdfTable::flow(LayoutContext& ctx, Flow& flow) const
                 flow.newPage();
             offset = flow.offsetOnPage();
             room = flow.available() - headerHeight;
-        } else if (h > room + 1e-6 && !run.empty()) {
+        } else if ((r.newPage || h > room + 1e-6) && !run.empty()) {
             printRun();
             flow.newPage();
             offset = 0;

@@ -80,6 +80,9 @@ public:
     using RowSource = std::function<QList<TableCell>(int index)>;
     void addRows(int count, RowSource source, std::optional<Color> background = std::nullopt);
     int rowCount() const;
+    // The rows added from now on begin a new page, under the repeated head: a list in blocks
+    // that each start a page, at one set of widths worked out from all its rows.
+    void breakPage() { breakPending_ = true; }
 
     double measure(LayoutContext& ctx, double width) const override;
     double intrinsicWidth(LayoutContext& ctx) const override;
@@ -94,6 +97,8 @@ private:
         // A run of rows from a source: `cells` stays empty.
         int count = 0;
         std::shared_ptr<const RowSource> source{};
+        // The row (of a run: its first) begins a new page.
+        bool newPage = false;
     };
     // Some of the columns side by side, with their widths (padding and border included).
     struct Part {
@@ -101,11 +106,13 @@ private:
         std::vector<double> widths;
     };
     // Per column, padding and border included: the least width, the width of the widest line
-    // and the widest pieces no line may break, widest first (a few); rows spread over the
+    // and the widest pieces no line may break, widest first (a few); of a flexible column also
+    // the widest piece of each cell, widest first, and its widest number; rows spread over the
     // table, to try splits and widths on; and more of them, to judge a sharing by.
     struct Measures {
         std::vector<double> least, widest;
-        std::vector<std::vector<double>> pieces;
+        std::vector<std::vector<double>> pieces, cells;
+        std::vector<double> numbers;
         std::vector<Row> sample, check;
     };
     // Calls `f` with every body row in order, making the rows of sources on the way.
@@ -153,6 +160,7 @@ private:
     std::vector<Row> rows_;
     QList<int> leads_;
     bool parted_ = false;
+    bool breakPending_ = false;
     // The room of a page below its header, once the table flows over pages.
     mutable double pageRoom_ = 0;
     // While the widths are worked out: cell heights already measured, by cell and width (the

@@ -103,17 +103,69 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
     }
 }
 
-// Marks the hyphenation points of the words of hyphenating spans that stand in a run between
-// blanks wider than `limit` (all of them when `limit` is negative): a word that fits a line of
-// its own is not broken.
+// Marks the dictionary's hyphenation points in the letters [begin, end) of one span.
+void markPoints(std::vector<Unit>& units, std::size_t begin, std::size_t end, QString& word)
+{
+    word.clear();
+    for (std::size_t k = begin; k < end; ++k)
+        word.append(units[k].cp > 0xFFFF ? QChar(0xFFFD) : QChar(char16_t(units[k].cp)));
+    for (const int p : hyphenationPoints(word))
+        if (units[begin + std::size_t(p) - 1].breakAfter == 0)
+            units[begin + std::size_t(p) - 1].breakAfter = 2;
+}
+
+// Whether a word of the style breaks at the dictionary's points where it cannot stand whole.
+bool breaksAtPointsWhenTooWide(WordBreaks breaks)
+{
+    return breaks == WordBreaks::Compounds;
+}
+
+// Marks the hyphenation points of the words that break at them. In hyphenating spans, the words
+// that stand in a run between blanks wider than `limit` (all of them when `limit` is negative):
+// a word that fits a line of its own is not broken. In names, streets and towns, once a line is
+// `limit` wide, a piece between the places its style lets it break that is wider than the line:
+// it must break somewhere, and at a syllable it reads better than at any letter.
 void markHyphenation(const RichText& spans, std::vector<Unit>& units, double limit)
 {
-    bool any = false;
-    for (const Span& s : spans)
+    bool any = false, tooWide = false;
+    for (const Span& s : spans) {
         any = any || s.style.breaks == WordBreaks::Hyphenated;
+        tooWide = tooWide || (limit >= 0 && breaksAtPointsWhenTooWide(s.style.breaks));
+    }
+    thread_local QString word;
+    if (tooWide) {
+        for (std::size_t p = 0; p < units.size();) {
+            if (units[p].cp == ' ' || units[p].cp == '\n') {
+                ++p;
+                continue;
+            }
+            std::size_t q = p;
+            double width = 0;
+            while (q < units.size() && units[q].cp != ' ' && units[q].cp != '\n') {
+                width += units[q].width;
+                if (units[q++].breakAfter)
+                    break;
+            }
+            if (width > limit) {
+                for (std::size_t i = p; i < q;) {
+                    const Span& span = spans.at(units[i].span);
+                    if (!isLetter(units[i].cp) || !breaksAtPointsWhenTooWide(span.style.breaks)) {
+                        ++i;
+                        continue;
+                    }
+                    std::size_t end = i;
+                    while (end < q && isLetter(units[end].cp) && units[end].span == units[i].span)
+                        ++end;
+                    if (end - i >= 6)
+                        markPoints(units, i, end, word);
+                    i = end;
+                }
+            }
+            p = q;
+        }
+    }
     if (!any)
         return;
-    QString word;
     std::size_t i = 0;
     while (i < units.size()) {
         if (!isLetter(units[i].cp) || spans.at(units[i].span).style.breaks != WordBreaks::Hyphenated) {
@@ -133,14 +185,8 @@ void markHyphenation(const RichText& spans, std::vector<Unit>& units, double lim
         double width = 0;
         for (std::size_t k = from; k < to; ++k)
             width += units[k].width;
-        if (width > limit && end - i >= 6) {
-            word.clear();
-            for (std::size_t k = i; k < end; ++k)
-                word.append(units[k].cp > 0xFFFF ? QChar(0xFFFD) : QChar(char16_t(units[k].cp)));
-            for (const int p : hyphenationPoints(word))
-                if (units[i + std::size_t(p) - 1].breakAfter == 0)
-                    units[i + std::size_t(p) - 1].breakAfter = 2;
-        }
+        if (width > limit && end - i >= 6)
+            markPoints(units, i, end, word);
         i = end;
     }
 }
@@ -280,7 +326,7 @@ double naturalWidth(LayoutContext& ctx, const RichText& spans)
     return std::max(widest, line - trailing);
 }
 
-double widestWord(LayoutContext& ctx, const RichText& spans)
+Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans)
 {
     // One thread-local lookup per call: this runs for every cell a table measures.
     struct Scratch {
@@ -291,10 +337,25 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
     thread_local Scratch scratch;
     auto& [units, ends, best] = scratch;
     collectUnits(ctx, spans, units);
+    Block::TextWidths out;
+    double line = 0, trailing = 0;
+    for (const Unit& u : units) {
+        if (u.cp == '\n') {
+            out.line = std::max(out.line, line - trailing);
+            line = trailing = 0;
+            continue;
+        }
+        line += u.width;
+        trailing = u.cp == ' ' ? trailing + u.width : 0;
+    }
+    out.line = std::max(out.line, line - trailing);
     markHyphenation(spans, units, -1);
+    const auto numeral = [&](const Unit& u) {
+        return QChar::isDigit(u.cp) && spans.at(u.span).style.breaks != WordBreaks::Email;
+    };
     // Per word, the narrowest its widest piece can be: of the ways to break it where it may
     // break, the one whose widest piece is narrowest.
-    double widest = 0;
+    double& widest = out.word;
     for (std::size_t begin = 0; begin < units.size();) {
         if (units[begin].cp == '\n' || units[begin].cp == ' ') {
             ++begin;
@@ -303,10 +364,11 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
         // Where no hyphenation point stands closer than three letters to the break before it,
         // the widest piece between the places it breaks (a hyphen printed at a point).
         std::size_t end = begin, pieceStart = begin;
-        bool close = false;
+        bool close = false, digit = false, digits = false;
         double piece = 0, pieces = 0;
         for (; end < units.size() && units[end].cp != '\n' && units[end].cp != ' '; ++end) {
             piece += units[end].width;
+            digit = digit || numeral(units[end]);
             if (!units[end].breakAfter)
                 continue;
             const bool point = units[end].breakAfter == 2;
@@ -316,10 +378,18 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
                     letters += isLetter(units[k].cp);
                 close = letters < pieceLetters;
             }
-            pieces = std::max(pieces, piece + (point ? hyphenAfter(ctx, spans, units[end]).width : 0));
+            const double width = piece + (point ? hyphenAfter(ctx, spans, units[end]).width : 0);
+            pieces = std::max(pieces, width);
+            if (digit)
+                out.number = std::max(out.number, width);
+            digits = digits || digit;
             piece = 0;
+            digit = false;
             pieceStart = end + 1;
         }
+        if (digit)
+            out.number = std::max(out.number, piece);
+        digits = digits || digit;
         if (!close) {
             widest = std::max({widest, pieces, piece});
             begin = end;
@@ -350,9 +420,13 @@ double widestWord(LayoutContext& ctx, const RichText& spans)
             }
         }
         widest = std::max(widest, best.back());
+        // A word that breaks at syllables and holds a digit counts as a number as a whole piece
+        // would: no finer than its narrowest way to break.
+        if (digits)
+            out.number = std::max(out.number, best.back());
         begin = end;
     }
-    return widest;
+    return out;
 }
 
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align)
@@ -398,7 +472,11 @@ public:
     }
 
     double intrinsicWidth(LayoutContext& ctx) const override { return naturalWidth(ctx, spans_) + indent_; }
-    double wordWidth(LayoutContext& ctx) const override { return widestWord(ctx, spans_) + indent_; }
+    TextWidths textWidths(LayoutContext& ctx) const override
+    {
+        const TextWidths t = pdf::textWidths(ctx, spans_);
+        return {t.line + indent_, t.word + indent_, t.number > 0 ? t.number + indent_ : 0};
+    }
 
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {

@@ -472,14 +472,18 @@ TEST(DelegationExportPdf, PhonesWholeAndAddressesBrokenOnlyAtTheirPoints)
     EXPECT_EQ(at, email.size()) << lines.join(u" | ").toStdString();
 }
 
-// A call list of 40 ordinary members with every field, one member whose surname has 40 letters
-// (in the e-mail address too) and one with an e-mail address of 100 characters: every phone,
-// postcode, name, street and town of the others stands whole on one line, and only the two long
-// values break inside.
-TEST(DelegationExportPdf, OneLongValueBreaksOnlyItsOwnCell)
+namespace {
+
+// The last round's list: 40 ordinary members with phones of several lengths, some calls, one
+// member whose surname has 40 letters (in the e-mail address too) and one with an e-mail
+// address of 100 characters, those two last.
+const QString kLongSurname = u"Wolfeschlegelsteinhausenbergerdorffschmi"_s;
+const QString kLongMail =
+    u"ingeborgmariahildegardbrandtnerwollersheimobermaierpostfachdienst@gewerkschaftsbund-beispiel.example"_s;
+
+QList<MemberData> lastRoundList(PhoneCallRecordsByMember& calls)
 {
     QList<MemberData> members = test::ordinaryMembers(40);
-    PhoneCallRecordsByMember calls;
     for (qsizetype i = 0; i < members.size(); ++i) {
         MemberData& m = members[i];
         if (i % 3 == 0)
@@ -491,18 +495,30 @@ TEST(DelegationExportPdf, OneLongValueBreaksOnlyItsOwnCell)
         if (i % 6 == 0)
             calls[m.memberId] = {call(m.memberId, QDateTime(QDate(2025, 3, 2), QTime(18, 45)), u"Rückruf erbeten"_s)};
     }
-    const QString surname = u"Wolfeschlegelsteinhausenbergerdorffschmi"_s;
     MemberData longName = members[3];
     longName.memberId = u"49999991"_s;
-    longName.lastName = surname;
-    longName.emailPrivate = u"hubert."_s + surname.toLower() + u"@example.org"_s;
+    longName.lastName = kLongSurname;
+    longName.emailPrivate = u"hubert."_s + kLongSurname.toLower() + u"@example.org"_s;
     MemberData longMail = members[5];
     longMail.memberId = u"49999992"_s;
-    const QString mail = u"ingeborgmariahildegardbrandtnerwollersheimobermaierpostfachdienst@gewerkschaftsbund-beispiel.example"_s;
-    longMail.emailPrivate = mail;
-    ASSERT_EQ(surname.size(), 40);
-    ASSERT_EQ(mail.size(), 100);
+    longMail.emailPrivate = kLongMail;
     members << longName << longMail;
+    return members;
+}
+
+} // namespace
+
+// A call list of 40 ordinary members with every field, one member whose surname has 40 letters
+// (in the e-mail address too) and one with an e-mail address of 100 characters: every phone,
+// postcode, name, street and town of the others stands whole on one line, and only the two long
+// values break inside.
+TEST(DelegationExportPdf, OneLongValueBreaksOnlyItsOwnCell)
+{
+    PhoneCallRecordsByMember calls;
+    const QList<MemberData> members = lastRoundList(calls);
+    ASSERT_EQ(kLongSurname.size(), 40);
+    ASSERT_EQ(kLongMail.size(), 100);
+    const QString surname = kLongSurname, mail = kLongMail;
 
     const QList<test::PdfWord> words = callListWords(calls, members);
     if (words.isEmpty())
@@ -526,9 +542,109 @@ TEST(DelegationExportPdf, OneLongValueBreaksOnlyItsOwnCell)
     for (auto it = phones.cbegin(); it != phones.cend(); ++it)
         EXPECT_EQ(lines.count(it.key()), it.value()) << it.key().toStdString() << " broken\n"
                                                      << lines.join(u" | ").toStdString();
-    // The long values are cut to their column, letters in order, nothing lost.
+    // The long values are cut to their column, letters in order, nothing lost; the surname at
+    // its syllables.
     for (const QString& value : {surname + u',', mail.left(mail.indexOf(u'@'))}) {
         EXPECT_EQ(found.value(value), 0) << value.toStdString();
-        EXPECT_EQ(test::cellLinesOf(words, value).join(QString()), value);
+        EXPECT_EQ(test::cellTextOf(words, value), value);
+    }
+}
+
+// The call list in its blocks of thirty with every field, at one set of widths worked out from
+// all its rows: every phone number, postcode, date and ordinary name stands whole on one line,
+// a field of two numbers breaks only between them, and the columns start at the same places on
+// every page. The last round's list once its members carry their group's name, with a long
+// landline number and a field of two numbers; and 300 members, one with a long e-mail address
+// and the next with a long landline number, late in the list.
+TEST(DelegationExportPdf, NumbersWholeAtOneSetOfWidthsOnEveryPage)
+{
+    const QString twoNumbers = u"0231 1234567 / 0171 9876543"_s;
+    const QString longLandline = u"+49 (0) 171 / 123 456 789"_s;
+    PhoneCallRecordsByMember lastRoundCalls;
+    QList<MemberData> lastRound = lastRoundList(lastRoundCalls);
+    for (MemberData& m : lastRound)
+        m.ogName = u"OG Herne"_s;
+    lastRound[1].phonePrivate = u"02324 901391"_s;
+    lastRound[4].phonePrivate = u"02305 427584"_s;
+    lastRound[7].phonePrivate = u"02305 965911"_s;
+    lastRound[10].phonePrivate = twoNumbers;
+    lastRound[11].phonePrivate = longLandline;
+
+    PhoneCallRecordsByMember manyCalls;
+    QList<MemberData> many = test::ordinaryMembers(300);
+    for (qsizetype i = 0; i < many.size(); ++i) {
+        if (i % 7 == 3)
+            many[i].phonePrivate = u"0%1 %2"_s.arg(2300 + i % 70).arg(418740 + i * 3);
+        if (i % 9 == 0)
+            manyCalls[many[i].memberId] = {call(many[i].memberId, QDateTime(QDate(2025, 3, 2), QTime(9, 5)), u"AB"_s)};
+    }
+    many[250].emailPrivate = kLongMail;
+    many[251].phonePrivate = longLandline;
+    many[120].mobilePrivate = twoNumbers;
+
+    struct Case {
+        const char* name;
+        const QList<MemberData>& members;
+        const PhoneCallRecordsByMember& calls;
+    };
+    const Case cases[] = {
+        {"the last round's 40 members of OG Herne", lastRound, lastRoundCalls},
+        {"300 members, a long e-mail address and a long landline", many, manyCalls},
+    };
+    const QStringList heads{u"Name"_s, u"Handy"_s, u"Festnetz"_s, u"Adresse"_s, u"E-Mail"_s, u"OG"_s, u"Betrieb"_s,
+                            u"Notizen"_s};
+    static const QRegularExpression between(u"\\s*[/,;]\\s+(?=[+0(])"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<test::PdfWord> words = callListWords(c.calls, c.members);
+        if (words.isEmpty())
+            GTEST_SKIP() << "pdftotext missing";
+        const QStringList lines = test::printedLines(words);
+        const QHash<QString, int> found = test::printedAtoms(words);
+        const auto dump = [&] { return lines.join(u" | ").toStdString(); };
+
+        // Names (but the surname of 40 letters), streets, postcodes, towns and call dates whole.
+        QHash<QString, int> expected;
+        QHash<QString, QHash<QString, int>> numbers; // per number, the fields it stands in
+        for (const MemberData& m : c.members) {
+            const QString name = (m.lastName == kLongSurname ? QString() : m.lastName + u", "_s) + m.firstName;
+            for (const QString& value : {name, m.street.value_or(QString()), m.postalCode.value_or(QString()),
+                                         m.city.value_or(QString())})
+                for (const QString& a : test::atomsOf(value))
+                    ++expected[a];
+            if (c.calls.contains(m.memberId))
+                ++expected[u"02.03.2025:"_s];
+            for (const auto& phone : {m.mobilePrivate, m.phonePrivate})
+                if (phone)
+                    for (const QString& number : phone->split(between))
+                        ++numbers[number][*phone];
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_GE(found.value(it.key()), it.value()) << it.key().toStdString() << " broken\n" << dump();
+        // Every number on one line: alone, before the "/" that parts it from the next, or with
+        // the whole field.
+        for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
+            const QString& number = it.key();
+            int wanted = 0, whole = 0;
+            for (auto f = it.value().cbegin(); f != it.value().cend(); ++f) {
+                wanted += f.value();
+                whole += int(lines.count(f.key()));
+            }
+            whole += int(lines.count(number)) + int(lines.count(number + u" /"_s));
+            EXPECT_GE(whole, wanted) << number.toStdString() << " broken\n" << dump();
+        }
+
+        // One set of widths: the head's columns start at the same places on every page.
+        QMap<int, QMap<QString, double>> starts;
+        for (const test::PdfWord& w : words)
+            if (heads.contains(w.text) && !starts[w.page].contains(w.text))
+                starts[w.page].insert(w.text, w.xMin);
+        ASSERT_GT(starts.size(), 2);
+        for (auto it = starts.cbegin(); it != starts.cend(); ++it) {
+            EXPECT_EQ(it.value().keys(), starts.first().keys()) << "page " << it.key() + 1;
+            for (auto h = it.value().cbegin(); h != it.value().cend(); ++h)
+                EXPECT_NEAR(h.value(), starts.first().value(h.key()), 0.01) << h.key().toStdString() << " on page "
+                                                                               << it.key() + 1;
+        }
     }
 }

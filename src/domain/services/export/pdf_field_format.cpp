@@ -1,5 +1,6 @@
 #include "domain/services/export/pdf_field_format.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace velun::pdf_field_format {
@@ -32,7 +33,11 @@ QString pdfAddress(const std::optional<QString>& street, const std::optional<QSt
 QString pdfPhone(const std::optional<QString>& phone)
 {
     QString t = phone.value_or(QString()).trimmed();
-    return t.replace(u' ', QChar(0x00A0));
+    t.replace(u' ', QChar(0x00A0));
+    // Of two numbers in one field ("0231 1234567 / 0171 9876543") a line may end between them:
+    // after a separator that a number of its own follows ("+49 (0) 171 / 123 456 789" is one).
+    static const QRegularExpression between(QStringLiteral("([/,;])\u00A0+(?=[+0(])"));
+    return t.replace(between, QStringLiteral("\\1 "));
 }
 
 QString pdfEmail(const std::optional<QString>& email)

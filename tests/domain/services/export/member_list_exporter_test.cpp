@@ -736,7 +736,7 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
         // The street of 250 letters stands in its own cell, broken into lines of the column.
         if (&members == &absurd) {
             const QStringList lines = test::cellLinesOf(p.words, street250);
-            EXPECT_EQ(lines.join(QString()), street250);
+            EXPECT_EQ(test::cellTextOf(p.words, street250), street250);
             EXPECT_GT(lines.size(), 1);
         }
     }

@@ -27,6 +27,10 @@ TEST(PdfFieldFormat, PhoneEmailDateDashes)
     EXPECT_EQ(pdfPhone(u"   "_s), u""_s);
     EXPECT_EQ(pdfPhone(std::nullopt), u""_s);
     EXPECT_EQ(pdfPhone(u"0171\t123"_s), u"0171\t123"_s);
+    // Two numbers break between them only; a number with a slash in it stays whole.
+    EXPECT_EQ(pdfPhone(u"0231 1234567 / 0171 9876543"_s), u"0231\u00a01234567\u00a0/ 0171\u00a09876543"_s);
+    EXPECT_EQ(pdfPhone(u"0231 1234567, +49 171 98"_s), u"0231\u00a01234567, +49\u00a0171\u00a098"_s);
+    EXPECT_EQ(pdfPhone(u"+49 (0) 171 / 123 456 789"_s), u"+49\u00a0(0)\u00a0171\u00a0/\u00a0123\u00a0456\u00a0789"_s);
 
     EXPECT_EQ(pdfEmail(u"  anna@example.org "_s), u"anna\n@example.org"_s);
     EXPECT_EQ(pdfEmail(u" @example.org"_s), u"@example.org"_s);
