@@ -210,21 +210,28 @@ QByteArray BoardExporter::buildBoardPdf(const QList<BoardMemberWithDetails>& boa
     }
     auto table = std::make_shared<pdf::PdfTable>(widths, pdf::TableStyle{.cellPadding = pdf::Insets::all(6)});
     table->addHeaderRow(headerCells, pdf::Color::hex(u"#C8E6C9"));
+    // Words break as in the member list: names, dates, addresses and phones only after the
+    // hyphens of a compound (at syllables when too wide for any line), e-mail addresses at their
+    // points, offices at the syllables of the dictionary.
+    const pdf::TextStyle whole = pdf::TextStyle{}.withBreaks(pdf::WordBreaks::Compounds);
     for (const auto& entry : board) {
         const auto& m = entry.member;
         QList<pdf::TableCell> row;
         row.append(pdf::TableCell::text(m ? pdfStackedName(m->firstName, m->lastName)
-                                          : entry.boardMember.memberId + u" (Nicht gefunden)"_s));
+                                          : entry.boardMember.memberId + u" (Nicht gefunden)"_s,
+                                        whole));
         if (options.includePosition)
-            row.append(pdf::TableCell::text(normalizeDashes(entry.boardMember.position)));
+            row.append(pdf::TableCell::text(normalizeDashes(entry.boardMember.position),
+                                            whole.withBreaks(pdf::WordBreaks::Hyphenated)));
         if (options.includeSince)
-            row.append(pdf::TableCell::text(pdfDateYearStacked(entry.boardSince.date())));
+            row.append(pdf::TableCell::text(pdfDateYearStacked(entry.boardSince.date()), whole));
         if (options.includeAddress)
-            row.append(pdf::TableCell::text(m ? pdfAddress(m->street, m->postalCode, m->city) : QString()));
+            row.append(pdf::TableCell::text(m ? pdfAddress(m->street, m->postalCode, m->city) : QString(), whole));
         if (options.includePhone)
-            row.append(pdf::TableCell::text(m ? pdfPhone(ExporterBase::listPhone(*m)) : QString()));
+            row.append(pdf::TableCell::text(m ? pdfPhone(ExporterBase::listPhone(*m)) : QString(), whole));
         if (options.includeEmail)
-            row.append(pdf::TableCell::text(m ? pdfEmail(ExporterBase::listEmail(*m)) : QString()));
+            row.append(pdf::TableCell::text(m ? pdfEmail(ExporterBase::listEmail(*m)) : QString(),
+                                            whole.withBreaks(pdf::WordBreaks::Email)));
         table->addRow(row);
     }
     doc.add(table);
@@ -232,13 +239,20 @@ QByteArray BoardExporter::buildBoardPdf(const QList<BoardMemberWithDetails>& boa
     doc.add(pdf::text(u"Gesamt: %1 Vorstandsmitglieder"_s.arg(board.size()), {.face = pdf::FontFace::Bold}));
 
     if (options.includeHistory) {
+        // The heading and each holder's name stand on the page of the holder's first office,
+        // never alone at the foot of a page.
         pdf::Blocks blocks;
         for (const auto& entry : board) {
             const auto rows = history.value(entry.boardMember.memberId);
             if (rows.isEmpty())
                 continue;
-            blocks.append(pdf::spacer(10));
-            blocks.append(pdf::text(entry.displayName(), {.size = 11, .face = pdf::FontFace::Bold}));
+            const bool first = blocks.isEmpty();
+            pdf::Blocks head;
+            if (first)
+                head << pdf::divider() << pdf::text(u"Ämter-Historie"_s, {.size = 16, .face = pdf::FontFace::Bold})
+                     << pdf::spacer(10);
+            head << pdf::text(entry.displayName(), {.size = 11, .face = pdf::FontFace::Bold});
+            blocks << pdf::spacer(first ? 20 : 10) << pdf::keepWithNext(head);
             for (const auto& h : rows) {
                 QString line = h.endDate ? ExporterBase::formatDate(h.startDate.date()) + u" bis "_s
                                                + ExporterBase::formatDate(h.endDate->date())
@@ -249,12 +263,7 @@ QByteArray BoardExporter::buildBoardPdf(const QList<BoardMemberWithDetails>& boa
                 blocks.append(pdf::bullet(line, {.size = 9}));
             }
         }
-        if (!blocks.isEmpty()) {
-            doc.add(pdf::spacer(20));
-            doc.add(pdf::divider());
-            doc.add(pdf::text(u"Ämter-Historie"_s, {.size = 16, .face = pdf::FontFace::Bold}));
-            doc.add(blocks);
-        }
+        doc.add(blocks);
     }
     return doc.toBytes();
 }

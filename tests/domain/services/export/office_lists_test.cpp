@@ -1,10 +1,12 @@
 #include "domain/services/export/board_exporter.h"
+#include "domain/services/delegation_export_service.h"
 #include "domain/services/export/committee_exporter.h"
 #include "domain/services/export/exporter_base.h"
 #include "ordinary_members.h"
 #include "printed_text.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
+#include "formats/pdf/pdf_hyphenation.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -203,7 +205,105 @@ TEST(BoardLists, OneLongValueBreaksOnlyItsOwnCell)
                                                      << lines.join(u" | ").toStdString();
     for (const QString& value : {position, mail.left(mail.indexOf(u'@'))}) {
         EXPECT_EQ(found.value(value), 0) << value.toStdString();
-        EXPECT_EQ(test::cellLinesOf(words, value).join(QString()), value);
+        EXPECT_EQ(test::cellTextOf(words, value), value);
+    }
+}
+
+// The office history after boards of 1 to 30 holders, so that it begins at every height of a
+// page: its heading stands on the page of the first holder's name and first office, and every
+// holder's name on the page of its first office, never alone at a page's foot.
+TEST(BoardLists, HistoryHeadingsStayWithTheirFirstLines)
+{
+    BoardExporter::ListOptions options;
+    options.includeHistory = true;
+    const QList<MemberData> members = test::ordinaryMembers(30);
+    for (qsizetype count = 1; count <= members.size(); ++count) {
+        SCOPED_TRACE(count);
+        QList<BoardMemberWithDetails> board;
+        BoardExporter::History history;
+        for (qsizetype i = 0; i < count; ++i) {
+            BoardMemberWithDetails h;
+            h.boardMember.memberId = members[i].memberId;
+            h.boardMember.position = u"Beisitzer"_s;
+            h.boardSince = at(2010 + int(i % 10), 3, 5);
+            h.member = members[i];
+            board.append(h);
+            PositionHistoryData office;
+            office.position = u"Beisitzer"_s;
+            office.startDate = at(2010 + int(i % 10), 3, 5);
+            history.insert(h.boardMember.memberId, {office});
+        }
+        const QByteArray bytes = BoardExporter::buildBoardPdf(board, history, options, theme(), QDate(2025, 3, 7));
+        const QList<test::PdfWord> words = test::pdfWordBoxes(writeTemp(bytes, u"pdf"_s));
+        ASSERT_FALSE(words.isEmpty()) << "pdftotext missing";
+        const auto heading = std::find_if(words.begin(), words.end(),
+                                          [](const test::PdfWord& w) { return w.text == u"Ämter-Historie"_s; });
+        ASSERT_NE(heading, words.end());
+        // After the heading: per holder its name (bold, above) and its office, "seit 05.03.2010: Beisitzer".
+        int holders = 0;
+        for (auto w = heading; w != words.end(); ++w) {
+            if (w->text != u"seit"_s)
+                continue;
+            const auto name = std::find_if(std::make_reverse_iterator(w), std::make_reverse_iterator(heading),
+                                           [&](const test::PdfWord& n) { return n.yMax < w->yMin - 1 || n.page != w->page; });
+            ASSERT_NE(name, std::make_reverse_iterator(heading));
+            EXPECT_EQ(name->page, w->page) << "the name above office " << holders + 1 << " on the page before it";
+            if (holders++ == 0) {
+                EXPECT_EQ(heading->page, w->page) << "the heading alone at the foot of a page";
+            }
+        }
+        EXPECT_EQ(holders, count);
+    }
+}
+
+// A town of 46 letters and a company of 80 without a blank, too wide for their columns in the
+// board list and in a delegate's call list, break at the dictionary's hyphenation points, each
+// line of their cells but the last ending in a hyphen where the dictionary allows one.
+TEST(BoardLists, OverWideWordsBreakAtTheirSyllables)
+{
+    const QString town = u"Hohenfriedbergwaldsiedlungsgenossenschaftsdorf"_s;
+    const QString company = u"Verkehrsgesellschaftsbetriebsratsvorsitzendenstellvertreterinnenwahlausschuss"_s.left(80);
+    MemberData m = test::ordinaryMembers(1).front();
+    m.postalCode.reset(); // the town begins its line
+    m.city = town;
+    m.company1 = company;
+    BoardMemberWithDetails h;
+    h.boardMember.memberId = m.memberId;
+    h.boardMember.position = u"Beisitzer"_s;
+    h.boardSince = at(2010, 3, 5);
+    h.member = m;
+    const QByteArray board = BoardExporter::buildBoardPdf({h}, {}, {}, theme(), QDate(2025, 3, 7));
+    using F = DelegationExportField;
+    const DelegationExportService service([] { return QDateTime(QDate(2025, 3, 7), QTime(9, 0)); });
+    DelegateData delegate;
+    delegate.name = u"Vada Radozo"_s;
+    const QByteArray calls = service
+                                 .exportAsPdf({}, delegate, u"Velun Manager"_s,
+                                              {F::name, F::mobile, F::landline, F::address, F::email, F::ogName,
+                                               F::company, F::callNotes},
+                                              {m})
+                                 .result();
+    struct Case {
+        const char* list;
+        const QByteArray& pdf;
+        QString value;
+    };
+    const Case cases[] = {{"board list, town", board, town}, {"call list, town", calls, town},
+                          {"call list, company", calls, company}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const QList<test::PdfWord> words = test::pdfWordBoxes(writeTemp(c.pdf, u"pdf"_s));
+        ASSERT_FALSE(words.isEmpty()) << "pdftotext missing";
+        const QStringList lines = test::cellLinesOf(words, c.value);
+        EXPECT_EQ(test::cellTextOf(words, c.value), c.value) << lines.join(u" / ");
+        ASSERT_GT(lines.size(), 1);
+        const std::vector<int> points = pdf::hyphenationPoints(c.value);
+        qsizetype at = 0;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].endsWith(u'-')) << lines.join(u" / ");
+            at += lines[i].size() - 1;
+            EXPECT_NE(std::find(points.begin(), points.end(), int(at)), points.end()) << lines.join(u" / ");
+        }
     }
 }
 
