@@ -564,11 +564,12 @@ TEST(DelegationExportPdf, NumbersWholeAtOneSetOfWidthsOnEveryPage)
     QList<MemberData> lastRound = lastRoundList(lastRoundCalls);
     for (MemberData& m : lastRound)
         m.ogName = u"OG Herne"_s;
-    lastRound[1].phonePrivate = u"02324 901391"_s;
-    lastRound[4].phonePrivate = u"02305 427584"_s;
-    lastRound[7].phonePrivate = u"02305 965911"_s;
-    lastRound[10].phonePrivate = twoNumbers;
-    lastRound[11].phonePrivate = longLandline;
+    // In the second block, with the surname and the e-mail address that must break.
+    lastRound[31].phonePrivate = u"02324 901391"_s;
+    lastRound[34].phonePrivate = u"02305 427584"_s;
+    lastRound[37].phonePrivate = u"02305 965911"_s;
+    lastRound[35].phonePrivate = twoNumbers;
+    lastRound[36].phonePrivate = longLandline;
 
     PhoneCallRecordsByMember manyCalls;
     QList<MemberData> many = test::ordinaryMembers(300);

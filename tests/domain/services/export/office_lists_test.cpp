@@ -159,7 +159,7 @@ TEST(BoardLists, PdfWithColumnsHistoryAndMissingMember)
 // A board of twelve with ordinary names, addresses and phones (one with an extension and the
 // country code), one holder with an e-mail address of 100 characters and one with a position of
 // 95 letters: every name, phone, postcode, street and town stands whole on one line, and only the
-// two long values break inside.
+// long position breaks inside.
 TEST(BoardLists, OneLongValueBreaksOnlyItsOwnCell)
 {
     const QStringList positions{u"Vorsitzende"_s, u"Stellvertretender Vorsitzender"_s, u"Kassiererin"_s,
@@ -203,10 +203,11 @@ TEST(BoardLists, OneLongValueBreaksOnlyItsOwnCell)
     for (auto it = phones.cbegin(); it != phones.cend(); ++it)
         EXPECT_EQ(lines.count(it.key()), it.value()) << it.key().toStdString() << " broken\n"
                                                      << lines.join(u" | ").toStdString();
-    for (const QString& value : {position, mail.left(mail.indexOf(u'@'))}) {
-        EXPECT_EQ(found.value(value), 0) << value.toStdString();
+    // The position breaks at its syllables; the address, which the other columns leave room
+    // for, stands whole.
+    EXPECT_EQ(found.value(position), 0);
+    for (const QString& value : {position, mail.left(mail.indexOf(u'@'))})
         EXPECT_EQ(test::cellTextOf(words, value), value);
-    }
 }
 
 // The office history after boards of 1 to 30 holders, so that it begins at every height of a
@@ -256,12 +257,14 @@ TEST(BoardLists, HistoryHeadingsStayWithTheirFirstLines)
     }
 }
 
-// A town of 46 letters and a company of 80 without a blank, too wide for their columns in the
-// board list and in a delegate's call list, break at the dictionary's hyphenation points, each
-// line of their cells but the last ending in a hyphen where the dictionary allows one.
+// A town of 46 letters and a company of 80 without a blank, too wide for their columns in a
+// delegate's call list, and a town of 138 letters in the board list, break at the dictionary's
+// hyphenation points, each line of their cells but the last ending in a hyphen where the
+// dictionary allows one.
 TEST(BoardLists, OverWideWordsBreakAtTheirSyllables)
 {
     const QString town = u"Hohenfriedbergwaldsiedlungsgenossenschaftsdorf"_s;
+    const QString longTown = town.repeated(3);
     const QString company = u"Verkehrsgesellschaftsbetriebsratsvorsitzendenstellvertreterinnenwahlausschuss"_s.left(80);
     MemberData m = test::ordinaryMembers(1).front();
     m.postalCode.reset(); // the town begins its line
@@ -272,6 +275,7 @@ TEST(BoardLists, OverWideWordsBreakAtTheirSyllables)
     h.boardMember.position = u"Beisitzer"_s;
     h.boardSince = at(2010, 3, 5);
     h.member = m;
+    h.member->city = longTown;
     const QByteArray board = BoardExporter::buildBoardPdf({h}, {}, {}, theme(), QDate(2025, 3, 7));
     using F = DelegationExportField;
     const DelegationExportService service([] { return QDateTime(QDate(2025, 3, 7), QTime(9, 0)); });
@@ -288,21 +292,21 @@ TEST(BoardLists, OverWideWordsBreakAtTheirSyllables)
         const QByteArray& pdf;
         QString value;
     };
-    const Case cases[] = {{"board list, town", board, town}, {"call list, town", calls, town},
+    const Case cases[] = {{"board list, town", board, longTown}, {"call list, town", calls, town},
                           {"call list, company", calls, company}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         const QList<test::PdfWord> words = test::pdfWordBoxes(writeTemp(c.pdf, u"pdf"_s));
         ASSERT_FALSE(words.isEmpty()) << "pdftotext missing";
         const QStringList lines = test::cellLinesOf(words, c.value);
-        EXPECT_EQ(test::cellTextOf(words, c.value), c.value) << lines.join(u" / ");
-        ASSERT_GT(lines.size(), 1);
+        EXPECT_EQ(test::cellTextOf(words, c.value), c.value) << lines.join(u" / ").toStdString();
+        ASSERT_GT(lines.size(), 1) << lines.join(u" / ").toStdString();
         const std::vector<int> points = pdf::hyphenationPoints(c.value);
         qsizetype at = 0;
         for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-            EXPECT_TRUE(lines[i].endsWith(u'-')) << lines.join(u" / ");
+            EXPECT_TRUE(lines[i].endsWith(u'-')) << lines.join(u" / ").toStdString();
             at += lines[i].size() - 1;
-            EXPECT_NE(std::find(points.begin(), points.end(), int(at)), points.end()) << lines.join(u" / ");
+            EXPECT_NE(std::find(points.begin(), points.end(), int(at)), points.end()) << lines.join(u" / ").toStdString();
         }
     }
 }
