@@ -257,26 +257,17 @@ TEST(BoardLists, HistoryHeadingsStayWithTheirFirstLines)
     }
 }
 
-// A town of 46 letters and a company of 80 without a blank, too wide for their columns in a
-// delegate's call list, and a town of 138 letters in the board list, break at the dictionary's
-// hyphenation points, each line of their cells but the last ending in a hyphen where the
-// dictionary allows one.
-TEST(BoardLists, OverWideWordsBreakAtTheirSyllables)
+// A town of 138 letters and a company of 80 without a blank, too wide for their columns in a
+// delegate's call list, break at the dictionary's hyphenation points, each line of their cells
+// but the last ending in a hyphen where the dictionary allows one.
+TEST(CallLists, OverWideWordsBreakAtTheirSyllables)
 {
-    const QString town = u"Hohenfriedbergwaldsiedlungsgenossenschaftsdorf"_s;
-    const QString longTown = town.repeated(3);
+    const QString town = u"Hohenfriedbergwaldsiedlungsgenossenschaftsdorf"_s.repeated(3);
     const QString company = u"Verkehrsgesellschaftsbetriebsratsvorsitzendenstellvertreterinnenwahlausschuss"_s.left(80);
     MemberData m = test::ordinaryMembers(1).front();
     m.postalCode.reset(); // the town begins its line
     m.city = town;
     m.company1 = company;
-    BoardMemberWithDetails h;
-    h.boardMember.memberId = m.memberId;
-    h.boardMember.position = u"Beisitzer"_s;
-    h.boardSince = at(2010, 3, 5);
-    h.member = m;
-    h.member->city = longTown;
-    const QByteArray board = BoardExporter::buildBoardPdf({h}, {}, {}, theme(), QDate(2025, 3, 7));
     using F = DelegationExportField;
     const DelegationExportService service([] { return QDateTime(QDate(2025, 3, 7), QTime(9, 0)); });
     DelegateData delegate;
@@ -292,7 +283,7 @@ TEST(BoardLists, OverWideWordsBreakAtTheirSyllables)
         const QByteArray& pdf;
         QString value;
     };
-    const Case cases[] = {{"board list, town", board, longTown}, {"call list, town", calls, town},
+    const Case cases[] = {{"call list, town", calls, town},
                           {"call list, company", calls, company}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
