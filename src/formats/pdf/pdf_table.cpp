@@ -137,6 +137,16 @@ std::vector<double> leastByCells(const std::vector<const std::vector<double>*>& 
     const std::size_t n = least.size();
     std::vector<double> kept = least;
     std::vector<std::size_t> broken(n, 0); // cells wider than the column's kept width
+    std::vector<std::size_t> ahead(n, 0);  // ... and those no narrower than it: broken by its next step
+    const auto look = [&](std::size_t i) {
+        const std::vector<double>& c = *cells[i];
+        std::size_t j = broken[i];
+        while (j < c.size() && c[j] > kept[i] - 1e-6)
+            ++j;
+        ahead[i] = j;
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        look(i);
     const auto beyond = [&](std::size_t i) {
         return ratio[i] > 0 ? least[i] / ratio[i] : std::numeric_limits<double>::infinity();
     };
@@ -150,9 +160,7 @@ std::vector<double> leastByCells(const std::vector<const std::vector<double>*>& 
         std::optional<Step> best;
         for (std::size_t i = 0; i < n; ++i) {
             const std::vector<double>& c = *cells[i];
-            std::size_t j = broken[i];
-            while (j < c.size() && c[j] > kept[i] - 1e-6)
-                ++j;
+            const std::size_t j = ahead[i];
             const double width = std::max(numbers[i], j < c.size() ? c[j] : 0.0);
             const double gain = std::min(kept[i] - width, total - room);
             if (gain <= 1e-6)
@@ -166,6 +174,7 @@ std::vector<double> leastByCells(const std::vector<const std::vector<double>*>& 
         total -= kept[best->column] - best->width;
         kept[best->column] = best->width;
         broken[best->column] = best->broken;
+        look(best->column);
     }
     return kept;
 }
