@@ -564,6 +564,23 @@ struct PdfDocument::Private::Encoder {
         out += "> Tj\n";
     }
 
+    // A viewer draws what is typed into a field with the field's face, and leaves out what the
+    // subset lacks: the fields' face keeps the Latin letters of names in every European
+    // language and Vietnamese, with the punctuation of German text.
+    void addLatinLetters()
+    {
+        if (!font->IsSubsetting())
+            return;
+        static constexpr std::pair<std::uint32_t, std::uint32_t> ranges[] = {
+            {0x20, 0x7E}, {0xA0, 0x24F}, {0x1E00, 0x1EFF}, {0x2013, 0x2026}, {0x20AC, 0x20AC}};
+        for (const auto& [first, last] : ranges) {
+            for (std::uint32_t cp = first; cp <= last; ++cp) {
+                if (font->GetFontMetrics()->GetGlyphId(long(cp)) != 0)
+                    code(cp);
+            }
+        }
+    }
+
     // The subset is cut at writing to the characters handed over here.
     void registerGlyphs()
     {
@@ -886,6 +903,8 @@ void PdfDocument::Private::paint(const std::deque<PageOps>& pages)
                 paintCheckBox(pdfPage, rect, checkBoxes[std::size_t(op->index)]);
         }
     }
+    if (!textFields.empty())
+        fieldCodes->addLatinLetters();
     for (Encoder& e : encoders)
         e.registerGlyphs();
 }
