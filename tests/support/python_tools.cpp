@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 #include <unistd.h>
@@ -68,6 +70,52 @@ QList<PdfWord> pdfWordBoxes(const QString& path)
                              m.captured(4).toDouble()});
     }
     return words;
+}
+
+PdfFormReading readPdfForm(const QString& path)
+{
+    // Values as JSON on one line; the copy keeps everything but the request to redraw.
+    const QString script = QStringLiteral(R"(
+import json, sys
+from pypdf import PdfReader, PdfWriter
+from pypdf.generic import BooleanObject, NameObject
+r = PdfReader(sys.argv[1])
+values = {}
+for p in r.pages:
+    for a in (a.get_object() for a in p.get('/Annots', [])):
+        if a.get('/FT') == '/Tx':
+            values[str(a['/T'])] = str(a.get('/V', ''))
+w = PdfWriter()
+w.clone_reader_document_root(r)
+w._root_object['/AcroForm'][NameObject('/NeedAppearances')] = BooleanObject(False)
+with open(sys.argv[2], 'wb') as f:
+    w.write(f)
+print(json.dumps(values))
+)");
+    PdfFormReading reading;
+    const QString copy = path + QStringLiteral(".own-pictures.pdf");
+    const PythonRun py = runPython({QStringLiteral("-c"), script, path, copy});
+    const PythonRun redrawn = runTool(QStringLiteral("/usr/bin/pdftotext"), {path, QStringLiteral("-")});
+    const PythonRun own = runTool(QStringLiteral("/usr/bin/pdftotext"), {copy, QStringLiteral("-")});
+    const PythonRun fonts = runTool(QStringLiteral("/usr/bin/pdffonts"), {path});
+    reading.complete = py.exitCode == 0 && redrawn.exitCode == 0 && own.exitCode == 0 && fonts.exitCode == 0;
+    reading.redrawnText = QString::fromUtf8(redrawn.out);
+    reading.ownPicturesText = QString::fromUtf8(own.out);
+    reading.fonts = QString::fromUtf8(fonts.out);
+    // name, type, encoding, emb, sub, uni, object ID: the flags counted from the right, as
+    // names and types may hold blanks.
+    const QStringList lines = reading.fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(2)) {
+        const QStringList columns = line.simplified().split(QLatin1Char(' '));
+        if (columns.size() >= 6 && columns.at(columns.size() - 5) != QLatin1String("yes"))
+            reading.fontsNotEmbedded.append(columns.first());
+    }
+    if (py.exitCode == 0) {
+        const nlohmann::json values = nlohmann::json::parse(py.out.toStdString());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            reading.values.insert(QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
+    }
+    return reading;
 }
 
 QByteArray readFile(const QString& path)

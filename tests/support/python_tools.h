@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
 namespace velun::test {
@@ -35,6 +36,21 @@ struct PdfWord {
 };
 // The words of the PDF at `path` in poppler's reading order; empty when pdftotext is missing.
 QList<PdfWord> pdfWordBoxes(const QString& path);
+
+// What independent readers find in the fill-in fields of the PDF at `path`: the page text as
+// poppler prints it with the fields drawn anew from their /DA and the form's /DR (as the file
+// asks it to), the page text with the file's own field pictures (a copy without
+// /NeedAppearances), pdffonts' table with the fonts it finds not embedded, and each text
+// field's value as pypdf reads it. `complete` is false when one of the tools is missing.
+struct PdfFormReading {
+    bool complete = false;
+    QString redrawnText;
+    QString ownPicturesText;
+    QString fonts;
+    QStringList fontsNotEmbedded;
+    QMap<QString, QString> values;
+};
+PdfFormReading readPdfForm(const QString& path);
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);

@@ -104,8 +104,9 @@ BlockPtr box(const Blocks& children, const BoxStyle& style = {});
 // Blocks stacked with `gap` between them; flows over pages between its children.
 BlockPtr column(const Blocks& children, double gap = 0);
 
-// A fill-in text field. The value is drawn in Helvetica in its own appearance stream, so
-// every viewer shows it; `/DA` and the form's `/DR` let viewers that redraw do the same.
+// A fill-in text field. The value is drawn in the theme's regular face (embedded; Helvetica
+// without it) in its own appearance stream, so every viewer shows it; `/DA` and the form's
+// `/DR` name the same face for viewers that redraw. A character the face lacks shows as "?".
 struct TextFieldOptions {
     QString name{};
     QString value{};

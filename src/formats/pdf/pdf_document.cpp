@@ -289,16 +289,19 @@ struct PdfDocument::Private {
     }
 
     void createFonts();
+    // The face of the fill-in fields: the theme's regular face, embedded, where it loaded.
+    PdfFont* fieldFont() const { return fonts[0] ? fonts[0] : fonts[3]; }
     int addImage(const QByteArray& png);
     std::deque<PageOps> layout(LayoutContext& ctx);
     struct Encoder;
-    Encoder* helvetica = nullptr; // while painting: the codes of the fields' face
+    Encoder* fieldCodes = nullptr; // while painting: the codes of the fields' face
     void paint(const std::deque<PageOps>& pages);
     class Deflater;
     static void setContents(PdfXObject& xobject, const std::string& operators);
     void paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldOptions& options);
     void paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxOptions& options);
     PdfAcroForm* acroForm();
+    void addFormFont(const PdfName& key, PdfFont* font);
 };
 
 void PdfDocument::Private::createFonts()
@@ -526,9 +529,12 @@ struct PdfDocument::Private::Encoder {
         }
         if (c->length < 0) {
             c->length = 0;
+            // A subset's Identity codes take any character, one the face lacks as glyph 0.
+            const bool lacking = font->IsSubsetting() && font->GetFontMetrics()->GetGlyphId(long(cp)) == 0;
             QByteArray utf8 = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1).toUtf8();
             try {
-                const PdfRefCountedBuffer bytes = font->GetEncoding()->ConvertToEncoding(pdfText(utf8), font);
+                const PdfRefCountedBuffer bytes
+                    = lacking ? PdfRefCountedBuffer() : font->GetEncoding()->ConvertToEncoding(pdfText(utf8), font);
                 const std::size_t n = std::min<std::size_t>(bytes.GetSize(), 3);
                 for (std::size_t i = 0; i < n; ++i) {
                     const auto byte = static_cast<unsigned char>(bytes.GetBuffer()[i]);
@@ -538,9 +544,9 @@ struct PdfDocument::Private::Encoder {
                 c->length = std::int8_t(2 * n);
             } catch (const PdfError&) {
             }
-            // A character the encoding cannot take shows as "?" (form field appearances; the
-            // layout has replaced such characters in running text already).
-            if (c->length == 0 && cp != '?' && !QChar::isSpace(cp))
+            // A character the face cannot draw shows as "?", as in running text, where the
+            // layout has replaced such characters already (form field values are drawn here).
+            if (c->length == 0 && cp != '?' && !QChar::isSpace(cp) && !showsNothing(char32_t(cp)))
                 return *c = code('?');
             if (font->IsSubsetting())
                 used.push_back(cp);
@@ -556,6 +562,23 @@ struct PdfDocument::Private::Encoder {
             out.append(c.hex, std::size_t(c.length));
         }
         out += "> Tj\n";
+    }
+
+    // A viewer draws what is typed into a field with the field's face, and leaves out what the
+    // subset lacks: the fields' face keeps the Latin letters of names in every European
+    // language and Vietnamese, with the punctuation of German text.
+    void addLatinLetters()
+    {
+        if (!font->IsSubsetting())
+            return;
+        static constexpr std::pair<std::uint32_t, std::uint32_t> ranges[] = {
+            {0x20, 0x7E}, {0xA0, 0x24F}, {0x1E00, 0x1EFF}, {0x2013, 0x2026}, {0x20AC, 0x20AC}};
+        for (const auto& [first, last] : ranges) {
+            for (std::uint32_t cp = first; cp <= last; ++cp) {
+                if (font->GetFontMetrics()->GetGlyphId(long(cp)) != 0)
+                    code(cp);
+            }
+        }
     }
 
     // The subset is cut at writing to the characters handed over here.
@@ -615,44 +638,48 @@ void PdfDocument::Private::setContents(PdfXObject& xobject, const std::string& o
 
 PdfAcroForm* PdfDocument::Private::acroForm()
 {
-    PdfAcroForm* form = doc.GetAcroForm(ePdfCreateObject, ePdfAcroFormDefaultAppearance_None);
-    PdfDictionary& dict = form->GetObject()->GetDictionary();
-    if (!dict.HasKey("DR")) {
-        // Viewers that draw the fields themselves take their fonts from here.
-        if (!zapf)
-            zapf = doc.CreateFont("ZapfDingbats", false, false, true, PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
-                                  PdfFontCache::eFontCreationFlags_AutoSelectBase14);
-        PdfDictionary fontsDict;
-        fontsDict.AddKey("Helv", fonts[3]->GetObject()->Reference());
-        fontsDict.AddKey("ZaDb", zapf->GetObject()->Reference());
+    return doc.GetAcroForm(ePdfCreateObject, ePdfAcroFormDefaultAppearance_None);
+}
+
+// Viewers that draw the fields themselves take the fonts named in the fields' /DA from the
+// form's /DR.
+void PdfDocument::Private::addFormFont(const PdfName& key, PdfFont* font)
+{
+    PdfDictionary& form = acroForm()->GetObject()->GetDictionary();
+    if (!form.HasKey("DR")) {
         PdfDictionary dr;
-        dr.AddKey("Font", fontsDict);
-        dict.AddKey("DR", dr);
-        dict.AddKey("DA", PdfString("/Helv 0 Tf 0 g"));
+        dr.AddKey("Font", PdfDictionary());
+        form.AddKey("DR", dr);
     }
-    return form;
+    PdfObject* fontsDict = form.GetKey("DR")->GetDictionary().GetKey("Font");
+    if (!fontsDict->GetDictionary().HasKey(key))
+        fontsDict->GetDictionary().AddKey(key, font->GetObject()->Reference());
 }
 
 void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldOptions& options)
 {
-    acroForm();
+    PdfFont* font = fieldFont();
+    const std::string& fontName = font->GetIdentifier().GetName();
+    addFormFont(font->GetIdentifier(), font);
+    PdfDictionary& form = acroForm()->GetObject()->GetDictionary();
+    if (!form.HasKey("DA"))
+        form.AddKey("DA", PdfString(("/" + fontName + " 0 Tf 0 g").c_str()));
     PdfTextField field(page, rect, &doc);
     field.SetFieldName(pdfText(options.name));
     if (options.maxLength > 0)
         field.SetMaxLen(options.maxLength);
     field.SetMultiLine(options.multiline);
     field.SetText(pdfText(options.value));
-    field.GetFieldObject()->GetDictionary().AddKey(
-        "DA", PdfString(QStringLiteral("/Helv %1 Tf 0 g").arg(options.fontSize).toLatin1().constData()));
+    const QByteArray da = '/' + QByteArray::fromStdString(fontName) + ' ' + QByteArray::number(options.fontSize) + " Tf 0 g";
+    field.GetFieldObject()->GetDictionary().AddKey("DA", PdfString(da.constData()));
 
     // The appearance is written as the pages are: a painter opens a compressor per stream.
     PdfXObject appearance(PdfRect(0, 0, rect.GetWidth(), rect.GetHeight()), &doc);
-    PdfFont* helv = fonts[3];
     ContentWriter w;
     w.op("q\n");
     w.rect(0, 0, rect.GetWidth(), rect.GetHeight(), 0);
     w.op("W n\n0 0 0 rg\nBT\n/");
-    w.out += helv->GetIdentifier().GetName();
+    w.out += fontName;
     w.out += ' ';
     w.number(options.fontSize);
     w.op("Tf\n");
@@ -663,19 +690,22 @@ void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, co
             w.op("1 0 0 1 2 ");
             w.number(y);
             w.op("Tm ");
-            helvetica->write(w.out, (options.multiline ? l : QString(l).replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
+            fieldCodes->write(w.out, (options.multiline ? l : QString(l).replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
         }
         y -= options.fontSize * 1.15;
     }
     w.op("ET\nQ\n");
-    appearance.AddResource(helv->GetIdentifier(), helv->GetObject()->Reference(), PdfName("Font"));
+    appearance.AddResource(font->GetIdentifier(), font->GetObject()->Reference(), PdfName("Font"));
     setContents(appearance, w.out);
     field.GetWidgetAnnotation()->SetAppearanceStream(&appearance);
 }
 
 void PdfDocument::Private::paintCheckBox(PdfPage* page, const PdfRect& rect, const CheckBoxOptions& options)
 {
-    acroForm();
+    if (!zapf)
+        zapf = doc.CreateFont("ZapfDingbats", false, false, true, PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
+                              PdfFontCache::eFontCreationFlags_AutoSelectBase14);
+    addFormFont(PdfName("ZaDb"), zapf);
     PdfCheckBox box(page, rect, &doc);
     box.SetFieldName(pdfText(options.name));
     box.GetFieldObject()->GetDictionary().AddKey("DA", PdfString("/ZaDb 0 Tf 0 g"));
@@ -710,7 +740,7 @@ void PdfDocument::Private::paint(const std::deque<PageOps>& pages)
     std::array<Encoder, 6> encoders;
     for (std::size_t i = 0; i < encoders.size(); ++i)
         encoders[i].font = fonts[i];
-    helvetica = &encoders[std::size_t(FontSlot::Helvetica)];
+    fieldCodes = &encoders[std::size_t(fieldFont() == fonts[0] ? FontSlot::Regular : FontSlot::Helvetica)];
 
     std::vector<PdfRect> sizes;
     sizes.reserve(pages.size());
@@ -873,6 +903,8 @@ void PdfDocument::Private::paint(const std::deque<PageOps>& pages)
                 paintCheckBox(pdfPage, rect, checkBoxes[std::size_t(op->index)]);
         }
     }
+    if (!textFields.empty())
+        fieldCodes->addLatinLetters();
     for (Encoder& e : encoders)
         e.registerGlyphs();
 }

@@ -7,6 +7,7 @@
 #include "formats/pdf/pdf_blocks.h"
 
 #include <QByteArray>
+#include <QChar>
 
 #include <array>
 #include <functional>
@@ -138,6 +139,13 @@ private:
     PagePart next_{};
     std::vector<PagePart> pageParts_;
 };
+
+// Joiners and variation selectors: they have nothing to show, so a face without them leaves
+// them out instead of printing "?".
+inline bool showsNothing(char32_t cp)
+{
+    return QChar::category(cp) == QChar::Other_Format || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF);
+}
 
 // Text laid out in lines: used by paragraphs, bullets and the intrinsic widths of cells.
 struct TextLine {

@@ -56,10 +56,9 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
             }
             FontSlot slot = ctx.slotFor(span.style.face, cp);
             if (!ctx.draws(slot, cp)) {
-                // Joiners and variation selectors have nothing to show; any other character no
-                // face can draw stands as "?", so a name never vanishes from a list unnoticed.
-                if (QChar::category(cp) == QChar::Other_Format || (cp >= 0xFE00 && cp <= 0xFE0F)
-                    || (cp >= 0xE0100 && cp <= 0xE01EF))
+                // A character no face can draw stands as "?", so a name never vanishes from a
+                // list unnoticed.
+                if (showsNothing(cp))
                     continue;
                 cp = '?';
                 slot = ctx.slotFor(span.style.face, cp);

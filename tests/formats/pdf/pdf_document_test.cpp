@@ -196,8 +196,9 @@ TEST(PdfDocument, AutomaticColumnsShareTheRoomAsTheirTextsNeedIt)
     EXPECT_EQ(sharedText.count(u"Am Langen"_s), 120) << sharedText.toStdString();
 }
 
-// Fields: each has a name, value, maximum length and its own appearance stream, the form has
-// /DR with /Helv and /ZaDb, and /NeedAppearances when asked for.
+// Fields: each has a name, value, maximum length and its own appearance stream, the form's
+// /DR holds the fonts their /DA name (the embedded face for text, ZapfDingbats for ticks), and
+// /NeedAppearances is set when asked for.
 TEST(PdfDocument, FormFieldsReadBackInPypdf)
 {
     pdf::PdfDocument doc(roboto());
@@ -217,21 +218,54 @@ from pypdf import PdfReader
 r = PdfReader(sys.argv[1])
 form = r.trailer['/Root']['/AcroForm']
 print('need', form.get('/NeedAppearances'))
-print('dr', sorted(form['/DR']['/Font'].keys()))
+fonts = form['/DR']['/Font']
+face = lambda f: str(f.get_object()['/BaseFont']).lstrip('/').split('+')[-1]
+print('dr', sorted(face(f) for f in fonts.values()))
 for a in r.pages[0]['/Annots']:
     f = a.get_object()
-    print(f['/T'], f.get('/V'), f.get('/MaxLen'), '/N' in f['/AP'], f.get('/DA'))
+    da = f['/DA'].split()
+    print(f['/T'], f.get('/V'), f.get('/MaxLen'), '/N' in f['/AP'], face(fonts[da[0]]), ' '.join(da[1:]))
 )"_s;
     const test::PythonRun py = test::runPython({u"-c"_s, script, path});
     if (py.exitCode == -1)
         GTEST_SKIP() << "no /usr/bin/python3";
     ASSERT_EQ(py.exitCode, 0) << py.err.constData();
     EXPECT_EQ(QString::fromUtf8(py.out), u"need True\n"
-                                         "dr ['/Helv', '/ZaDb']\n"
-                                         "ortsgruppe OG Köln-Süd 40 True /Helv 10 Tf 0 g\n"
-                                         "fahrt /Yes None True /ZaDb 0 Tf 0 g\n"
-                                         "leer /Off None True /ZaDb 0 Tf 0 g\n"_s);
+                                         "dr ['Roboto-Regular', 'ZapfDingbats']\n"
+                                         "ortsgruppe OG Köln-Süd 40 True Roboto-Regular 10 Tf 0 g\n"
+                                         "fahrt /Yes None True ZapfDingbats 0 Tf 0 g\n"
+                                         "leer /Off None True ZapfDingbats 0 Tf 0 g\n"_s);
     EXPECT_EQ(run(u"qpdf"_s, {u"--check"_s}, bytes).exitCode, 0);
+}
+
+// A field's value prints in the embedded face, in the file's own picture and where a viewer
+// draws the field anew; a character no embedded face has prints as "?" there, as in running
+// text, and without faces the fields fall back to Helvetica. The values keep every character.
+TEST(PdfDocument, FieldValuesPrintInTheEmbeddedFace)
+{
+    struct Case {
+        pdf::PdfTheme theme;
+        QString value, ownPicture, redrawn;
+    };
+    const Case cases[] = {
+        {roboto(), u"Nguyễn Thị Ánh, Ştefan Dvořák"_s, u"Nguyễn Thị Ánh, Ştefan Dvořák"_s, u"Nguyễn Thị Ánh, Ştefan Dvořák"_s},
+        {roboto(), u"Nour محمد Zoë"_s, u"Nour ???? Zoë"_s, u"Nour"_s},
+        {pdf::PdfTheme{}, u"Şahin Müller"_s, u"?ahin Müller"_s, u"Müller"_s},
+    };
+    for (const Case& c : cases) {
+        pdf::PdfDocument doc(c.theme);
+        doc.add(pdf::textField({.name = u"name"_s, .value = c.value, .width = 300}));
+        doc.setNeedAppearances(true);
+        const QString path = test::freshDir(u"pdf_field_faces"_s) + u"/form.pdf"_s;
+        test::writeFile(path, doc.toBytes());
+        const test::PdfFormReading form = test::readPdfForm(path);
+        if (!form.complete)
+            GTEST_SKIP() << "pypdf or poppler-utils missing";
+        EXPECT_TRUE(form.ownPicturesText.contains(c.ownPicture)) << form.ownPicturesText.toStdString();
+        EXPECT_TRUE(form.redrawnText.contains(c.redrawn)) << form.redrawnText.toStdString();
+        EXPECT_EQ(form.values.value(u"name"_s), c.value);
+        EXPECT_EQ(form.fontsNotEmbedded.isEmpty(), !c.theme.regularFontFile.isEmpty()) << form.fonts.toStdString();
+    }
 }
 
 // A PNG is drawn once however often it is placed, scaled into its box; one that does not

@@ -138,6 +138,25 @@ for n in ['f0', 'f1', 'f3', 'f10', 'f11', 'f12', 'f22', 'f23', 'f29', 'f94']:
                                          "f94 ''\n");
 }
 
+// The editable form spells a name as it is written: in its own field pictures, where a
+// viewer draws the fields anew, and in the field's value; the fields' face is embedded.
+TEST(EhrenamtExporter, EditableFormSpellsNamesAsWritten)
+{
+    const QByteArray bytes = EhrenamtExporter::buildPdf(roboto(), "Kassiererin", february(), "Małgorzata",
+        "Öztürk-Łukasiewicz", "OG Gülşen-Şahin", std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+    const test::PdfFormReading form = test::readPdfForm(write(bytes, "ehrenamt-names"));
+    if (!form.complete)
+        GTEST_SKIP() << "pypdf or poppler-utils missing";
+    for (const QString& text : {QStringLiteral("Öztürk-Łukasiewicz, Małgorzata"), QStringLiteral("OG Gülşen-Şahin")}) {
+        EXPECT_TRUE(form.ownPicturesText.contains(text)) << text.toStdString() << "\n" << form.ownPicturesText.toStdString();
+        EXPECT_TRUE(form.redrawnText.contains(text)) << text.toStdString() << "\n" << form.redrawnText.toStdString();
+    }
+    EXPECT_EQ(form.values.value("f0"), "Öztürk-Łukasiewicz, Małgorzata");
+    EXPECT_EQ(form.values.value("f2"), "OG Gülşen-Şahin");
+    EXPECT_TRUE(form.fontsNotEmbedded.isEmpty()) << form.fonts.toStdString();
+    EXPECT_FALSE(form.fonts.contains("Helvetica")) << form.fonts.toStdString();
+}
+
 TEST(EhrenamtExporter, LongReasonsStayOnOneLineAndTheFormOnOnePage)
 {
     // 31 days, each with a reason of 230 characters: "d01w01 d01w02 ..." (day, word).

@@ -330,6 +330,37 @@ TEST(Formblatt21, FieldsPagesAndValues)
     }
 }
 
+// Names of many languages read as they are written in the form's fields: in the file's own
+// field pictures and where a viewer draws the fields anew (as the form asks it to), with the
+// fields' face embedded; the field values keep every letter.
+TEST(Formblatt21, NamesReadAsWrittenInTheFields)
+{
+    const QString reason = u"Velun-Mitgliedschaft 25 Jahre"_s;
+    const QList<Formblatt21Row> rows{
+        {u"Gülşen"_s, u"Şahin"_s, u"01.04.2001"_s, reason},
+        {u"Małgorzata"_s, u"Brzęczyszczykiewicz"_s, u"15.09.2001"_s, reason},
+        {u"İlkay"_s, u"Öztürk-Łukasiewicz"_s, QString(), reason},
+    };
+    const QByteArray pdf = JubileeExporter::buildFormblatt21Pdf(rows, u"OG Gelsenkirchen-Buer"_s, u"Westfalen"_s, theme());
+    const test::PdfFormReading form = test::readPdfForm(writeTemp(pdf, u"pdf"_s));
+    if (!form.complete)
+        GTEST_SKIP() << "pypdf or poppler-utils missing";
+    for (const Formblatt21Row& r : rows) {
+        for (const QString& name : {r.firstName, r.lastName}) {
+            EXPECT_TRUE(form.ownPicturesText.contains(name)) << name.toStdString() << "\n" << form.ownPicturesText.toStdString();
+            EXPECT_TRUE(form.redrawnText.contains(name)) << name.toStdString() << "\n" << form.redrawnText.toStdString();
+        }
+    }
+    EXPECT_EQ(form.values.value(u"vorname_0"_s), u"Gülşen"_s);
+    EXPECT_EQ(form.values.value(u"name_1"_s), u"Şahin"_s);
+    EXPECT_EQ(form.values.value(u"vorname_4"_s), u"Małgorzata"_s);
+    EXPECT_EQ(form.values.value(u"name_5"_s), u"Brzęczyszczykiewicz"_s);
+    EXPECT_EQ(form.values.value(u"vorname_8"_s), u"İlkay"_s);
+    EXPECT_EQ(form.values.value(u"name_9"_s), u"Öztürk-Łukasiewicz"_s);
+    EXPECT_TRUE(form.fontsNotEmbedded.isEmpty()) << form.fonts.toStdString();
+    EXPECT_FALSE(form.fonts.contains(u"Helvetica"_s)) << form.fonts.toStdString();
+}
+
 // Through the store: the form takes only standard jubilees of the og data set in the period,
 // whatever the stored options; the lists take the whole year with the options.
 TEST(JubileeExports, ReadTheOgStore)
