@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -172,6 +173,42 @@ void dropJpegMetadata(QByteArray& jpeg)
     }
     kept.add(pos, jpeg.size());
     kept.applyTo(jpeg);
+}
+
+void dropWebpMetadata(QByteArray& webp)
+{
+    if (webp.size() < 20 || std::memcmp(webp.constData(), "RIFF", 4) != 0
+        || std::memcmp(webp.constData() + 8, "WEBP", 4) != 0)
+        return;
+    const quint32 riffSize = qFromLittleEndian<quint32>(at(webp, 4));
+    const qsizetype end = std::min<qint64>(webp.size(), qint64(riffSize) + 8);
+    Kept kept;
+    kept.add(0, 12);
+    qsizetype pos = 12;
+    qsizetype flags = -1; // where the extended header keeps its flags
+    while (pos < end) {
+        const quint32 length = end - pos < 8 ? 0 : qFromLittleEndian<quint32>(at(webp, pos + 4));
+        if (end - pos < 8 || length > quint32(end - pos - 8))
+            break;
+        const char* type = webp.constData() + pos;
+        const qsizetype next = std::min<qsizetype>(end, pos + 8 + qsizetype(length) + (length & 1));
+        if (std::memcmp(type, "VP8X", 4) == 0 && length >= 10)
+            flags = pos + 8;
+        for (const char* frame : {"VP8X", "VP8 ", "VP8L", "ALPH", "ANIM", "ANMF"})
+            if (std::memcmp(type, frame, 4) == 0)
+                kept.add(pos, next);
+        pos = next;
+    }
+    kept.add(pos, end);
+    const qsizetype dropped = webp.size() - kept.size();
+    if (dropped == 0)
+        return;
+    if (flags >= 0)
+        webp[flags] = char(quint8(webp[flags]) & ~(0x20 | 0x08 | 0x04)); // profile, EXIF, XMP
+    kept.applyTo(webp);
+    // What followed the RIFF data was dropped too, but never counted in its size.
+    const qint64 riffDropped = end - webp.size();
+    qToLittleEndian<quint32>(quint32(std::max<qint64>(4, qint64(riffSize) - riffDropped)), webp.data() + 4);
 }
 
 } // namespace velun

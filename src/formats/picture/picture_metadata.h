@@ -20,4 +20,9 @@ bool dropPngMetadata(QByteArray& png, qsizetype allowance = 0);
 // off, a JPEG is kept as it is, for a reader to refuse.
 void dropJpegMetadata(QByteArray& jpeg);
 
+// Drops from a WebP, in place, its colour profile, EXIF, XMP and unknown chunks, and the flags
+// that announce them; the frames, their alpha and the animation stay. Data that is no WebP is
+// left as it is; from where its chunks break off, a WebP is kept as it is, for a reader to refuse.
+void dropWebpMetadata(QByteArray& webp);
+
 } // namespace velun

@@ -1,10 +1,8 @@
 #include "formats/picture/picture_metadata.h"
+#include "formats/picture/png_reduced_reader.h"
 #include "python_tools.h"
 #include "test_support.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -32,21 +30,6 @@ QByteArray segment(quint8 marker, const QByteArray& payload)
     QByteArray length(2, '\0');
     qToBigEndian<quint16>(quint16(payload.size() + 2), length.data());
     return out + length + payload;
-}
-
-QByteArray jpeg(bool progressive)
-{
-    QImage image(64, 48, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(progressive);
-    EXPECT_TRUE(writer.write(image));
-    return bytes;
 }
 
 } // namespace
@@ -95,7 +78,7 @@ TEST(PictureMetadata, APngKeepsItsPixelChunksAlone)
     QByteArray cut = text.left(text.size() - 1000);
     EXPECT_TRUE(dropPngMetadata(cut, 4096));
     EXPECT_EQ(cut, plain.left(plain.size() - 1000));
-    EXPECT_TRUE(QImage::fromData(cut, "PNG").isNull());
+    EXPECT_FALSE(readPngReduced(cut, 1));
 
     // No PNG at all.
     QByteArray other("GIF89a and more");
@@ -107,7 +90,8 @@ TEST(PictureMetadata, AJpegKeepsWhatDrawsIt)
 {
     for (const bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
-        const QByteArray plain = jpeg(progressive);
+        const QByteArray plain = readFile(fixturePath(
+            progressive ? QStringLiteral("pictures/signature_progressive.jpg") : QStringLiteral("pictures/signature.jpg")));
         ASSERT_TRUE(plain.startsWith("\xff\xd8"));
         const QByteArray exif = segment(0xE1, QByteArray("Exif\0\0MM\0\x2a\0\0\0\x08\0\0", 16));
         const QByteArray big(60000, 'x');
@@ -123,13 +107,59 @@ TEST(PictureMetadata, AJpegKeepsWhatDrawsIt)
         loaded += segment(0xFE, big) + plain.right(2) + "trailing bytes";
         dropJpegMetadata(loaded);
         EXPECT_EQ(loaded, plain.left(2) + exif + plain.mid(2));
-        EXPECT_EQ(QImage::fromData(loaded, "JPEG"), QImage::fromData(plain, "JPEG"));
     }
 
     // Cut off in a comment after its pixels: the comment before them goes, the cut rest stays.
-    const QByteArray plain = jpeg(false);
+    const QByteArray plain = readFile(fixturePath(QStringLiteral("pictures/signature.jpg")));
     const QByteArray cutRest = QByteArray("\xff\xfe\x10\x00" "abc", 7);
     QByteArray cut = plain.left(2) + segment(0xFE, "Kommentar") + plain.mid(2, plain.size() - 4) + cutRest;
     dropJpegMetadata(cut);
     EXPECT_EQ(cut, plain.left(plain.size() - 2) + cutRest);
+}
+
+namespace {
+
+QByteArray riffChunk(const char* type, const QByteArray& payload)
+{
+    QByteArray length(4, '\0');
+    qToLittleEndian<quint32>(quint32(payload.size()), length.data());
+    return QByteArray(type, 4) + length + payload + (payload.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+}
+
+QByteArray riff(const QByteArray& chunks)
+{
+    QByteArray length(4, '\0');
+    qToLittleEndian<quint32>(quint32(chunks.size() + 4), length.data());
+    return "RIFF" + length + "WEBP" + chunks;
+}
+
+QByteArray extendedHeader(quint8 flags)
+{
+    return riffChunk("VP8X", QByteArray(1, char(flags)) + QByteArray(3, '\0') + QByteArray("\x2b\x01\x00\x63\x00\x00", 6));
+}
+
+} // namespace
+
+TEST(PictureMetadata, AWebpKeepsItsFramesAlone)
+{
+    const QByteArray alpha = riffChunk("ALPH", QByteArray(301, 'a'));
+    const QByteArray frame = riffChunk("VP8 ", QByteArray(1000, 'f'));
+    const QByteArray big(1 << 20, 'm');
+    QByteArray webp = riff(extendedHeader(0x20 | 0x10 | 0x08 | 0x04) + riffChunk("ICCP", big) + alpha + frame
+        + riffChunk("EXIF", big) + riffChunk("XMP ", big.left(999)) + riffChunk("prvt", big)) + "trailing";
+    dropWebpMetadata(webp);
+    EXPECT_EQ(webp, riff(extendedHeader(0x10) + alpha + frame));
+
+    // A simple WebP carries nothing beside its frame.
+    const QByteArray simple = riff(frame);
+    QByteArray same = simple;
+    dropWebpMetadata(same);
+    EXPECT_EQ(same, simple);
+
+    // Cut off in its frame: the profile before it goes, the rest stays for the reader to refuse.
+    QByteArray cut = riff(extendedHeader(0x20) + riffChunk("ICCP", big) + frame).chopped(100);
+    dropWebpMetadata(cut);
+    const QByteArray whole = riff(extendedHeader(0) + frame);
+    EXPECT_EQ(cut.mid(8), whole.mid(8).chopped(100));
+    EXPECT_EQ(qFromLittleEndian<quint32>(cut.constData() + 4), quint32(whole.size() - 8)) << "the size it was written with";
 }

@@ -832,11 +832,13 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
 
 namespace {
 
+// The kinds of chunk of a PNG in their order, a run of one kind (image data) told once.
 QList<QByteArray> pngChunkTypes(const QByteArray& png)
 {
     QList<QByteArray> types;
     for (qsizetype pos = 8; pos + 12 <= png.size();) {
-        types += png.mid(pos + 4, 4);
+        if (types.isEmpty() || types.last() != png.mid(pos + 4, 4))
+            types += png.mid(pos + 4, 4);
         pos += 12 + qsizetype(qFromBigEndian<quint32>(png.constData() + pos));
     }
     return types;

@@ -120,6 +120,7 @@ QByteArray signaturePngFromFile(const PickedFile& file)
     // write it again into the stored PNG. So the file is held once, and stored as its pixels.
     const bool beyondPixels = dropPngMetadata(bytes, metadataAllowance);
     dropJpegMetadata(bytes);
+    dropWebpMetadata(bytes);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // The type comes from the contents, not from the file name.
