@@ -65,7 +65,7 @@ TEST(ControlCharacterFilter, ASearchDropsFormatCharactersToo)
     };
     const Case cases[] = {
         { "marks around a name", QString(), QString::fromUtf16(u"\u200eBraun\u200f"), 7, QStringLiteral("Braun"), 5 },
-        { "controls and format characters at once", QString(), QString::fromUtf16(u"\ufeffBr\x01" u"aun\n"), 8,
+        { "controls and format characters at once", QString(), QStringView(u"\ufeffBr\x01" u"aun\n").toString(), 8,
             QStringLiteral("Braun"), 5 },
         { "language tags beyond the first plane", QStringLiteral("ab"),
             QString::fromUtf16(u"a\U000e0001\U000e0020b"), 5, QStringLiteral("ab"), 1 },

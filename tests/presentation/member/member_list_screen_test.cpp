@@ -196,7 +196,7 @@ TEST(MemberListScreen, APastedNameWithInvisibleCharactersFindsTheMember)
         QString::fromUtf16(u"\u200fBerg"), // right-to-left mark
         QString::fromUtf16(u"\u202eBerg\u202c"), // right-to-left override and its end
         QString::fromUtf16(u"Be\u00adrg"), // soft hyphen
-        QString::fromUtf16(u"\ufeffBerg"), // byte-order mark
+        QStringView(u"\ufeffBerg").toString(), // byte-order mark, as text (fromUtf16 would drop it)
         QString::fromUtf16(u"B\u200ce\u200dr\u2060g"), // joiners
         QString::fromUtf16(u"\u2066Berg\u2069"), // isolates
         QString::fromUtf16(u"Berg\U000e0001\U000e0064\U000e007f"), // language tags, beyond the first plane
