@@ -1,5 +1,6 @@
 // Takes a chosen picture as a signature, as the capture screen does, and prints the time, the
-// stored PNG and the peak memory of the process before and after (VmHWM).
+// stored PNG, the text the store receives and the peak memory of the process before and after
+// (VmHWM). tests/fixtures/tools/make_pictures.py makes pictures that carry metadata.
 //   signature_picture_bench --make FILE [WIDTH HEIGHT [16]]   writes a photo or scan to FILE:
 //       JPEG, PNG (16 bits a channel when asked), WebP or any type Qt writes, by its suffix
 //   signature_picture_bench FILE                              takes FILE as a signature
@@ -81,15 +82,20 @@ int main(int argc, char** argv)
     const long before = peakKb();
     const auto start = std::chrono::steady_clock::now();
     QByteArray png;
+    QString stored;
     try {
         png = signaturePngFromFile(PickedFile {QFileInfo(args[0]).fileName(), args[0], std::nullopt});
+        // As the capture screen hands it to the store.
+        stored = QString::fromLatin1(png.toBase64());
     } catch (const std::exception& e) {
         std::printf("refused: %s\n", e.what());
         return 1;
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const QImage stored = QImage::fromData(png, "PNG");
-    std::printf("taken in %.0f ms: PNG %d x %d, %lld bytes; peak memory %ld kB before, %ld kB after (+%ld kB)\n", ms,
-        stored.width(), stored.height(), qint64(png.size()), before, peakKb(), peakKb() - before);
+    const QImage picture = QImage::fromData(png, "PNG");
+    std::printf("taken in %.0f ms: PNG %d x %d, %lld bytes, %lld characters stored; peak memory %ld kB before, "
+                "%ld kB after (+%ld kB)\n",
+        ms, picture.width(), picture.height(), qint64(png.size()), qint64(stored.size()), before, peakKb(),
+        peakKb() - before);
     return 0;
 }

@@ -1,7 +1,9 @@
-// Fuzzes a chosen picture's bytes as the signature reads them: the check for cut-off or corrupt
-// data of JPEG, GIF and BMP, and the PNG reader that reduces while it decodes, with the size
-// bounded from the header first and the reduction the signature asks for.
+// Fuzzes a chosen picture's bytes as the signature reads them: the metadata dropped from a PNG
+// or JPEG, the check for cut-off or corrupt data of JPEG, GIF and BMP, and the PNG reader that
+// reduces while it decodes, with the size bounded from the header first and the reduction the
+// signature asks for.
 #include "formats/picture/picture_check.h"
+#include "formats/picture/picture_metadata.h"
 #include "formats/picture/png_reduced_reader.h"
 
 #include <QtEndian>
@@ -16,6 +18,19 @@ using namespace velun;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    // Dropping keeps the start and never grows the data; a second pass finds nothing more.
+    const auto drops = {+[](QByteArray& b) { dropPngMetadata(b); }, +[](QByteArray& b) { dropJpegMetadata(b); },
+        +[](QByteArray& b) { dropWebpMetadata(b); }};
+    for (const auto drop : drops) {
+        QByteArray kept = bytes;
+        drop(kept);
+        if (kept.size() > bytes.size() || (size >= 2 && kept.left(2) != bytes.left(2)))
+            std::abort();
+        QByteArray again = kept;
+        drop(again);
+        if (again != kept)
+            std::abort();
+    }
     for (const char* format : {"jpeg", "gif", "bmp", "png"})
         pictureDataIsWhole(bytes, format);
     if (size < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)

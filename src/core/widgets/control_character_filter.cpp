@@ -14,13 +14,39 @@ namespace velun {
 namespace {
 
 constexpr const char* kShownText = "velunShownText";
+constexpr const char* kSearchField = "velunSearchField";
 
 // C0 and C1 controls, DEL, and the line and paragraph separators: on one line they are drawn
 // as boxes or break it.
-bool isControl(QChar c)
+bool isControl(char32_t u)
 {
-    const char16_t u = c.unicode();
     return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+}
+
+bool isDropped(char32_t u, bool formatCharacters)
+{
+    return isControl(u) || (formatCharacters && QChar::category(u) == QChar::Other_Format);
+}
+
+// The character that starts at `i`, and how many UTF-16 units it takes: a format character may
+// lie beyond the first plane (the language tags, U+E0001 and on).
+char32_t codePointAt(const QString& text, qsizetype i, qsizetype& units)
+{
+    units = 1;
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    }
+    return text[i].unicode();
+}
+
+bool holdsDropped(const QString& text, bool formatCharacters)
+{
+    qsizetype units = 1;
+    for (qsizetype i = 0; i < text.size(); i += units)
+        if (isDropped(codePointAt(text, i, units), formatCharacters))
+            return true;
+    return false;
 }
 
 class ControlCharacterFilter : public QObject {
@@ -54,10 +80,14 @@ private:
     void edited(const QString& text)
     {
         auto* edit = qobject_cast<QLineEdit*>(sender());
-        if (!edit || std::none_of(text.cbegin(), text.cend(), isControl))
+        if (!edit)
+            return;
+        const bool search = edit->property(kSearchField).toBool();
+        if (!holdsDropped(text, search))
             return;
         qsizetype cursor = edit->cursorPosition();
-        const QString kept = dropInsertedControlCharacters(edit->property(kShownText).toString(), text, cursor);
+        const QString kept
+            = dropInsertedControlCharacters(edit->property(kShownText).toString(), text, cursor, search);
         if (kept == text)
             return;
         // The field announces this edit with textChanged only after textEdited, carrying the text
@@ -84,7 +114,13 @@ void installControlCharacterFilter(QCoreApplication* app)
     installApplicationFilterOnce<ControlCharacterFilter>(app, "velunControlCharacterFilter");
 }
 
-QString dropInsertedControlCharacters(const QString& before, const QString& after, qsizetype& cursor)
+void markAsSearchField(QLineEdit* edit)
+{
+    edit->setProperty(kSearchField, true);
+}
+
+QString dropInsertedControlCharacters(
+    const QString& before, const QString& after, qsizetype& cursor, bool formatCharacters)
 {
     // The changed stretch: what lies between the longest common start and end.
     const qsizetype shorter = std::min(before.size(), after.size());
@@ -94,20 +130,27 @@ QString dropInsertedControlCharacters(const QString& before, const QString& afte
     qsizetype tail = 0;
     while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
         ++tail;
+    // The stretch holds whole characters, not half of a surrogate pair.
+    if (head > 0 && after[head - 1].isHighSurrogate())
+        --head;
+    if (tail > 0 && after[after.size() - tail].isLowSurrogate())
+        --tail;
     const qsizetype end = after.size() - tail;
 
     QString kept = after.left(head);
     kept.reserve(after.size());
     qsizetype newCursor = std::min(cursor, head);
-    for (qsizetype i = head; i < end; ++i) {
-        QChar c = after[i];
+    qsizetype units = 1;
+    for (qsizetype i = head; i < end; i += units) {
+        const char32_t c = codePointAt(after, i, units);
         if (c == u'\t')
-            c = u' '; // a tab separated two words, and so does a blank
-        else if (isControl(c))
+            kept += u' '; // a tab separated two words, and so does a blank
+        else if (isDropped(c, formatCharacters))
             continue;
-        kept += c;
+        else
+            kept.append(after.constData() + i, units);
         if (i < cursor)
-            ++newCursor;
+            newCursor += units;
     }
     if (cursor > end)
         newCursor += cursor - end;

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 class QCoreApplication;
+class QLineEdit;
 class QString;
 
 namespace velun {
@@ -15,9 +16,18 @@ namespace velun {
 // multi-line fields keep their line breaks and tabs. Installed once on the application.
 void installControlCharacterFilter(QCoreApplication* app);
 
-// `after` without the control characters that an edit of `before` put in, its tabs as blanks:
-// those outside the changed stretch were there before and stay. `cursor`, a position in
-// `after`, is moved so it stays behind the same character.
-QString dropInsertedControlCharacters(const QString& before, const QString& after, qsizetype& cursor);
+// A search field drops the invisible format characters (Unicode category Cf: zero-width space,
+// direction marks and overrides, soft hyphen, byte-order mark) as it drops control characters: a
+// name copied from a web page or a mail brings them along, and the field would show "Braun"
+// while it searches for something else. Fields that store text keep them (a Persian name needs
+// its zero-width non-joiner).
+void markAsSearchField(QLineEdit* edit);
+
+// `after` without the control characters that an edit of `before` put in, its tabs as blanks,
+// and without the format characters too when `formatCharacters` is set: those outside the
+// changed stretch were there before and stay. `cursor`, a position in `after`, is moved so it
+// stays behind the same character.
+QString dropInsertedControlCharacters(
+    const QString& before, const QString& after, qsizetype& cursor, bool formatCharacters = false);
 
 } // namespace velun

@@ -1,5 +1,6 @@
 #include "core/widgets/multi_select_filter_sheet.h"
 
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 
 #include <QHBoxLayout>
@@ -56,6 +57,8 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     layout->addLayout(header);
 
     search_ = new QLineEdit(this);
+
+    markAsSearchField(search_);
     search_->setAccessibleName(QStringLiteral("Suche"));
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Suchen..."));

@@ -1,5 +1,6 @@
 #include "presentation/communication/group_screen.h"
 
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/utils/future_utils.h"
 #include "presentation/member/member_export_screen.h"
@@ -117,6 +118,7 @@ GroupScreen::GroupScreen(
     if (frame_.layout == Layout::panel)
         makeSortBar();
     listSearch_ = new QLineEdit(listPage_);
+    markAsSearchField(listSearch_);
     listSearch_->setPlaceholderText(QStringLiteral("In Liste suchen..."));
     listSearch_->setAccessibleName(QStringLiteral("In Liste suchen..."));
     listSearch_->setClearButtonEnabled(true);
@@ -774,6 +776,7 @@ QLineEdit* GroupScreen::makeMemberSearch(QWidget* parent)
     caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 11px;"));
     col->addWidget(caption);
     memberSearch_ = new QLineEdit(box);
+    markAsSearchField(memberSearch_);
     memberSearch_->setPlaceholderText(QStringLiteral("Name eingeben..."));
     memberSearch_->setAccessibleName(QStringLiteral("Mitglied suchen"));
     memberSearch_->setClearButtonEnabled(true);

@@ -1,5 +1,6 @@
 #include "presentation/member/member_list_screen.h"
 
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/errors/app_exception.h"
 #include "core/state/cell_value.h"
@@ -159,6 +160,7 @@ MemberListScreen::MemberListScreen(ProviderContainer& container, bool focusSearc
     body->setContentsMargins(12, 12, 12, 0);
     body->setSpacing(8);
     search_ = new QLineEdit(this);
+    markAsSearchField(search_);
     search_->setPlaceholderText(QStringLiteral("Suche nach Name, Betrieb, Beitragsgruppe, Beruf..."));
     search_->setAccessibleName(QStringLiteral("Suche"));
     search_->setClearButtonEnabled(true);

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/delegation_import_screen.h"
 
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/plugin_registry.h"
@@ -266,6 +267,8 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     listColumn->addWidget(header);
 
     search_ = new QLineEdit(listPage_);
+
+    markAsSearchField(search_);
     search_->setObjectName(u"search"_s);
     search_->setPlaceholderText(u"Name oder OG suchen..."_s);
     search_->setAccessibleName(u"Name oder OG suchen"_s);

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/phone_list_screen.h"
 
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
@@ -285,6 +286,8 @@ void PhoneListScreen::buildFilterArea(QWidget* parent)
     column->setSpacing(8);
 
     search_ = new QLineEdit(area);
+
+    markAsSearchField(search_);
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Name suchen..."));
     search_->setAccessibleName(QStringLiteral("Name suchen"));

@@ -44,10 +44,41 @@ TEST(ControlCharacterFilter, DropsOnlyWhatTheEditPutIn)
         { "a pasted line with its break", QString(), QStringLiteral("Braun\r\n"), 7, QStringLiteral("Braun"), 5 },
         { "a stored DEL beside the edit stays", QStringLiteral("a\x7f"), QStringLiteral("a\x7f" "b"), 3,
             QStringLiteral("a\x7f" "b"), 3 },
+        { "format characters stay in a field that stores", QString(), QString::fromUtf16(u"\u200cx\u00ad"), 3,
+            QString::fromUtf16(u"\u200cx\u00ad"), 3 },
     };
     for (const auto& c : cases) {
         qsizetype cursor = c.cursor;
         EXPECT_EQ(dropInsertedControlCharacters(c.before, c.after, cursor), c.kept) << c.what;
+        EXPECT_EQ(cursor, c.keptCursor) << c.what;
+    }
+}
+
+TEST(ControlCharacterFilter, ASearchDropsFormatCharactersToo)
+{
+    struct Case {
+        const char* what;
+        QString before, after;
+        qsizetype cursor; // in `after`
+        QString kept;
+        qsizetype keptCursor;
+    };
+    const Case cases[] = {
+        { "marks around a name", QString(), QString::fromUtf16(u"\u200eBraun\u200f"), 7, QStringLiteral("Braun"), 5 },
+        { "controls and format characters at once", QString(), QStringView(u"\ufeffBr\x01" u"aun\n").toString(), 8,
+            QStringLiteral("Braun"), 5 },
+        { "language tags beyond the first plane", QStringLiteral("ab"),
+            QString::fromUtf16(u"a\U000e0001\U000e0020b"), 5, QStringLiteral("ab"), 1 },
+        { "an edit between the halves of a stored pair", QString::fromUtf16(u"\U000e0001"),
+            QString::fromUtf16(u"\U000e0020"), 2, QString(), 0 },
+        { "stored ones around the edit stay", QString::fromUtf16(u"\u200cab"), QString::fromUtf16(u"\u200ca\u00adb"), 3,
+            QString::fromUtf16(u"\u200cab"), 2 },
+        { "an astral letter is no format character", QString(), QString::fromUtf16(u"\U0001d400"), 2,
+            QString::fromUtf16(u"\U0001d400"), 2 },
+    };
+    for (const auto& c : cases) {
+        qsizetype cursor = c.cursor;
+        EXPECT_EQ(dropInsertedControlCharacters(c.before, c.after, cursor, true), c.kept) << c.what;
         EXPECT_EQ(cursor, c.keptCursor) << c.what;
     }
 }
@@ -130,4 +161,16 @@ TEST(ControlCharacterFilter, SingleLineFieldsLoseThemFromEveryKindOfInput)
     // Several lines keep their breaks and tabs.
     f.paste(f.multi, QStringLiteral("a\n\tb"));
     EXPECT_EQ(f.multi->toPlainText(), QStringLiteral("a\n\tb"));
+
+    // A name keeps its zero-width non-joiner; a search field drops it with the other format
+    // characters.
+    const QString persian = QString::fromUtf16(u"\u0645\u06cc\u200c\u0631\u0636\u0627\u200e");
+    f.line->clear();
+    f.paste(f.line, persian);
+    EXPECT_EQ(f.line->text(), persian);
+    markAsSearchField(f.line);
+    f.line->clear();
+    f.paste(f.line, persian);
+    EXPECT_EQ(f.line->text(), QString::fromUtf16(u"\u0645\u06cc\u0631\u0636\u0627"));
+    EXPECT_EQ(f.heard, f.line->text());
 }

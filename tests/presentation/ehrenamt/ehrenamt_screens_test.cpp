@@ -44,7 +44,10 @@
 #include <QTextCursor>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace velun;
 using test::ScreenHarness;
@@ -823,6 +826,109 @@ TEST(EhrenamtScreens, ChosenSignatureIsTakenUpToABoundAndPrinted)
             continue;
         EXPECT_TRUE(QString::fromUtf8(images.out).contains(QRegularExpression(" 1200 +900 +(rgb|gray)")))
             << images.out.constData();
+    }
+    PluginRegistry::instance().clear();
+}
+
+namespace {
+
+// The kinds of chunk of a PNG in their order, a run of one kind (image data) told once.
+QList<QByteArray> pngChunkTypes(const QByteArray& png)
+{
+    QList<QByteArray> types;
+    for (qsizetype pos = 8; pos + 12 <= png.size();) {
+        if (types.isEmpty() || types.last() != png.mid(pos + 4, 4))
+            types += png.mid(pos + 4, 4);
+        pos += 12 + qsizetype(qFromBigEndian<quint32>(png.constData() + pos));
+    }
+    return types;
+}
+
+} // namespace
+
+// A small picture with a text or colour profile of tens of megabytes beside its pixels is stored
+// as its pixels alone, re-encoded; an ordinary PNG byte for byte. The memory this takes is
+// measured by bench/signature_picture_bench.
+TEST(EhrenamtScreens, ChosenPictureIsStoredAsItsPixels)
+{
+    ScreenHarness h("ehrenamt-signature-metadata");
+    auto picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry::instance().set<FilePicker>(picker);
+    const QString initial = pngBase64({50, 20});
+    const auto row = addMonth(h, 2025, 7);
+    const QString dir = test::freshDir("ehrenamt-signature-metadata-files");
+    const auto made = [&](const char* kind, double megabytes) {
+        const QString path = dir + u'/' + QLatin1String(kind) + QString::number(megabytes) + ".png";
+        const test::PythonRun run = test::runPython(
+            {test::fixturePath("tools/make_pictures.py"), "metadata", path, QLatin1String(kind), QString::number(megabytes)});
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        return path;
+    };
+    const QImage pixels = QImage::fromData(test::readFile(made("none", 0)), "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(pixels.size(), QSize(300, 100));
+    // A photo with the comments and colour profile of an editor, in segments of 60 kB.
+    QByteArray photo;
+    {
+        QBuffer buffer(&photo);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(pixels.save(&buffer, "JPEG", 95));
+    }
+    QByteArray segments;
+    for (int i = 0; i < 128; ++i)
+        segments += QByteArray("\xff\xfe\xea\x62", 4) + QByteArray(60000, char('a' + i % 26))
+            + QByteArray("\xff\xe2\xea\x62ICC_PROFILE\0", 16) + QByteArray(59988, char(i));
+    const QString loadedPhoto = dir + "/foto.jpg";
+    test::writeFile(loadedPhoto, photo.left(2) + segments + photo.mid(2));
+
+    struct Case {
+        const char* what;
+        QString path;
+        bool byteForByte = false;
+    };
+    const Case cases[] = {
+        {"60 MB of text, the file at 62.9 MB", made("text", 60)},
+        {"compressed text", made("ztext", 8)},
+        {"compressed international text", made("itext", 8)},
+        {"30 MB colour profile", made("icc", 30)},
+        {"EXIF", made("exif", 4)},
+        {"an application's own chunk", made("private", 4)},
+        {"bytes after the end", made("trailing", 4)},
+        {"image data longer than its pixels", made("padded", 4)},
+        {"JPEG with 15 MB of comments and profile", loadedPhoto},
+        {"a short comment", made("text", 0.001), true},
+        {"nothing beside the pixels", made("none", 0), true},
+    };
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::await(service(h)->updateDocument(row.id, {}, {std::nullopt, std::nullopt, initial, false}));
+        picker->pickAnswers = {PickedFile {QFileInfo(c.path).fileName(), c.path, std::nullopt}};
+        QTest::mouseClick(part<QPushButton>(detail->content(), "changeSignature"), Qt::LeftButton);
+        auto* capture = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+        ASSERT_NE(capture, nullptr);
+        QTest::mouseClick(capture->tabs()->tabBar(), Qt::LeftButton, {}, capture->tabs()->tabBar()->tabRect(1).center());
+        QTest::mouseClick(capture->pickButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return test::await(service(h)->getDocumentById(row.id))->signatureImage != initial; }, 30000));
+        const QString stored = *test::await(service(h)->getDocumentById(row.id))->signatureImage;
+        const QByteArray png = QByteArray::fromBase64(stored.toLatin1());
+        std::printf("%s: %lld bytes chosen, %lld Base64 characters stored\n", c.what, QFileInfo(c.path).size(),
+            qint64(stored.size()));
+        if (c.byteForByte) {
+            EXPECT_EQ(png, test::readFile(c.path));
+            continue;
+        }
+        EXPECT_EQ(pngChunkTypes(png), (QList<QByteArray> {"IHDR", "IDAT", "IEND"}));
+        EXPECT_LT(stored.size(), 100 * 1024);
+        const QImage taken = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(taken.size(), pixels.size());
+        if (c.path == loadedPhoto) {
+            // JPEG keeps its pixels near: the profile that was dropped changed none of them.
+            EXPECT_LT(std::abs(qGray(taken.pixel(150, 50)) - qGray(pixels.pixel(150, 50))), 8);
+            continue;
+        }
+        EXPECT_EQ(taken, pixels);
     }
     PluginRegistry::instance().clear();
 }

@@ -183,6 +183,35 @@ TEST(MemberListScreen, APastedNameWithItsLineBreakFindsTheMember)
     }
 }
 
+// A name copied from a web page or a mail brings invisible format characters along: the field
+// shows "Berg" and searches for it.
+TEST(MemberListScreen, APastedNameWithInvisibleCharactersFindsTheMember)
+{
+    ScreenHarness h("member_list_paste_invisible");
+    insertTeam(h);
+    auto* s = open(h);
+    const QString copied[] = {
+        QString::fromUtf16(u"\u200bBerg"), // zero-width space
+        QString::fromUtf16(u"\u200eBerg\u200e"), // left-to-right marks
+        QString::fromUtf16(u"\u200fBerg"), // right-to-left mark
+        QString::fromUtf16(u"\u202eBerg\u202c"), // right-to-left override and its end
+        QString::fromUtf16(u"Be\u00adrg"), // soft hyphen
+        QStringView(u"\ufeffBerg").toString(), // byte-order mark, as text (fromUtf16 would drop it)
+        QString::fromUtf16(u"B\u200ce\u200dr\u2060g"), // joiners
+        QString::fromUtf16(u"\u2066Berg\u2069"), // isolates
+        QString::fromUtf16(u"Berg\U000e0001\U000e0064\U000e007f"), // language tags, beyond the first plane
+    };
+    for (const QString& pasted : copied) {
+        QApplication::clipboard()->setText(pasted);
+        s->searchField()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(s->searchField(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(s->searchField(), Qt::Key_V, Qt::ControlModifier);
+        settleList(s);
+        EXPECT_EQ(s->searchField()->text(), "Berg") << pasted.toStdString();
+        EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1" })) << pasted.toStdString();
+    }
+}
+
 TEST(MemberListScreen, GroupAndFieldFiltersCombine)
 {
     ScreenHarness h("member_list_filters");

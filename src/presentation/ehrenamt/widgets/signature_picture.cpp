@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/chosen_file.h"
 #include "formats/picture/picture_check.h"
+#include "formats/picture/picture_metadata.h"
 #include "formats/picture/png_reduced_reader.h"
 
 #include <QBuffer>
@@ -22,6 +23,9 @@ namespace {
 constexpr qint64 maxFileBytes = qint64(64) * 1024 * 1024;
 constexpr qint64 maxPixels = 64'000'000;
 constexpr int decoderLimitMb = 256;
+// What writers put beside the pixels of an ordinary PNG (its resolution, gamma, a short comment,
+// a compact sRGB profile) is no reason to encode it anew.
+constexpr qsizetype metadataAllowance = 4096;
 
 AppException notAPicture()
 {
@@ -111,6 +115,12 @@ QByteArray signaturePngFromFile(const PickedFile& file)
         throw AppException(QStringLiteral("Die Datei ist zu groß für eine Unterschrift (mehr als %1 MB).")
                                .arg(maxFileBytes / (1024 * 1024)));
     QByteArray bytes = file.bytes ? *file.bytes : ChosenFile::readNow(file.path, maxFileBytes);
+    // What a picture carries beside its pixels (a text or colour profile of any size) is dropped
+    // before a reader sees it: Qt's readers would hold it in memory, several times over, and
+    // write it again into the stored PNG. So the file is held once, and stored as its pixels.
+    const bool beyondPixels = dropPngMetadata(bytes, metadataAllowance);
+    dropJpegMetadata(bytes);
+    dropWebpMetadata(bytes);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // The type comes from the contents, not from the file name.
@@ -149,8 +159,8 @@ QByteArray signaturePngFromFile(const PickedFile& file)
         throw tooManyPixels(image.size());
     if (storedSize(image.size()) != image.size())
         image = image.scaled(storedSize(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // A PNG that needs no change is kept byte for byte.
-    if (format == "png" && !shrink && reader.transformation() == QImageIOHandler::TransformationNone
+    // A PNG that is its pixels alone and needs no change is kept byte for byte.
+    if (format == "png" && !beyondPixels && !shrink && reader.transformation() == QImageIOHandler::TransformationNone
         && image.size() == header)
         return bytes;
     // The form draws PNG only, so the preview shows what will be printed.
@@ -159,6 +169,9 @@ QByteArray signaturePngFromFile(const PickedFile& file)
     out.open(QIODevice::WriteOnly);
     if (!image.save(&out, "PNG"))
         throw notMade();
+    // Stored as its pixels alone: what a reader kept of the file (its colour space, a text) and
+    // the resolution Qt writes are no part of a signature.
+    dropPngMetadata(png);
     return png;
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/member/widgets/add_sbv_sheet.h"
 
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
@@ -74,6 +75,7 @@ AddSbvSheet::AddSbvSheet(ProviderContainer& container, QList<MemberData> candida
     auto* column = new QVBoxLayout(this);
     column->addWidget(makeGrabHandle(this), 0, Qt::AlignHCenter);
     search_ = new QLineEdit(this);
+    markAsSearchField(search_);
     search_->setPlaceholderText(QStringLiteral("Mitglied suchen"));
     search_->setAccessibleName(QStringLiteral("Mitglied suchen"));
     search_->setClearButtonEnabled(true);

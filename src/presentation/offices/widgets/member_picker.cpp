@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/member_picker.h"
 
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
 #include "core/widgets/loading_indicator.h"
@@ -36,6 +37,7 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     column->addWidget(caption);
     auto* searchRow = new QHBoxLayout;
     search_ = new QLineEdit(this);
+    markAsSearchField(search_);
     search_->setPlaceholderText(QStringLiteral("Name eingeben..."));
     search_->setAccessibleName(QStringLiteral("Mitglied suchen"));
     caption->setBuddy(search_);

@@ -1,5 +1,6 @@
 #include "presentation/settings/widgets/header_picker_dialog.h"
 
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialog_frame.h"
@@ -98,6 +99,7 @@ HeaderPickerDialog::HeaderPickerDialog(const QStringList& headers, const QString
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     search_ = new QLineEdit(content);
+    markAsSearchField(search_);
     search_->setAccessibleName(QStringLiteral("Spalte suchen"));
     search_->setPlaceholderText(QStringLiteral("Suchen..."));
     addLeadingIcon(search_, symbolIcon(Symbol::Search, AppTheme::current().onSurfaceVariant), QStringLiteral("Suche"));
