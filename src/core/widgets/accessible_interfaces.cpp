@@ -49,7 +49,8 @@ void selectChoice(QComboBox* box)
         selection->clearCurrentIndex();
 }
 
-// A list that closes gives up its current item (see selectChoice).
+// A list that closes gives up its current item (see selectChoice), once the box has taken it: the
+// box hides its list first and then chooses the list's current item.
 class ClosingList : public QObject {
 public:
     explicit ClosingList(QComboBox* box) : QObject(box), box_(box) { }
@@ -58,7 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Hide && box_->view() && watched == box_->view()->window())
-            selectChoice(box_);
+            QMetaObject::invokeMethod(box_, [box = box_] { selectChoice(box); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 
