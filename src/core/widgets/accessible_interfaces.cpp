@@ -102,6 +102,19 @@ void watchList(QComboBox* box)
     });
 }
 
+// The current entry of the focused box, told as the item the box stands on while its list is
+// closed: a closed list takes no focus (see selectChoice), and a screen reader speaks neither the
+// box's new text nor its new value.
+void announceChoice(QComboBox* box)
+{
+    if (!box->hasFocus() || box->view()->isVisible())
+        return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box->view());
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    if (table && box->currentIndex() >= 0 && box->currentIndex() < table->rowCount())
+        announceActiveDescendant(box, table->cellAt(box->currentIndex(), box->modelColumn()));
+}
+
 // The box's list keeps its current entry selected, so that the entry is the selected item of
 // the list even while the list is closed, and the current text goes out as a change of text.
 void followChoice(QComboBox* box)
@@ -123,6 +136,7 @@ void followChoice(QComboBox* box)
         QAccessibleTextUpdateEvent changed(box, 0, *last, now);
         *last = now;
         QAccessible::updateAccessibility(&changed);
+        announceChoice(box);
     });
 }
 
