@@ -18,6 +18,7 @@
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QDBusArgument>
@@ -195,6 +196,7 @@ TEST(AccessibilityBus, ClosedDropDownTellsTheEntryItStandsOn)
 {
     BusPeer bus;
     ASSERT_TRUE(bus.isConnected());
+    ScreenReader reader;
     QWidget screen;
     screen.resize(900, 700);
     screen.show();
