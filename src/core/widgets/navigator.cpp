@@ -1,12 +1,41 @@
 #include "core/widgets/navigator.h"
 
+#include "core/widgets/application_filter.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPromise>
 #include <QShortcut>
+#include <QTimer>
 
 namespace velun {
+
+namespace {
+
+constexpr const char* kPopupEscapes = "velunPopupEscapes";
+bool popupTookEscape = false;
+
+// Notes an Escape that closes a popup (a drop-down's list): Qt offers that key to the shortcuts of
+// the window below as well, once the popup has gone.
+class PopupEscapes : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget()
+            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel) && !popupTookEscape) {
+            popupTookEscape = true;
+            QTimer::singleShot(0, this, [] { popupTookEscape = false; });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 struct Navigator::Entry {
     QWidget* screen = nullptr;
@@ -24,7 +53,11 @@ Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent)
     // Escape leaves a pushed screen like the back arrow; open dialogs and popups take it first.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { pop(); });
+    installApplicationFilterOnce<PopupEscapes>(QCoreApplication::instance(), kPopupEscapes);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (!popupTookEscape)
+            pop();
+    });
 }
 
 Navigator::~Navigator()
