@@ -2,6 +2,7 @@
 
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/symbol_icon.h"
+#include "presentation/offices/widgets/office_symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,18 +81,18 @@ SyncConflictDialog::SyncConflictDialog(const SyncConflict& conflict, QWidget* pa
             continue;
         rows->addSpacing(8);
         rows->addWidget(heading(symbolIcon(role.icon, kGrey), QString::fromUtf8(role.name), QColor(), true, content));
-        const auto names = [&](const QStringList& list, Symbol icon, const QString& label, const QColor& colour) {
+        const auto names = [&](const QStringList& list, const QIcon& icon, const QString& label, const QColor& colour) {
             if (list.isEmpty())
                 return;
-            rows->addWidget(heading(symbolIcon(icon, colour), label, colour, false, content));
+            rows->addWidget(heading(icon, label, colour, false, content));
             for (const QString& name : list) {
                 auto* line = plain(QStringLiteral("• ") + name, content);
                 line->setContentsMargins(26, 0, 0, 0);
                 rows->addWidget(line);
             }
         };
-        names(role.local, Symbol::Phone, QStringLiteral("Nur auf diesem Gerät"), kBlue);
-        names(role.file, Symbol::Download, QStringLiteral("Nur in der Cloud-Datei"), kOrange);
+        names(role.local, officeSymbolIcon(OfficeSymbol::Smartphone, kBlue), QStringLiteral("Nur auf diesem Gerät"), kBlue);
+        names(role.file, symbolIcon(Symbol::Download, kOrange), QStringLiteral("Nur in der Cloud-Datei"), kOrange);
     }
     rows->addStretch(1);
     scroll->setWidget(content);
@@ -111,7 +112,7 @@ SyncConflictDialog::SyncConflictDialog(const SyncConflict& conflict, QWidget* pa
     };
     union_ = action(symbolIcon(Symbol::SwapHoriz, Qt::white), QStringLiteral("Zusammenführen"), SyncStrategy::union_, true);
     useFile_ = action(symbolIcon(Symbol::Download, kGrey), QStringLiteral("Datei verwenden"), SyncStrategy::useFile, false);
-    keepLocal_ = action(symbolIcon(Symbol::Phone, kGrey), QStringLiteral("Lokal behalten"), SyncStrategy::keepLocal, false);
+    keepLocal_ = action(officeSymbolIcon(OfficeSymbol::Smartphone, kGrey), QStringLiteral("Lokal behalten"), SyncStrategy::keepLocal, false);
 }
 
 QPushButton* SyncConflictDialog::button(SyncStrategy strategy) const
