@@ -17,6 +17,7 @@ namespace {
 const QColor kOrange(0xF5, 0x7C, 0x00);
 const QColor kBlue(0x19, 0x76, 0xD2);
 const QColor kGrey(0x61, 0x61, 0x61);
+constexpr int kSymbolSize = 18;
 
 QLabel* plain(const QString& text, QWidget* parent)
 {
@@ -32,7 +33,7 @@ QWidget* heading(const QIcon& icon, const QString& text, const QColor& colour, b
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 4, 0, 0);
     auto* symbol = new QLabel(row);
-    symbol->setPixmap(icon.pixmap(18, 18));
+    symbol->setPixmap(icon.pixmap(kSymbolSize, kSymbolSize));
     h->addWidget(symbol);
     auto* label = plain(text, row);
     QFont f = label->font();
@@ -56,16 +57,20 @@ SyncConflictDialog::SyncConflictDialog(const SyncConflict& conflict, QWidget* pa
     auto* title = heading(symbolIcon(Symbol::Warning, kOrange), QStringLiteral("Sync-Konflikt erkannt"), QColor(), true, this);
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);
+    // Below the title's text, inside the dialog's margins, and not scrolled with the lists.
+    auto* intro = plain(QStringLiteral("Die Cloud-Datei enthält andere Daten als dieses Gerät."), this);
+    intro->setObjectName(QStringLiteral("intro"));
+    intro->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    intro->setContentsMargins(kSymbolSize + title->layout()->spacing(), 0, 0, 0);
+    column->addWidget(intro);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
-    auto* intro = plain(QStringLiteral("Die Cloud-Datei enthält andere Daten als dieses Gerät."), content);
-    intro->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
-    rows->addWidget(intro);
     const struct {
         const char* name;
         Symbol icon;
