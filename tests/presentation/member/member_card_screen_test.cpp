@@ -466,8 +466,7 @@ TEST(MemberCardScreen, TheMailButtonSaysWhenNoMailProgramOpens)
     mail->setFocus(Qt::TabFocusReason);
     QTest::keyClick(mail, Qt::Key_Space);
     ASSERT_TRUE(test::processEventsUntil([&] { return c.platform.urlLauncher->launched.size() == 1; }));
-    EXPECT_TRUE(c.h.waitForMessage(text));
-    EXPECT_EQ(c.h.messages().count(text), 2);
+    EXPECT_TRUE(test::processEventsUntil([&] { return c.h.messages().count(text) == 2; }));
 }
 
 TEST(MemberCardScreen, SavingToTheAddressBook)

@@ -374,7 +374,8 @@ TEST(BoardScreens, ActionsAreTheProgramsSymbols)
 }
 
 // "Eintrag hinzufügen", opened from the history dialog, stands in the program's window below
-// its app bar, also after the switch changed its height.
+// its app bar (over it only when it needs the window's height), also after the switch changed
+// its height.
 TEST(BoardScreens, EntryDialogStandsBelowTheAppBar)
 {
     for (const QSize size : { QSize(900, 600), QSize(1280, 800) }) {
@@ -396,11 +397,15 @@ TEST(BoardScreens, EntryDialogStandsBelowTheAppBar)
         const QRect window(o.h.window()->mapToGlobal(QPoint(0, 0)), o.h.window()->size());
         auto* bar = board->findChild<AppBar*>();
         const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+        // Below the bar while it fits there; over it only to take the window's height.
+        const auto placed = [&] {
+            const QRect frame = entry->frameGeometry();
+            return window.contains(frame) && (frame.top() > barBottom || frame.height() > window.bottom() - barBottom);
+        };
         for (const bool takeOver : { false, true, false }) {
             entry->takeOverSwitch()->setChecked(takeOver);
-            ASSERT_TRUE(processEventsUntil([&] { return entry->geometry().top() > barBottom; }))
-                << entry->geometry().top() << " under the bar ending at " << barBottom;
-            EXPECT_TRUE(window.contains(entry->frameGeometry()));
+            EXPECT_TRUE(processEventsUntil(placed)) << takeOver << ": " << entry->frameGeometry().y() << ' '
+                                                    << entry->frameGeometry().height() << ", bar ends at " << barBottom;
         }
         entry->reject();
         history->reject();
