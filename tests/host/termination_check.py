@@ -31,6 +31,13 @@ def log(*parts):
     print("termination check:", *parts, flush=True)
 
 
+def as_from_a_terminal():
+    """Started as from a terminal's foreground, where none of the signals is ignored, whatever
+    this run inherited (the program keeps a signal ignored that it found ignored)."""
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(sig, signal.SIG_DFL)
+
+
 def run_once(program, work, sig, pyatspi):
     """One start of the program, ended by `sig` while its save dialog is open."""
     tmp = os.path.join(work, "tmp-" + sig.name)
@@ -45,11 +52,9 @@ def run_once(program, work, sig, pyatspi):
     if fonts():
         raise reader.Failure("a font folder before the first PDF: %s" % fonts())
     app_log = open(os.path.join(work, "program-%s.log" % sig.name), "w+b")
-    # Started as from a terminal's foreground, where Ctrl+C is not ignored, whatever this run inherited.
     proc = subprocess.Popen([program], env=dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
                                                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
-                            stdout=app_log, stderr=subprocess.STDOUT,
-                            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+                            stdout=app_log, stderr=subprocess.STDOUT, preexec_fn=as_from_a_terminal)
     try:
         def alive(what=""):
             if proc.poll() is not None:
