@@ -38,8 +38,14 @@ void quitOnTerminationSignals(QCoreApplication* app)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const int signal : {SIGTERM, SIGHUP})
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        // A signal ignored from the start stays ignored: a program started in the background of
+        // a script or under nohup is not meant to end with the terminal's Ctrl+C or hang-up.
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace velun

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The program ended by SIGTERM or SIGHUP, as the session ends it at logout, leaves nothing in
-the temporary folder. For each signal: the real program under Xvfb with its own temporary
-folder prints the board as a PDF through its save dialog (its fonts go into a folder there),
-opens the save dialog once more and gets the signal while the dialog is open. It must end by
-itself, with exit code 0, and take its folder along.
+"""The program ended by SIGTERM or SIGHUP, as the session ends it at logout, or by SIGINT, as
+Ctrl+C in the terminal it was started from ends it, leaves nothing in the temporary folder. For
+each signal: the real program under Xvfb with its own temporary folder prints the board as a
+PDF through its save dialog (its fonts go into a folder there), opens the save dialog once more
+and gets the signal while the dialog is open. It must end by itself, with exit code 0, and take
+its folder along.
 
     termination_check.py PROGRAM [--keep]
 
@@ -30,6 +31,13 @@ def log(*parts):
     print("termination check:", *parts, flush=True)
 
 
+def as_from_a_terminal():
+    """Started as from a terminal's foreground, where none of the signals is ignored, whatever
+    this run inherited (the program keeps a signal ignored that it found ignored)."""
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(sig, signal.SIG_DFL)
+
+
 def run_once(program, work, sig, pyatspi):
     """One start of the program, ended by `sig` while its save dialog is open."""
     tmp = os.path.join(work, "tmp-" + sig.name)
@@ -46,7 +54,7 @@ def run_once(program, work, sig, pyatspi):
     app_log = open(os.path.join(work, "program-%s.log" % sig.name), "w+b")
     proc = subprocess.Popen([program], env=dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
                                                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
-                            stdout=app_log, stderr=subprocess.STDOUT)
+                            stdout=app_log, stderr=subprocess.STDOUT, preexec_fn=as_from_a_terminal)
     try:
         def alive(what=""):
             if proc.poll() is not None:
@@ -129,7 +137,7 @@ def inside_bus(args):
                                          stderr=subprocess.DEVNULL))
         reader.wait_for_a11y_bus(time.monotonic() + 15)
         pyatspi = reader.atspi()
-        for sig in (signal.SIGTERM, signal.SIGHUP):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
             run_once(args[0], work, sig, pyatspi)
         return 0
     except reader.Failure as e:
@@ -164,11 +172,11 @@ def main():
     proc = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)] + args, env=env,
                             start_new_session=True)
     try:
-        return proc.wait(150)
+        return proc.wait(220)
     except subprocess.TimeoutExpired:
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
-        log("FAILED: the run did not end within 150 s")
+        log("FAILED: the run did not end within 220 s")
         return 1
 
 

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/bulk_email_utils.h"
 #include "core/utils/url_launcher_utils.h"
+#include "core/widgets/email_draft.h"
 #include "core/widgets/snack_bar_utils.h"
 
 #include <QClipboard>
@@ -92,22 +93,24 @@ QFuture<void> sendBulkEmail(QWidget* context, const QStringList& addresses, cons
         QGuiApplication::clipboard()->setText(addresses.join(bulkEmailSeparator(true)));
         if (!screen)
             return QtFuture::makeReadyFuture();
-        done = confirmClipboardRoute(context, int(addresses.size()))
+        const int count = int(addresses.size());
+        done = confirmClipboardRoute(context, count)
                    .then(uiThread(),
-                         [screen, subject, body](bool yes) -> QFuture<void> {
+                         [screen, subject, body, count](bool yes) -> QFuture<void> {
                              if (!yes)
                                  return QtFuture::makeReadyFuture(); // the addresses stay on the clipboard
-                             return UrlLauncherUtils::sendEmail(QString(), subject, body)
-                                 .then(uiThread(), [screen](bool) {
-                                     if (screen)
+                             const QString notOpened = emailNotOpenedText(QString())
+                                 + QStringLiteral(" Die %1 Adressen sind noch in der Zwischenablage.").arg(count);
+                             return openEmailDraft(screen, QString(), subject, body, std::nullopt, notOpened)
+                                 .then(uiThread(), [screen](bool opened) {
+                                     if (opened && screen)
                                          SnackBarUtils::showSuccessSnackBar(
                                              screen, QStringLiteral("Adressen kopiert – ins BCC-Feld einfügen"));
                                  });
                          })
                    .unwrap();
     } else {
-        // Whether a mail program opened is not reported.
-        done = UrlLauncherUtils::sendEmail(QString(), subject, body, addresses).then(uiThread(), [](bool) {});
+        done = openEmailDraft(context, QString(), subject, body, addresses).then(uiThread(), [](bool) {});
     }
     return done.onFailed(uiThread(), [screen](const std::exception& e) {
         if (screen)

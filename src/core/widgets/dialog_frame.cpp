@@ -119,7 +119,10 @@ QVBoxLayout* addScrollingBody(QDialog* dialog, QVBoxLayout* frame)
 
 void placeInParentWindow(QDialog* dialog)
 {
+    // A dialog opened from another dialog stands in the program's window, not in the smaller one.
     QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    while (window && qobject_cast<QDialog*>(window) && window->parentWidget())
+        window = window->parentWidget()->window();
     if (!window)
         return;
     QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());

@@ -23,9 +23,10 @@ QLabel* dialogExplanation(const QString& text, QWidget* parent);
 // whole. Added to `frame`; returns the column for the content.
 QVBoxLayout* addScrollingBody(QDialog* dialog, QVBoxLayout* frame);
 
-// Puts a dialog over its parent's window, centred in the room below the shown app bar; one too
-// tall for that room takes the window's height (and no more: a scrolling body takes the
-// difference). For the first show and whenever the content's height changes.
+// Puts a dialog over its parent's window (the program's window, when the parent is a dialog
+// itself), centred in the room below the shown app bar; one too tall for that room takes the
+// window's height (and no more: a scrolling body takes the difference). For the first show and
+// whenever the content's height changes.
 void placeInParentWindow(QDialog* dialog);
 
 } // namespace velun

@@ -1,13 +1,13 @@
 #include "presentation/communication/group_screen.h"
 
 #include "core/widgets/control_character_filter.h"
+#include "core/widgets/email_draft.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/utils/future_utils.h"
 #include "presentation/member/member_export_screen.h"
 
 #include "core/errors/app_exception.h"
 #include "core/state/cell_value.h"
-#include "core/utils/url_launcher_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/bulk_email_sender.h"
 #include "core/widgets/loading_indicator.h"
@@ -687,14 +687,7 @@ void GroupScreen::runAction(GroupCardButton::Action action, const MemberData& m)
                             std::nullopt, TemplateService::signatureText(s));
                         const QString subject = TemplateService::fillSubject(
                             EmailSubjects::fromJson(s.emailSubjects).resolve(subjectKey()), &s, &m);
-                        QPointer<GroupScreen> self(this);
-                        // Whether a mail program opened is not reported.
-                        UrlLauncherUtils::sendEmail(singleEmailRecipient(m).value_or(QString()), subject, body)
-                            .onFailed(uiContext(), whileAlive(this, [self](const std::exception& e) {
-                                if (self)
-                                    self->showError(e);
-                                return false;
-                            }));
+                        openEmailDraft(this, singleEmailRecipient(m).value_or(QString()), subject, body);
                     }))
             .onFailed(uiContext(), whileAlive(this, [this](const std::exception& e) { showError(e); }));
         return;

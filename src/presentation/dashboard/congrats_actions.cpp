@@ -5,7 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/export_filename.h"
 #include "core/utils/future_utils.h"
-#include "core/utils/url_launcher_utils.h"
+#include "core/widgets/email_draft.h"
 #include "core/widgets/export_format_dialog.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/phone_action_utils.h"
@@ -132,8 +132,7 @@ void sendBirthdayEmail(QWidget* context, ProviderContainer& container, const Mem
                                                        TemplateService::signatureText(*settings));
     const QString subject = TemplateService::fillSubject(
         EmailSubjects::fromJson(settings->emailSubjects).resolve(QStringLiteral("birthday")), &*settings, &member);
-    // Whether the mail program opened is not reported, as for the other e-mail buttons.
-    UrlLauncherUtils::sendEmail(emailOf(member), subject, body).onFailed([](const std::exception&) { return false; });
+    openEmailDraft(context, emailOf(member), subject, body);
 }
 
 void sendBirthdayMessage(QWidget* context, ProviderContainer& container, const MemberData& member, bool isLf)
@@ -168,9 +167,9 @@ void sendJubileeMessage(QWidget* context, ProviderContainer& container, const Ju
     }
 }
 
-void sendPlainEmail(const MemberData& member)
+void sendPlainEmail(QWidget* context, const MemberData& member)
 {
-    UrlLauncherUtils::sendEmail(emailOf(member)).onFailed([](const std::exception&) { return false; });
+    openEmailDraft(context, emailOf(member));
 }
 
 void call(QWidget* context, const MemberData& member)

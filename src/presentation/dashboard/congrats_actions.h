@@ -38,7 +38,7 @@ void sendBirthdayEmail(QWidget* context, ProviderContainer& container, const Mem
 void sendBirthdayMessage(QWidget* context, ProviderContainer& container, const MemberData& member, bool isLf);
 void sendJubileeMessage(QWidget* context, ProviderContainer& container, const JubileeMember& jubilee);
 // A mail to the private address, else the union one, without subject or text.
-void sendPlainEmail(const MemberData& member);
+void sendPlainEmail(QWidget* context, const MemberData& member);
 void call(QWidget* context, const MemberData& member);
 // Asks for the format and saves the year's list or the honours form.
 void exportJubilees(QWidget* context, ProviderContainer& container);

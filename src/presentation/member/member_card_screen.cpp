@@ -8,9 +8,9 @@
 #include "core/utils/clock.h"
 #include "core/utils/future_utils.h"
 #include "core/utils/phone_number_utils.h"
-#include "core/utils/url_launcher_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialog_frame.h"
+#include "core/widgets/email_draft.h"
 #include "core/widgets/phone_action_utils.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/tab_order.h"
@@ -448,7 +448,7 @@ QWidget* MemberCardScreen::buildContactButtons(QWidget* parent)
     if (member_.emailPrivate || member_.emailAih) {
         const QString address = member_.emailPrivate ? *member_.emailPrivate : *member_.emailAih;
         row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Mail, QColor(0x1E, 0x88, 0xE5)),
-            QStringLiteral("E-Mail"), [address] { UrlLauncherUtils::sendEmail(address); }, QColor(0x1E, 0x88, 0xE5),
+            QStringLiteral("E-Mail"), [this, address] { openEmailDraft(this, address); }, QColor(0x1E, 0x88, 0xE5),
             line));
     }
     row->addStretch(1);
@@ -591,7 +591,7 @@ void MemberCardScreen::sendVerification(bool byEmail)
                     EmailSubjects::fromJson(settings.emailSubjects).resolve(QStringLiteral("dataVerification")),
                     &settings, &member_);
                 const QString address = member_.emailPrivate ? *member_.emailPrivate : *member_.emailAih;
-                UrlLauncherUtils::sendEmail(address, subject, text);
+                openEmailDraft(this, address, subject, text);
             } else if (isVisible()) {
                 PhoneActionUtils::whatsApp(this, {member_.mobilePrivate, member_.mobilePrivate2}, text);
             }

@@ -1,12 +1,12 @@
 #include "presentation/member/member_list_screen.h"
 
 #include "core/widgets/control_character_filter.h"
+#include "core/widgets/email_draft.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/errors/app_exception.h"
 #include "core/state/cell_value.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
-#include "core/utils/url_launcher_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/bulk_email_sender.h"
 #include "core/widgets/empty_state.h"
@@ -807,12 +807,7 @@ void MemberListScreen::onAction(int action, const MemberData& m)
             }));
         break;
     case MemberListItem::Action::Email:
-        UrlLauncherUtils::sendEmail(m.emailPrivate ? *m.emailPrivate : m.emailAih.value_or(QString()))
-            .onFailed(uiContext(), whileAlive(this, [self](const std::exception& e) {
-                if (self)
-                    SnackBarUtils::showErrorSnackBar(self, QStringLiteral("Fehler: ") + errorText(e));
-                return false;
-            }));
+        openEmailDraft(this, m.emailPrivate ? *m.emailPrivate : m.emailAih.value_or(QString()));
         break;
     case MemberListItem::Action::RemoveSbv:
         container_.read(databaseProvider)

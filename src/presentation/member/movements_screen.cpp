@@ -2,8 +2,8 @@
 
 #include "core/state/cell_value.h"
 #include "core/utils/future_utils.h"
-#include "core/utils/url_launcher_utils.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/email_draft.h"
 #include "core/widgets/phone_action_utils.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -138,7 +138,7 @@ void MovementsScreen::runAction(MovementCard::Action action, const MovementData&
         return;
     case MovementCard::Action::Email:
         if (m.emailPrivate)
-            whenDone(UrlLauncherUtils::sendEmail(*m.emailPrivate), this, [](bool) {}, fail);
+            openEmailDraft(this, *m.emailPrivate);
         return;
     case MovementCard::Action::WelcomeMessage:
         sendWelcome(m, false);
@@ -173,8 +173,7 @@ void MovementsScreen::sendWelcome(const MovementData& m, bool byEmail)
                 return;
             const QString subject = TemplateService::fillSubject(
                 EmailSubjects::fromJson(settings.emailSubjects).resolve(QStringLiteral("welcome")), &settings, nullptr, &m);
-            // Whether a mail program took the link is not reported.
-            whenDone(UrlLauncherUtils::sendEmail(*m.emailPrivate, subject, text), this, [](bool) {}, fail);
+            openEmailDraft(this, *m.emailPrivate, subject, text);
         },
         fail);
 }

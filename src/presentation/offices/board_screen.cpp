@@ -3,11 +3,12 @@
 #include "core/state/providers.h"
 #include "core/utils/export_filename.h"
 #include "core/utils/future_utils.h"
-#include "core/utils/url_launcher_utils.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/email_draft.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/symbol_icon.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/board_providers.h"
 #include "domain/providers/settings_provider.h"
@@ -15,11 +16,13 @@
 #include "domain/services/board_service.h"
 #include "domain/services/export/export_service.h"
 #include "presentation/common/export_flow.h"
+#include "presentation/member/widgets/member_symbols.h"
 #include "presentation/offices/add_board_member_screen.h"
 #include "presentation/offices/widgets/board_jubilee_card.h"
 #include "presentation/offices/widgets/board_export_dialog.h"
 #include "presentation/offices/widgets/board_jubilee_settings_dialog.h"
 #include "presentation/offices/widgets/board_member_card.h"
+#include "presentation/offices/widgets/office_symbols.h"
 #include "presentation/offices/widgets/office_ui.h"
 
 #include <QLabel>
@@ -50,14 +53,12 @@ BoardScreen::BoardScreen(ProviderContainer& container, QWidget* parent)
     column->setSpacing(0);
     bar_ = new AppBar(lf_ ? QStringLiteral("Fraktionsmitglieder") : QStringLiteral("Vorstand"), this);
     bar_->setBackgroundColor(office_ui::modeColor(lf_));
-    jubileeAction_ = office_ui::iconButton(QStringLiteral("✪"), QStringLiteral("Vorstandsjubiläen"), bar_);
-    editAction_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), bar_);
-    exportAction_ = office_ui::iconButton(QStringLiteral("⤓"), QStringLiteral("Exportieren"), bar_);
-    emailAction_ = office_ui::iconButton(QStringLiteral("✉"), QStringLiteral("Email an alle"), bar_);
-    for (auto* action : { jubileeAction_, editAction_, exportAction_, emailAction_ }) {
-        action->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+    jubileeAction_ = office_ui::iconButton(officeSymbolIcon(OfficeSymbol::Medal, Qt::white), QStringLiteral("Vorstandsjubiläen"), bar_);
+    editAction_ = office_ui::iconButton(office_ui::editModeIcon(false), QStringLiteral("Bearbeiten"), bar_);
+    exportAction_ = office_ui::iconButton(symbolIcon(Symbol::Download, Qt::white), QStringLiteral("Exportieren"), bar_);
+    emailAction_ = office_ui::iconButton(memberSymbolIcon(MemberSymbol::Mail, Qt::white), QStringLiteral("Email an alle"), bar_);
+    for (auto* action : { jubileeAction_, editAction_, exportAction_, emailAction_ })
         bar_->addActionWidget(action);
-    }
     column->addWidget(bar_);
 
     pages_ = new QStackedWidget(this);
@@ -90,7 +91,7 @@ void BoardScreen::setEditMode(bool on)
     editMode_ = on;
     editAction_->setToolTip(on ? QStringLiteral("Bearbeitung beenden") : QStringLiteral("Bearbeiten"));
     editAction_->setAccessibleName(editAction_->toolTip());
-    editAction_->setText(on ? QStringLiteral("✎̸") : QStringLiteral("✎"));
+    editAction_->setIcon(office_ui::editModeIcon(on));
     rebuild();
 }
 
@@ -222,11 +223,11 @@ void BoardScreen::emailAll()
             }
             office_ui::withSettings(
                 container_, this,
-                [list, lf](const SettingsData& settings) {
+                [this, list, lf](const SettingsData& settings) {
                     const QString subject
                         = office_ui::emailSubject(settings, lf ? QStringLiteral("faction") : QStringLiteral("board"));
                     // The board's mail goes to the To field, comma-joined, whatever separator is set.
-                    UrlLauncherUtils::sendEmail(list.join(QLatin1Char(',')), subject);
+                    openEmailDraft(this, list.join(QLatin1Char(',')), subject);
                 },
                 [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
         },

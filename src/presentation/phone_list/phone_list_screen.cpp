@@ -676,7 +676,8 @@ void PhoneListScreen::refreshDelegateBar()
     if (any) {
         for (const DelegateData& d : snapshot_->delegates) {
             DelegateChip* chip = old.take(d.id);
-            const QColor colour = DelegateColors::toColor(d.color, lightAccent().rgba());
+            // Without a colour of its own, the accent: the light one reads as a disabled chip.
+            const QColor colour = DelegateColors::toColor(d.color, accent().rgba());
             if (chip) {
                 chip->setContent(d.name, colour, counts.value(d.id));
                 chipRow_->removeWidget(chip);

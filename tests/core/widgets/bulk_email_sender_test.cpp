@@ -157,15 +157,47 @@ TEST(SendBulkEmail, OneMoreCharacterTakesTheClipboardRoute)
               (QList<std::pair<QString, QColor>>{{"Adressen kopiert – ins BCC-Feld einfügen", kGreen}}));
 }
 
-TEST(SendBulkEmail, NoMailProgramReportsNothingOnTheBccRoute)
+// No mail program for the link (none registered, or the desktop's opener fails): the screen says
+// so, and on the clipboard route that the addresses are still there.
+TEST(SendBulkEmail, ADraftThatDoesNotOpenIsReported)
 {
-    test::FakePlatform platform;
-    platform.urlLauncher->launchable.clear();
-    Screen screen;
-    test::await(sendBulkEmail(screen.widget.get(), {QStringLiteral("a@x.de")}, QStringLiteral("Info")));
-    EXPECT_EQ(platform.urlLauncher->asked.size(), 1);
-    EXPECT_TRUE(platform.urlLauncher->launched.isEmpty());
-    EXPECT_TRUE(screen.messages().isEmpty());
+    struct Case {
+        const char* what;
+        bool noHandler; // else a handler is named but opening fails
+        bool clipboardRoute;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no handler, BCC", true, false, "E-Mail nicht möglich (kein E-Mail-Programm)."},
+        {"opening fails, BCC", false, false, "E-Mail nicht möglich (kein E-Mail-Programm)."},
+        {"no handler, clipboard", true, true,
+         "E-Mail nicht möglich (kein E-Mail-Programm). Die 88 Adressen sind noch in der Zwischenablage."},
+        {"opening fails, clipboard", false, true,
+         "E-Mail nicht möglich (kein E-Mail-Programm). Die 88 Adressen sind noch in der Zwischenablage."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakePlatform platform;
+        if (c.noHandler)
+            platform.urlLauncher->launchable.clear();
+        else
+            platform.urlLauncher->launchResult = false;
+        Screen screen;
+        QApplication::clipboard()->setText(QStringLiteral("vorher"));
+        const QStringList addresses = c.clipboardRoute ? addressesForLength(1) : QStringList{QStringLiteral("a@x.de")};
+        auto f = sendBulkEmail(screen.widget.get(), addresses, QStringLiteral("Info"));
+        if (c.clipboardRoute) {
+            QDialog* d = screen.dialog();
+            ASSERT_NE(d, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+            QTest::mouseClick(button(d, QStringLiteral("Mail öffnen")), Qt::LeftButton);
+        }
+        test::await(f);
+        EXPECT_EQ(platform.urlLauncher->asked.size(), 1);
+        EXPECT_EQ(screen.messages(), (QList<std::pair<QString, QColor>>{{QString::fromUtf8(c.message), kRed}}));
+        EXPECT_EQ(QApplication::clipboard()->text(),
+                  c.clipboardRoute ? addresses.join(QStringLiteral(", ")) : QStringLiteral("vorher"));
+    }
 }
 
 TEST(SendBulkEmail, ScreenClosedWhileAsking)

@@ -11,14 +11,17 @@
 #include "presentation/phone_list/delegates_management_screen.h"
 #include "presentation/phone_list/delegation_export_screen.h"
 #include "presentation/phone_list/delegation_import_screen.h"
+#include "data/database/connection.h"
 #include "member_fixtures.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +62,52 @@ QStringList sidewaysSpill(QWidget* screen, QWidget* window)
             found << QStringLiteral("%1 %2 ends at %3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName()).arg(right);
     }
     return found;
+}
+
+// Counts the events by which a screen still changes: queued calls (answers of the store,
+// deferred steps), layout requests, and the timers of item views that lay out their rows later.
+class PendingWork : public QObject {
+public:
+    PendingWork() { qApp->installEventFilter(this); }
+    ~PendingWork() override { qApp->removeEventFilter(this); }
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MetaCall:
+        case QEvent::LayoutRequest:
+            ++seen;
+            break;
+        case QEvent::Timer:
+            seen += qobject_cast<QAbstractItemView*>(watched) != nullptr;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// Waits until `screen` stands as the user sees it: every read of the store has answered (a job
+// queued behind them has run), no progress indicator is left, and handling what is pending
+// brings nothing new. False when it has not come to rest within the time given (a screen that
+// keeps changing is then checked as it stands).
+bool waitUntilSettled(ScreenHarness& h, QWidget* screen, int timeoutMs = 10000)
+{
+    PendingWork pending;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        test::await(h.database()->run([](Connection&) { return true; }));
+        test::waitUntilLoaded(screen);
+        pending.seen = 0;
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        if (pending.seen == 0)
+            return true;
+    }
+    return false;
 }
 
 void fillStore(ScreenHarness& h)
@@ -105,8 +154,9 @@ TEST(NarrowWindow, NoScreenScrollsSideways)
     for (const auto& [name, factory] : screens) {
         ASSERT_TRUE(factory) << qPrintable(name);
         QWidget* screen = h.push(factory());
-        ScreenHarness::settle(150);
-        EXPECT_EQ(sidewaysSpill(screen, h.window()), QStringList()) << qPrintable(name);
+        const bool settled = waitUntilSettled(h, screen);
+        EXPECT_EQ(sidewaysSpill(screen, h.window()), QStringList())
+            << qPrintable(name) << (settled ? "" : " (still changing when checked)");
         h.navigator()->popScreen(screen);
         QApplication::processEvents();
     }

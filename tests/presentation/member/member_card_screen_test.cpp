@@ -443,6 +443,32 @@ TEST(MemberCardScreen, SendsTheDataVerificationFromTheTemplates)
     QTest::mouseClick(dialogButton(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
 }
 
+// The "E-Mail" button says so when no mail program opens the draft (none named for mail links,
+// or the desktop's opener fails), pressed by mouse or by keyboard.
+TEST(MemberCardScreen, TheMailButtonSaysWhenNoMailProgramOpens)
+{
+    Card c(QStringLiteral("card_no_mail_program"));
+    auto* card = c.open(member([](MemberData& m) { m.emailPrivate = QStringLiteral("ada@privat.de"); }));
+    ContactButton* mail = nullptr;
+    for (auto* b : card->contactButtons())
+        if (b->toolTip() == u"E-Mail")
+            mail = b;
+    ASSERT_NE(mail, nullptr);
+    const QString text = QStringLiteral("E-Mail nicht möglich (kein E-Mail-Programm). Adresse: ada@privat.de");
+
+    c.platform.urlLauncher->launchable.clear();
+    QTest::mouseClick(mail, Qt::LeftButton);
+    EXPECT_TRUE(c.h.waitForMessage(text));
+    EXPECT_TRUE(c.platform.urlLauncher->launched.isEmpty());
+
+    c.platform.urlLauncher->launchable.insert(QStringLiteral("mailto"));
+    c.platform.urlLauncher->launchResult = false;
+    mail->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(mail, Qt::Key_Space);
+    ASSERT_TRUE(test::processEventsUntil([&] { return c.platform.urlLauncher->launched.size() == 1; }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return c.h.messages().count(text) == 2; }));
+}
+
 TEST(MemberCardScreen, SavingToTheAddressBook)
 {
     Card c(QStringLiteral("card_contacts"));

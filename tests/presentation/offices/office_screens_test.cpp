@@ -1,3 +1,5 @@
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_bar.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/export_format_dialog.h"
 #include "core/widgets/labeled_checkbox.h"
@@ -13,6 +15,7 @@
 #include "domain/services/strike_leader_service.h"
 #include "fake_platform.h"
 #include "presentation/member/member_card_screen.h"
+#include "presentation/member/widgets/contact_button.h"
 #include "presentation/offices/add_board_member_screen.h"
 #include "presentation/offices/add_strike_leader_screen.h"
 #include "presentation/offices/auditor_screen.h"
@@ -327,6 +330,86 @@ TEST(BoardScreens, ReorderEndATermAndEmailTheBoard)
     EXPECT_TRUE(o.h.waitForMessage(QStringLiteral("Vorstandsmitglied entfernt")));
     EXPECT_TRUE(processEventsUntil([&] { return order() == QStringLiteral("32"); })) << order().toStdString();
     EXPECT_EQ(o.rows(QStringLiteral("SELECT COUNT(*) FROM board_members WHERE end_date IS NOT NULL"))[0][0].toInt(), 1);
+}
+
+// The board draws every action as one of the program's symbols, not as a character of a font:
+// each button shows an icon and no text, keeps its tooltip as its name, and the contact buttons
+// take the program's primary colour. The edit action switches by mouse and by keyboard.
+TEST(BoardScreens, ActionsAreTheProgramsSymbols)
+{
+    Offices o(QStringLiteral("board_symbols"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"), QStringLiteral("ada@aih.de"));
+    await(o.h.database()->run([](Connection& c) {
+        c.execute(QStringLiteral("UPDATE members SET mobile_private = '0170 1' WHERE member_id = '1'"), {});
+    }));
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Kasse"), QDateTime::currentDateTime(), QStringLiteral("og")));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+
+    QTest::mouseClick(board->editAction(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return board->cards().size() == 1 && board->cards()[0]->upButton(); }));
+    QStringList names;
+    for (QToolButton* b : board->findChildren<QToolButton*>()) {
+        if (!b->isVisible() || b == board->findChild<AppBar*>()->backButton())
+            continue;
+        names << b->accessibleName();
+        EXPECT_TRUE(b->text().isEmpty()) << qPrintable(b->accessibleName()) << ": " << qPrintable(b->text());
+        EXPECT_FALSE(b->icon().isNull()) << qPrintable(b->accessibleName());
+        EXPECT_FALSE(b->toolTip().isEmpty()) << qPrintable(b->accessibleName());
+    }
+    for (const char* name : { "Vorstandsjubiläen", "Bearbeitung beenden", "Exportieren", "Email an alle",
+             "Ada Berg nach oben verschieben", "Ada Berg bearbeiten", "Ada Berg entfernen", "Ämter-Historie",
+             "Anrufen", "Nachricht", "Email" })
+        EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name << " in " << qPrintable(names.join(u'|'));
+    const QColor primary = AppTheme::current().primary;
+    for (auto* contact : board->cards()[0]->findChildren<ContactButton*>())
+        EXPECT_EQ(contact->iconColor(), primary) << qPrintable(contact->accessibleName());
+    EXPECT_EQ(board->cards()[0]->findChildren<ContactButton*>().size(), 4); // the history and three contacts
+
+    board->editAction()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(board->editAction(), Qt::Key_Space);
+    EXPECT_EQ(board->editAction()->accessibleName(), QStringLiteral("Bearbeiten"));
+    EXPECT_EQ(board->editAction()->toolTip(), QStringLiteral("Bearbeiten"));
+}
+
+// "Eintrag hinzufügen", opened from the history dialog, stands in the program's window below
+// its app bar (over it only when it needs the window's height), also after the switch changed
+// its height.
+TEST(BoardScreens, EntryDialogStandsBelowTheAppBar)
+{
+    for (const QSize size : { QSize(900, 600), QSize(1280, 800) }) {
+        SCOPED_TRACE(size.width());
+        Offices o(QStringLiteral("board_entry_place_%1").arg(size.width()));
+        o.h.window()->resize(size);
+        o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+        await(o.h.container().read(boardServiceProvider)
+                  ->addBoardMember(QStringLiteral("1"), QStringLiteral("Kasse"), QDateTime::currentDateTime(), QStringLiteral("og")));
+        auto* board = o.h.push(new BoardScreen(o.h.container()));
+        ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+        QTest::mouseClick(board->cards()[0]->historyButton(), Qt::LeftButton);
+        auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+        ASSERT_NE(history, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
+        QTest::mouseClick(history->addButton(), Qt::LeftButton);
+        auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
+        ASSERT_NE(entry, nullptr);
+        const QRect window(o.h.window()->mapToGlobal(QPoint(0, 0)), o.h.window()->size());
+        auto* bar = board->findChild<AppBar*>();
+        const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+        // Below the bar while it fits there; over it only to take the window's height.
+        const auto placed = [&] {
+            const QRect frame = entry->frameGeometry();
+            return window.contains(frame) && (frame.top() > barBottom || frame.height() > window.bottom() - barBottom);
+        };
+        for (const bool takeOver : { false, true, false }) {
+            entry->takeOverSwitch()->setChecked(takeOver);
+            EXPECT_TRUE(processEventsUntil(placed)) << takeOver << ": " << entry->frameGeometry().y() << ' '
+                                                    << entry->frameGeometry().height() << ", bar ends at " << barBottom;
+        }
+        entry->reject();
+        history->reject();
+    }
 }
 
 TEST(BoardScreens, JubileeSettingsAreSavedAndReadBack)

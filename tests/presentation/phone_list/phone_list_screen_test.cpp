@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace velun;
 using test::await;
 using test::ScreenHarness;
@@ -278,6 +280,25 @@ TEST(PhoneListScreen, AssignModeAssignsTheSelectionToATappedDelegate)
     // The label's close icon removes the assignment without asking.
     tapCard(s, "1", "labelClose");
     EXPECT_TRUE(test::processEventsUntil([&] { return !assignments(h).value("1").has_value(); }));
+}
+
+// A delegate without a colour of its own gets a chip that does not look disabled: its name and
+// symbol stand against the white bar at a contrast of at least 4.5 to 1.
+TEST(PhoneListScreen, AChipWithoutColourReadsClearly)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    ScreenHarness h("phone-chip-contrast");
+    addMembers(h, kPeople);
+    DelegateService delegates(h.database());
+    await(delegates.createDelegate("Ohne", "og", std::nullopt));
+    auto* s = openScreen(h);
+    ASSERT_TRUE(test::processEventsUntil([&] { return s->delegateChips().size() == 1; }));
+    const QColor c = chip(s, "Ohne")->colour();
+    EXPECT_EQ(c.alpha(), 255);
+    EXPECT_GE(1.05 / (luminance(c) + 0.05), 4.5) << qPrintable(c.name());
 }
 
 TEST(PhoneListScreen, DraggingACardOntoADelegateAssignsIt)

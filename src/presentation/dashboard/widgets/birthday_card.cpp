@@ -215,7 +215,7 @@ JubileeCard::JubileeCard(
         else if (key == u"message")
             congrats::sendJubileeMessage(screen, *cells, j);
         else if (key == u"email")
-            congrats::sendPlainEmail(j.member);
+            congrats::sendPlainEmail(screen, j.member);
     });
     connect(list_, &CongratsListView::personTriggered, this,
         [this, cells, jubilees](int i) { congrats::openMemberCard(this, *cells, jubilees[i].member); });

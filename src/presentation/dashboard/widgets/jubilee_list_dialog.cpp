@@ -136,7 +136,7 @@ void JubileeListDialog::onAction(int source, const QString& key)
     else if (key == u"message")
         congrats::sendJubileeMessage(screen_, container_, j);
     else if (key == u"email")
-        congrats::sendPlainEmail(j.member);
+        congrats::sendPlainEmail(screen_, j.member);
 }
 
 void JubileeListDialog::onPerson(int source)

@@ -7,6 +7,7 @@
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/symbol_icon.h"
 #include "domain/providers/auditor_providers.h"
 #include "domain/providers/home_count_providers.h"
 #include "domain/services/auditor_service.h"
@@ -102,7 +103,7 @@ AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry,
         recordTexts_ << shown;
         line->addLayout(texts, 1);
         if (options_.editMode) {
-            auto* remove = office_ui::iconButton(QStringLiteral("✖"), QStringLiteral("Löschen"), records_, office_ui::removeColor);
+            auto* remove = office_ui::iconButton(symbolIcon(Symbol::Delete, office_ui::removeColor), QStringLiteral("Löschen"), records_);
             remove->setAccessibleName(QStringLiteral("Prüfungsdatum ") + office_ui::dateText(record.auditDate)
                 + QStringLiteral(" löschen"));
             const qint64 id = record.id;

@@ -4,10 +4,12 @@
 #include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/symbol_icon.h"
 #include "domain/providers/board_providers.h"
 #include "domain/providers/settings_provider.h"
 #include "domain/services/board_jubilee_service.h"
 #include "domain/services/board_service.h"
+#include "presentation/member/widgets/contact_button.h"
 #include "presentation/offices/widgets/board_member_edit_dialog.h"
 #include "presentation/offices/widgets/office_ui.h"
 #include "presentation/offices/widgets/position_history_dialog.h"
@@ -64,8 +66,8 @@ BoardMemberCard::BoardMemberCard(
     }
     auto* always = new QHBoxLayout;
     always->addStretch(1);
-    history_ = office_ui::iconButton(QStringLiteral("↺"), QStringLiteral("Ämter-Historie"), this);
-    connect(history_, &QToolButton::clicked, this, &BoardMemberCard::openHistoryDialog);
+    history_ = new ContactButton(symbolIcon(Symbol::Restore, Qt::black), QStringLiteral("Ämter-Historie"),
+        [this] { openHistoryDialog(); }, std::nullopt, this);
     always->addWidget(history_);
     if (entry_.member) {
         office_ui::addContactButtons(always, *entry_.member, container_, this);

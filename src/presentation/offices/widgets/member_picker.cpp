@@ -43,7 +43,7 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     caption->setBuddy(search_);
     addLeadingIcon(search_, symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QStringLiteral("Suche"));
     searchRow->addWidget(search_, 1);
-    clear_ = office_ui::iconButton(QStringLiteral("✕"), QStringLiteral("Leeren"), this);
+    clear_ = office_ui::iconButton(symbolIcon(Symbol::Close, QColor(0x75, 0x75, 0x75)), QStringLiteral("Leeren"), this);
     clear_->hide();
     searchRow->addWidget(clear_);
     column->addLayout(searchRow);
@@ -77,7 +77,7 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     names->addWidget(chosenName_);
     names->addWidget(chosenId_);
     chosenLayout->addLayout(names, 1);
-    drop_ = office_ui::iconButton(QStringLiteral("✕"), QStringLiteral("Auswahl aufheben"), chosenRow_);
+    drop_ = office_ui::iconButton(symbolIcon(Symbol::Close, QColor(0x75, 0x75, 0x75)), QStringLiteral("Auswahl aufheben"), chosenRow_);
     chosenLayout->addWidget(drop_);
     chosenRow_->hide();
     column->addWidget(chosenRow_);

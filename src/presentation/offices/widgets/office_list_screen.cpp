@@ -8,9 +8,11 @@
 #include "core/widgets/export_format_dialog.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/symbol_icon.h"
 #include "domain/providers/export_service_provider.h"
 #include "domain/services/export/export_service.h"
 #include "presentation/common/export_flow.h"
+#include "presentation/member/widgets/member_symbols.h"
 #include "presentation/offices/widgets/office_ui.h"
 
 #include <QPushButton>
@@ -31,13 +33,11 @@ OfficeListScreen::OfficeListScreen(ProviderContainer& container, const QString& 
     column->setSpacing(0);
     bar_ = new AppBar(title, this);
     bar_->setBackgroundColor(color);
-    editAction_ = office_ui::iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), bar_);
-    exportAction_ = office_ui::iconButton(QStringLiteral("⤓"), QStringLiteral("Exportieren"), bar_);
-    emailAction_ = office_ui::iconButton(QStringLiteral("✉"), QStringLiteral("Email an alle"), bar_);
-    for (auto* action : { editAction_, exportAction_, emailAction_ }) {
-        action->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+    editAction_ = office_ui::iconButton(office_ui::editModeIcon(false), QStringLiteral("Bearbeiten"), bar_);
+    exportAction_ = office_ui::iconButton(symbolIcon(Symbol::Download, Qt::white), QStringLiteral("Exportieren"), bar_);
+    emailAction_ = office_ui::iconButton(memberSymbolIcon(MemberSymbol::Mail, Qt::white), QStringLiteral("Email an alle"), bar_);
+    for (auto* action : { editAction_, exportAction_, emailAction_ })
         bar_->addActionWidget(action);
-    }
     column->addWidget(bar_);
     pages_ = new QStackedWidget(this);
     pages_->addWidget(new LoadingIndicator(QString(), pages_));
@@ -59,7 +59,7 @@ void OfficeListScreen::setEditMode(bool on)
     editMode_ = on;
     editAction_->setToolTip(on ? QStringLiteral("Bearbeitung beenden") : QStringLiteral("Bearbeiten"));
     editAction_->setAccessibleName(editAction_->toolTip());
-    editAction_->setText(on ? QStringLiteral("✎̸") : QStringLiteral("✎"));
+    editAction_->setIcon(office_ui::editModeIcon(on));
     rebuild();
 }
 

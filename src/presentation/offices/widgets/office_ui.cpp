@@ -1,11 +1,14 @@
 #include "presentation/offices/widgets/office_ui.h"
 
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/utils/url_launcher_utils.h"
+#include "core/widgets/email_draft.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/pressable_frame.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/symbol_icon.h"
 #include "data/database/app_database.h"
 #include "domain/models/email_subjects.h"
 #include "domain/providers/database_provider.h"
@@ -15,12 +18,16 @@
 
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_frame.h"
+#include "presentation/member/widgets/contact_button.h"
+#include "presentation/member/widgets/member_symbols.h"
+#include "presentation/offices/widgets/office_symbols.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QDialog>
 #include <QVBoxLayout>
 #include <QEvent>
+#include <QIcon>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,23 +44,21 @@ QString dateText(const QDateTime& date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QToolButton* iconButton(const QString& glyph, const QString& tooltip, QWidget* parent, const QColor& color)
+QToolButton* iconButton(const QIcon& icon, const QString& tooltip, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
-    b->setText(glyph);
+    b->setIcon(icon);
+    b->setIconSize(QSize(22, 22));
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    QFont f = b->font();
-    f.setPointSizeF(f.pointSizeF() * 1.25);
-    b->setFont(f);
-    if (color.isValid())
-        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; } QToolButton:disabled { color: #BDBDBD; }")
-                             .arg(color.name()));
-    else
-        b->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #BDBDBD; }"));
     return b;
+}
+
+QIcon editModeIcon(bool on)
+{
+    return on ? officeSymbolIcon(OfficeSymbol::EditOff, Qt::white) : symbolIcon(Symbol::Edit, Qt::white);
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
@@ -120,10 +125,11 @@ void focusWhenShown(QWidget* target)
 EditButtons addEditButtons(QBoxLayout* into, QWidget* card, const CardPlace& place, const QString& holder)
 {
     EditButtons b;
-    b.up = iconButton(QStringLiteral("▲"), QStringLiteral("Nach oben"), card);
-    b.down = iconButton(QStringLiteral("▼"), QStringLiteral("Nach unten"), card);
-    b.edit = iconButton(QStringLiteral("✎"), QStringLiteral("Bearbeiten"), card);
-    b.remove = iconButton(QStringLiteral("⊖"), QStringLiteral("Entfernen"), card, removeColor);
+    const QColor grey = AppTheme::current().onSurfaceVariant;
+    b.up = iconButton(symbolIcon(Symbol::ArrowUp, grey), QStringLiteral("Nach oben"), card);
+    b.down = iconButton(symbolIcon(Symbol::ArrowDown, grey), QStringLiteral("Nach unten"), card);
+    b.edit = iconButton(symbolIcon(Symbol::Edit, grey), QStringLiteral("Bearbeiten"), card);
+    b.remove = iconButton(officeSymbolIcon(OfficeSymbol::RemoveCircle, removeColor), QStringLiteral("Entfernen"), card);
     if (!holder.isEmpty()) {
         b.up->setAccessibleName(holder + QStringLiteral(" nach oben verschieben"));
         b.down->setAccessibleName(holder + QStringLiteral(" nach unten verschieben"));
@@ -346,21 +352,21 @@ void addContactButtons(
     QBoxLayout* row, const MemberData& member, ProviderContainer& container, QWidget* owner, const QColor& messageColor)
 {
     if (const auto number = contactNumber(member)) {
-        auto* call = iconButton(QStringLiteral("✆"), QStringLiteral("Anrufen"), owner);
-        QObject::connect(call, &QToolButton::clicked, owner, [n = *number] { UrlLauncherUtils::makePhoneCall(n); });
-        row->addWidget(call);
-        auto* message = iconButton(QStringLiteral("✍"), QStringLiteral("Nachricht"), owner, messageColor);
-        QObject::connect(message, &QToolButton::clicked, owner, [n = *number, &container, owner] {
-            withSettings(
-                container, owner, [n](const SettingsData& s) { UrlLauncherUtils::sendMessage(s.defaultMessenger, n); },
-                [](const QString&) {});
-        });
-        row->addWidget(message);
+        // The member lists' contact buttons: the program's symbols in its primary colour.
+        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Phone, Qt::black), QStringLiteral("Anrufen"),
+            [n = *number] { UrlLauncherUtils::makePhoneCall(n); }, std::nullopt, owner));
+        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Chat, Qt::black), QStringLiteral("Nachricht"),
+            [n = *number, &container, owner] {
+                withSettings(
+                    container, owner,
+                    [n](const SettingsData& s) { UrlLauncherUtils::sendMessage(s.defaultMessenger, n); },
+                    [](const QString&) {});
+            },
+            messageColor.isValid() ? std::optional<QColor>(messageColor) : std::nullopt, owner));
     }
     if (const auto address = contactAddress(member)) {
-        auto* mail = iconButton(QStringLiteral("✉"), QStringLiteral("Email"), owner);
-        QObject::connect(mail, &QToolButton::clicked, owner, [a = *address] { UrlLauncherUtils::sendEmail(a); });
-        row->addWidget(mail);
+        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Mail, Qt::black), QStringLiteral("Email"),
+            [a = *address, owner] { openEmailDraft(owner, a); }, std::nullopt, owner));
     }
 }
 

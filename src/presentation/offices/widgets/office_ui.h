@@ -13,6 +13,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QIcon;
 class QVBoxLayout;
 class QLabel;
 class QPushButton;
@@ -42,8 +43,10 @@ inline QColor modeColor(bool lf)
 // "dd.MM.yyyy".
 QString dateText(const QDateTime& date);
 
-// A small flat button showing a glyph, with its tooltip; `color` tints the glyph.
-QToolButton* iconButton(const QString& glyph, const QString& tooltip, QWidget* parent, const QColor& color = {});
+// A small flat button showing `icon`, with its tooltip as its name.
+QToolButton* iconButton(const QIcon& icon, const QString& tooltip, QWidget* parent);
+// The app bar's edit action: a pencil, crossed out while the edit mode is on.
+QIcon editModeIcon(bool on);
 // A label for member data and typed text: never read as markup.
 QLabel* plainLabel(const QString& text, QWidget* parent);
 QLabel* boldLabel(const QString& text, QWidget* parent);

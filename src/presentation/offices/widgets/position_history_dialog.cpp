@@ -8,6 +8,7 @@
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/retire_widgets.h"
 #include "core/widgets/snack_bar_utils.h"
+#include "core/widgets/symbol_icon.h"
 #include "domain/providers/board_providers.h"
 #include "domain/services/board_service.h"
 #include "domain/services/position_history_service.h"
@@ -129,7 +130,7 @@ void PositionHistoryDialog::rebuild()
         if (!notes.isEmpty())
             texts->addWidget(office_ui::greyLabel(notes, line, true));
         row->addLayout(texts, 1);
-        auto* remove = office_ui::iconButton(QStringLiteral("✖"), QStringLiteral("Löschen"), line, office_ui::removeColor);
+        auto* remove = office_ui::iconButton(symbolIcon(Symbol::Delete, office_ui::removeColor), QStringLiteral("Löschen"), line);
         remove->setAccessibleName(title + QStringLiteral(" (") + dates + QStringLiteral(") löschen"));
         connect(remove, &QToolButton::clicked, this, std::move(onDelete));
         row->addWidget(remove);

@@ -6,8 +6,10 @@
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/switch_tile.h"
+#include "core/widgets/symbol_icon.h"
 #include "presentation/offices/widgets/office_ui.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +51,7 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
     endButton_ = new QPushButton(endRow_);
     endButton_->setProperty("variant", QStringLiteral("outlined"));
     endLayout->addWidget(endButton_, 1);
-    clearEnd_ = office_ui::iconButton(QStringLiteral("✕"), QStringLiteral("Enddatum entfernen"), endRow_);
+    clearEnd_ = office_ui::iconButton(symbolIcon(Symbol::Close, QColor(0x75, 0x75, 0x75)), QStringLiteral("Enddatum entfernen"), endRow_);
     endLayout->addWidget(clearEnd_);
     column->addWidget(endRow_);
     notesLabel_ = new QLabel(QStringLiteral("Notizen (optional)"), this);
@@ -84,6 +86,21 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
     });
     setEndDate(std::nullopt);
     updateMode();
+}
+
+bool PositionHistoryEntryDialog::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // The switch shows or hides rows: the dialog keeps its place in the window at its new height.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        placeInParentWindow(this);
+    return handled;
+}
+
+void PositionHistoryEntryDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    placeInParentWindow(this);
 }
 
 void PositionHistoryEntryDialog::setEndDate(const std::optional<QDateTime>& end)

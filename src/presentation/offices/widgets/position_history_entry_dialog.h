@@ -44,6 +44,10 @@ public:
 Q_SIGNALS:
     void submitted();
 
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void updateMode();
     void submit();

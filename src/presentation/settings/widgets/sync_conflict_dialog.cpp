@@ -2,6 +2,7 @@
 
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/symbol_icon.h"
+#include "presentation/offices/widgets/office_symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@ namespace {
 const QColor kOrange(0xF5, 0x7C, 0x00);
 const QColor kBlue(0x19, 0x76, 0xD2);
 const QColor kGrey(0x61, 0x61, 0x61);
+constexpr int kSymbolSize = 18;
 
 QLabel* plain(const QString& text, QWidget* parent)
 {
@@ -31,7 +33,7 @@ QWidget* heading(const QIcon& icon, const QString& text, const QColor& colour, b
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 4, 0, 0);
     auto* symbol = new QLabel(row);
-    symbol->setPixmap(icon.pixmap(18, 18));
+    symbol->setPixmap(icon.pixmap(kSymbolSize, kSymbolSize));
     h->addWidget(symbol);
     auto* label = plain(text, row);
     QFont f = label->font();
@@ -55,16 +57,20 @@ SyncConflictDialog::SyncConflictDialog(const SyncConflict& conflict, QWidget* pa
     auto* title = heading(symbolIcon(Symbol::Warning, kOrange), QStringLiteral("Sync-Konflikt erkannt"), QColor(), true, this);
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);
+    // Below the title's text, inside the dialog's margins, and not scrolled with the lists.
+    auto* intro = plain(QStringLiteral("Die Cloud-Datei enthält andere Daten als dieses Gerät."), this);
+    intro->setObjectName(QStringLiteral("intro"));
+    intro->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    intro->setContentsMargins(kSymbolSize + title->layout()->spacing(), 0, 0, 0);
+    column->addWidget(intro);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
-    auto* intro = plain(QStringLiteral("Die Cloud-Datei enthält andere Daten als dieses Gerät."), content);
-    intro->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
-    rows->addWidget(intro);
     const struct {
         const char* name;
         Symbol icon;
@@ -80,18 +86,18 @@ SyncConflictDialog::SyncConflictDialog(const SyncConflict& conflict, QWidget* pa
             continue;
         rows->addSpacing(8);
         rows->addWidget(heading(symbolIcon(role.icon, kGrey), QString::fromUtf8(role.name), QColor(), true, content));
-        const auto names = [&](const QStringList& list, Symbol icon, const QString& label, const QColor& colour) {
+        const auto names = [&](const QStringList& list, const QIcon& icon, const QString& label, const QColor& colour) {
             if (list.isEmpty())
                 return;
-            rows->addWidget(heading(symbolIcon(icon, colour), label, colour, false, content));
+            rows->addWidget(heading(icon, label, colour, false, content));
             for (const QString& name : list) {
                 auto* line = plain(QStringLiteral("• ") + name, content);
                 line->setContentsMargins(26, 0, 0, 0);
                 rows->addWidget(line);
             }
         };
-        names(role.local, Symbol::Phone, QStringLiteral("Nur auf diesem Gerät"), kBlue);
-        names(role.file, Symbol::Download, QStringLiteral("Nur in der Cloud-Datei"), kOrange);
+        names(role.local, officeSymbolIcon(OfficeSymbol::Smartphone, kBlue), QStringLiteral("Nur auf diesem Gerät"), kBlue);
+        names(role.file, symbolIcon(Symbol::Download, kOrange), QStringLiteral("Nur in der Cloud-Datei"), kOrange);
     }
     rows->addStretch(1);
     scroll->setWidget(content);
@@ -111,7 +117,7 @@ SyncConflictDialog::SyncConflictDialog(const SyncConflict& conflict, QWidget* pa
     };
     union_ = action(symbolIcon(Symbol::SwapHoriz, Qt::white), QStringLiteral("Zusammenführen"), SyncStrategy::union_, true);
     useFile_ = action(symbolIcon(Symbol::Download, kGrey), QStringLiteral("Datei verwenden"), SyncStrategy::useFile, false);
-    keepLocal_ = action(symbolIcon(Symbol::Phone, kGrey), QStringLiteral("Lokal behalten"), SyncStrategy::keepLocal, false);
+    keepLocal_ = action(officeSymbolIcon(OfficeSymbol::Smartphone, kGrey), QStringLiteral("Lokal behalten"), SyncStrategy::keepLocal, false);
 }
 
 QPushButton* SyncConflictDialog::button(SyncStrategy strategy) const
