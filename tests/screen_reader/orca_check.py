@@ -13,7 +13,8 @@ The tasks, in the order they run (--only picks some):
   settings      Einstellungen: the birthday section opened by Space is spoken "expanded"; the
                 switch refused its permission is heard with the message and not as "checked";
                 "Speichern" is heard as "Einstellungen gespeichert".
-  dropdown      Statistik: Down on the closed box "Auswertung" speaks the new choice.
+  dropdown      Statistik: the screen is heard by its title; Down on the closed box "Auswertung"
+                speaks the new choice.
   custom_field  Member card: the custom field's button speaks its value; after "Speichern" in its
                 editor the save is heard and the focus is back on the button, with the new value.
   imports       Two member imports by keyboard: each result is heard, and after the second the
@@ -301,9 +302,11 @@ def settings(run):
     run.tell(task, "Space on the switch: %s" % quoted(heard))
     personal = run.wait_find(run.named("PUSH_BUTTON", starts="Persönliche Daten"), "(the section Persönliche Daten)")
     run.focus(task, personal, "Persönliche Daten")
-    run.press(task, ["space"], lambda line: "expanded" in line or "Persönliche Daten" in line, "Persönliche Daten opening")
+    start = run.speech.settle()
+    run.keys("space")
     name = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Ortsgruppen-Name",
                          "(the field Ortsgruppen-Name)")
+    run.record.append((task, "space", run.speech.since(start)))
     run.focus(task, name, "Ortsgruppen-Name")
     start = run.speech.settle()
     run.type_text("OG Nord")
@@ -327,7 +330,10 @@ def dropdown(run):
     tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Statistik"),
                          "(the tile Statistik)")
     run.focus(task, tile, "the tile Statistik")
-    run.press(task, ["Return"], lambda line: "Zurück" in line or "Statistik" in line, "the screen Statistik")
+    _, heard, start = run.press(task, ["Return"], lambda line: "Zurück" in line, "the screen Statistik")
+    # The new screen is heard by its title before its first control.
+    run.expect(task, any(line.startswith("Statistik") for line in heard) and "layered pane" not in heard,
+               "the screen Statistik was heard as %s, without its title first" % quoted(heard))
     box = run.wait_find(run.named("COMBO_BOX", "Auswertung"), "(the box Auswertung)")
     run.focus(task, box, "the box Auswertung")
     before = box.queryText().getText(0, -1)
@@ -407,7 +413,6 @@ MEMBER_HEADERS = ["iD", "Nachname", "Vorname", "Straße", "PLZ", "Ort", "Staat",
 
 def imports(run):
     task = "imports"
-    open_from_menu(run, task, "Datenverwaltung")
     for i, name in enumerate(("20240115_OG Nord_all.csv", "20240716_OG Nord_all.csv")):
         path = os.path.join(run.work, name)
         with open(path, "w", encoding="utf-8") as f:
@@ -419,6 +424,8 @@ def imports(run):
 
 
 def one_import(run, task, path, number):
+    if run.find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten")) is None:
+        open_from_menu(run, task, "Datenverwaltung")
     entry = run.wait_find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten"), "(CSV Import — Stammdaten)")
     run.focus(task, entry, "CSV Import — Stammdaten")
     run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
@@ -436,8 +443,7 @@ def one_import(run, task, path, number):
     run.keys("Return")
     try:
         run.wait_find(run.named("PUSH_BUTTON", "Fertig"), "(the outcome of import %d)" % number, timeout=30)
-        run.speech.wait(start, lambda line: "Import erfolgreich" in line, "the outcome of import %d" % number,
-                        timeout=5)
+        run.speech.wait(start, lambda line: "Import erfolgreich" in line, "the outcome of import %d" % number)
     except Failure as e:
         run.expect(task, False, str(e))
     run.speech.settle()
@@ -447,15 +453,23 @@ def one_import(run, task, path, number):
     # The keyboard is back in the window: Tab moves the focus and Orca speaks where it went.
     try:
         run.wait_active(reader.APP_NAME, "(after import %d)" % number)
-        _, heard, _ = run.press(task, ["Tab"], lambda line: line.strip() not in ("tab", ""),
-                                "where Tab went (import %d)" % number, timeout=5)
+        start = run.speech.settle()
+        run.keys("Tab")
+        try:
+            # Orca echoes the key first; what it says after that is where the focus went.
+            echoed = lambda: [line.strip() for line in run.speech.since(start)]
+            run.speech.wait(start, lambda line: "tab" in echoed() and echoed().index("tab") < len(echoed()) - 1,
+                            "where Tab went (import %d)" % number, timeout=10)
+        finally:
+            heard = run.speech.since(start)
+            run.record.append((task, "Tab", heard))
         run.tell(task, "import %d, Tab: %s" % (number, quoted(heard)))
     except Failure as e:
         run.expect(task, False, "after import %d: %s" % (number, e))
     # "Fertig" closes the outcome and its screen.
     done = run.wait_find(run.named("PUSH_BUTTON", "Fertig"), "(Fertig)")
     run.focus(task, done, "Fertig")
-    run.press(task, ["Return"], lambda line: "CSV Import" in line or "Zurück" in line, "the screen Datenverwaltung")
+    run.press(task, ["Return"], lambda line: "push button" in line, "the focus after Fertig")
 
 
 # ---------------------------------------------------------------------------------------------

@@ -510,12 +510,12 @@ class Presser:
             if time.monotonic() > deadline:
                 raise Failure("the home screen did not show within 30 s")
             time.sleep(0.1)
-        # The screen stack: the outermost layered pane above the home screen's menu button.
+        # The screen stack: the outermost panel above the home screen's menu button.
         self.navigator = self.home = None
         node = self.menu_button
         while node is not None and node != self.app:
             parent = node.parent
-            if parent is not None and parent.getRole() == self.pyatspi.ROLE_LAYERED_PANE:
+            if parent is not None and parent.getRole() in (self.pyatspi.ROLE_PANEL, self.pyatspi.ROLE_LAYERED_PANE):
                 self.navigator, self.home = parent, node
             node = parent
         if self.navigator is None:
@@ -872,8 +872,8 @@ class Checks:
         self.tell("3", "%s %r, description %r" % (search.getRoleName(), search.name, search.description))
         self.back(screen, "Telefonliste")
 
-    def alert(self):
-        """Messages show as an alert named by their text; a second message in the same window is
+    def message(self):
+        """Messages show as a notification named by their text; a second message in the same window is
         heard with its own text, not the first one's."""
         pyatspi = self.pyatspi
         first, second = "Benachrichtigungs-Berechtigung wurde verweigert", "Einstellungen gespeichert"
@@ -885,8 +885,8 @@ class Checks:
                                 "(the birthday switch)")
         t0 = self.heard.settle()
         self.act(switch, "Toggle", "the switch " + switch.name)
-        showing_alert = lambda e: e[1] == "object:state-changed:showing" and e[2] == 1 and e[3] == "alert"
-        one = self.heard.wait(t0, showing_alert, "showing of an alert")
+        showing = lambda e: e[1] == "object:state-changed:showing" and e[2] == 1 and e[3] == "notification"
+        one = self.heard.wait(t0, showing, "showing of a notification")
         # Saving needs the group's name, typed into its field.
         personal = self.wait_find(screen, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts="Persönliche Daten"),
                                   "(the section Persönliche Daten)")
@@ -897,7 +897,7 @@ class Checks:
         t1 = self.heard.settle()
         self.p.press(self.button(screen, "Speichern", "(settings)"), "Speichern")
         # The second shows once the first has had its time.
-        two = self.heard.wait(t1, showing_alert, "showing of a second alert", timeout=15)
+        two = self.heard.wait(t1, showing, "showing of a second notification", timeout=15)
         if (one[4], two[4]) != (first, second):
             raise Failure("two messages in one window were heard as %r and %r, not %r and %r"
                           % (one[4], two[4], first, second))
@@ -1135,7 +1135,7 @@ def actions_of(node):
         return []
 
 
-CHECKS = ["picked_day", "dropdown", "phone_row", "alert", "file_dialog", "column_mapping", "call_list",
+CHECKS = ["picked_day", "dropdown", "phone_row", "message", "file_dialog", "column_mapping", "call_list",
           "custom_field", "dashboard"]
 
 

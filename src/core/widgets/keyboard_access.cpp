@@ -3,14 +3,17 @@
 #include "core/widgets/application_filter.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace velun {
 
@@ -73,6 +76,52 @@ bool keepsOwnReturn(const QAbstractButton* button)
     return qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
 }
 
+// A list takes the focus on a row, the first when it has no current one: otherwise the first
+// Down goes to the second row, and a screen reader hears only the list. Not in popups (a
+// drop-down's list takes its row from the box).
+void giveCurrentRow(QAbstractItemView* view, Qt::FocusReason reason)
+{
+    QAbstractItemModel* model = view->model();
+    if (reason == Qt::MouseFocusReason || !model || !view->selectionModel() || view->currentIndex().isValid()
+        || view->window()->windowType() == Qt::Popup)
+        return;
+    const QModelIndex first = model->index(0, 0, view->rootIndex());
+    if (first.isValid() && (model->flags(first) & Qt::ItemIsEnabled))
+        view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+}
+
+// The window the keyboard goes back to when `closing` has closed: a dialog still open, else the
+// window it stood over, else the program's main window.
+QWidget* windowAfter(QDialog* closing, QWidget* beneath)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != closing && modal->isVisible())
+        return modal;
+    if (beneath && beneath->isVisible())
+        return beneath;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != closing && top->isVisible() && top->windowType() == Qt::Window && !qobject_cast<QDialog*>(top))
+            return top;
+    }
+    return nullptr;
+}
+
+// A dialog that closes gives the keyboard back. Window managers mostly do that themselves, but
+// not always (with a screen reader running, the main window was seen left inactive after a
+// file dialog): then no key reaches the program until the user switches windows.
+void giveKeyboardBack(QDialog* closing)
+{
+    QPointer<QWidget> beneath = closing->parentWidget() ? closing->parentWidget()->window() : nullptr;
+    QTimer::singleShot(0, QCoreApplication::instance(), [closing = QPointer<QDialog>(closing), beneath] {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active->isVisible() && active != closing)
+            return;
+        if (QWidget* target = windowAfter(closing, beneath)) {
+            target->activateWindow();
+            target->raise();
+        }
+    });
+}
+
 class KeyboardAccess : public QObject {
 public:
     using QObject::QObject;
@@ -99,6 +148,10 @@ protected:
                 button->click();
             return true;
         }
+        case QEvent::Hide:
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+                giveKeyboardBack(dialog);
+            break;
         case QEvent::Polish:
         case QEvent::Show:
             if (auto* area = qobject_cast<QScrollArea*>(watched))
@@ -109,6 +162,8 @@ protected:
                 break;
             auto* widget = static_cast<QWidget*>(watched);
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+                giveCurrentRow(view, reason);
             if (auto* area = qobject_cast<QScrollArea*>(widget)) {
                 updateScrollTabStop(area);
                 // It was a stop when the chain was walked; what it holds now takes the focus,
