@@ -474,6 +474,36 @@ def one_import(run, task, path, number):
 
 # ---------------------------------------------------------------------------------------------
 
+def start_orca(work, env):
+    """Orca with speech and braille off and its debug log on, once it listens: (process, log)."""
+    orca_log = os.path.join(work, "orca.log")
+    prefs = os.path.join(work, "orca-prefs")
+    os.makedirs(prefs, exist_ok=True)
+    errors = os.path.join(work, "orca.err")
+    orca = subprocess.Popen(["/usr/bin/python3", orca_launcher(work), "-u", prefs, "-d", "speech", "-d", "braille",
+                             "--debug", "--debug-file", orca_log],
+                            env=dict(env, GTK_MODULES="gail:atk-bridge"), stdout=subprocess.DEVNULL,
+                            stderr=open(errors, "wb"))
+
+    def ready():
+        try:
+            with open(orca_log, encoding="utf-8", errors="replace") as f:
+                return "ORCA: Starting registry" in f.read()
+        except FileNotFoundError:
+            return False
+
+    deadline = time.monotonic() + 60
+    while not ready():
+        if orca.poll() is not None:
+            with open(errors, errors="replace") as f:
+                raise Failure("Orca ended at its start: %s" % f.read()[-2000:])
+        if time.monotonic() > deadline:
+            orca.kill()
+            raise Failure("Orca did not start within 60 s")
+        time.sleep(0.1)
+    return orca, orca_log
+
+
 def add_custom_value(store):
     import sqlite3
     with sqlite3.connect(store, timeout=10) as db:
@@ -512,30 +542,8 @@ def inside_bus(args):
         store = reader.make_store(args.program, home, args.members, env)
         add_custom_value(store)
 
-        orca_log = os.path.join(work, "orca.log")
-        prefs = os.path.join(work, "orca-prefs")
-        os.makedirs(prefs)
-        orca = subprocess.Popen(["/usr/bin/python3", orca_launcher(work), "-u", prefs, "-d", "speech", "-d", "braille",
-                                 "--debug", "--debug-file", orca_log],
-                                env=dict(env, GTK_MODULES="gail:atk-bridge"), stdout=subprocess.DEVNULL,
-                                stderr=open(os.path.join(work, "orca.err"), "wb"))
+        orca, orca_log = start_orca(work, env)
         children.append(orca)
-
-        def orca_ready():
-            try:
-                with open(orca_log, encoding="utf-8", errors="replace") as f:
-                    return "ORCA: Starting registry" in f.read()
-            except FileNotFoundError:
-                return False
-
-        deadline = time.monotonic() + 60
-        while not orca_ready():
-            if orca.poll() is not None:
-                with open(os.path.join(work, "orca.err"), errors="replace") as f:
-                    raise Failure("Orca ended at its start: %s" % f.read()[-2000:])
-            if time.monotonic() > deadline:
-                raise Failure("Orca did not start within 60 s")
-            time.sleep(0.1)
 
         app_log = open(os.path.join(work, "program.log"), "w+b")
         program = subprocess.Popen([args.program], env=dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",

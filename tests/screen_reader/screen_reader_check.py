@@ -15,10 +15,11 @@ keyboard with the focus kept. Fails when the program dies or stops answering, or
 or one of these points cannot be reached or read.
 
     screen_reader_check.py PROGRAM [--members N] [--rounds N] [--walkers N] [--checks A,B] [--showing-only]
-                           [--keep] [--gdb]
+                           [--orca] [--keep] [--gdb]
 
---showing-only lets the reading client skip what is not shown; --gdb runs the program under
-gdb and prints its back trace when it dies; VELUN_VERBOSE=1 prints each screen as it opens.
+--showing-only lets the reading client skip what is not shown; --orca runs the screen reader Orca
+beside them; --gdb runs the program under gdb and prints its back trace when it dies;
+VELUN_VERBOSE=1 prints each screen as it opens.
 
 Needs Xvfb, dbus-run-session, at-spi-bus-launcher, python3-pyatspi and libXtst (scripts/setup).
 Every wait is bounded; the whole run stops after --deadline seconds.
@@ -1215,6 +1216,16 @@ def inside_bus(args):
             env.pop(key, None)
         env["XDG_RUNTIME_DIR"] = runtime
         make_store(args.program, home, args.members, env)
+        if args.orca:
+            # The screen reader itself listens too, with a window manager as on a desktop.
+            import orca_check
+            children.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL))
+            try:
+                orca, _ = orca_check.start_orca(work, env)
+            except orca_check.Failure as e:
+                raise Failure(str(e))
+            children.append(orca)
 
         app_log = open(os.path.join(work, "program.log"), "w+b")
         wrap = ["gdb", "-q", "-batch", "-ex", "run", "-ex", "thread apply all bt 30", "--args"] if args.gdb else []
@@ -1334,6 +1345,8 @@ def main():
     # empty for none).
     parser.add_argument("--checks", default=",".join(CHECKS))
     parser.add_argument("--showing-only", action="store_true")
+    # Runs the screen reader Orca beside the clients (by hand: it needs orca and openbox).
+    parser.add_argument("--orca", action="store_true")
     parser.add_argument("--keep", action="store_true")
     # Runs the program under gdb and prints its back trace when it dies (by hand only).
     parser.add_argument("--gdb", action="store_true")

@@ -77,17 +77,24 @@ bool keepsOwnReturn(const QAbstractButton* button)
 }
 
 // A list takes the focus on a row, the first when it has no current one: otherwise the first
-// Down goes to the second row, and a screen reader hears only the list. Not in popups (a
-// drop-down's list takes its row from the box).
+// Down goes to the second row, and a screen reader hears only the list. Once the list has the
+// focus, so that the row is heard as the focus. Not in popups (a drop-down's list takes its
+// row from the box).
 void giveCurrentRow(QAbstractItemView* view, Qt::FocusReason reason)
 {
-    QAbstractItemModel* model = view->model();
-    if (reason == Qt::MouseFocusReason || !model || !view->selectionModel() || view->currentIndex().isValid()
-        || view->window()->windowType() == Qt::Popup)
+    if (reason == Qt::MouseFocusReason || view->window()->windowType() == Qt::Popup)
         return;
-    const QModelIndex first = model->index(0, 0, view->rootIndex());
-    if (first.isValid() && (model->flags(first) & Qt::ItemIsEnabled))
-        view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    QMetaObject::invokeMethod(
+        view,
+        [view] {
+            QAbstractItemModel* model = view->model();
+            if (!view->hasFocus() || !model || !view->selectionModel() || view->currentIndex().isValid())
+                return;
+            const QModelIndex first = model->index(0, 0, view->rootIndex());
+            if (first.isValid() && (model->flags(first) & Qt::ItemIsEnabled))
+                view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        },
+        Qt::QueuedConnection);
 }
 
 // The window the keyboard goes back to when `closing` has closed: a dialog still open, else the
