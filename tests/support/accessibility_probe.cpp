@@ -87,7 +87,12 @@ bool isHiddenItem(QAccessibleInterface* iface)
 }
 
 // What the listener has yet to take in: the events, in order, by the node they came from.
-QList<QPair<QAccessible::Event, QAccessible::Id>> pendingHeard;
+struct Pending {
+    QAccessible::Event type;
+    QAccessible::Id id;
+    std::optional<bool> checked;
+};
+QList<Pending> pendingHeard;
 bool listening = false;
 
 // The listener takes in the events that came, reading each node as it is then, as a screen
@@ -95,7 +100,7 @@ bool listening = false;
 void catchUp()
 {
     const auto events = std::exchange(pendingHeard, {});
-    for (const auto& [type, id] : events) {
+    for (const auto& [type, id, checked] : events) {
         QAccessibleInterface* iface = QAccessible::accessibleInterface(id);
         if (!iface || !iface->isValid())
             continue;
@@ -106,12 +111,14 @@ void catchUp()
             it->name = iface->text(QAccessible::Name);
         if (type == QAccessible::DescriptionChanged)
             it->description = iface->text(QAccessible::Description);
-        heard.append({ type, iface->role(), it->name, it->description, isHiddenItem(iface) });
+        heard.append({ type, iface->role(), it->name, it->description, isHiddenItem(iface), checked });
     }
 }
 
 void hear(QAccessibleEvent* event)
 {
+    const bool checkedChange = event->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked;
     switch (event->type()) {
     case QAccessible::ObjectShow:
     case QAccessible::Focus:
@@ -119,12 +126,14 @@ void hear(QAccessibleEvent* event)
     case QAccessible::DescriptionChanged:
         break;
     default:
-        return;
+        if (!checkedChange)
+            return;
     }
     QAccessibleInterface* iface = event->accessibleInterface();
     if (!iface)
         return;
-    pendingHeard.append({ event->type(), QAccessible::uniqueId(iface) });
+    pendingHeard.append({ event->type(), QAccessible::uniqueId(iface),
+        checkedChange ? std::optional<bool>(iface->state().checked) : std::nullopt });
     if (pendingHeard.size() == 1 && QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), catchUp);
 }

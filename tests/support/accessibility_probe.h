@@ -10,6 +10,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace velun::test {
@@ -18,6 +20,7 @@ void activateAccessibility();
 
 // What a screen reader hears of one event: like AT-SPI's cache it keeps the name and the
 // description it has read of each node and learns of new ones only from their change events.
+// Changes of the checked state are heard with the state told.
 struct Heard {
     QAccessible::Event type;
     QAccessible::Role role;
@@ -25,6 +28,8 @@ struct Heard {
     QString description;
     // An item of a list that is not shown (a closed drop-down's).
     bool hiddenItem = false;
+    // A change of the checked state: the state told, read when it was told (as a bridge reads it).
+    std::optional<bool> checked;
 };
 
 // A screen reader listening while it lives: Qt's accessibility is switched on as a screen reader

@@ -29,6 +29,22 @@ QString pathOf(QAccessibleInterface* iface)
     return kObjects + QLatin1Char('/') + QString::number(QAccessible::uniqueId(iface));
 }
 
+// An object as the bus names it: the program's name on the bus and the object's path.
+QDBusArgument reference(const QDBusConnection& bus, const QString& path)
+{
+    QDBusArgument object;
+    object.beginStructure();
+    object << bus.baseService() << QDBusObjectPath(path);
+    object.endStructure();
+    return object;
+}
+
+// The application's root, the sender Qt's bridge names in its events.
+QDBusArgument rootReference(const QDBusConnection& bus)
+{
+    return reference(bus, kObjects + QStringLiteral("/root"));
+}
+
 // The requests that change something, and whether their answer is "done or not".
 struct Change {
     const char* interface;
@@ -130,18 +146,33 @@ void announceExpanded(QObject* heading, bool expanded)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(heading);
     if (!bus.isConnected() || !iface)
         return;
-    // As Qt's bridge sends its own state changes: kind, new state, 0, the object, and the
-    // application's root as sender.
+    // A screen reader keeps the states it has read and changes only those it is told of: the state
+    // that ends goes first, so "collapsed" is gone when "expanded" comes, and back.
     const QString path = pathOf(iface);
-    QDBusArgument sender;
-    sender.beginStructure();
-    sender << bus.baseService() << QDBusObjectPath(kObjects + QStringLiteral("/root"));
-    sender.endStructure();
-    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
-                                                     QStringLiteral("StateChanged"));
-    signal << QStringLiteral("expanded") << int(expanded) << 0
-           << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(path))))
-           << QVariant::fromValue(sender);
+    const QString opened = QStringLiteral("expanded");
+    const QString closed = QStringLiteral("collapsed");
+    const std::pair<QString, bool> changes[] = { { expanded ? closed : opened, false }, { expanded ? opened : closed, true } };
+    for (const auto& [state, on] : changes) {
+        // As Qt's bridge sends its own state changes: kind, new state, 0, the object, and the
+        // application's root as sender.
+        QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
+                                                         QStringLiteral("StateChanged"));
+        signal << state << int(on) << 0 << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(path))))
+               << QVariant::fromValue(rootReference(bus));
+        bus.send(signal);
+    }
+}
+
+void announceActiveDescendant(QObject* owner, QAccessibleInterface* item)
+{
+    QDBusConnection bus = bridgeConnection();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(owner);
+    if (!bus.isConnected() || !iface || !item || !item->isValid())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(pathOf(iface), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                                     QStringLiteral("ActiveDescendantChanged"));
+    signal << QString() << 0 << 0 << QVariant::fromValue(QDBusVariant(QVariant::fromValue(reference(bus, pathOf(item)))))
+           << QVariant::fromValue(rootReference(bus));
     bus.send(signal);
 }
 

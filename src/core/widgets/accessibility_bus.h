@@ -14,6 +14,7 @@ namespace velun {
 // connection to that bus:
 // - a part opened or closed: Qt tells assistive tools whether a heading's part is open, but
 //   passes no change of it on, so a screen reader would not hear it;
+// - the entry a focused control stands on, where the entry takes no focus itself;
 // - a window behind a modal dialog takes no action: mouse and keyboard cannot reach it, but
 //   Qt carries out whatever a screen reader asks of it there.
 // Without the bridge (no accessibility bus) these do nothing.
@@ -21,6 +22,11 @@ namespace velun {
 // Tells assistive tools that the part `heading` opens is now open or closed, as Qt's own state
 // change and, over the bus, as the change of the state "expanded".
 void announceExpanded(QObject* heading, bool expanded);
+
+// Tells assistive tools that `item` is now the entry the focused `owner` stands on, where the
+// entry takes no focus of its own (the current entry of a closed drop-down): as the change of the
+// owner's active descendant, which Qt's bridge does not pass on.
+void announceActiveDescendant(QObject* owner, QAccessibleInterface* item);
 
 // Puts the guard (below) in front of the bridge: now, if the bridge is on the bus, and whenever
 // it comes there later. Called before the first window; calling it again does no harm.

@@ -49,7 +49,8 @@ void selectChoice(QComboBox* box)
         selection->clearCurrentIndex();
 }
 
-// A list that closes gives up its current item (see selectChoice).
+// A list that closes gives up its current item (see selectChoice), once the box has taken it: the
+// box hides its list first and then chooses the list's current item.
 class ClosingList : public QObject {
 public:
     explicit ClosingList(QComboBox* box) : QObject(box), box_(box) { }
@@ -58,7 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Hide && box_->view() && watched == box_->view()->window())
-            selectChoice(box_);
+            QMetaObject::invokeMethod(box_, [box = box_] { selectChoice(box); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 
@@ -101,6 +102,19 @@ void watchList(QComboBox* box)
     });
 }
 
+// The current entry of the focused box, told as the item the box stands on while its list is
+// closed: a closed list takes no focus (see selectChoice), and a screen reader speaks neither the
+// box's new text nor its new value.
+void announceChoice(QComboBox* box)
+{
+    if (!box->hasFocus() || box->view()->isVisible())
+        return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box->view());
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    if (table && box->currentIndex() >= 0 && box->currentIndex() < table->rowCount())
+        announceActiveDescendant(box, table->cellAt(box->currentIndex(), box->modelColumn()));
+}
+
 // The box's list keeps its current entry selected, so that the entry is the selected item of
 // the list even while the list is closed, and the current text goes out as a change of text.
 void followChoice(QComboBox* box)
@@ -122,6 +136,7 @@ void followChoice(QComboBox* box)
         QAccessibleTextUpdateEvent changed(box, 0, *last, now);
         *last = now;
         QAccessible::updateAccessibility(&changed);
+        announceChoice(box);
     });
 }
 

@@ -2,13 +2,16 @@
 
 #include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/application_filter.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPromise>
 #include <QShortcut>
+#include <QTimer>
 
 namespace velun {
 
@@ -39,6 +42,27 @@ QAccessibleInterface* screenFactory(const QString&, QObject* object)
     return nullptr;
 }
 
+constexpr const char* kPopupEscapes = "velunPopupEscapes";
+bool popupTookEscape = false;
+
+// Notes an Escape that closes a popup (a drop-down's list): Qt offers that key to the shortcuts of
+// the window below as well, once the popup has gone.
+class PopupEscapes : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget()
+            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel) && !popupTookEscape) {
+            popupTookEscape = true;
+            QTimer::singleShot(0, this, [] { popupTookEscape = false; });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 struct Navigator::Entry {
@@ -58,7 +82,11 @@ Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent)
     // Escape leaves a pushed screen like the back arrow; open dialogs and popups take it first.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { pop(); });
+    installApplicationFilterOnce<PopupEscapes>(QCoreApplication::instance(), kPopupEscapes);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (!popupTookEscape)
+            pop();
+    });
 }
 
 Navigator::~Navigator()

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -146,17 +147,20 @@ SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* p
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
     switch_ = new ToggleSwitch(this);
-    switch_->setAccessibleName(title);
-    // Part of the row, which takes the focus and shows the hand.
+    // Part of the row, which takes the focus and shows the hand, and which assistive tools meet
+    // as the one check box: the switch tells nothing of its own.
+    markDecorative(switch_);
     switch_->setFocusPolicy(Qt::NoFocus);
     switch_->unsetCursor();
     row->addWidget(switch_, 0, Qt::AlignVCenter);
     connect(switch_, &ToggleSwitch::toggled, this, [this](bool on) {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
+        QPointer<SwitchTile> self(this);
+        toggling_ = true;
         Q_EMIT toggled(on);
+        if (!self)
+            return;
+        toggling_ = false;
+        tellChecked(true);
     });
 }
 
@@ -168,6 +172,22 @@ bool SwitchTile::isChecked() const
 void SwitchTile::setChecked(bool on)
 {
     switch_->setChecked(on);
+    if (!toggling_)
+        tellChecked(false);
+}
+
+// A toggle by the user is answered once, with the state its handlers left (a refused one stays
+// off and is heard so); a change made otherwise is told when it changes what was told.
+void SwitchTile::tellChecked(bool always)
+{
+    const bool on = isChecked();
+    if (!always && on == toldChecked_)
+        return;
+    toldChecked_ = on;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void SwitchTile::mouseReleaseEvent(QMouseEvent* event)

@@ -46,9 +46,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void tellChecked(bool always);
+
     QLabel* title_;
     QLabel* subtitle_;
     ToggleSwitch* switch_;
+    // While the handlers of the user's toggle run, and the state assistive tools were last told.
+    bool toggling_ = false;
+    bool toldChecked_ = false;
 };
 
 } // namespace velun

@@ -295,12 +295,22 @@ void StatisticsScreen::rebuildControls()
 
     const OrderedTextMap dimensions = statDimensionsFor(lf);
     const QString current = effectiveDimension();
-    dimension_->blockSignals(true);
-    dimension_->clear();
-    for (const auto& [key, label] : dimensions)
-        dimension_->addItem(label, key);
-    dimension_->setCurrentIndex(dimension_->findData(current));
-    dimension_->blockSignals(false);
+    const QSignalBlocker quiet(dimension_);
+    // The entries are filled anew only when the mode changes them: each filling tells assistive
+    // tools of the box's entries again.
+    bool same = dimension_->count() == int(dimensions.size());
+    int row = 0;
+    for (const auto& [key, label] : dimensions) {
+        same = same && dimension_->itemData(row) == key && dimension_->itemText(row) == label;
+        ++row;
+    }
+    if (!same) {
+        dimension_->clear();
+        for (const auto& [key, label] : dimensions)
+            dimension_->addItem(label, key);
+    }
+    if (const int index = dimension_->findData(current); dimension_->currentIndex() != index)
+        dimension_->setCurrentIndex(index);
 
     const std::optional<StatDateRange> range = container_.read(statDateRangeProvider);
     rangeButton_->setIcon(symbolIcon(Symbol::Calendar, range ? indigo : grey));

@@ -6,16 +6,21 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/expansion_tile.h"
+#include "domain/services/column_mapping_service.h"
 #include "domain/providers/auditor_providers.h"
 #include "domain/services/auditor_service.h"
 #include "member_fixtures.h"
 #include "presentation/offices/auditor_screen.h"
+#include "presentation/import/column_resolution_dialog.h"
+#include "presentation/import/widgets/field_row.h"
 #include "presentation/offices/widgets/auditor_card.h"
 #include "accessibility_probe.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
 #include <QAccessibleActionInterface>
+#include <QComboBox>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -50,8 +55,9 @@ public:
         server_.setAnonymousAuthenticationAllowed(true);
         connect(&server_, &QDBusServer::newConnection, this, [this](const QDBusConnection& c) {
             peer_ = std::make_unique<QDBusConnection>(c);
-            peer_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                           QStringLiteral("StateChanged"), this, SLOT(heard(QDBusMessage)));
+            for (const char* member : { "StateChanged", "ActiveDescendantChanged" })
+                peer_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                               QString::fromLatin1(member), this, SLOT(heard(QDBusMessage)));
         });
         program_ = QDBusConnection::connectToPeer(server_.address(), QStringLiteral("a11y"));
         processEventsUntil([this] { return peer_ && program_.isConnected(); });
@@ -65,7 +71,16 @@ public:
 
     bool isConnected() const { return peer_ && program_.isConnected(); }
     QDBusConnection& program() { return program_; }
-    QList<QDBusMessage>& stateChanges() { return heard_; }
+    QList<QDBusMessage> stateChanges() const { return heard(QStringLiteral("StateChanged")); }
+    QList<QDBusMessage> heard(const QString& member) const
+    {
+        QList<QDBusMessage> out;
+        for (const QDBusMessage& m : heard_) {
+            if (m.member() == member)
+                out << m;
+        }
+        return out;
+    }
 
     // Sends `member` of `interface` to what `target` stands for; the answer, or none.
     std::optional<QDBusMessage> ask(QWidget* target, const QString& interface, const QString& member,
@@ -112,7 +127,7 @@ void addAuditorWithRecord(ScreenHarness& h)
 } // namespace
 
 // A heading that opens its part tells a screen reader over the bus that the part is now open,
-// and closed again: the state "expanded" of the heading's own object.
+// and closed again: the states "expanded" and "collapsed" of the heading's own object.
 TEST(AccessibilityBus, ExpandersSendTheirOpeningAndClosing)
 {
     BusPeer bus;
@@ -136,7 +151,7 @@ TEST(AccessibilityBus, ExpandersSendTheirOpeningAndClosing)
         // What was heard of this heading, as (state, new value).
         const auto heard = [&] {
             QStringList told;
-            for (const QDBusMessage& m : std::as_const(bus.stateChanges())) {
+            for (const QDBusMessage& m : bus.stateChanges()) {
                 if (m.path() == pathOf(c.header))
                     told << m.arguments().value(0).toString() + QLatin1Char('=') + m.arguments().value(1).toString();
             }
@@ -144,13 +159,74 @@ TEST(AccessibilityBus, ExpandersSendTheirOpeningAndClosing)
         };
         for (const bool open : { true, false }) {
             ASSERT_TRUE(doAccessibleAction(c.header, QAccessibleActionInterface::pressAction())) << c.heading;
-            const QStringList expected = open ? QStringList { QStringLiteral("expanded=1") }
-                                              : QStringList { QStringLiteral("expanded=1"), QStringLiteral("expanded=0") };
+            // A reader changes in the states it holds only those it is told of: the one that
+            // ends goes first, so the heading is never heard both open and closed.
+            const QStringList opened { QStringLiteral("collapsed=0"), QStringLiteral("expanded=1") };
+            const QStringList expected
+                = open ? opened : opened + QStringList { QStringLiteral("expanded=0"), QStringLiteral("collapsed=1") };
             EXPECT_TRUE(processEventsUntil([&] { return heard() == expected; }))
                 << c.heading << ": " << heard().join(QStringLiteral(", ")).toStdString();
             EXPECT_EQ(accessible(c.header)->state().expanded, open) << c.heading;
         }
     }
+}
+
+namespace {
+
+// The object an event names as its detail: a program's name on the bus and an object's path.
+QAccessibleInterface* objectOf(const QDBusMessage& event)
+{
+    const QDBusArgument reference = qvariant_cast<QDBusVariant>(event.arguments().value(3)).variant().value<QDBusArgument>();
+    QString service;
+    QDBusObjectPath path;
+    reference.beginStructure();
+    reference >> service >> path;
+    reference.endStructure();
+    return QAccessible::accessibleInterface(path.path().section(QLatin1Char('/'), -1).toUInt());
+}
+
+} // namespace
+
+// A closed drop-down changed by Down or Up tells a screen reader its new entry as the item it now
+// stands on (its active descendant): of Qt's own news of the change (a new text, a new value)
+// a screen reader speaks nothing. Only the focused box tells it; the boxes of "Spalten zuordnen"
+// that the choice refills say nothing.
+TEST(AccessibilityBus, ClosedDropDownTellsTheEntryItStandsOn)
+{
+    BusPeer bus;
+    ASSERT_TRUE(bus.isConnected());
+    QWidget screen;
+    screen.resize(900, 700);
+    screen.show();
+    const ColumnMatchResult missing = ColumnMappingService::checkMapping(ColumnMappingService::defaultStammdatenMapping(),
+        { QStringLiteral("Mitgliedsnummer"), QStringLiteral("Vorname"), QStringLiteral("Nachname"), QStringLiteral("Ort") });
+    auto* dialog = new ColumnResolutionDialog(missing, ColumnMappingService::stammdatenFieldLabels(), &screen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->activateWindow();
+    QComboBox* box = dialog->row(QStringLiteral("memberId"))->comboBox();
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return box->hasFocus(); }));
+    for (const Qt::Key key : { Qt::Key_Down, Qt::Key_Down, Qt::Key_Up }) {
+        const qsizetype mark = bus.heard(QStringLiteral("ActiveDescendantChanged")).size();
+        QTest::keyClick(box, key);
+        const QString entry = box->currentText();
+        ASSERT_FALSE(entry.isEmpty());
+        QList<QDBusMessage> told;
+        processEventsUntil([&] {
+            told = bus.heard(QStringLiteral("ActiveDescendantChanged")).mid(mark);
+            return !told.isEmpty();
+        });
+        QApplication::processEvents();
+        told = bus.heard(QStringLiteral("ActiveDescendantChanged")).mid(mark);
+        ASSERT_EQ(told.size(), 1) << entry.toStdString();
+        EXPECT_EQ(told.first().path(), pathOf(box)) << entry.toStdString();
+        QAccessibleInterface* item = objectOf(told.first());
+        ASSERT_NE(item, nullptr) << entry.toStdString();
+        EXPECT_EQ(item->text(QAccessible::Name), entry);
+        EXPECT_EQ(item->parent() ? item->parent()->object() : nullptr, static_cast<QObject*>(box->view())) << entry.toStdString();
+    }
+    dialog->close();
 }
 
 // While a question is open, a screen reader can read the screen behind it but not act on it:

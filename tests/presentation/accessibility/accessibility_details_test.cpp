@@ -24,10 +24,14 @@
 #include "presentation/member/widgets/custom_field_dialog.h"
 #include "presentation/phone_list/phone_list_screen.h"
 #include "presentation/phone_list/widgets/delegate_chip.h"
+#include "presentation/settings/settings_screen.h"
+#include "presentation/settings/widgets/birthday_notification_section.h"
 #include "presentation/statistics/statistics_screen.h"
 #include "presentation/statistics/widgets/date_range_picker_dialog.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/multi_select_filter_field.h"
+#include "core/widgets/switch_tile.h"
+#include "fake_platform.h"
 #include "accessibility_probe.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
@@ -426,4 +430,47 @@ TEST(AccessibilityDetails, MenusAreNamedAfterTheirButtons)
         EXPECT_EQ(*heard, accessibleNameOf(button)) << c.name;
         QApplication::processEvents();
     }
+}
+
+// A switch is heard once per press, with the state it ends in: turned back at once because the
+// permission for notifications is refused, "not checked"; allowed, "checked" once the answer came.
+// The switch drawn inside the row tells nothing of its own.
+TEST(AccessibilityDetails, ASwitchIsHeardWithTheStateItEndsIn)
+{
+    FakePlatform platform;
+    ScreenHarness h("a11y-refused-switch");
+    auto* screen = h.push(new SettingsScreen(h.container()));
+    ASSERT_TRUE(processEventsUntil([&] { return screen->isLoaded(); }));
+    BirthdayNotificationSection* section = screen->birthdayNotifications();
+    section->setExpanded(true);
+    SwitchTile* tile = section->switchTile(false);
+    const QString name = accessibleNameOf(tile);
+    EXPECT_EQ(name, QStringLiteral("Ortsgruppe (OG) aktivieren"));
+    tile->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return tile->hasFocus(); }));
+    ScreenReader reader;
+    const auto toldSince = [&](int mark) {
+        QApplication::processEvents();
+        QStringList told;
+        for (const Heard& heard : reader.heardSince(mark)) {
+            if (heard.checked)
+                told << heard.name + (*heard.checked ? QStringLiteral(": checked") : QStringLiteral(": not checked"));
+        }
+        return told;
+    };
+
+    platform.notifications->permission = false;
+    int mark = reader.mark();
+    QTest::keyClick(tile, Qt::Key_Space);
+    ASSERT_TRUE(h.waitForMessage(QStringLiteral("Benachrichtigungs-Berechtigung wurde verweigert")));
+    EXPECT_FALSE(tile->isChecked());
+    EXPECT_EQ(toldSince(mark), QStringList { name + QStringLiteral(": not checked") });
+
+    platform.notifications->permission = true;
+    mark = reader.mark();
+    QTest::keyClick(tile, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return tile->isChecked(); }));
+    const QStringList told = toldSince(mark);
+    EXPECT_EQ(told.value(told.size() - 1), name + QStringLiteral(": checked")) << told.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(told.count(name + QStringLiteral(": checked")), 1) << told.join(QStringLiteral(", ")).toStdString();
 }

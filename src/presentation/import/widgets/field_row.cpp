@@ -97,25 +97,44 @@ void FieldRow::setOptions(const QStringList& offered, const std::optional<QStrin
 {
     const QSignalBlocker block(combo_);
     current_ = current;
-    combo_->clear();
-    if (!required_) {
-        combo_->addItem(ignoreLabel());
+    QStringList entries = offered;
+    // A choice that is no longer offered stays visible as the last entry.
+    if (current && !entries.contains(*current))
+        entries.append(*current);
+    syncEntries(entries);
+    const int index = current ? combo_->findData(*current) : (required_ ? -1 : 0);
+    if (combo_->currentIndex() != index)
+        combo_->setCurrentIndex(index);
+    applyStyle();
+}
+
+// Every box of the dialog is handed its offers after each choice. Only the entries that differ
+// are taken out or put in: a box filled anew would tell assistive tools of a new current entry
+// twice, and fifty boxes at once drown what the user did.
+void FieldRow::syncEntries(const QStringList& entries)
+{
+    const int first = required_ ? 0 : 1;
+    if (!required_ && (combo_->count() == 0 || combo_->itemData(0).isValid())) {
+        combo_->insertItem(0, ignoreLabel());
         QFont italic = combo_->font();
         italic.setItalic(true);
         combo_->setItemData(0, italic, Qt::FontRole);
         combo_->setItemData(0, kGrey, Qt::ForegroundRole);
     }
-    QStringList entries = offered;
-    // A choice that is no longer offered stays visible as the last entry.
-    if (current && !entries.contains(*current))
-        entries.append(*current);
-    for (const QString& header : entries)
-        combo_->addItem(header, header);
-    if (current)
-        combo_->setCurrentIndex(combo_->findData(*current));
-    else
-        combo_->setCurrentIndex(required_ ? -1 : 0);
-    applyStyle();
+    for (int i = 0; i < entries.size(); ++i) {
+        const int row = first + i;
+        if (row < combo_->count() && combo_->itemData(row).toString() == entries[i])
+            continue;
+        const int later = combo_->findData(entries[i]);
+        if (later > row) {
+            for (int r = later - 1; r >= row; --r)
+                combo_->removeItem(r);
+        } else {
+            combo_->insertItem(row, entries[i], entries[i]);
+        }
+    }
+    while (combo_->count() > first + entries.size())
+        combo_->removeItem(combo_->count() - 1);
 }
 
 QStringList FieldRow::offeredHeaders() const
@@ -152,11 +171,14 @@ void FieldRow::applyStyle()
         sheet += QStringLiteral("QComboBox { color: %1; }").arg(kRequiredRed.name());
     else if (ignored)
         sheet += QStringLiteral("QComboBox { color: %1; font-style: italic; }").arg(kGrey.name());
-    combo_->setStyleSheet(sheet);
+    if (combo_->styleSheet() != sheet)
+        combo_->setStyleSheet(sheet);
     // The placeholder is drawn in the palette's placeholder colour.
-    QPalette pal = combo_->palette();
-    pal.setColor(QPalette::PlaceholderText, kRequiredRed);
-    combo_->setPalette(pal);
+    if (combo_->palette().color(QPalette::PlaceholderText) != kRequiredRed) {
+        QPalette pal = combo_->palette();
+        pal.setColor(QPalette::PlaceholderText, kRequiredRed);
+        combo_->setPalette(pal);
+    }
 }
 
 } // namespace velun

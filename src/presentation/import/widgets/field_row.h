@@ -41,6 +41,7 @@ public:
 
 private:
     void applyStyle();
+    void syncEntries(const QStringList& entries);
 
     QString fieldKey_;
     bool required_;
