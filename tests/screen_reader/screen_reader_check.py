@@ -1019,8 +1019,8 @@ class Checks:
         self.back_home("Delegation importieren")
 
     def custom_field(self):
-        """The edit button of a custom field says which field it edits; its dialog's value field
-        has a name."""
+        """The edit button of a custom field says which field it edits and its value; its dialog's
+        value field has a name."""
         pyatspi = self.pyatspi
         screen = self.open_screen("Mitglieder")
         row = self.wait_find(screen, lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM and n.name.startswith("Nachname 0,"),
@@ -1028,12 +1028,13 @@ class Checks:
         self.p.press(row, row.name)
         self.p.wait_for_screens(3, "(opening the member card)")
         card = self.p.navigator.getChildAtIndex(2)
-        wanted = CUSTOM_FIELD + " bearbeiten"
+        # The button says the field and its value (the member has none).
+        wanted = CUSTOM_FIELD + ": kein Wert, bearbeiten"
         # Further down the card than the window shows, as a screen reader reaches it.
         deadline = time.monotonic() + self.wait
         while True:
             edit = find_node(self.pyatspi, card, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                             and n.name in (wanted, "Bearbeiten"), 40)
+                             and (n.name.startswith(CUSTOM_FIELD) or n.name == "Bearbeiten"), 40)
             if edit is not None:
                 break
             self.p.alive("(the member card)")
@@ -1217,10 +1218,9 @@ def inside_bus(args):
         env["XDG_RUNTIME_DIR"] = runtime
         make_store(args.program, home, args.members, env)
         if args.orca:
-            # The screen reader itself listens too, with a window manager as on a desktop.
+            # The screen reader itself listens too (no window manager: the keyboard of the
+            # points read back gives windows the input focus itself).
             import orca_check
-            children.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL))
             try:
                 orca, _ = orca_check.start_orca(work, env)
             except orca_check.Failure as e:

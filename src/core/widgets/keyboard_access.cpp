@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -76,9 +77,9 @@ bool keepsOwnReturn(const QAbstractButton* button)
     return qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
 }
 
-// A list takes the focus on a row, the first when it has no current one: otherwise the first
-// Down goes to the second row, and a screen reader hears only the list. Once the list has the
-// focus, so that the row is heard as the focus. Not in popups (a drop-down's list takes its
+// A list takes the focus on a row, the first when it has no current one, and a screen reader
+// hears that row: Qt tells the row first and the list after it, so the reader heard only the
+// list, and its first Down spoke the second row. Not in popups (a drop-down's list takes its
 // row from the box).
 void giveCurrentRow(QAbstractItemView* view, Qt::FocusReason reason)
 {
@@ -86,13 +87,23 @@ void giveCurrentRow(QAbstractItemView* view, Qt::FocusReason reason)
         return;
     QMetaObject::invokeMethod(
         view,
-        [view] {
-            QAbstractItemModel* model = view->model();
-            if (!view->hasFocus() || !model || !view->selectionModel() || view->currentIndex().isValid())
+        [view = QPointer<QAbstractItemView>(view)] {
+            QAbstractItemModel* model = view ? view->model() : nullptr;
+            if (!model || !view->hasFocus() || !view->selectionModel())
                 return;
-            const QModelIndex first = model->index(0, 0, view->rootIndex());
-            if (first.isValid() && (model->flags(first) & Qt::ItemIsEnabled))
-                view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            if (!view->currentIndex().isValid()) {
+                const QModelIndex first = model->index(0, 0, view->rootIndex());
+                if (first.isValid() && (model->flags(first) & Qt::ItemIsEnabled))
+                    view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+                return;
+            }
+            QAccessibleInterface* list = QAccessible::isActive() ? QAccessible::queryAccessibleInterface(view) : nullptr;
+            QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+            const QModelIndex current = view->currentIndex();
+            if (QAccessibleInterface* row = table ? table->cellAt(current.row(), current.column()) : nullptr) {
+                QAccessibleEvent focus(row, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
         },
         Qt::QueuedConnection);
 }

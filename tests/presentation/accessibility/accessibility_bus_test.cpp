@@ -18,6 +18,7 @@
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QDBusArgument>
