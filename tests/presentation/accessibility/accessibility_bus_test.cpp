@@ -196,6 +196,7 @@ TEST(AccessibilityBus, ClosedDropDownTellsTheEntryItStandsOn)
 {
     BusPeer bus;
     ASSERT_TRUE(bus.isConnected());
+    ScreenReader reader;
     QWidget screen;
     screen.resize(900, 700);
     screen.show();

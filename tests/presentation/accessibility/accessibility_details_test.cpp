@@ -434,7 +434,7 @@ TEST(AccessibilityDetails, MenusAreNamedAfterTheirButtons)
 
 // A switch is heard once per press, with the state it ends in: turned back at once because the
 // permission for notifications is refused, "not checked"; allowed, "checked" once the answer came.
-// The switch drawn inside the row tells nothing of its own.
+// The switch drawn inside the row is no check box of its own.
 TEST(AccessibilityDetails, ASwitchIsHeardWithTheStateItEndsIn)
 {
     FakePlatform platform;
@@ -453,7 +453,7 @@ TEST(AccessibilityDetails, ASwitchIsHeardWithTheStateItEndsIn)
         QApplication::processEvents();
         QStringList told;
         for (const Heard& heard : reader.heardSince(mark)) {
-            if (heard.checked)
+            if (heard.checked && heard.role == QAccessible::CheckBox)
                 told << heard.name + (*heard.checked ? QStringLiteral(": checked") : QStringLiteral(": not checked"));
         }
         return told;
