@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -108,12 +109,17 @@ void giveCurrentRow(QAbstractItemView* view, Qt::FocusReason reason)
         Qt::QueuedConnection);
 }
 
-// The window the keyboard goes back to when `closing` has closed: a dialog still open, else the
-// window it stood over, else the program's main window.
+// The window the keyboard goes back to when `closing` has closed: a modal dialog still open,
+// else the window it stood over, else the program's main window; none while another dialog
+// shows (one that opened as this one closed takes the keyboard itself).
 QWidget* windowAfter(QDialog* closing, QWidget* beneath)
 {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != closing && modal->isVisible())
         return modal;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != closing && top->isVisible() && qobject_cast<QDialog*>(top))
+            return nullptr;
+    }
     if (beneath && beneath->isVisible())
         return beneath;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -123,8 +129,8 @@ QWidget* windowAfter(QDialog* closing, QWidget* beneath)
     return nullptr;
 }
 
-// A dialog that closes gives the keyboard back. Window managers mostly do that themselves, but
-// not always (with a screen reader running, the main window was seen left inactive after a
+// A file dialog that closes gives the keyboard back. Window managers mostly do that themselves,
+// but not always (with a screen reader running, the main window was seen left inactive after a
 // file dialog): then no key reaches the program until the user switches windows.
 void giveKeyboardBack(QDialog* closing)
 {
@@ -167,7 +173,9 @@ protected:
             return true;
         }
         case QEvent::Hide:
-            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+            // File dialogs only: a sheet of ours that closes as another opens must not take
+            // the keyboard from the new one.
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog && dialog->isWindow())
                 giveKeyboardBack(dialog);
             break;
         case QEvent::Polish:

@@ -12,8 +12,8 @@ namespace velun {
 //   read with the arrow and page keys). Otherwise Tab goes straight to what is inside, the view
 //   follows the focus, and the page keys still scroll from there.
 // - a list that takes the focus without a current row starts on its first row;
-// - a dialog that closes leaves the keyboard with the window beneath it (or the dialog still
-//   open), should the window manager leave no window of the program active.
+// - a file dialog that closes leaves the keyboard with the window beneath it (or the dialog
+//   still open), should the window manager leave no window of the program active.
 // Installed once on the application; later calls do nothing.
 void installKeyboardAccess(QCoreApplication* app);
 

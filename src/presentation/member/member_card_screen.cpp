@@ -554,7 +554,7 @@ QWidget* MemberCardScreen::buildCustomFieldsSection(QWidget* parent)
 
 void MemberCardScreen::showCustomValue(MemberCardRow* row, QToolButton* edit, const QString& text)
 {
-    row->valueLabel()->setText(text);
+    row->setValue(text);
     row->valueLabel()->setStyleSheet(text == u"—" ? QStringLiteral("color: #9E9E9E;") : QString());
     // The value stands in a label outside the Tab order: the button says it.
     edit->setAccessibleName(QStringLiteral("%1: %2, bearbeiten")
