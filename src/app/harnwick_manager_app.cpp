@@ -5,6 +5,7 @@
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/accessible_containers.h"
 #include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/keyboard_access.h"
 #include "core/widgets/control_character_filter.h"
@@ -32,6 +33,7 @@ HarnwickManagerApp::HarnwickManagerApp(std::unique_ptr<ProviderContainer> contai
     installKeyboardAccess(QCoreApplication::instance());
     installControlCharacterFilter(QCoreApplication::instance());
     installAccessibleInterfaces();
+    installAccessibleContainers();
     applySystemTheme();
 
     auto* column = new QVBoxLayout(this);

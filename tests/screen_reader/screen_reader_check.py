@@ -15,10 +15,11 @@ keyboard with the focus kept. Fails when the program dies or stops answering, or
 or one of these points cannot be reached or read.
 
     screen_reader_check.py PROGRAM [--members N] [--rounds N] [--walkers N] [--checks A,B] [--showing-only]
-                           [--keep] [--gdb]
+                           [--orca] [--keep] [--gdb]
 
---showing-only lets the reading client skip what is not shown; --gdb runs the program under
-gdb and prints its back trace when it dies; VELUN_VERBOSE=1 prints each screen as it opens.
+--showing-only lets the reading client skip what is not shown; --orca runs the screen reader Orca
+beside them; --gdb runs the program under gdb and prints its back trace when it dies;
+VELUN_VERBOSE=1 prints each screen as it opens.
 
 Needs Xvfb, dbus-run-session, at-spi-bus-launcher, python3-pyatspi and libXtst (scripts/setup).
 Every wait is bounded; the whole run stops after --deadline seconds.
@@ -510,12 +511,12 @@ class Presser:
             if time.monotonic() > deadline:
                 raise Failure("the home screen did not show within 30 s")
             time.sleep(0.1)
-        # The screen stack: the outermost layered pane above the home screen's menu button.
+        # The screen stack: the outermost panel above the home screen's menu button.
         self.navigator = self.home = None
         node = self.menu_button
         while node is not None and node != self.app:
             parent = node.parent
-            if parent is not None and parent.getRole() == self.pyatspi.ROLE_LAYERED_PANE:
+            if parent is not None and parent.getRole() in (self.pyatspi.ROLE_PANEL, self.pyatspi.ROLE_LAYERED_PANE):
                 self.navigator, self.home = parent, node
             node = parent
         if self.navigator is None:
@@ -872,8 +873,8 @@ class Checks:
         self.tell("3", "%s %r, description %r" % (search.getRoleName(), search.name, search.description))
         self.back(screen, "Telefonliste")
 
-    def alert(self):
-        """Messages show as an alert named by their text; a second message in the same window is
+    def message(self):
+        """Messages show as a notification named by their text; a second message in the same window is
         heard with its own text, not the first one's."""
         pyatspi = self.pyatspi
         first, second = "Benachrichtigungs-Berechtigung wurde verweigert", "Einstellungen gespeichert"
@@ -885,8 +886,8 @@ class Checks:
                                 "(the birthday switch)")
         t0 = self.heard.settle()
         self.act(switch, "Toggle", "the switch " + switch.name)
-        showing_alert = lambda e: e[1] == "object:state-changed:showing" and e[2] == 1 and e[3] == "alert"
-        one = self.heard.wait(t0, showing_alert, "showing of an alert")
+        showing = lambda e: e[1] == "object:state-changed:showing" and e[2] == 1 and e[3] == "notification"
+        one = self.heard.wait(t0, showing, "showing of a notification")
         # Saving needs the group's name, typed into its field.
         personal = self.wait_find(screen, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts="Persönliche Daten"),
                                   "(the section Persönliche Daten)")
@@ -897,7 +898,7 @@ class Checks:
         t1 = self.heard.settle()
         self.p.press(self.button(screen, "Speichern", "(settings)"), "Speichern")
         # The second shows once the first has had its time.
-        two = self.heard.wait(t1, showing_alert, "showing of a second alert", timeout=15)
+        two = self.heard.wait(t1, showing, "showing of a second notification", timeout=15)
         if (one[4], two[4]) != (first, second):
             raise Failure("two messages in one window were heard as %r and %r, not %r and %r"
                           % (one[4], two[4], first, second))
@@ -1018,8 +1019,8 @@ class Checks:
         self.back_home("Delegation importieren")
 
     def custom_field(self):
-        """The edit button of a custom field says which field it edits; its dialog's value field
-        has a name."""
+        """The edit button of a custom field says which field it edits and its value; its dialog's
+        value field has a name."""
         pyatspi = self.pyatspi
         screen = self.open_screen("Mitglieder")
         row = self.wait_find(screen, lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM and n.name.startswith("Nachname 0,"),
@@ -1027,12 +1028,13 @@ class Checks:
         self.p.press(row, row.name)
         self.p.wait_for_screens(3, "(opening the member card)")
         card = self.p.navigator.getChildAtIndex(2)
-        wanted = CUSTOM_FIELD + " bearbeiten"
+        # The button says the field and its value (the member has none).
+        wanted = CUSTOM_FIELD + ": kein Wert, bearbeiten"
         # Further down the card than the window shows, as a screen reader reaches it.
         deadline = time.monotonic() + self.wait
         while True:
             edit = find_node(self.pyatspi, card, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                             and n.name in (wanted, "Bearbeiten"), 40)
+                             and (n.name.startswith(CUSTOM_FIELD) or n.name == "Bearbeiten"), 40)
             if edit is not None:
                 break
             self.p.alive("(the member card)")
@@ -1135,7 +1137,7 @@ def actions_of(node):
         return []
 
 
-CHECKS = ["picked_day", "dropdown", "phone_row", "alert", "file_dialog", "column_mapping", "call_list",
+CHECKS = ["picked_day", "dropdown", "phone_row", "message", "file_dialog", "column_mapping", "call_list",
           "custom_field", "dashboard"]
 
 
@@ -1215,6 +1217,15 @@ def inside_bus(args):
             env.pop(key, None)
         env["XDG_RUNTIME_DIR"] = runtime
         make_store(args.program, home, args.members, env)
+        if args.orca:
+            # The screen reader itself listens too (no window manager: the keyboard of the
+            # points read back gives windows the input focus itself).
+            import orca_check
+            try:
+                orca, _ = orca_check.start_orca(work, env)
+            except orca_check.Failure as e:
+                raise Failure(str(e))
+            children.append(orca)
 
         app_log = open(os.path.join(work, "program.log"), "w+b")
         wrap = ["gdb", "-q", "-batch", "-ex", "run", "-ex", "thread apply all bt 30", "--args"] if args.gdb else []
@@ -1334,6 +1345,8 @@ def main():
     # empty for none).
     parser.add_argument("--checks", default=",".join(CHECKS))
     parser.add_argument("--showing-only", action="store_true")
+    # Runs the screen reader Orca beside the clients (by hand: it needs orca and openbox).
+    parser.add_argument("--orca", action="store_true")
     parser.add_argument("--keep", action="store_true")
     # Runs the program under gdb and prints its back trace when it dies (by hand only).
     parser.add_argument("--gdb", action="store_true")

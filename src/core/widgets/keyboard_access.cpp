@@ -3,14 +3,19 @@
 #include "core/widgets/application_filter.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace velun {
 
@@ -73,6 +78,74 @@ bool keepsOwnReturn(const QAbstractButton* button)
     return qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
 }
 
+// A list takes the focus on a row, the first when it has no current one, and a screen reader
+// hears that row: Qt tells the row first and the list after it, so the reader heard only the
+// list, and its first Down spoke the second row. Not in popups (a drop-down's list takes its
+// row from the box).
+void giveCurrentRow(QAbstractItemView* view, Qt::FocusReason reason)
+{
+    if (reason == Qt::MouseFocusReason || view->window()->windowType() == Qt::Popup)
+        return;
+    QMetaObject::invokeMethod(
+        view,
+        [view = QPointer<QAbstractItemView>(view)] {
+            QAbstractItemModel* model = view ? view->model() : nullptr;
+            if (!model || !view->hasFocus() || !view->selectionModel())
+                return;
+            if (!view->currentIndex().isValid()) {
+                const QModelIndex first = model->index(0, 0, view->rootIndex());
+                if (first.isValid() && (model->flags(first) & Qt::ItemIsEnabled))
+                    view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+                return;
+            }
+            QAccessibleInterface* list = QAccessible::isActive() ? QAccessible::queryAccessibleInterface(view) : nullptr;
+            QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+            const QModelIndex current = view->currentIndex();
+            if (QAccessibleInterface* row = table ? table->cellAt(current.row(), current.column()) : nullptr) {
+                QAccessibleEvent focus(row, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// The window the keyboard goes back to when `closing` has closed: a modal dialog still open,
+// else the window it stood over, else the program's main window; none while another dialog
+// shows (one that opened as this one closed takes the keyboard itself).
+QWidget* windowAfter(QDialog* closing, QWidget* beneath)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != closing && modal->isVisible())
+        return modal;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != closing && top->isVisible() && qobject_cast<QDialog*>(top))
+            return nullptr;
+    }
+    if (beneath && beneath->isVisible())
+        return beneath;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != closing && top->isVisible() && top->windowType() == Qt::Window && !qobject_cast<QDialog*>(top))
+            return top;
+    }
+    return nullptr;
+}
+
+// A file dialog that closes gives the keyboard back. Window managers mostly do that themselves,
+// but not always (with a screen reader running, the main window was seen left inactive after a
+// file dialog): then no key reaches the program until the user switches windows.
+void giveKeyboardBack(QDialog* closing)
+{
+    QPointer<QWidget> beneath = closing->parentWidget() ? closing->parentWidget()->window() : nullptr;
+    QTimer::singleShot(0, QCoreApplication::instance(), [closing = QPointer<QDialog>(closing), beneath] {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active->isVisible() && active != closing)
+            return;
+        if (QWidget* target = windowAfter(closing, beneath)) {
+            target->activateWindow();
+            target->raise();
+        }
+    });
+}
+
 class KeyboardAccess : public QObject {
 public:
     using QObject::QObject;
@@ -99,6 +172,12 @@ protected:
                 button->click();
             return true;
         }
+        case QEvent::Hide:
+            // File dialogs only: a sheet of ours that closes as another opens must not take
+            // the keyboard from the new one.
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog && dialog->isWindow())
+                giveKeyboardBack(dialog);
+            break;
         case QEvent::Polish:
         case QEvent::Show:
             if (auto* area = qobject_cast<QScrollArea*>(watched))
@@ -109,6 +188,8 @@ protected:
                 break;
             auto* widget = static_cast<QWidget*>(watched);
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+                giveCurrentRow(view, reason);
             if (auto* area = qobject_cast<QScrollArea*>(widget)) {
                 updateScrollTabStop(area);
                 // It was a stop when the chain was walked; what it holds now takes the focus,

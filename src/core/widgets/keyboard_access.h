@@ -11,6 +11,9 @@ namespace velun {
 // - a scroll area is a Tab stop only while nothing inside it takes the focus (a page of text,
 //   read with the arrow and page keys). Otherwise Tab goes straight to what is inside, the view
 //   follows the focus, and the page keys still scroll from there.
+// - a list that takes the focus without a current row starts on its first row;
+// - a file dialog that closes leaves the keyboard with the window beneath it (or the dialog
+//   still open), should the window manager leave no window of the program active.
 // Installed once on the application; later calls do nothing.
 void installKeyboardAccess(QCoreApplication* app);
 

@@ -1,7 +1,10 @@
 #include "core/widgets/navigator.h"
 
+#include "core/widgets/accessible_interfaces.h"
+#include "core/widgets/app_bar.h"
 #include "core/widgets/application_filter.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -13,6 +16,31 @@
 namespace velun {
 
 namespace {
+
+// A screen is a panel named by its title: a screen reader says it as the focus comes in, before
+// the control that takes the focus.
+class ScreenAccessible : public QAccessibleWidget {
+public:
+    explicit ScreenAccessible(QWidget* screen) : QAccessibleWidget(screen, QAccessible::Grouping) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) {
+            if (const auto* bar = widget()->findChild<AppBar*>())
+                s = bar->title();
+        }
+        return s;
+    }
+};
+
+QAccessibleInterface* screenFactory(const QString&, QObject* object)
+{
+    auto* widget = object && object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+    if (widget && qobject_cast<Navigator*>(widget->parentWidget()))
+        return new ScreenAccessible(widget);
+    return nullptr;
+}
 
 constexpr const char* kPopupEscapes = "velunPopupEscapes";
 bool popupTookEscape = false;
@@ -46,7 +74,8 @@ struct Navigator::Entry {
 
 Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent)
 {
-    addWidget(home);
+    installAccessibleFactory(screenFactory);
+    addScreen(home);
     auto* back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
     connect(back, &QShortcut::activated, this, [this] { pop(); });
@@ -87,13 +116,23 @@ QFuture<QVariant> Navigator::push(QWidget* screen)
         entry->focusBelow = QApplication::focusWidget();
     QFuture<QVariant> future = entry->result.future();
     entries_.push_back(std::move(entry));
-    addWidget(screen);
+    addScreen(screen);
     setCurrentWidget(screen);
     // A screen that put the focus on its first field as it was shown keeps it there.
     if (!screen->isAncestorOf(QApplication::focusWidget()))
         screen->setFocus();
     Q_EMIT topChanged(screen);
     return future;
+}
+
+void Navigator::addScreen(QWidget* screen)
+{
+    addWidget(screen);
+    // An interface asked for while the screen was being built, before it was placed here, is
+    // a plain widget's: it goes, and the next one asked for is the screen's.
+    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(screen);
+        known && !dynamic_cast<ScreenAccessible*>(known))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
 }
 
 void Navigator::pop(const QVariant& result)

@@ -10,7 +10,8 @@
 namespace velun {
 
 // The application's stack of screens. The home screen sits at the bottom and cannot be
-// popped; every pushed screen is owned by the navigator and deleted when popped.
+// popped; every pushed screen is owned by the navigator and deleted when popped. Assistive
+// tools read each screen as a panel named by the title of its app bar.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ Q_SIGNALS:
 
 private:
     struct Entry;
+    void addScreen(QWidget* screen);
     std::vector<std::unique_ptr<Entry>> entries_;
 };
 

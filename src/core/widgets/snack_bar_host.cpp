@@ -23,11 +23,11 @@ namespace {
 
 constexpr int kMargin = 12;
 
-// The message bar is an alert named by its message: its showing is what a screen reader
-// announces.
+// The message bar is a notification named by its message: a screen reader speaks a node that
+// shows with that role (an alert inside the window it does not).
 class SnackBarAccessible : public QAccessibleWidget {
 public:
-    explicit SnackBarAccessible(SnackBarHost* host) : QAccessibleWidget(host, QAccessible::AlertMessage) { }
+    explicit SnackBarAccessible(SnackBarHost* host) : QAccessibleWidget(host, QAccessible::Notification) { }
 
     QString text(QAccessible::Text t) const override
     {

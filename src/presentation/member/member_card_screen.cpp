@@ -26,6 +26,7 @@
 #include "presentation/member/widgets/member_symbols.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +35,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace velun {
 
@@ -71,6 +74,35 @@ QString dateText(const QDateTime& d)
 bool present(const std::optional<QString>& v)
 {
     return v.has_value();
+}
+
+// Runs `then` once the window of `widget` is active again (now, if it is): a screen reader
+// drops a message that shows while the window is still coming back from a dialog.
+void whenWindowActive(QWidget* widget, std::function<void()> then)
+{
+    if (widget->window()->isActiveWindow()) {
+        then();
+        return;
+    }
+    class Waiter : public QObject {
+    public:
+        Waiter(QWidget* watched, std::function<void()> f) : QObject(watched), then_(std::move(f)) { }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowActivate) {
+                auto then = std::move(then_);
+                deleteLater();
+                parent()->removeEventFilter(this);
+                then();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> then_;
+    };
+    QWidget* window = widget->window();
+    window->installEventFilter(new Waiter(window, std::move(then)));
 }
 
 } // namespace
@@ -197,8 +229,10 @@ void MemberCardScreen::watchValues()
         return;
     valuesSubscription_.close();
     valuesMode_ = m;
-    valuesSubscription_ = container_.listen(
-        customFieldValuesForMemberProvider({member_.memberId, m}), this, [this] { rebuild(); });
+    valuesSubscription_ = container_.listen(customFieldValuesForMemberProvider({member_.memberId, m}), this, [this] {
+        if (!showCustomValuesInPlace())
+            rebuild();
+    });
 }
 
 void MemberCardScreen::rebuild()
@@ -497,21 +531,53 @@ QWidget* MemberCardScreen::buildCustomFieldsSection(QWidget* parent)
         const QString text = formatCustomValue(stored, d.fieldType);
         auto* row = new MemberCardRow(d.fieldName, text, false, card);
         row->setObjectName(QStringLiteral("customFieldRow"));
-        if (text == u"—")
-            row->valueLabel()->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+        row->setProperty("fieldId", QVariant::fromValue(d.id));
+        row->setProperty("fieldType", d.fieldType);
         auto* edit = new QToolButton(row);
         edit->setObjectName(QStringLiteral("customFieldEdit"));
         edit->setIcon(symbolIcon(Symbol::Edit, AppTheme::current().onSurfaceVariant));
         edit->setIconSize(QSize(16, 16));
         edit->setAutoRaise(true);
         edit->setToolTip(d.fieldName + QStringLiteral(" bearbeiten"));
-        edit->setAccessibleName(d.fieldName + QStringLiteral(" bearbeiten"));
         edit->setProperty("fieldName", d.fieldName);
-        connect(edit, &QToolButton::clicked, this, [this, d, stored] { editCustomField(d, stored); });
+        showCustomValue(row, edit, text);
+        connect(edit, &QToolButton::clicked, this, [this, d] {
+            const AsyncValue<CustomFieldValues> now
+                = container_.read(customFieldValuesForMemberProvider({member_.memberId, mode()}));
+            editCustomField(d, now.hasValue() ? now.value().value(d.id, std::nullopt) : std::nullopt);
+        });
         static_cast<QHBoxLayout*>(row->layout())->addWidget(edit);
         column->addWidget(row);
     }
     return card;
+}
+
+void MemberCardScreen::showCustomValue(MemberCardRow* row, QToolButton* edit, const QString& text)
+{
+    row->setValue(text);
+    row->valueLabel()->setStyleSheet(text == u"—" ? QStringLiteral("color: #9E9E9E;") : QString());
+    // The value stands in a label outside the Tab order: the button says it.
+    edit->setAccessibleName(QStringLiteral("%1: %2, bearbeiten")
+                                .arg(row->label(), text == u"—" ? QStringLiteral("kein Wert") : text));
+}
+
+bool MemberCardScreen::showCustomValuesInPlace()
+{
+    const AsyncValue<CustomFieldValues> values
+        = container_.read(customFieldValuesForMemberProvider({member_.memberId, mode()}));
+    const QList<MemberCardRow*> rows
+        = body_ ? body_->findChildren<MemberCardRow*>(QStringLiteral("customFieldRow")) : QList<MemberCardRow*>();
+    if (values.hasError() || !values.hasValue() || rows.isEmpty())
+        return false;
+    // The lines stay: a screen reader keeps its place on the button that opened the editor, and
+    // no flood of events from a card built anew drowns the message of the save.
+    for (MemberCardRow* row : rows) {
+        const auto id = row->property("fieldId").value<decltype(CustomFieldDefinitionData::id)>();
+        if (auto* edit = row->findChild<QToolButton*>(QStringLiteral("customFieldEdit")))
+            showCustomValue(row, edit, formatCustomValue(values.value().value(id, std::nullopt),
+                                                         row->property("fieldType").toString()));
+    }
+    return true;
 }
 
 void MemberCardScreen::editCustomField(const CustomFieldDefinitionData& definition, const std::optional<QString>& stored)
@@ -542,10 +608,14 @@ void MemberCardScreen::storeCustomValue(const CustomFieldDefinitionData& definit
     const QString memberId = member_.memberId;
     whenDone(
         container_.read(customFieldServiceProvider)->setFieldValue(memberId, m, definition.id, dialog->value()), this,
-        [this, dialog, memberId, m] {
+        [this, dialog, memberId, m, definition] {
             container_.invalidate(customFieldValuesForMemberProvider({memberId, m}));
             if (dialog)
                 dialog->accept();
+            whenWindowActive(this, [card = QPointer<MemberCardScreen>(this), name = definition.fieldName] {
+                if (card && card->isVisible())
+                    SnackBarUtils::showSuccessSnackBar(card, name + QStringLiteral(" gespeichert"));
+            });
         },
         // The editor stays open with the input, so nothing typed is lost.
         [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });

@@ -87,6 +87,10 @@ private:
     QWidget* buildContactButtons(QWidget* parent);
     QWidget* buildCustomFieldsSection(QWidget* parent);
     void storeCustomValue(const CustomFieldDefinitionData& definition);
+    static void showCustomValue(MemberCardRow* row, QToolButton* edit, const QString& text);
+    // Shows the member's stored custom values in the lines already built; false when there are
+    // none to show them in, or none to show.
+    bool showCustomValuesInPlace();
     void sendVerification(bool byEmail);
 
     ProviderContainer& container_;

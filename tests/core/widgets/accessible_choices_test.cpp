@@ -137,10 +137,10 @@ TEST(AccessibleChoices, DropDownTellsItsFieldAndItsChoiceAndTakesAChoiceFromItsL
     EXPECT_EQ(activated.size(), 1);
 }
 
-// A message is an alert named by the text it shows (what a screen reader speaks when the
-// alert shows), and by nothing while none is shown. A screen reader keeps the name it has read:
+// A message is a notification named by the text it shows (what a screen reader speaks when
+// the notification shows), and by nothing while none is shown. A screen reader keeps the name it has read:
 // each new message is heard with its own text because the bar tells its new name before it shows.
-TEST(AccessibleChoices, MessageIsAnAlertNamedByItsText)
+TEST(AccessibleChoices, MessageIsANotificationNamedByItsText)
 {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Fenster"));
@@ -164,7 +164,7 @@ TEST(AccessibleChoices, MessageIsAnAlertNamedByItsText)
         // Listened to while it shows.
         QApplication::processEvents();
         QAccessibleInterface* iface = accessible(host);
-        EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(iface->role(), QAccessible::Notification);
         EXPECT_TRUE(host->isVisible());
         told << iface->text(QAccessible::Name);
         host->dismissCurrent();
@@ -173,7 +173,7 @@ TEST(AccessibleChoices, MessageIsAnAlertNamedByItsText)
     EXPECT_EQ(accessible(host)->text(QAccessible::Name), QString());
     QStringList heard;
     for (const Heard& h : reader.heardSince(mark)) {
-        if (h.type == QAccessible::ObjectShow && h.role == QAccessible::AlertMessage)
+        if (h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification)
             heard << h.name;
     }
     EXPECT_EQ(heard, texts);

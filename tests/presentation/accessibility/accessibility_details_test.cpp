@@ -47,6 +47,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -131,16 +132,54 @@ void addStatistics(ScreenHarness& h)
 
 } // namespace
 
-// The outcome of an import is an alert that reads all the card says.
-TEST(AccessibilityDetails, ImportOutcomeIsAnAlertReadWhole)
+// The outcome of an import is a notification that reads all the card says.
+TEST(AccessibilityDetails, ImportOutcomeIsANotificationReadWhole)
 {
     QWidget window;
     auto* card = new ImportStatusCard(ImportStatusCard::Kind::Success, Qt::darkGreen, Qt::white, &window);
     window.show();
     card->setMessage(QStringLiteral("Import erfolgreich!"));
     card->setLines({ QStringLiteral("Ortsgruppe: OG Nord"), QStringLiteral("5 Datensaetze importiert") });
-    EXPECT_EQ(accessible(card)->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(accessible(card)->role(), QAccessible::Notification);
     EXPECT_EQ(accessibleNameOf(card), QStringLiteral("Import erfolgreich!, Ortsgruppe: OG Nord, 5 Datensaetze importiert"));
+}
+
+// A home tile behind another screen tells no change of its name: a screen reader drops the
+// events of nodes without the focus when many arrive at once, a message among them. Its name
+// reads the new count all the same, and the tile tells it once it shows again.
+TEST(AccessibilityDetails, TileBehindAnotherScreenTellsItsNewNameWhenShownAgain)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* screen = new QWidget(&window);
+    column->addWidget(screen);
+    auto* tile = new DashboardTile(QStringLiteral("changes"), QStringLiteral("Änderungen"), DashboardIcon::Group,
+                                   Qt::darkGreen, screen);
+    (new QVBoxLayout(screen))->addWidget(tile);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ScreenReader reader;
+    const auto told = [&](int mark) {
+        QStringList names;
+        for (const Heard& h : reader.heardSince(mark)) {
+            if (h.type == QAccessible::NameChanged && h.role == QAccessible::Button)
+                names << h.name;
+        }
+        return names;
+    };
+    int mark = reader.mark();
+    tile->setCount(13);
+    tile->setCount(13);
+    EXPECT_EQ(told(mark), QStringList { QStringLiteral("Änderungen, 13") }) << "shown: told once";
+
+    screen->hide();
+    mark = reader.mark();
+    tile->setCount(14);
+    tile->setCount(15);
+    EXPECT_EQ(told(mark), QStringList()) << "hidden: not told";
+    EXPECT_EQ(accessibleNameOf(tile), QStringLiteral("Änderungen, 15"));
+    screen->show();
+    EXPECT_EQ(told(mark), QStringList { QStringLiteral("Änderungen, 15") }) << "shown again: told once";
 }
 
 // A count drawn on a tile or chip is read with its name; the chip that narrows the phone list

@@ -325,7 +325,9 @@ TEST(MemberCardScreen, CustomFieldsOfEachTypeAreEditedAndStored)
 
     // The button and the value field say which field they are for (a yes/no switch says "Wert").
     const auto edit = [&](const QString& name) {
-        EXPECT_EQ(test::accessibleNameOf(card->customEditButton(name)), name + QStringLiteral(" bearbeiten"));
+        const QString button = test::accessibleNameOf(card->customEditButton(name));
+        EXPECT_TRUE(button.startsWith(name + QStringLiteral(": ")) && button.endsWith(QStringLiteral(", bearbeiten")))
+            << button.toStdString();
         QTest::mouseClick(card->customEditButton(name), Qt::LeftButton);
         auto* d = ScreenHarness::waitForDialog<CustomFieldValueDialog>();
         EXPECT_NE(d, nullptr) << name.toStdString();
@@ -396,6 +398,42 @@ TEST(MemberCardScreen, CustomFieldsOfEachTypeAreEditedAndStored)
     ASSERT_TRUE(test::processEventsUntil([&] { return card->shownCustomRows().size() == 5; }));
     EXPECT_EQ(card->shownCustomRows().value(0), (QPair<QString, QString> {"Schicht", "—"}));
     EXPECT_EQ(card->shownCustomRows().value(4).first, QStringLiteral("Nur WB"));
+}
+
+// The value of a custom field stands in a label outside the Tab order: its button says it. Saved
+// by keyboard, the card says so and gives the keyboard back to the button, which says the new
+// value.
+TEST(MemberCardScreen, CustomFieldButtonSaysTheValueAndTakesTheKeyboardBackAfterSaving)
+{
+    Card c(QStringLiteral("card_custom_keys"));
+    const auto size = c.field(QStringLiteral("Schuhgröße"), QStringLiteral("number"));
+    c.field(QStringLiteral("Schicht"), QStringLiteral("text"));
+    test::await(c.h.container().read(customFieldServiceProvider)->setFieldValue(QStringLiteral("4711"), QStringLiteral("og"),
+                                                                               size.id, QStringLiteral("42")));
+    auto* card = c.open(member());
+    ASSERT_TRUE(test::processEventsUntil([&] { return card->shownCustomRows().size() == 2; }));
+    EXPECT_EQ(test::accessibleNameOf(card->customEditButton(QStringLiteral("Schuhgröße"))),
+        QStringLiteral("Schuhgröße: 42, bearbeiten"));
+    EXPECT_EQ(test::accessibleNameOf(card->customEditButton(QStringLiteral("Schicht"))),
+        QStringLiteral("Schicht: kein Wert, bearbeiten"));
+
+    QToolButton* button = card->customEditButton(QStringLiteral("Schuhgröße"));
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    auto* d = ScreenHarness::waitForDialog<CustomFieldValueDialog>();
+    ASSERT_NE(d, nullptr);
+    d->textField()->selectAll();
+    QTest::keyClicks(d->textField(), QStringLiteral("43"));
+    d->saveButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->saveButton(), Qt::Key_Space);
+
+    EXPECT_TRUE(c.h.waitForMessage(QStringLiteral("Schuhgröße gespeichert")));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QToolButton* now = card->customEditButton(QStringLiteral("Schuhgröße"));
+        return now && test::accessibleNameOf(now) == u"Schuhgröße: 43, bearbeiten" && card->window()->focusWidget() == now;
+    })) << "focus on " << (card->window()->focusWidget() ? test::accessibleNameOf(card->window()->focusWidget()).toStdString()
+                                                          : std::string("nothing"));
+    EXPECT_EQ(c.stored(size.id), QStringLiteral("43"));
 }
 
 TEST(MemberCardScreen, SendsTheDataVerificationFromTheTemplates)

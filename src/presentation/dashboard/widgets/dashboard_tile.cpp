@@ -1,5 +1,6 @@
 #include "presentation/dashboard/widgets/dashboard_tile.h"
 
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,6 @@ DashboardTile::DashboardTile(
     setStyleSheet(QStringLiteral("QFrame#dashboardTile { background: palette(base); border: 1px solid "
                                  "palette(midlight); border-radius: 12px; }"));
     setMinimumHeight(56);
-    setAccessibleName(label);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
@@ -56,6 +56,8 @@ DashboardTile::DashboardTile(
     auto* chevron = new QLabel(this);
     chevron->setPixmap(dashboardIcon(DashboardIcon::Chevron, palette().color(QPalette::Mid)).pixmap(20, 20));
     row->addWidget(chevron);
+    // Named by its shown labels: the label, and the count beside it once there is one.
+    toldName_ = spokenText();
 }
 
 QString DashboardTile::label() const
@@ -67,8 +69,28 @@ void DashboardTile::setCount(std::optional<int> count)
 {
     pill_->setVisible(count.has_value());
     pill_->setText(count ? QString::number(*count) : QString());
-    // The pill is read with the label ("Änderungen, 13").
-    setAccessibleName(count ? label() + QStringLiteral(", ") + pill_->text() : label());
+    tellName();
+}
+
+void DashboardTile::showEvent(QShowEvent* event)
+{
+    PressableFrame::showEvent(event);
+    tellName();
+}
+
+// A tile behind another screen tells its new name when it shows again, not now: a screen reader
+// drops the events of nodes without the focus when many arrive at once, and a message shown
+// meanwhile would be among them.
+void DashboardTile::tellName()
+{
+    const QString name = spokenText();
+    if (!isVisible() || name == toldName_)
+        return;
+    toldName_ = name;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 QString DashboardTile::countText() const

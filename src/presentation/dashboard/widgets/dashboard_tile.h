@@ -13,7 +13,7 @@ namespace velun {
 // One entry of a home-screen section: a tinted icon box, the label, a count pill (when the
 // tile shows a count and it is known) or a warning sign, and a chevron. The whole card is
 // a button (pressed() from mouse, keyboard or assistive tools) unless shown for arranging,
-// named by its label and count.
+// named by its label and count ("Änderungen, 13").
 class DashboardTile : public PressableFrame {
     Q_OBJECT
 public:
@@ -32,12 +32,19 @@ public:
     void setDimmed(bool on);
     bool isDimmed() const { return dimmed_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void tellName();
+
     QString id_;
     QLabel* label_;
     QLabel* pill_;
     QLabel* warning_;
     bool dimmed_ = false;
+    // The name assistive tools were last told of.
+    QString toldName_;
 };
 
 } // namespace velun

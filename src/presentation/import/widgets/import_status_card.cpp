@@ -12,11 +12,11 @@ namespace velun {
 
 namespace {
 
-// The outcome is an alert named by what the card says: a screen reader speaks it when the card
-// comes into view, wherever the keyboard goes next.
+// The outcome is a notification named by what the card says: a screen reader speaks it when the
+// card comes into view, wherever the keyboard goes next.
 class StatusCardAccessible : public QAccessibleWidget {
 public:
-    explicit StatusCardAccessible(ImportStatusCard* card) : QAccessibleWidget(card, QAccessible::AlertMessage) { }
+    explicit StatusCardAccessible(ImportStatusCard* card) : QAccessibleWidget(card, QAccessible::Notification) { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -103,6 +103,17 @@ void ImportStatusCard::setNote(const QString& note, const QColor& colour)
     note_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     note_->setVisible(!note.isEmpty());
     tellTextChanges(this);
+}
+
+void ImportStatusCard::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    // Told again as it comes into view, just before its showing: a screen reader may have
+    // missed the change while the card was hidden, and would speak the name it read before.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 QString ImportStatusCard::spokenText() const

@@ -29,6 +29,9 @@ public:
     // The message and the lines below it, as one text.
     QString spokenText() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* message_;
     QVBoxLayout* lines_;

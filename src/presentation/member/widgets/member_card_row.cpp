@@ -46,6 +46,12 @@ MemberCardRow::MemberCardRow(const QString& label, const QString& value, bool co
     }
 }
 
+void MemberCardRow::setValue(const QString& value)
+{
+    value_ = value;
+    valueLabel_->setText(value);
+}
+
 void MemberCardRow::copyValue()
 {
     QApplication::clipboard()->setText(value_);

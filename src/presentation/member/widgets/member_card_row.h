@@ -17,6 +17,8 @@ public:
 
     QString label() const { return label_; }
     QString value() const { return value_; }
+    // Shows a new value in the line as it stands.
+    void setValue(const QString& value);
     QLabel* valueLabel() const { return valueLabel_; }
     // Puts the value on the clipboard and confirms it.
     void copyValue();

@@ -239,6 +239,8 @@ void MemberPicker::choose(const MemberData& member)
     chosen_ = member;
     chosenName_->setText(member.firstName + QLatin1Char(' ') + member.lastName);
     chosenId_->setText(QStringLiteral("ID: ") + member.memberId);
+    // Says whose choice it lets go of.
+    drop_->setAccessibleName(QStringLiteral("Auswahl aufheben: ") + chosenName_->text());
     chosenRow_->show();
     // A keyboard user stays in the picker when the matches close under the focus.
     const bool fromList = results_->hasFocus();

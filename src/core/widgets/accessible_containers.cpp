@@ -1,0 +1,32 @@
+#include "core/widgets/accessible_containers.h"
+
+#include "core/widgets/accessible_interfaces.h"
+
+#include <QAccessibleWidget>
+
+namespace velun {
+
+namespace {
+
+// Asked with each class name of a widget, the most derived first: only what Qt would read as a
+// bare frame or page stack is taken here; labels, buttons, lists and the like keep their own.
+QAccessibleInterface* containerFactory(const QString& className, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("QFrame"))
+        return new QAccessibleWidget(widget, QAccessible::Grouping);
+    if (className == QLatin1String("QStackedWidget"))
+        return new QAccessibleWidget(widget, QAccessible::Pane);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleContainers()
+{
+    installAccessibleFactory(containerFactory);
+}
+
+} // namespace velun

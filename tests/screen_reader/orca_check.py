@@ -1,0 +1,656 @@
+#!/usr/bin/env python3
+"""What a blind user hears: Debian's screen reader Orca, run for real against the program under
+Xvfb with a window manager, driven by keys, and what it speaks read from its debug log
+("SPEECH OUTPUT: '...'" lines; speech and braille are off, so no sound device is needed).
+
+    orca_check.py PROGRAM [--only A,B] [--keep] [--deadline S]
+
+Where Orca, openbox or xdotool is missing the check says so and ends with code 77, which CTest
+counts as skipped, never as passed. Every wait is bounded and waits for what Orca speaks or for
+a state of the program, never for a fixed time.
+
+The tasks, in the order they run (--only picks some):
+  settings      Einstellungen: the birthday section opened by Space is spoken "expanded"; the
+                switch refused its permission is heard with the message and not as "checked";
+                "Speichern" is heard as "Einstellungen gespeichert".
+  dropdown      Statistik: the screen is heard by its title; Down on the closed box "Auswertung"
+                speaks the new choice.
+  custom_field  Member card: the custom field's button speaks its value; after "Speichern" in its
+                editor the save is heard and the focus is back on the button, with the new value.
+  imports       Two member imports by keyboard: each result is heard, and after the second the
+                window has the keyboard again (Tab moves and is heard).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus, shared)
+
+SKIPPED = 77
+PRIVATE_BUS = "VELUN_ORCA_BUS"
+ORCA = "/usr/bin/orca"
+TASKS = ["settings", "dropdown", "custom_field", "imports"]
+
+
+class Failure(Exception):
+    pass
+
+
+def log(*parts):
+    print("orca check:", *parts, flush=True)
+
+
+def missing_tools():
+    missing = [tool for tool in ("orca", "openbox", "xdotool", "Xvfb", "dbus-run-session") if not shutil.which(tool)]
+    if not os.path.exists(reader.LAUNCHER):
+        missing.append(reader.LAUNCHER)
+    return missing
+
+
+def orca_launcher(work):
+    """Orca's launcher, two things changed for a test: its debug log is written line by line (it
+    is read while Orca runs), and it starts although another Orca of this user runs (a parallel
+    run or the user's own; its --replace would end those)."""
+    with open(ORCA, encoding="utf-8") as f:
+        text = f.read()
+    buffered = "debug.debugFile = open(args.debug_file, 'w')"
+    others = "def otherOrcas():\n"
+    if buffered not in text or others not in text:
+        raise Failure("%s is not the launcher this check knows (Orca 43)" % ORCA)
+    text = text.replace(buffered, "debug.debugFile = open(args.debug_file, 'w', buffering=1)")
+    text = text.replace(others, others + "    return []\n")
+    path = os.path.join(work, "orca")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return path
+
+
+class Speech:
+    """Orca's utterances as its debug log has them, read as they come."""
+
+    LINE = re.compile(r"SPEECH OUTPUT: '(.*)' ?\{'established'")
+
+    def __init__(self, path, alive):
+        self.path = path
+        self.alive = alive
+        self.spoken = []
+        self.offset = 0
+        self.rest = ""
+
+    def pump(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                f.seek(self.offset)
+                chunk = f.read()
+                self.offset = f.tell()
+        except FileNotFoundError:
+            return
+        lines = (self.rest + chunk).split("\n")
+        self.rest = lines.pop()
+        for line in lines:
+            m = self.LINE.search(line)
+            if m:
+                self.spoken.append(m.group(1))
+
+    def mark(self):
+        self.pump()
+        return len(self.spoken)
+
+    def since(self, start):
+        self.pump()
+        return self.spoken[start:]
+
+    def wait(self, start, test, what, timeout=15.0):
+        """The first utterance since `start` that passes `test`; fails after `timeout`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for line in self.since(start):
+                if test(line):
+                    return line
+            self.alive(what)
+            if time.monotonic() > deadline:
+                raise Failure("Orca spoke no %s within %.0f s; it spoke: %s" % (what, timeout, self.since(start)[-12:]))
+            time.sleep(0.05)
+
+    def wait_text(self, start, text, what=None, timeout=15.0):
+        return self.wait(start, lambda line: text in line, what or repr(text), timeout)
+
+    def settle(self, quiet=0.4, timeout=8.0):
+        """Where Orca has stopped speaking for `quiet` seconds: what it speaks later follows what
+        was done before."""
+        deadline = time.monotonic() + timeout
+        count, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = self.mark()
+            if now != count:
+                count, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                break
+            self.alive("(Orca catching up)")
+            time.sleep(0.05)
+        return self.mark()
+
+
+class Run:
+    """One program under Orca, and the record of what was pressed and heard."""
+
+    def __init__(self, env, speech, program_alive, display, work):
+        self.env = env
+        self.speech = speech
+        self.alive = program_alive
+        self.display = display
+        self.work = work
+        self.record = []
+        self.failures = []
+        self.pyatspi = reader.atspi()
+        self.app = reader.find_app(self.pyatspi, time.monotonic() + 60, program_alive)
+        from gi.repository import Atspi
+        Atspi.Accessible.set_cache_mask(self.app, Atspi.Cache.NONE)
+        Atspi.set_timeout(10000, 15000)
+
+    # -- keys and what they brought --------------------------------------------------------
+
+    def keys(self, *names):
+        for name in names:
+            self.alive("(pressing %s)" % name)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=self.env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def type_text(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "20", text], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def press(self, task, keys, expect, what, timeout=15.0, settle=True):
+        """Presses `keys` (a list of xdotool names), waits until Orca speaks a line that passes
+        `expect` and records the keys with every line spoken meanwhile."""
+        start = self.speech.settle() if settle else self.speech.mark()
+        self.keys(*keys)
+        try:
+            found = self.speech.wait(start, expect, what, timeout)
+        finally:
+            heard = self.speech.since(start)
+            self.record.append((task, " ".join(keys), heard))
+        return found, heard, start
+
+    # -- the tree, for finding where to start and what state the program is in -------------
+
+    def find(self, test, root=None, max_depth=40):
+        return reader.find_showing(self.pyatspi, root or self.app, test, max_depth)
+
+    def wait_find(self, test, what, root=None, timeout=15.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            self.alive(what)
+            found = self.find(test, root)
+            if found is not None:
+                return found
+            if time.monotonic() > deadline:
+                raise Failure("nothing showing %s within %.0f s" % (what, timeout))
+            time.sleep(0.05)
+
+    def named(self, role, name=None, starts=None):
+        role = getattr(self.pyatspi, "ROLE_" + role)
+
+        def test(node):
+            if node.getRole() != role:
+                return False
+            return node.name == name if name is not None else node.name.startswith(starts)
+        return test
+
+    def focus(self, task, node, what):
+        """Puts the focus on `node` as a screen reader's "focus this" does, and waits until Orca
+        speaks it: the starting point of what the keys do next."""
+        start = self.speech.settle()
+        name = node.name
+        if node.getState().contains(self.pyatspi.STATE_FOCUSED):
+            self.record.append((task, "(focus already on %r)" % name, []))
+            return
+        node.queryComponent().grabFocus()
+        self.speech.wait(start, lambda line: name.split(",")[0] in line, "focus on %s" % what)
+        self.record.append((task, "(focus on %r)" % name, self.speech.since(start)))
+
+    def window_active(self):
+        for i in range(self.app.childCount):
+            frame = self.app.getChildAtIndex(i)
+            if frame is not None and frame.getState().contains(self.pyatspi.STATE_ACTIVE):
+                return frame.name
+        return None
+
+    def wait_active(self, title, what):
+        deadline = time.monotonic() + 10
+        while self.window_active() != title:
+            self.alive(what)
+            if time.monotonic() > deadline:
+                raise Failure("the window %r did not become active %s (active: %r)" % (title, what, self.window_active()))
+            time.sleep(0.05)
+
+    def tell(self, task, text):
+        log("%s: %s" % (task, text))
+
+    def expect(self, task, good, failure):
+        """A point the user must hear; one not heard is reported and the task goes on."""
+        if not good:
+            self.failures.append("%s: %s" % (task, failure))
+            log("FAILED %s: %s" % (task, failure))
+
+
+# ---------------------------------------------------------------------------------------------
+# The tasks. Each starts on the home screen and ends there.
+
+def quoted(lines):
+    return " | ".join("'%s'" % line for line in lines)
+
+
+def go_home(run, task):
+    """Escape until the home screen's menu button shows again."""
+    for _ in range(6):
+        if run.find(run.named("PUSH_BUTTON", "Menü öffnen"), max_depth=12) is not None and \
+                run.find(run.named("PUSH_BUTTON", "Zurück"), max_depth=12) is None:
+            return
+        run.keys("Escape")
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline and run.find(run.named("PUSH_BUTTON", "Zurück"), max_depth=12) is not None:
+            run.alive("(going home)")
+            time.sleep(0.05)
+    raise Failure("%s: Escape did not lead back to the home screen" % task)
+
+
+def open_from_menu(run, task, entry):
+    menu = run.wait_find(run.named("PUSH_BUTTON", "Menü öffnen"), "(the menu button)")
+    run.focus(task, menu, "Menü öffnen")
+    run.press(task, ["Return"], lambda line: True, "the side menu opening")
+    item = run.wait_find(run.named("PUSH_BUTTON", entry), "(the menu entry %s)" % entry)
+    run.focus(task, item, entry)
+    run.press(task, ["Return"], lambda line: "Zurück" in line or entry in line, "the screen %s" % entry)
+    run.wait_find(run.named("PUSH_BUTTON", "Zurück"), "(the screen %s)" % entry)
+
+
+def settings(run):
+    task = "settings"
+    open_from_menu(run, task, "Einstellungen")
+    section = run.wait_find(run.named("PUSH_BUTTON", starts="Geburtstags-Benachrichtigungen"),
+                            "(the section Geburtstags-Benachrichtigungen)")
+    run.focus(task, section, "Geburtstags-Benachrichtigungen")
+    _, heard, _ = run.press(task, ["space"], lambda line: "expanded" in line or "collapsed" in line,
+                            "the section's new state")
+    run.expect(task, any("expanded" in line for line in heard) and not any("collapsed" in line for line in heard),
+               "Space on the section Geburtstags-Benachrichtigungen was heard as %s, not 'expanded'" % quoted(heard))
+    run.tell(task, "Space on the section: %s" % quoted(heard))
+    switch = run.wait_find(run.named("CHECK_BOX", "Ortsgruppe (OG) aktivieren"), "(the switch OG)")
+    run.focus(task, switch, "the switch Ortsgruppe (OG) aktivieren")
+    refused = "Benachrichtigungs-Berechtigung wurde verweigert"
+    start = run.speech.settle()
+    run.keys("space")
+    try:
+        run.speech.wait(start, lambda line: refused in line, "the refused permission", timeout=10)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record.append((task, "space", heard))
+    run.expect(task, not any(re.search(r"(?<!not )checked", line) for line in heard),
+               "the refused switch was heard as checked: %s" % quoted(heard))
+    run.expect(task, not switch.getState().contains(run.pyatspi.STATE_CHECKED), "the refused switch is checked in the tree")
+    run.tell(task, "Space on the switch: %s" % quoted(heard))
+    personal = run.wait_find(run.named("PUSH_BUTTON", starts="Persönliche Daten"), "(the section Persönliche Daten)")
+    run.focus(task, personal, "Persönliche Daten")
+    start = run.speech.settle()
+    run.keys("space")
+    name = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Ortsgruppen-Name",
+                         "(the field Ortsgruppen-Name)")
+    run.record.append((task, "space", run.speech.since(start)))
+    run.focus(task, name, "Ortsgruppen-Name")
+    start = run.speech.settle()
+    run.type_text("OG Nord")
+    deadline = time.monotonic() + 10
+    while name.queryText().getText(0, -1) != "OG Nord":
+        run.alive("(typing OG Nord)")
+        if time.monotonic() > deadline:
+            raise Failure("the field Ortsgruppen-Name took %r" % name.queryText().getText(0, -1))
+        time.sleep(0.05)
+    run.record.append((task, "(typed 'OG Nord')", run.speech.since(start)))
+    save = run.wait_find(run.named("PUSH_BUTTON", "Speichern"), "(Speichern)")
+    run.focus(task, save, "Speichern")
+    _, heard, _ = run.press(task, ["Return"], lambda line: "Einstellungen gespeichert" in line,
+                            "'Einstellungen gespeichert'")
+    run.tell(task, "Return on Speichern: %s" % quoted(heard))
+    go_home(run, task)
+
+
+def dropdown(run):
+    task = "dropdown"
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Statistik"),
+                         "(the tile Statistik)")
+    run.focus(task, tile, "the tile Statistik")
+    _, heard, start = run.press(task, ["Return"], lambda line: "Zurück" in line, "the screen Statistik")
+    # The new screen is heard by its title before its first control.
+    run.expect(task, any(line.startswith("Statistik") for line in heard) and "layered pane" not in heard,
+               "the screen Statistik was heard as %s, without its title first" % quoted(heard))
+    box = run.wait_find(run.named("COMBO_BOX", "Auswertung"), "(the box Auswertung)")
+    run.focus(task, box, "the box Auswertung")
+    before = box.queryText().getText(0, -1)
+    start = run.speech.settle()
+    run.keys("Down")
+    deadline = time.monotonic() + 10
+    while box.queryText().getText(0, -1) == before:
+        run.alive("(Down on Auswertung)")
+        if time.monotonic() > deadline:
+            raise Failure("Down on the box Auswertung left it on %r" % before)
+        time.sleep(0.05)
+    after = box.queryText().getText(0, -1)
+    try:
+        run.speech.wait(start, lambda line: after in line, "the new choice %r" % after, timeout=5)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    finally:
+        run.record.append((task, "Down", run.speech.since(start)))
+    run.tell(task, "Down on Auswertung (%r -> %r): %s" % (before, after, quoted(run.speech.since(start))))
+    go_home(run, task)
+
+
+def custom_field(run):
+    task = "custom_field"
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                         and (n.name == "Mitglieder" or n.name.startswith("Mitglieder, ")), "(the tile Mitglieder)")
+    run.focus(task, tile, "the tile Mitglieder")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Suche" in line, "the member list")
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.childCount > 0
+                            and n.getChildAtIndex(0).name.startswith("Nachname"), "(the member list)")
+    start = run.speech.settle()
+    listing.queryComponent().grabFocus()
+    run.speech.wait(start, lambda line: True, "the member list taking the focus")
+    run.record.append((task, "(focus on the member list)", run.speech.since(start)))
+    run.press(task, ["Down"], lambda line: "Nachname" in line, "a member")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Mitgliederkarte" in line, "the member card")
+    button = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                           and n.name.startswith(reader.CUSTOM_FIELD), "(the custom field's button)")
+    start = run.speech.settle()
+    button.queryComponent().grabFocus()
+    try:
+        run.speech.wait(start, lambda line: reader.CUSTOM_FIELD in line, "the custom field's button")
+        run.speech.settle()
+        run.expect(task, any(reader.CUSTOM_FIELD in line and "42" in line for line in run.speech.since(start)),
+                   "the custom field's button was heard without its value 42: %s" % quoted(run.speech.since(start)))
+    finally:
+        run.record.append((task, "(focus on the custom field's button %r)" % button.name, run.speech.since(start)))
+    run.tell(task, "focus on the button: %s" % quoted(run.speech.since(start)))
+    run.press(task, ["Return"], lambda line: reader.CUSTOM_FIELD in line, "the editor %s" % reader.CUSTOM_FIELD)
+    field = run.wait_find(lambda n: n.getRole() in (run.pyatspi.ROLE_TEXT, run.pyatspi.ROLE_ENTRY)
+                          and n.name == reader.CUSTOM_FIELD, "(the value field)")
+    field.queryEditableText().setTextContents("43")
+    save = run.wait_find(run.named("PUSH_BUTTON", "Speichern"), "(Speichern in the editor)")
+    run.focus(task, save, "Speichern")
+    _, heard, start = run.press(task, ["Return"], lambda line: "push button" in line, "the focus after Speichern")
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Return", heard)
+    run.expect(task, any("gespeichert" in line for line in heard),
+               "the save of the custom field was not heard: %s" % quoted(heard))
+    run.expect(task, any(reader.CUSTOM_FIELD in line and "43" in line for line in heard),
+               "the field's button with its new value 43 was not heard after Speichern: %s" % quoted(heard))
+    now = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith(reader.CUSTOM_FIELD),
+                        "(the custom field's button)")
+    run.expect(task, now.getState().contains(run.pyatspi.STATE_FOCUSED),
+               "after Speichern the custom field's button %r does not have the focus" % now.name)
+    run.tell(task, "Return on Speichern: %s" % quoted(heard))
+    go_home(run, task)
+
+
+# The columns of a member file as the program expects them: no column to assign by hand.
+MEMBER_HEADERS = ["iD", "Nachname", "Vorname", "Straße", "PLZ", "Ort", "Staat", "Geburtsdatum_ttmmjjj", "Geschlecht",
+                  "FamRs", "Velun-App-ID", "EMail_privat", "AIH-EMail", "Telefon_privat", "Handy_privat",
+                  "Unternehmen 1", "Betrieb 1", "Wahlbetrieb", "Arbeitsort", "Tätigkeit", "Eintritt", "MTE seit",
+                  "Werber_Nachname", "Werber_Vorname", "Beitragsgruppe_kurz"]
+
+
+def imports(run):
+    task = "imports"
+    for i, name in enumerate(("20240115_OG Nord_all.csv", "20240716_OG Nord_all.csv")):
+        path = os.path.join(run.work, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(";".join(MEMBER_HEADERS) + "\n")
+            for member, last, first in (("M0", "Nachname 0", "Vorname 0"), ("N%d" % i, "Neu", "Anna")):
+                f.write(";".join([member, last, first] + [""] * (len(MEMBER_HEADERS) - 3)) + "\n")
+        one_import(run, task, path, i + 1)
+    go_home(run, task)
+
+
+def one_import(run, task, path, number):
+    if run.find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten")) is None:
+        open_from_menu(run, task, "Datenverwaltung")
+    entry = run.wait_find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten"), "(CSV Import — Stammdaten)")
+    run.focus(task, entry, "CSV Import — Stammdaten")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
+    pick = run.wait_find(run.named("PUSH_BUTTON", "CSV-Datei auswählen"), "(CSV-Datei auswählen)")
+    run.focus(task, pick, "CSV-Datei auswählen")
+    run.press(task, ["Return"], lambda line: "Dateiname" in line or "dialog" in line, "the file dialog")
+    field = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Dateiname:",
+                          "(the file dialog's name field)")
+    if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
+        run.focus(task, field, "Dateiname:")
+    field.queryEditableText().setTextContents(path)
+    run.record.append((task, "(the path put into 'Dateiname:')", []))
+    # The import runs and its screen shows the outcome: a card, and the buttons below it.
+    start = run.speech.settle()
+    run.keys("Return")
+    try:
+        run.wait_find(run.named("PUSH_BUTTON", "Fertig"), "(the outcome of import %d)" % number, timeout=30)
+        run.speech.wait(start, lambda line: "Import erfolgreich" in line, "the outcome of import %d" % number)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record.append((task, "Return", heard))
+    run.tell(task, "import %d, Return in the file dialog: %s" % (number, quoted(heard)))
+    # The keyboard is back in the window: Tab moves the focus and Orca speaks where it went.
+    try:
+        run.wait_active(reader.APP_NAME, "(after import %d)" % number)
+        start = run.speech.settle()
+        run.keys("Tab")
+        try:
+            # Orca echoes the key first; what it says after that is where the focus went.
+            echoed = lambda: [line.strip() for line in run.speech.since(start)]
+            run.speech.wait(start, lambda line: "tab" in echoed() and echoed().index("tab") < len(echoed()) - 1,
+                            "where Tab went (import %d)" % number, timeout=10)
+        finally:
+            heard = run.speech.since(start)
+            run.record.append((task, "Tab", heard))
+        run.tell(task, "import %d, Tab: %s" % (number, quoted(heard)))
+    except Failure as e:
+        run.expect(task, False, "after import %d: %s" % (number, e))
+    # "Fertig" closes the outcome and its screen.
+    done = run.wait_find(run.named("PUSH_BUTTON", "Fertig"), "(Fertig)")
+    run.focus(task, done, "Fertig")
+    run.press(task, ["Return"], lambda line: "push button" in line, "the focus after Fertig")
+
+
+# ---------------------------------------------------------------------------------------------
+
+def start_orca(work, env):
+    """Orca with speech and braille off and its debug log on, once it listens: (process, log)."""
+    orca_log = os.path.join(work, "orca.log")
+    prefs = os.path.join(work, "orca-prefs")
+    os.makedirs(prefs, exist_ok=True)
+    errors = os.path.join(work, "orca.err")
+    orca = subprocess.Popen(["/usr/bin/python3", orca_launcher(work), "-u", prefs, "-d", "speech", "-d", "braille",
+                             "--debug", "--debug-file", orca_log],
+                            env=dict(env, GTK_MODULES="gail:atk-bridge"), stdout=subprocess.DEVNULL,
+                            stderr=open(errors, "wb"))
+
+    def ready():
+        try:
+            with open(orca_log, encoding="utf-8", errors="replace") as f:
+                return "ORCA: Starting registry" in f.read()
+        except FileNotFoundError:
+            return False
+
+    deadline = time.monotonic() + 60
+    while not ready():
+        if orca.poll() is not None:
+            with open(errors, errors="replace") as f:
+                raise Failure("Orca ended at its start: %s" % f.read()[-2000:])
+        if time.monotonic() > deadline:
+            orca.kill()
+            raise Failure("Orca did not start within 60 s")
+        time.sleep(0.1)
+    return orca, orca_log
+
+
+def add_custom_value(store):
+    import sqlite3
+    with sqlite3.connect(store, timeout=10) as db:
+        field = db.execute("SELECT id FROM custom_field_definitions WHERE field_name = ?", (reader.CUSTOM_FIELD,)).fetchone()[0]
+        now = int(time.time())
+        db.execute("INSERT INTO custom_field_values (member_id, data_mode, field_definition_id, value, created_at,"
+                   " updated_at) SELECT member_id, 'og', ?, '42', ?, ? FROM members", (field, now, now))
+
+
+def inside_bus(args):
+    children = []
+    work = tempfile.mkdtemp(prefix="velun-orca-")
+    run = None
+    started = time.monotonic()
+    try:
+        xvfb, display = reader.start_xvfb(os.path.join(work, "xvfb.log"))
+        children.append(xvfb)
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        home = os.path.join(work, "home")
+        os.makedirs(os.path.join(home, "Documents"))
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   XDG_RUNTIME_DIR=runtime, DISPLAY=display, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8")
+        for key in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
+            env.pop(key, None)
+        os.environ.update(XDG_RUNTIME_DIR=runtime, DISPLAY=display)
+        launcher = subprocess.Popen([reader.LAUNCHER, "--launch-immediately"], env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        children.append(launcher)
+        reader.wait_for_a11y_bus(time.monotonic() + 15)
+        # A window manager: a closing dialog gives the keyboard back as on a desktop.
+        openbox = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        children.append(openbox)
+
+        store = reader.make_store(args.program, home, args.members, env)
+        add_custom_value(store)
+
+        orca, orca_log = start_orca(work, env)
+        children.append(orca)
+
+        app_log = open(os.path.join(work, "program.log"), "w+b")
+        program = subprocess.Popen([args.program], env=dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+                                                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                                   stdout=app_log, stderr=subprocess.STDOUT)
+        children.append(program)
+
+        def alive(what=""):
+            if orca.poll() is not None:
+                raise Failure("Orca %s %s" % (reader.describe_end(orca.returncode), what))
+            if program.poll() is not None:
+                app_log.seek(0)
+                tail = app_log.read().decode(errors="replace").strip().splitlines()[-15:]
+                raise Failure("the program %s %s%s" % (reader.describe_end(program.returncode), what,
+                                                        (":\n    " + "\n    ".join(tail)) if tail else ""))
+
+        speech = Speech(orca_log, alive)
+        run = Run(env, speech, alive, display, work)
+        # Orca greets the window once it is active: from then on keys reach the program.
+        speech.wait(0, lambda line: reader.APP_NAME in line, "the program's window", timeout=60)
+        run.wait_active(reader.APP_NAME, "(at the start)")
+        failures = []
+        for name in args.only.split(","):
+            if not name:
+                continue
+            try:
+                globals()[name](run)
+            except Failure as e:
+                failures.append("%s: %s" % (name, e))
+                log("FAILED %s: %s" % (name, e))
+                try:
+                    go_home(run, name)
+                except Failure:
+                    break
+        log("keys pressed and what Orca spoke:")
+        for task, keys, heard in run.record:
+            print("  [%s] %s -> %s" % (task, keys, quoted(heard) or "(nothing)"), flush=True)
+        alive("(at the end)")
+        failures = run.failures + failures
+        if failures:
+            log("FAILED: " + "; ".join(failures))
+            return 1
+        log("every task heard as it should (%.1f s)" % (time.monotonic() - started))
+        return 0
+    except Failure as e:
+        if run is not None:
+            for task, keys, heard in run.record:
+                print("  [%s] %s -> %s" % (task, keys, quoted(heard) or "(nothing)"), flush=True)
+        log("FAILED:", e)
+        return 1
+    finally:
+        for child in reversed(children):
+            if child.poll() is None:
+                child.terminate()
+        for child in reversed(children):
+            try:
+                child.wait(5)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
+        if args.keep:
+            log("kept", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--only", default=",".join(TASKS))
+    parser.add_argument("--members", type=int, default=50)
+    parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--deadline", type=int, default=240)
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+
+    if os.environ.get(PRIVATE_BUS) != "1":
+        missing = missing_tools()
+        if missing:
+            log("SKIPPED: %s missing (scripts/setup installs Orca, openbox and xdotool); nothing was checked"
+                % ", ".join(missing))
+            return SKIPPED
+        # A session bus of our own, gone with the run: nothing reaches the caller's session.
+        cmd = ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__)] + sys.argv[1:]
+        env = dict(os.environ, **{PRIVATE_BUS: "1"})
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        proc = subprocess.Popen(cmd, env=env, start_new_session=True)
+        try:
+            return proc.wait(args.deadline + 10)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            log("FAILED: the run did not end within %d s" % (args.deadline + 10))
+            return 1
+
+    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(
+        Failure("the run did not end within %d s" % args.deadline)))
+    signal.alarm(args.deadline)
+    for _ in range(3):
+        try:
+            return inside_bus(args)
+        except reader.NoDisplay as e:
+            log(e)
+    log("FAILED: no X server took connections")
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
