@@ -25,6 +25,7 @@
 #include "presentation/member/widgets/member_change_banner.h"
 #include "presentation/member/widgets/member_symbols.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -103,6 +104,12 @@ void whenWindowActive(QWidget* widget, std::function<void()> then)
     };
     QWidget* window = widget->window();
     window->installEventFilter(new Waiter(window, std::move(then)));
+    // Without a window manager that hands activation back, nothing else would wake the waiter.
+    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
+        QWidget* active = QApplication::activeWindow();
+        if (window && window->isVisible() && !(active && active->isVisible()))
+            window->activateWindow();
+    });
 }
 
 } // namespace
