@@ -1,6 +1,7 @@
 #include "presentation/member/widgets/member_symbols.h"
 
-#include <QIconEngine>
+#include "core/widgets/painted_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -175,42 +176,11 @@ void drawSymbol(QPainter& p, MemberSymbol symbol, const QRectF& r, const QColor&
     }
 }
 
-class MemberSymbolEngine : public QIconEngine {
-public:
-    MemberSymbolEngine(MemberSymbol symbol, QColor color)
-        : symbol_(symbol)
-        , color_(std::move(color))
-    {
-    }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        QColor c = color_;
-        if (mode == QIcon::Disabled)
-            c.setAlphaF(c.alphaF() * 0.38);
-        painter->save();
-        drawSymbol(*painter, symbol_, rect, c);
-        painter->restore();
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-    QIconEngine* clone() const override { return new MemberSymbolEngine(symbol_, color_); }
-
-private:
-    MemberSymbol symbol_;
-    QColor color_;
-};
-
 } // namespace
 
 QIcon memberSymbolIcon(MemberSymbol symbol, const QColor& color)
 {
-    return QIcon(new MemberSymbolEngine(symbol, color));
+    return paintedIcon([symbol](QPainter& p, const QRectF& r, const QColor& c) { drawSymbol(p, symbol, r, c); }, color);
 }
 
 } // namespace velun

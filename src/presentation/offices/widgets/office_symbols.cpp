@@ -1,10 +1,9 @@
 #include "presentation/offices/widgets/office_symbols.h"
 
+#include "core/widgets/painted_icon.h"
 #include "core/widgets/symbol_icon.h"
 
-#include <QIconEngine>
 #include <QPainter>
-#include <QPixmap>
 
 namespace velun {
 
@@ -53,38 +52,11 @@ void drawSymbol(QPainter& p, OfficeSymbol symbol, const QRectF& r, const QColor&
     }
 }
 
-class OfficeSymbolEngine : public QIconEngine {
-public:
-    OfficeSymbolEngine(OfficeSymbol symbol, QColor color) : symbol_(symbol), color_(std::move(color)) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        QColor c = color_;
-        if (mode == QIcon::Disabled)
-            c.setAlphaF(c.alphaF() * 0.38);
-        painter->save();
-        drawSymbol(*painter, symbol_, rect, c);
-        painter->restore();
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-    QIconEngine* clone() const override { return new OfficeSymbolEngine(symbol_, color_); }
-
-private:
-    OfficeSymbol symbol_;
-    QColor color_;
-};
-
 } // namespace
 
 QIcon officeSymbolIcon(OfficeSymbol symbol, const QColor& color)
 {
-    return QIcon(new OfficeSymbolEngine(symbol, color));
+    return paintedIcon([symbol](QPainter& p, const QRectF& r, const QColor& c) { drawSymbol(p, symbol, r, c); }, color);
 }
 
 } // namespace velun
