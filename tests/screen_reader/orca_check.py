@@ -595,15 +595,7 @@ def inside_bus(args):
         log("FAILED:", e)
         return 1
     finally:
-        for child in reversed(children):
-            if child.poll() is None:
-                child.terminate()
-        for child in reversed(children):
-            try:
-                child.wait(5)
-            except subprocess.TimeoutExpired:
-                child.kill()
-                child.wait()
+        reader.stop_children(children)
         if args.keep:
             log("kept", work)
         else:

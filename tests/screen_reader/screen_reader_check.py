@@ -63,6 +63,19 @@ def log(*parts):
 # ---------------------------------------------------------------------------------------------
 # The store: the program makes its schema at the first start; members are added behind it.
 
+def stop_children(children):
+    """Ends what a run started, the last first; kills what has not ended after 5 s."""
+    for child in reversed(children):
+        if child.poll() is None:
+            child.terminate()
+    for child in reversed(children):
+        try:
+            child.wait(5)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+
+
 def make_store(program, home, members, env):
     store = os.path.join(home, "Documents", "harnwick_manager.sqlite")
     first = subprocess.Popen([program], env=dict(env, QT_QPA_PLATFORM="offscreen", QT_ACCESSIBILITY="0"),
@@ -1317,15 +1330,7 @@ def inside_bus(args):
         log("FAILED:", e)
         return 1
     finally:
-        for child in reversed(children):
-            if child.poll() is None:
-                child.terminate()
-        for child in reversed(children):
-            try:
-                child.wait(5)
-            except subprocess.TimeoutExpired:
-                child.kill()
-                child.wait()
+        stop_children(children)
         if args.keep:
             log("kept", work)
         else:
