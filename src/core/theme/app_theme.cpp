@@ -237,6 +237,9 @@ QString ThemeData::styleSheet() const
              "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
              " QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus {"
              " border: %7px solid %8; padding: 6px 8px; }"
+             // A box's opened list is sized by its top padding while focused but laid out by the
+             // one it has unfocused: they must match, or the last entry hides behind a scroll arrow.
+             "QComboBox:focus { padding-top: 7px; }"
              "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled {"
              " color: %9; border-color: %10; }")
              .arg(css(surface), css(onSurface), css(outline))

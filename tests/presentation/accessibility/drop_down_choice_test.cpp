@@ -3,6 +3,7 @@
 // the boxes' accessible interfaces follow their lists.
 
 #include "accessibility_probe.h"
+#include "core/theme/app_theme.h"
 #include "domain/services/column_mapping_service.h"
 #include "plugins/dialog_file_picker.h"
 #include "presentation/import/column_resolution_dialog.h"
@@ -99,6 +100,16 @@ void chooseEveryWay(QComboBox* box, const std::string& place)
     ASSERT_TRUE(processEventsUntil([&] { return box->hasFocus(); })) << place;
     press(Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(processEventsUntil([&] { return box->view()->isVisible(); })) << place;
+    // Opened from the focused box, a short list shows every entry whole, with no arrow to scroll it.
+    if (box->count() <= box->maxVisibleItems()) {
+        const int shown = box->view()->viewport()->height();
+        for (int row = 0; row < box->count(); ++row) {
+            const QRect r = box->view()->visualRect(entry(box, row));
+            EXPECT_TRUE(r.top() >= 0 && r.bottom() < shown)
+                << place << ": \"" << box->itemText(row).toStdString() << "\" at " << r.top() << ".." << r.bottom()
+                << " of " << shown << " px";
+        }
+    }
     press(Qt::Key_Up);
     const QString upText = highlighted(box);
     press(Qt::Key_Return);
@@ -141,6 +152,11 @@ QComboBox* shownBox(QWidget* window, const std::function<QComboBox*()>& find)
 // one another when one of them is chosen in.
 TEST(DropDownChoice, OwnBoxesTakeTheEntryChosenInTheirList)
 {
+    // In the program's look, whose focused boxes draw a thicker border.
+    struct ThemeScope {
+        ThemeScope() { AppTheme::apply(AppTheme::lightTheme()); }
+        ~ThemeScope() { qApp->setStyleSheet({}); }
+    } theme;
     ScreenReader reader;
     ScreenHarness h("drop-down-choice");
     QWidget* w = h.window();
