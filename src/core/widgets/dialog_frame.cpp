@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -90,6 +92,23 @@ QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title)
     hf.setPixelSize(22);
     heading->setFont(hf);
     column->addWidget(heading);
+    return column;
+}
+
+QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title, const QIcon& symbol)
+{
+    QVBoxLayout* column = addDialogFrame(dialog, title);
+    auto* heading = dialog->findChild<QLabel*>(QStringLiteral("title"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* mark = new QLabel(dialog);
+    const int side = heading->fontMetrics().height();
+    mark->setPixmap(symbol.pixmap(QSize(side, side), dialog->devicePixelRatioF()));
+    mark->setAccessibleName(QString());
+    row->addWidget(mark);
+    column->removeWidget(heading);
+    row->addWidget(heading, 1);
+    column->insertLayout(0, row);
     return column;
 }
 

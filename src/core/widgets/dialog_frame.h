@@ -3,6 +3,7 @@
 #include <QString>
 
 class QDialog;
+class QIcon;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -13,6 +14,8 @@ namespace velun {
 // title again as a large heading (object name "title") on top. Returns the column, to which
 // the dialog adds its content.
 QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title);
+// The same, with a symbol before the heading; it is for the eye and is not read.
+QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title, const QIcon& symbol);
 
 // A wrapped plain-text explanation below a dialog's heading.
 QLabel* dialogExplanation(const QString& text, QWidget* parent);

@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/board_jubilee_card.h"
 
+#include "core/widgets/symbol_icon.h"
 #include "presentation/offices/widgets/office_ui.h"
 
 #include <QHBoxLayout>
@@ -18,13 +19,19 @@ BoardJubileeCard::BoardJubileeCard(
     const QString place = lf ? QStringLiteral("in der Fraktion") : QStringLiteral("im Vorstand");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
-    auto* title = office_ui::boldLabel(QStringLiteral("✪ Vorstandsjubiläen"), this);
-    // The medal is for the eye; the title reads its word.
-    title->setAccessibleName(QStringLiteral("Vorstandsjubiläen"));
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* title = office_ui::boldLabel(QStringLiteral("Vorstandsjubiläen"), this);
     QFont tf = title->font();
     tf.setPointSizeF(tf.pointSizeF() * 1.3);
     title->setFont(tf);
-    column->addWidget(title);
+    // The badge is for the eye; the title reads its word.
+    auto* badge = new QLabel(this);
+    const int side = title->fontMetrics().height();
+    badge->setPixmap(symbolIcon(Symbol::Badge, accent).pixmap(QSize(side, side), devicePixelRatioF()));
+    header->addWidget(badge);
+    header->addWidget(title, 1);
+    column->addLayout(header);
     for (const BoardJubilee& j : jubilees) {
         auto* entry = new QWidget(this);
         auto* row = new QHBoxLayout(entry);

@@ -9,6 +9,7 @@
 #include "data/database/app_database.h"
 #include "domain/providers/database_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "presentation/offices/widgets/office_symbols.h"
 #include "presentation/offices/widgets/office_ui.h"
 
 #include <QHBoxLayout>
@@ -29,9 +30,8 @@ BoardJubileeSettingsDialog::BoardJubileeSettingsDialog(ProviderContainer& contai
 {
     setObjectName(QStringLiteral("boardJubileeSettingsDialog"));
     setMinimumWidth(440);
-    auto* column = addDialogFrame(this, QStringLiteral("✪ Vorstandsjubiläen"));
-    findChild<QLabel*>(QStringLiteral("title"))->setAccessibleName(QStringLiteral("Vorstandsjubiläen"));
-    setWindowTitle(QStringLiteral("Vorstandsjubiläen"));
+    auto* column = addDialogFrame(
+        this, QStringLiteral("Vorstandsjubiläen"), officeSymbolIcon(OfficeSymbol::Medal, Qt::black));
     column->addWidget(office_ui::greyLabel(
         QStringLiteral("10 und 20 Jahre Vorstands-/Fraktionszugehörigkeit werden erkannt (Anzeige oben in der Liste + "
                        "Badge auf der Karte). Weitere Jahre optional."),

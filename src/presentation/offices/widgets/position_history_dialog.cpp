@@ -32,10 +32,7 @@ PositionHistoryDialog::PositionHistoryDialog(ProviderContainer& container, Board
 {
     setObjectName(QStringLiteral("positionHistoryDialog"));
     setMinimumWidth(440);
-    auto* column = addDialogFrame(this, QStringLiteral("↺ Ämter-Historie"));
-    setWindowTitle(QStringLiteral("Ämter-Historie"));
-    // The history symbol is for the eye; the heading reads its words.
-    findChild<QLabel*>(QStringLiteral("title"))->setAccessibleName(windowTitle());
+    auto* column = addDialogFrame(this, QStringLiteral("Ämter-Historie"), symbolIcon(Symbol::Restore, Qt::black));
     column->addWidget(office_ui::greyLabel(entry_.displayName(), this));
 
     pages_ = new QStackedWidget(this);
@@ -50,7 +47,8 @@ PositionHistoryDialog::PositionHistoryDialog(ProviderContainer& container, Board
     pages_->addWidget(scroll_);
     empty_ = new QWidget(pages_);
     auto* emptyColumn = new QVBoxLayout(empty_);
-    auto* info = office_ui::greyLabel(QStringLiteral("ⓘ"), empty_);
+    auto* info = new QLabel(empty_);
+    info->setPixmap(symbolIcon(Symbol::Info, QColor(0x75, 0x75, 0x75)).pixmap(QSize(32, 32), devicePixelRatioF()));
     markDecorative(info);
     info->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(info);
