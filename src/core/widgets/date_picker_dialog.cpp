@@ -5,11 +5,15 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velun {
 
@@ -72,6 +76,47 @@ void takeSelectedCells(QCalendarWidget* calendar)
     });
 }
 
+// Return in the calendar's year field would press the dialog's default button and close it on
+// the old day. It takes the typed year instead: the same day of the shown month in that year
+// becomes the chosen one, and the keyboard goes back to the days for the next Return.
+class YearReturn : public QObject {
+public:
+    YearReturn(QCalendarWidget* calendar, QSpinBox* year)
+        : QObject(year)
+        , calendar_(calendar)
+        , year_(year)
+    {
+        year->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        // A year outside the allowed days means the nearest allowed one, not the old year.
+        bool ok = false;
+        const int typed = year_->cleanText().toInt(&ok);
+        const int year = ok ? std::clamp(typed, year_->minimum(), year_->maximum()) : year_->value();
+        year_->setValue(year);
+        const QDate chosen = calendar_->selectedDate();
+        const QDate month(year, calendar_->monthShown(), 1);
+        QDate day(month.year(), month.month(), std::min(chosen.day(), month.daysInMonth()));
+        day = std::clamp(day, calendar_->minimumDate(), calendar_->maximumDate());
+        calendar_->setSelectedDate(day);
+        if (auto* days = calendar_->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+            days->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+private:
+    QCalendarWidget* calendar_;
+    QSpinBox* year_;
+};
+
 } // namespace
 
 void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name)
@@ -88,6 +133,8 @@ void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name)
             w->setAccessibleName(partName);
     }
     takeSelectedCells(calendar);
+    if (auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+        new YearReturn(calendar, year);
 }
 
 DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, const QDate& last, QWidget* parent)

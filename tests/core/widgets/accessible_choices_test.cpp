@@ -15,8 +15,10 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -82,6 +84,52 @@ TEST(AccessibleChoices, ADayToggledThroughItsCellIsTheDayTheCalendarTakes)
         ASSERT_TRUE(doAccessibleAction(dialog->okButton(), QAccessibleActionInterface::pressAction())) << c.what;
         ASSERT_TRUE(processEventsUntil([&] { return picked.isFinished(); })) << c.what;
         EXPECT_EQ(picked.result(), std::optional<QDate>(c.taken)) << c.what;
+        QApplication::processEvents();
+    }
+}
+
+// A year typed into the calendar's year field and confirmed with Return is taken: the same day
+// in that year is chosen and the picker stays open for the next Return, which takes the day.
+TEST(AccessibleChoices, AYearTypedAndConfirmedWithReturnIsTheYearTaken)
+{
+    const QDate initial(2026, 12, 17);
+    const struct {
+        const char* typed;
+        QDate taken;
+    } cases[] = {
+        { "2016", QDate(2016, 12, 17) },
+        { "1990", QDate(2000, 12, 17) }, // before the first allowed year
+    };
+    QWidget window;
+    window.resize(600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const auto& c : cases) {
+        QFuture<std::optional<QDate>> picked = DatePickerDialog::pick(&window, initial, QDate(2000, 1, 1), QDate(2100, 1, 1));
+        auto* dialog = window.findChild<DatePickerDialog*>();
+        ASSERT_NE(dialog, nullptr) << c.typed;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        auto* yearButton = dialog->calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+        auto* yearEdit = dialog->calendar()->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+        ASSERT_TRUE(yearButton && yearEdit);
+        QTest::mouseClick(yearButton, Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return yearEdit->isVisible(); })) << c.typed;
+        QTest::keyClick(yearEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(yearEdit, QString::fromLatin1(c.typed));
+        QTest::keyClick(yearEdit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(picked.isFinished()) << c.typed << ": Return in the year field closed the picker";
+        EXPECT_EQ(dialog->calendar()->selectedDate().toString(Qt::ISODate).toStdString(),
+            c.taken.toString(Qt::ISODate).toStdString());
+        if (!picked.isFinished()) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_NE(focused, yearEdit) << c.typed;
+            QTest::keyClick(focused, Qt::Key_Return);
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return picked.isFinished(); })) << c.typed;
+        EXPECT_EQ(picked.result().value_or(QDate()).toString(Qt::ISODate).toStdString(),
+            c.taken.toString(Qt::ISODate).toStdString());
         QApplication::processEvents();
     }
 }
