@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/member_picker.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
@@ -80,6 +81,9 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     drop_ = office_ui::iconButton(symbolIcon(Symbol::Close, QColor(0x75, 0x75, 0x75)), QStringLiteral("Auswahl aufheben"), chosenRow_);
     chosenLayout->addWidget(drop_);
     chosenRow_->hide();
+    // The choice is made with the keyboard in the search field or the matches, which hear
+    // nothing of it: the row tells it when it shows.
+    exposeAsNotification(chosenRow_);
     column->addWidget(chosenRow_);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
@@ -241,7 +245,11 @@ void MemberPicker::choose(const MemberData& member)
     chosenId_->setText(QStringLiteral("ID: ") + member.memberId);
     // Says whose choice it lets go of.
     drop_->setAccessibleName(QStringLiteral("Auswahl aufheben: ") + chosenName_->text());
-    chosenRow_->show();
+    chosenRow_->setAccessibleName(chosenName_->text() + QStringLiteral(", ") + chosenId_->text());
+    if (chosenRow_->isVisible())
+        announceShown(chosenRow_);
+    else
+        chosenRow_->show();
     // A keyboard user stays in the picker when the matches close under the focus.
     const bool fromList = results_->hasFocus();
     search_->clear();
