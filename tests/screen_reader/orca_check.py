@@ -17,10 +17,10 @@ The tasks, in the order they run (--only picks some):
                 speaks the new choice.
   custom_field  Member card: the custom field's button speaks its value; after "Speichern" in its
                 editor the save is heard and the focus is back on the button, with the new value.
-  imports       Two member imports by keyboard: each result is heard, and after the second the
-                window has the keyboard again (Tab moves and is heard).
   board         "Vorstandsmitglied hinzufügen": the member chosen by Return in the search is heard;
                 Tab on to "Start-Datum" speaks that label once.
+  imports       Two member imports by keyboard: each result is heard, and after the second the
+                window has the keyboard again (Tab moves and is heard).
   mapping       A member file without the member number's column: its box in "Spalten zuordnen"
                 is heard with the expected header and, only while empty, the required note; after
                 the import Tab from the home screen's bar reaches the birthday card first.
@@ -42,7 +42,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
-TASKS = ["settings", "dropdown", "custom_field", "imports", "board", "mapping"]
+TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "mapping"]
 
 
 class Failure(Exception):
