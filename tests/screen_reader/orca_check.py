@@ -17,8 +17,13 @@ The tasks, in the order they run (--only picks some):
                 speaks the new choice.
   custom_field  Member card: the custom field's button speaks its value; after "Speichern" in its
                 editor the save is heard and the focus is back on the button, with the new value.
+  board         "Vorstandsmitglied hinzufügen": the member chosen by Return in the search is heard;
+                Tab on to "Start-Datum" speaks that label once.
   imports       Two member imports by keyboard: each result is heard, and after the second the
                 window has the keyboard again (Tab moves and is heard).
+  mapping       A member file without the member number's column: its box in "Spalten zuordnen"
+                is heard with the expected header and, only while empty, the required note; after
+                the import Tab from the home screen's bar reaches the birthday card first.
 """
 
 import argparse
@@ -37,7 +42,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
-TASKS = ["settings", "dropdown", "custom_field", "imports"]
+TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "mapping"]
 
 
 class Failure(Exception):
@@ -402,6 +407,104 @@ def custom_field(run):
                "after Speichern the custom field's button %r does not have the focus" % now.name)
     run.tell(task, "Return on Speichern: %s" % quoted(heard))
     go_home(run, task)
+
+
+def home_order(run, task):
+    """After an import the day's birthdays are read again: the card still follows the bar."""
+    search = run.wait_find(run.named("PUSH_BUTTON", "Mitglieder suchen"), "(the bar's button Mitglieder suchen)")
+    run.focus(task, search, "Mitglieder suchen")
+    heard = []
+    for _ in range(2):
+        _, now, _ = run.press(task, ["Tab"], lambda line: "push button" in line, "where Tab went from the bar")
+        heard += now
+    run.expect(task, any(line.startswith("Geburtstage im Zeitraum") for line in heard),
+               "two Tabs from the bar did not reach the birthday card: %s" % quoted(heard))
+    run.tell(task, "Tab, Tab from Mitglieder suchen: %s" % quoted(heard))
+
+
+def board(run):
+    task = "board"
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Vorstand"),
+                         "(the tile Vorstand)")
+    run.focus(task, tile, "the tile Vorstand")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the screen Vorstand")
+    add = run.wait_find(run.named("PUSH_BUTTON", "Hinzufügen"), "(Hinzufügen)")
+    run.focus(task, add, "Hinzufügen")
+    run.press(task, ["Return"], lambda line: "Mitglied suchen" in line, "the search of the add screen")
+    start = run.speech.settle()
+    run.type_text("Vorname 17")
+    run.wait_find(run.named("LIST_ITEM", starts="Vorname 17 "), "(the match of Vorname 17)")
+    run.record.append((task, "(typed 'Vorname 17')", run.speech.since(start)))
+    member = "Vorname 17 Nachname 17"
+    try:
+        _, heard, start = run.press(task, ["Return"], lambda line: member in line, "the chosen member", timeout=5)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    heard = run.record[-1][2]
+    run.tell(task, "Return on the single match: %s" % quoted(heard))
+    # Tab on to the date of the new office: its label is heard once.
+    for _ in range(4):
+        start = run.speech.settle()
+        run.keys("Tab")
+        run.speech.wait(start, lambda line: line.strip() == "tab", "the key Tab")
+        run.speech.settle()
+        heard = run.speech.since(start)
+        run.record.append((task, "Tab", heard))
+        if any("Start-Datum" in line for line in heard):
+            break
+    spoken = " ".join(heard)
+    run.expect(task, spoken.count("Start-Datum") == 1, "the date field was heard as %s" % quoted(heard))
+    run.tell(task, "Tab to Start-Datum: %s" % quoted(heard))
+    go_home(run, task)
+
+
+def mapping(run):
+    """A member file without the column of the member number: "Spalten zuordnen" asks for it."""
+    task = "mapping"
+    path = os.path.join(run.work, "20240115_OG Nord_all.csv")
+    headers = ["Nummer"] + MEMBER_HEADERS[1:]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(";".join(headers) + "\n")
+        f.write(";".join(["M0", "Nachname 0", "Vorname 0"] + [""] * (len(headers) - 3)) + "\n")
+    open_from_menu(run, task, "Datenverwaltung")
+    entry = run.wait_find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten"), "(CSV Import — Stammdaten)")
+    run.focus(task, entry, "CSV Import — Stammdaten")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
+    pick = run.wait_find(run.named("PUSH_BUTTON", "CSV-Datei auswählen"), "(CSV-Datei auswählen)")
+    run.focus(task, pick, "CSV-Datei auswählen")
+    run.press(task, ["Return"], lambda line: "Dateiname" in line or "dialog" in line, "the file dialog")
+    field = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Dateiname:",
+                          "(the file dialog's name field)")
+    if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
+        run.focus(task, field, "Dateiname:")
+    field.queryEditableText().setTextContents(path)
+    expected = 'Erwartet: "iD"'
+    # The dialog opens on the box of the missing column.
+    _, heard, _ = run.press(task, ["Return"], lambda line: "Pflicht" in line or expected in line,
+                            "the box of the member number")
+    run.speech.settle()
+    opened = run.speech.since(_)
+    run.record[-1] = (task, "Return", opened)
+    run.expect(task, any("Pflicht" in line and expected in line for line in opened),
+               "the empty box was heard without its note and expected header: %s" % quoted(opened))
+    run.press(task, ["Down"], lambda line: "Nummer" in line, "the new choice Nummer")
+    run.press(task, ["Tab"], lambda line: "push button" in line, "where Tab went from the box")
+    _, heard, start = run.press(task, ["shift+Tab"], lambda line: expected in line or "Pflicht" in line,
+                                "the box again")
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "shift+Tab", heard)
+    run.expect(task, any(expected in line for line in heard) and not any("Pflicht" in line for line in heard),
+               "the box with a column was heard as %s" % quoted(heard))
+    run.tell(task, "the box, empty: %s; with a column: %s" % (quoted(opened), quoted(heard)))
+    done = run.wait_find(run.named("PUSH_BUTTON", "Importieren"), "(Importieren)")
+    run.focus(task, done, "Importieren")
+    run.press(task, ["Return"], lambda line: "Import erfolgreich" in line, "the import's outcome", timeout=30)
+    done = run.wait_find(run.named("PUSH_BUTTON", "Fertig"), "(Fertig)")
+    run.focus(task, done, "Fertig")
+    run.press(task, ["Return"], lambda line: "push button" in line, "the focus after Fertig")
+    go_home(run, task)
+    home_order(run, task)
 
 
 # The columns of a member file as the program expects them: no column to assign by hand.

@@ -439,6 +439,14 @@ public:
     }
 };
 
+constexpr const char* kNotification = "velunNotification";
+
+// A part that tells of something that just happened, named by its accessible name.
+class NotificationAccessible : public QAccessibleWidget {
+public:
+    explicit NotificationAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Notification) { }
+};
+
 // An interface made before the widget was marked (when its text or name was set) is the
 // toolkit's own, kept for the widget's life: it goes, and the next one asked for is ours.
 template <class Ours>
@@ -485,6 +493,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return new DecorationAccessible(static_cast<QWidget*>(object));
     if (object->property(kRadio).toBool())
         return new RadioChoiceAccessible(static_cast<QAbstractButton*>(object));
+    if (object->property(kNotification).toBool())
+        return new NotificationAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("QComboBox")) {
         auto* box = qobject_cast<QComboBox*>(object);
         return box ? new ComboBoxAccessible(box) : nullptr;
@@ -613,6 +623,22 @@ void exposeAsRadioButton(QAbstractButton* choice)
         return;
     choice->setProperty(kRadio, true);
     dropEarlierInterface<RadioChoiceAccessible>(choice);
+}
+
+void exposeAsNotification(QWidget* w)
+{
+    if (w->property(kNotification).toBool())
+        return;
+    w->setProperty(kNotification, true);
+    dropEarlierInterface<NotificationAccessible>(w);
+}
+
+void announceShown(QWidget* w)
+{
+    if (!QAccessible::isActive() || !w->isVisible())
+        return;
+    QAccessibleEvent shown(w, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 void setButtonExpanded(QAbstractButton* button, bool expanded)

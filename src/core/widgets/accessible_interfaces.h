@@ -67,6 +67,13 @@ void markDecorative(QWidget* decoration);
 // pressed again, so not an exclusive button) as a radio button; Qt reads it as a check box.
 void exposeAsRadioButton(QAbstractButton* choice);
 
+// Shows `w` as a notification named by its accessible name: a screen reader speaks such a node
+// when it shows (see announceShown), where it passes over other parts that appear.
+void exposeAsNotification(QWidget* w);
+// Tells assistive tools that `w` shows, as when it appears: for a notification that stays in
+// view while its name changes.
+void announceShown(QWidget* w);
+
 // Marks `button` as the heading of a part it opens and closes, and tells assistive tools
 // whether the part is open now.
 void setButtonExpanded(QAbstractButton* button, bool expanded);

@@ -30,8 +30,9 @@ DateFormField::DateFormField(const QString& label, const QDateTime& initial, QWi
     column->addWidget(label_);
 
     const ThemeData& theme = AppTheme::current();
+    // The button's name carries the label, so the label is no buddy: a screen reader would
+    // speak it once as the label and once more in the name.
     button_ = new QPushButton(this);
-    label_->setBuddy(button_);
     button_->setCursor(Qt::PointingHandCursor);
     button_->setMinimumHeight(40);
     auto* row = new QHBoxLayout(button_);

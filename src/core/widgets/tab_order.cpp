@@ -1,6 +1,7 @@
 #include "core/widgets/tab_order.h"
 
 #include <QLayout>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace velun {
@@ -31,8 +32,12 @@ void collectParts(QLayout* layout, QList<QWidget*>& parts)
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem* item = layout->itemAt(i);
         if (QWidget* w = item->widget()) {
+            auto* area = qobject_cast<QScrollArea*>(w);
+            QWidget* content = area ? area->widget() : nullptr;
             if (!isStop(w) && w->layout())
                 collectParts(w->layout(), parts);
+            else if (!isStop(w) && content && content->layout())
+                collectParts(content->layout(), parts);
             else
                 parts << w;
         } else if (QLayout* inner = item->layout()) {

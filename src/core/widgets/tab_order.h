@@ -14,7 +14,7 @@ namespace velun {
 void chainTabStops(const QList<QWidget*>& parts);
 
 // The same for the widgets `layout` holds, in its order: nested layouts, and widgets that are
-// no stop themselves but lay out others, are followed inside.
+// no stop themselves but lay out others (also the content of a scroll area), are followed inside.
 void chainLayoutStops(QLayout* layout);
 
 } // namespace velun

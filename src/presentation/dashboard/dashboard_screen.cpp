@@ -11,6 +11,7 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/retire_widgets.h"
 #include "core/widgets/symbol_icon.h"
+#include "core/widgets/tab_order.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/board_providers.h"
 #include "domain/providers/communication_providers.h"
@@ -276,6 +277,8 @@ void DashboardScreen::updateCard(const QString& id)
     }
     blocks_.insert(id, card);
     retireWidget(old);
+    // The new card joined the end of the window's Tab order; Tab goes through the screen as drawn.
+    chainLayoutStops(layout());
 }
 
 void DashboardScreen::scheduleRebuild()

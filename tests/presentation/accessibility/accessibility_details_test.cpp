@@ -6,6 +6,10 @@
 #include "data/database/tables/import_records_table.h"
 #include "data/database/tables/member_stat_snapshots_table.h"
 #include "data/database/tables/members_table.h"
+#include "domain/providers/board_providers.h"
+#include "domain/providers/dashboard_providers.h"
+#include "domain/services/board_service.h"
+#include "domain/services/column_mapping_service.h"
 #include "domain/services/delegate_service.h"
 #include "member_fixtures.h"
 #include "presentation/communication/familienrechtsschutz_screen.h"
@@ -13,21 +17,28 @@
 #include "presentation/communication/jugend_screen.h"
 #include "presentation/communication/member_category_screen.h"
 #include "presentation/communication/outdated_data_screen.h"
+#include "presentation/dashboard/dashboard_screen.h"
 #include "presentation/dashboard/widgets/birthday_settings_sheet.h"
 #include "presentation/dashboard/widgets/dashboard_tile.h"
 #include "presentation/dashboard/widgets/jubilee_settings_sheet.h"
 #include "presentation/ehrenamt/ehrenamt_received_screen.h"
 #include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
+#include "presentation/import/column_resolution_dialog.h"
+#include "presentation/import/widgets/field_row.h"
 #include "presentation/import/widgets/import_status_card.h"
 #include "presentation/member/member_card_screen.h"
 #include "presentation/member/member_list_screen.h"
 #include "presentation/member/widgets/custom_field_dialog.h"
+#include "presentation/offices/add_board_member_screen.h"
+#include "presentation/offices/widgets/board_member_edit_dialog.h"
+#include "presentation/offices/widgets/member_picker.h"
 #include "presentation/phone_list/phone_list_screen.h"
 #include "presentation/phone_list/widgets/delegate_chip.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/widgets/birthday_notification_section.h"
 #include "presentation/statistics/statistics_screen.h"
 #include "presentation/statistics/widgets/date_range_picker_dialog.h"
+#include "core/widgets/date_form_field.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/switch_tile.h"
@@ -42,8 +53,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -128,6 +141,50 @@ void addStatistics(ScreenHarness& h)
             }
         }
     }));
+}
+
+// What a screen reader speaks as the name of a focused control: the labels that label it, then
+// its own name unless each word of the name is one of the labels' words.
+QString spokenName(QWidget* w)
+{
+    QAccessibleInterface* iface = accessible(w);
+    QStringList labels;
+    // Qt gives the labels of a widget as its relations of the kind Label.
+    for (const auto& [label, relation] : iface->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    const QString name = iface->text(QAccessible::Name);
+    if (labels.isEmpty())
+        return name;
+    static const QRegularExpression nonWord(QStringLiteral("[\\W_]+"));
+    const auto words = [](const QString& text) {
+        const QStringList list = text.split(nonWord, Qt::SkipEmptyParts);
+        return QSet<QString>(list.cbegin(), list.cend());
+    };
+    const QString labelText = labels.join(QLatin1Char(' '));
+    if (words(name).subtract(words(labelText)).isEmpty())
+        return labelText;
+    return labelText + QLatin1Char(' ') + name;
+}
+
+// Tabs on from the focused widget until `target` has the focus.
+bool tabTo(QWidget* target)
+{
+    for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) {
+        if (!QApplication::focusWidget())
+            return false;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return QApplication::focusWidget() == target;
+}
+
+// Chooses the one member that `query` finds, by keys in the picker's search field.
+void chooseByKeys(MemberPicker* picker, const QString& query)
+{
+    picker->searchField()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(picker->searchField(), query);
+    ASSERT_TRUE(processEventsUntil([&] { return picker->results()->count() == 1; })) << query.toStdString();
+    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(picker->chosen().has_value());
 }
 
 } // namespace
@@ -473,4 +530,130 @@ TEST(AccessibilityDetails, ASwitchIsHeardWithTheStateItEndsIn)
     const QStringList told = toldSince(mark);
     EXPECT_EQ(told.value(told.size() - 1), name + QStringLiteral(": checked")) << told.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(told.count(name + QStringLiteral(": checked")), 1) << told.join(QStringLiteral(", ")).toStdString();
+}
+
+// The home screen's cards are drawn above the tiles and come before them in the Tab order, also
+// when a card is made anew after the page (the day's birthdays read again after an import).
+TEST(AccessibilityDetails, HomeCardsKeepTheirPlaceInTheTabOrder)
+{
+    ScreenHarness h("a11y-home-tab");
+    addPeople(h);
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    auto* home = static_cast<DashboardScreen*>(h.push(new DashboardScreen(h.container())));
+    ASSERT_TRUE(processEventsUntil([&] { return home->stateName() == u"content"; }));
+    waitUntilLoaded(home);
+    QWidget* card = home->block(QStringLiteral("card_birthdays"));
+    ASSERT_NE(card, nullptr);
+    h.container().refresh(todayBirthdaysProvider);
+    ASSERT_TRUE(processEventsUntil([&] { return home->block(QStringLiteral("card_birthdays")) != card; }));
+    card = home->block(QStringLiteral("card_birthdays"));
+    waitUntilLoaded(home);
+
+    home->searchButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(home->searchButton(), Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    EXPECT_TRUE(next && card->isAncestorOf(next)) << "Tab after the bar went past the birthday card to "
+                                                  << (next ? accessibleNameOf(next).toStdString() : "nothing");
+    const QStringList breaks = tabOrderBreaks(home);
+    EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QStringLiteral(" | ")).toStdString();
+}
+
+// A date field says its label once, with the day: no label besides its name names the button.
+TEST(AccessibilityDetails, ADateFieldSaysItsLabelOnce)
+{
+    ScreenHarness h("a11y-date-label");
+    addPeople(h);
+    const QDate day(2024, 3, 1);
+    await(h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Kasse"), QDateTime(day, QTime(0, 0)), QStringLiteral("og")));
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    auto* add = static_cast<AddBoardMemberScreen*>(h.push(new AddBoardMemberScreen(h.container(), false)));
+    chooseByKeys(add->picker(), QStringLiteral("Dorn"));
+    auto* start = add->findChild<DateFormField*>();
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(tabTo(start->button()));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(spokenName(QApplication::focusWidget()), QStringLiteral("Start-Datum: ") + today);
+
+    const QList<BoardMemberWithDetails> board
+        = await(h.container().read(boardServiceProvider)->getActiveBoardMembersWithDetails(QStringLiteral("og")));
+    ASSERT_EQ(board.size(), 1);
+    auto* edit = new BoardMemberEditDialog(h.container(), board.first(), false, h.window(), h.window());
+    edit->setAttribute(Qt::WA_DeleteOnClose);
+    edit->show();
+    edit->activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::activeWindow() == edit; }));
+    edit->positionField()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(tabTo(edit->startField()->button()));
+    EXPECT_EQ(spokenName(QApplication::focusWidget()), QStringLiteral("Start-Datum: 01.03.2024"));
+    edit->close();
+}
+
+// A member chosen by keys in an add screen is told: the row that shows the choice is a
+// notification that reads the member, also when it replaces an earlier choice.
+TEST(AccessibilityDetails, AMemberChosenByKeysIsTold)
+{
+    ScreenHarness h("a11y-chosen-member");
+    addPeople(h);
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    ScreenReader reader;
+    auto* add = static_cast<AddBoardMemberScreen*>(h.push(new AddBoardMemberScreen(h.container(), false)));
+    const auto told = [&](int mark) {
+        QStringList names;
+        for (const Heard& heard : reader.heardSince(mark)) {
+            if (heard.type == QAccessible::ObjectShow && heard.role == QAccessible::Notification)
+                names << heard.name;
+        }
+        return names;
+    };
+    for (const auto& [query, member] : { std::pair { "Dorn", "Cora Dorn, ID: 3" }, std::pair { "Berg", "Ada Berg, ID: 1" } }) {
+        const int mark = reader.mark();
+        chooseByKeys(add->picker(), QString::fromUtf8(query));
+        processEventsUntil([&] { return !told(mark).isEmpty(); });
+        EXPECT_EQ(told(mark), QStringList { QString::fromUtf8(member) }) << query;
+    }
+}
+
+// A box of "Spalten zuordnen" tells the header it stands for with it, and that it must be filled
+// only while it is empty.
+TEST(AccessibilityDetails, AMappingBoxTellsWhatItExpectsAndWhetherItIsStillEmpty)
+{
+    ScreenReader reader;
+    QWidget screen;
+    screen.resize(900, 700);
+    screen.show();
+    const ColumnMapping mapping { { "memberId", "iD" }, { "lastName", "Nachname" }, { "firstName", "Vorname" }, { "city", "Ort" } };
+    auto answer = ColumnResolutionDialog::resolve(&screen,
+        ColumnMappingService::checkMapping(mapping, { "Nr", "Nachname", "Vorname", "Stadt" }),
+        ColumnMappingService::stammdatenFieldLabels());
+    auto* dialog = ScreenHarness::waitForDialog<ColumnResolutionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QComboBox* id = dialog->row(QStringLiteral("memberId"))->comboBox();
+    QComboBox* city = dialog->row(QStringLiteral("city"))->comboBox();
+    const auto description = [](QComboBox* box) { return accessible(box)->text(QAccessible::Description); };
+    EXPECT_EQ(description(id), QStringLiteral("Spalte zuordnen (Pflicht), Erwartet: \"iD\""));
+    EXPECT_EQ(description(city), QStringLiteral("Erwartet: \"Ort\""));
+
+    dialog->activateWindow();
+    id->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return id->hasFocus(); }));
+    const int mark = reader.mark();
+    QTest::keyClick(id, Qt::Key_Down);
+    ASSERT_EQ(id->currentText(), QStringLiteral("Nr"));
+    EXPECT_EQ(description(id), QStringLiteral("Erwartet: \"iD\""));
+    QStringList heard;
+    processEventsUntil([&] {
+        heard.clear();
+        for (const Heard& h : reader.heardSince(mark)) {
+            if (h.type == QAccessible::DescriptionChanged && h.role == QAccessible::ComboBox)
+                heard << h.description;
+        }
+        return !heard.isEmpty();
+    });
+    EXPECT_EQ(heard, QStringList { QStringLiteral("Erwartet: \"iD\"") });
+    dialog->reject();
+    test::await(answer);
 }

@@ -116,17 +116,18 @@ TEST(ColumnResolutionDialog, CancelGivesNothing)
     EXPECT_FALSE(test::await(o.answer).has_value());
 }
 
-// As a screen reader user meets the dialog: a required box tells its note as its description; a
-// choice made by keyboard refills the other boxes, and the focus stays on the box chosen in: no
-// item of a closed list takes it or says it has it, before or after the lists were opened.
+// As a screen reader user meets the dialog: a box tells its expected header and, while a required
+// one is empty, its note as its description; a choice made by keyboard refills the other boxes,
+// and the focus stays on the box chosen in: no item of a closed list takes it or says it has it,
+// before or after the lists were opened.
 TEST(ColumnResolutionDialog, KeyboardChoiceLeavesTheFocusInTheBox)
 {
     test::ScreenReader reader;
     Opened o(check({"Nr", "Nachname", "Vorname", "Stadt", "Mail"}));
     FieldRow* id = o.dialog->row("memberId");
     QComboBox* box = id->comboBox();
-    EXPECT_EQ(test::accessible(box)->text(QAccessible::Description), "Spalte zuordnen (Pflicht)");
-    EXPECT_EQ(test::accessible(o.dialog->row("city")->comboBox())->text(QAccessible::Description), "");
+    EXPECT_EQ(test::accessible(box)->text(QAccessible::Description), "Spalte zuordnen (Pflicht), Erwartet: \"iD\"");
+    EXPECT_EQ(test::accessible(o.dialog->row("city")->comboBox())->text(QAccessible::Description), "Erwartet: \"Ort\"");
     // A list opened and closed again, as by a look at the offers.
     QComboBox* city = o.dialog->row("city")->comboBox();
     city->showPopup();

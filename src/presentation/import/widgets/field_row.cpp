@@ -75,12 +75,8 @@ FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString&
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(12);
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (required) {
+    if (required)
         combo_->setPlaceholderText(requiredNote());
-        // What the red note and the star say, told with the box (the toolkit's bridge has no
-        // required state to give it).
-        combo_->setAccessibleDescription(requiredNote());
-    }
     column->addWidget(combo_);
 
     connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
@@ -173,6 +169,14 @@ void FieldRow::applyStyle()
         sheet += QStringLiteral("QComboBox { color: %1; font-style: italic; }").arg(kGrey.name());
     if (combo_->styleSheet() != sheet)
         combo_->setStyleSheet(sheet);
+    // Told with the box: the header the mapping expected and, while the box is still empty, the
+    // red note that it must be filled (the toolkit's bridge has no required state to give it).
+    // Set only when it differs: the toolkit tells every setting, and all boxes are restyled after
+    // each choice.
+    const QString expected = expected_->text();
+    const QString description = missing ? requiredNote() + QStringLiteral(", ") + expected : expected;
+    if (combo_->accessibleDescription() != description)
+        combo_->setAccessibleDescription(description);
     // The placeholder is drawn in the palette's placeholder colour.
     if (combo_->palette().color(QPalette::PlaceholderText) != kRequiredRed) {
         QPalette pal = combo_->palette();

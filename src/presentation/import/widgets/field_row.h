@@ -36,7 +36,7 @@ public:
     void choose(const QString& entry);
 
     static QString ignoreLabel();
-    // What a required box without a choice shows, and tells as its description.
+    // What a required box without a choice shows, and tells first in its description.
     static QString requiredNote();
 
 private:

@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/member_picker.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
@@ -71,12 +72,18 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     auto* check = new QLabel(chosenRow_);
     check->setPixmap(symbolIcon(Symbol::CheckCircle, accent).pixmap(24, 24));
     chosenLayout->addWidget(check);
-    auto* names = new QVBoxLayout;
-    chosenName_ = office_ui::boldLabel(QString(), chosenRow_);
-    chosenId_ = office_ui::greyLabel(QString(), chosenRow_, true);
+    // The choice is made with the keyboard in the search field or the matches, which hear
+    // nothing of it: the member's lines tell it as a notification when it is made. Only the
+    // lines: the row also holds the button that drops the choice.
+    chosenNote_ = new QWidget(chosenRow_);
+    exposeAsNotification(chosenNote_);
+    auto* names = new QVBoxLayout(chosenNote_);
+    names->setContentsMargins(0, 0, 0, 0);
+    chosenName_ = office_ui::boldLabel(QString(), chosenNote_);
+    chosenId_ = office_ui::greyLabel(QString(), chosenNote_, true);
     names->addWidget(chosenName_);
     names->addWidget(chosenId_);
-    chosenLayout->addLayout(names, 1);
+    chosenLayout->addWidget(chosenNote_, 1);
     drop_ = office_ui::iconButton(symbolIcon(Symbol::Close, QColor(0x75, 0x75, 0x75)), QStringLiteral("Auswahl aufheben"), chosenRow_);
     chosenLayout->addWidget(drop_);
     chosenRow_->hide();
@@ -241,7 +248,12 @@ void MemberPicker::choose(const MemberData& member)
     chosenId_->setText(QStringLiteral("ID: ") + member.memberId);
     // Says whose choice it lets go of.
     drop_->setAccessibleName(QStringLiteral("Auswahl aufheben: ") + chosenName_->text());
-    chosenRow_->show();
+    chosenNote_->setAccessibleName(chosenName_->text() + QStringLiteral(", ") + chosenId_->text());
+    // Showing the row shows the lines; a row in view tells them anew.
+    if (chosenRow_->isVisible())
+        announceShown(chosenNote_);
+    else
+        chosenRow_->show();
     // A keyboard user stays in the picker when the matches close under the focus.
     const bool fromList = results_->hasFocus();
     search_->clear();

@@ -70,6 +70,7 @@ private:
     QListWidget* results_;
     QLabel* message_;
     QWidget* chosenRow_;
+    QWidget* chosenNote_;
     QLabel* chosenName_;
     QLabel* chosenId_;
     QToolButton* drop_;
