@@ -485,6 +485,41 @@ protected:
     }
 };
 
+// A line edit reached by Tab selects its text and moves its caret as the focus arrives, before
+// Qt tells the new focus; a screen reader that meets the caret first takes the field as focused
+// without speaking it, so the first Tab into a field was silent. While a reader listens, the
+// field takes the focus one turn later, after the focus has been told.
+class TextFocusAfterTelling : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !QAccessible::isActive())
+            return false;
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (!edit || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) || edit == passing_)
+            return false;
+        QMetaObject::invokeMethod(
+            this,
+            [this, edit = QPointer<QLineEdit>(edit), reason] {
+                if (!edit || !edit->hasFocus())
+                    return;
+                passing_ = edit;
+                QFocusEvent again(QEvent::FocusIn, reason);
+                QCoreApplication::sendEvent(edit, &again);
+                passing_ = nullptr;
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    QLineEdit* passing_ = nullptr;
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -519,6 +554,7 @@ void installAccessibleInterfaces()
     // Factories installed later are asked first, so this one comes before Qt's own.
     QAccessible::installFactory(factory);
     installApplicationFilterOnce<PartNames>(app, "velunPartNames");
+    installApplicationFilterOnce<TextFocusAfterTelling>(app, "velunTextFocusAfterTelling");
     guardActionsBehindDialogs();
 }
 
