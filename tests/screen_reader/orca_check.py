@@ -442,7 +442,9 @@ def board(run):
         run.expect(task, False, str(e))
     heard = run.record[-1][2]
     run.tell(task, "Return on the single match: %s" % quoted(heard))
-    # Tab on to the date of the new office: its label is heard once.
+    # Tab on to the date of the new office, past the position field: each is heard, the date's
+    # label once.
+    on_the_way = []
     for _ in range(4):
         start = run.speech.settle()
         run.keys("Tab")
@@ -452,6 +454,9 @@ def board(run):
         run.record.append((task, "Tab", heard))
         if any("Start-Datum" in line for line in heard):
             break
+        on_the_way += heard
+    run.expect(task, any("Position (optional)" in line for line in on_the_way),
+               "Tab into the position field was silent: %s" % quoted(on_the_way))
     spoken = " ".join(heard)
     run.expect(task, spoken.count("Start-Datum") == 1, "the date field was heard as %s" % quoted(heard))
     run.tell(task, "Tab to Start-Datum: %s" % quoted(heard))
