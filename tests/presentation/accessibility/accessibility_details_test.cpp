@@ -22,7 +22,9 @@
 #include "presentation/member/member_card_screen.h"
 #include "presentation/member/member_list_screen.h"
 #include "presentation/member/widgets/custom_field_dialog.h"
+#include "presentation/phone_list/delegation_import_screen.h"
 #include "presentation/phone_list/phone_list_screen.h"
+#include "presentation/phone_list/widgets/imported_member_sheet.h"
 #include "presentation/phone_list/widgets/delegate_chip.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/widgets/birthday_notification_section.h"
@@ -473,4 +475,94 @@ TEST(AccessibilityDetails, ASwitchIsHeardWithTheStateItEndsIn)
     const QStringList told = toldSince(mark);
     EXPECT_EQ(told.value(told.size() - 1), name + QStringLiteral(": checked")) << told.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(told.count(name + QStringLiteral(": checked")), 1) << told.join(QStringLiteral(", ")).toStdString();
+}
+
+namespace {
+
+// Tab, as a user presses it, until `target` has the focus.
+bool tabTo(QWidget* target)
+{
+    for (int i = 0; i < 40 && !target->hasFocus(); ++i) {
+        QWidget* from = QApplication::focusWidget();
+        if (!from)
+            return false;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    return target->hasFocus();
+}
+
+// The node a screen reader took as the focus last since `mark`: "role: name".
+QString lastFocusHeard(ScreenReader& reader, int mark)
+{
+    QApplication::processEvents();
+    QString last;
+    for (const Heard& heard : reader.heardSince(mark)) {
+        if (heard.type == QAccessible::Focus)
+            last = (heard.role == QAccessible::ListItem ? QStringLiteral("row: ") : QStringLiteral("other: ")) + heard.name;
+    }
+    return last;
+}
+
+} // namespace
+
+// A list that takes the focus by Tab is heard on its current row, the first, after the list
+// itself, so the first Down is heard as the second row; a list the keyboard comes back to when
+// a row's sheet closes with "Erreicht" is heard on that row, marked.
+TEST(AccessibilityDetails, AListIsHeardOnItsCurrentRowWhenItTakesTheFocus)
+{
+    ScreenHarness h("a11y-list-focus");
+    addPeople(h);
+    ScreenReader reader;
+    auto* members = h.push(new MemberListScreen(h.container()));
+    waitUntilLoaded(members);
+    auto* calls = new DelegationImportScreen(h.container());
+    const QByteArray file = R"({"version":1,"delegate":{"name":"Team Nord"},"members":[
+        {"memberId":"1","lastName":"Berg","firstName":"Ada","mobile":"0171 1","landline":"030 1","ogName":null},
+        {"memberId":"2","lastName":"Claus","firstName":"Bodo","mobile":"0171 2","landline":"030 2","ogName":null},
+        {"memberId":"3","lastName":"Dorn","firstName":"Cora","mobile":"0171 3","landline":null,"ogName":null}]})";
+    const struct {
+        const char* list;
+        std::function<QAbstractItemView*()> open;
+        QString first;
+        QString second;
+    } cases[] = {
+        { "Mitgliederliste", [&] { return members->listView(); }, QStringLiteral("row: Berg, Ada, Pflegerin, Werk Nord, Halle 2"),
+            QStringLiteral("row: Claus, Bodo, Werk Süd") },
+        { "Anrufliste",
+            [&]() -> QAbstractItemView* {
+                h.push(calls);
+                await(calls->restored());
+                await(calls->openFile(QStringLiteral("liste.json"), file));
+                return calls->listView();
+            },
+            QStringLiteral("row: Berg, Ada, 0171 1, nicht angerufen"), QStringLiteral("row: Claus, Bodo, 0171 2, nicht angerufen") },
+    };
+    h.window()->activateWindow();
+    for (const auto& c : cases) {
+        QAbstractItemView* view = c.open();
+        ScreenHarness::settle();
+        int mark = reader.mark();
+        ASSERT_TRUE(tabTo(view)) << c.list;
+        EXPECT_EQ(lastFocusHeard(reader, mark), c.first) << c.list;
+        mark = reader.mark();
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(lastFocusHeard(reader, mark), c.second) << c.list;
+    }
+
+    // On the second row of the call list: its sheet, "Erreicht", and back on the row.
+    QTest::keyClick(calls->listView(), Qt::Key_Return);
+    auto* sheet = ScreenHarness::waitForDialog<ImportedMemberSheet>();
+    ASSERT_NE(sheet, nullptr);
+    // The window manager's part: the sheet takes the keyboard, and the window gets it back.
+    sheet->activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->isActiveWindow() && !calls->listView()->hasFocus(); }));
+    ASSERT_TRUE(tabTo(sheet->reachedButton()));
+    const int mark = reader.mark();
+    QTest::keyClick(sheet->reachedButton(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet->isVisible(); }));
+    h.window()->activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return calls->listView()->hasFocus(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return lastFocusHeard(reader, mark) == QStringLiteral("row: Claus, Bodo, 0171 2, erreicht"); }))
+        << lastFocusHeard(reader, mark).toStdString();
 }
