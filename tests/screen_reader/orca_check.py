@@ -564,21 +564,32 @@ def call_list(run):
     listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Anrufliste"
                             and n.childCount == 3, "(the call list)")
     first_row_then_down(run, task, listing, "the call list")
-    # The second row's sheet: its numbers are heard, on opening or by Tab before "Erreicht".
+    # The second row's sheet: its numbers are heard as it opens on "Erreicht", and again as
+    # Tab stops before it (Shift+Tab back to the first, Tab forth to "Erreicht").
     member = CALL_LIST["members"][1]
-    start = run.speech.settle()
-    run.press(task, ["Return"], lambda line: "dialog" in line, "the sheet of %s" % member["lastName"])
+    numbers = (member["mobile"], member["landline"])
+    _, _, start = run.press(task, ["Return"], lambda line: "dialog" in line, "the sheet of %s" % member["lastName"])
     reached = run.wait_find(run.named("PUSH_BUTTON", "Erreicht"), "(Erreicht in the sheet)")
-    for _ in range(8):
-        if reached.getState().contains(run.pyatspi.STATE_FOCUSED):
-            break
-        run.press(task, ["Tab"], lambda line: line.strip() != "tab", "where Tab went in the sheet")
+    run.expect(task, reached.getState().contains(run.pyatspi.STATE_FOCUSED), "the sheet did not open on Erreicht")
+    run.speech.wait_text(start, "Erreicht")
+    run.speech.settle()
     heard = run.speech.since(start)
-    run.tell(task, "the sheet up to Erreicht: %s" % quoted(heard))
-    for number in (member["mobile"], member["landline"]):
+    run.record[-1] = (task, "Return", heard)
+    run.tell(task, "Return on the row: %s" % quoted(heard))
+    for number in numbers:
         run.expect(task, any(number in line for line in heard),
-                   "the number %s was not heard in the sheet: %s" % (number, quoted(heard)))
-    run.expect(task, reached.getState().contains(run.pyatspi.STATE_FOCUSED), "Tab in the sheet did not reach Erreicht")
+                   "the number %s was not heard as the sheet opened: %s" % (number, quoted(heard)))
+    heard = []
+    for _ in range(6):
+        _, more, _ = run.press(task, ["shift+Tab"], lambda line: ":" in line, "a value of the sheet")
+        heard += more
+        if any("Handy" in line for line in more):
+            break
+    run.tell(task, "Shift+Tab in the sheet: %s" % quoted(heard))
+    for number in numbers:
+        run.expect(task, any(number in line for line in heard),
+                   "the number %s was not heard by Shift+Tab in the sheet: %s" % (number, quoted(heard)))
+    tab_until(run, task, lambda n: n == reached, "Erreicht", most=8)
     _, _, start = run.press(task, ["Return"], lambda line: "erreicht" in line and "nicht" not in line,
                             "the row marked reached")
     run.speech.settle()

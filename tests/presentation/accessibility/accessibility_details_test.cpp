@@ -566,3 +566,34 @@ TEST(AccessibilityDetails, AListIsHeardOnItsCurrentRowWhenItTakesTheFocus)
     EXPECT_TRUE(processEventsUntil([&] { return lastFocusHeard(reader, mark) == QStringLiteral("row: Claus, Bodo, 0171 2, erreicht"); }))
         << lastFocusHeard(reader, mark).toStdString();
 }
+
+// The sheet of a call list's row opens on "Erreicht" as before, and its numbers are Tab stops
+// before it, each read with its title, so Shift+Tab from "Erreicht" reads them.
+TEST(AccessibilityDetails, CallListSheetNumbersAreTabStopsReadWithTheirTitles)
+{
+    ScreenHarness h("a11y-call-sheet");
+    auto* calls = h.push(new DelegationImportScreen(h.container()));
+    await(calls->restored());
+    await(calls->openFile(QStringLiteral("liste.json"), R"({"version":1,"delegate":{"name":"Team Nord"},"members":[
+        {"memberId":"1","lastName":"Berg","firstName":"Ada","mobile":"0171 1","landline":"030 1","ogName":"Nord"}]})"));
+    h.window()->activateWindow();
+    ASSERT_TRUE(tabTo(calls->listView()));
+    QTest::keyClick(calls->listView(), Qt::Key_Return);
+    auto* sheet = ScreenHarness::waitForDialog<ImportedMemberSheet>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->isActiveWindow() && QApplication::focusWidget(); }));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->reachedButton());
+    QStringList heard;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !sheet->isAncestorOf(now) || now == sheet->notReachedButton())
+            break;
+        heard.prepend(accessibleNameOf(now));
+        if (heard.first().startsWith(QStringLiteral("Handy")))
+            break;
+    }
+    EXPECT_EQ(heard, (QStringList { QStringLiteral("Handy: 0171 1"), QStringLiteral("Festnetz: 030 1"), QStringLiteral("OG: Nord") }));
+    sheet->reject();
+}
