@@ -19,7 +19,8 @@ The tasks, in the order they run (--only picks some):
                 editor the save is heard and the focus is back on the button, with the new value.
   imports       Two member imports by keyboard: each result is heard, and after the second the
                 window has the keyboard again (Tab moves and is heard).
-  lists         Member list: Tab onto the list speaks its first row, and Down the row after it.
+  lists         Member list: Tab onto the list speaks its first row, and Down the row after it;
+                a search that finds no one is heard as "Keine Ergebnisse".
   call_list     A delegate's call list ("Anrufliste: Team Nord"): the sheet of a row reads its
                 numbers, and after "Erreicht" the focus is back on that row, which is heard.
 """
@@ -537,6 +538,25 @@ def lists(run):
     listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitgliederliste"
                             and n.childCount > 1, "(the member list)")
     first_row_then_down(run, task, listing, "the member list")
+    # A search that finds no one: the hint in place of the list is heard.
+    search = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Suche", "(the search field)")
+    search.queryComponent().grabFocus()
+    deadline = time.monotonic() + 10
+    while not search.getState().contains(run.pyatspi.STATE_FOCUSED):
+        run.alive("(focus on the search field)")
+        if time.monotonic() > deadline:
+            raise Failure("the search field did not take the focus")
+        time.sleep(0.05)
+    start = run.speech.settle()
+    run.type_text("zzz")
+    try:
+        run.speech.wait(start, lambda line: "Keine Ergebnisse" in line, "the hint 'Keine Ergebnisse'", timeout=10)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record.append((task, "(typed 'zzz' into Suche)", heard))
+    run.tell(task, "a search that finds no one: %s" % quoted(heard))
     go_home(run, task)
 
 
