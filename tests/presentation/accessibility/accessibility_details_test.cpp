@@ -30,6 +30,7 @@
 #include "presentation/settings/widgets/birthday_notification_section.h"
 #include "presentation/statistics/statistics_screen.h"
 #include "presentation/statistics/widgets/date_range_picker_dialog.h"
+#include "core/widgets/empty_state.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/switch_tile.h"
@@ -42,6 +43,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -596,4 +598,37 @@ TEST(AccessibilityDetails, CallListSheetNumbersAreTabStopsReadWithTheirTitles)
     }
     EXPECT_EQ(heard, (QStringList { QStringLiteral("Handy: 0171 1"), QStringLiteral("Festnetz: 030 1"), QStringLiteral("OG: Nord") }));
     sheet->reject();
+}
+
+// The hint that takes the place of an empty list (here after a search typed in that finds no
+// one) is heard as it shows, as a notification with both its texts, and only through it.
+TEST(AccessibilityDetails, EmptyListHintsAreHeardWhenTheyShow)
+{
+    ScreenHarness h("a11y-empty-hints");
+    addPeople(h);
+    ScreenReader reader;
+    auto* members = h.push(new MemberListScreen(h.container()));
+    waitUntilLoaded(members);
+    h.window()->activateWindow();
+    const auto shownHints = [&](int mark) {
+        QApplication::processEvents();
+        QStringList hints;
+        for (const Heard& heard : reader.heardSince(mark)) {
+            if (heard.type == QAccessible::ObjectShow && heard.role == QAccessible::Notification)
+                hints << heard.name + QStringLiteral(" / ") + heard.description;
+        }
+        return hints;
+    };
+    QLineEdit* search = members->searchField();
+    search->setFocus(Qt::TabFocusReason);
+    const int mark = reader.mark();
+    QTest::keyClicks(search, QStringLiteral("zzz"));
+    EXPECT_TRUE(processEventsUntil([&] { return !shownHints(mark).isEmpty(); }));
+    EXPECT_EQ(shownHints(mark), QStringList { QStringLiteral("Keine Ergebnisse / Versuchen Sie einen anderen Suchbegriff.") });
+    EmptyState* hint = members->findChild<EmptyState*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(accessibilityProblems(members), QStringList());
+    // Its texts are not read a second time as the screen's own.
+    for (QLabel* label : { hint->titleLabel(), hint->subtitleLabel() })
+        EXPECT_TRUE(accessible(label)->text(QAccessible::Name).isEmpty() && accessible(label)->state().invisible);
 }
