@@ -24,6 +24,7 @@
 #include "presentation/member/widgets/custom_field_dialog.h"
 #include "presentation/phone_list/delegation_import_screen.h"
 #include "presentation/phone_list/phone_list_screen.h"
+#include "presentation/phone_list/widgets/imported_member_model.h"
 #include "presentation/phone_list/widgets/imported_member_sheet.h"
 #include "presentation/phone_list/widgets/delegate_chip.h"
 #include "presentation/settings/settings_screen.h"
@@ -569,8 +570,9 @@ TEST(AccessibilityDetails, AListIsHeardOnItsCurrentRowWhenItTakesTheFocus)
         << lastFocusHeard(reader, mark).toStdString();
 }
 
-// The sheet of a call list's row opens on "Erreicht" as before, and its numbers are Tab stops
-// before it, each read with its title, so Shift+Tab from "Erreicht" reads them.
+// The sheet of a call list's row opens on "Erreicht", and its numbers are Tab stops before it,
+// each read with its title, so Shift+Tab from "Erreicht" reads them; Return on one marks the
+// member reached.
 TEST(AccessibilityDetails, CallListSheetNumbersAreTabStopsReadWithTheirTitles)
 {
     ScreenHarness h("a11y-call-sheet");
@@ -597,7 +599,10 @@ TEST(AccessibilityDetails, CallListSheetNumbersAreTabStopsReadWithTheirTitles)
             break;
     }
     EXPECT_EQ(heard, (QStringList { QStringLiteral("Handy: 0171 1"), QStringLiteral("Festnetz: 030 1"), QStringLiteral("OG: Nord") }));
-    sheet->reject();
+    // Return on a value marks the member reached, as Return did on the sheet before.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet->isVisible(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return calls->model()->isReached(0); }));
 }
 
 // The hint that takes the place of an empty list (here after a search typed in that finds no

@@ -113,7 +113,9 @@ ImportedMemberSheet::ImportedMemberSheet(const ImportedMember& e, QWidget* paren
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
-    // Opens on the first mark, not on the values above it: Return and Space mark at once.
+    // Opens on the first mark, not on the values above it: Return and Space mark at once, and
+    // Return on a value marks "Erreicht" too.
+    reached_->setDefault(true);
     reached_->setFocus();
     connect(reached_, &QPushButton::clicked, this, &QDialog::accept);
     connect(notReached_, &QPushButton::clicked, this, [this] { done(notReachedCode); });
