@@ -21,8 +21,9 @@ The tasks, in the order they run (--only picks some):
                 window has the keyboard again (Tab moves and is heard).
   lists         Member list: Tab onto the list speaks its first row, and Down the row after it;
                 a search that finds no one is heard as "Keine Ergebnisse".
-  call_list     A delegate's call list ("Anrufliste: Team Nord"): the sheet of a row reads its
-                numbers, and after "Erreicht" the focus is back on that row, which is heard.
+  call_list     A delegate's call list ("Anrufliste: Team Nord"): Tab onto it and Down as above;
+                the sheet of a row reads its numbers as it opens and by Shift+Tab, and after
+                "Erreicht" the focus is back on that row, which is heard marked.
 """
 
 import argparse
