@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -517,8 +518,6 @@ TEST(AccessibilityDetails, AListIsHeardOnItsCurrentRowWhenItTakesTheFocus)
     ScreenHarness h("a11y-list-focus");
     addPeople(h);
     ScreenReader reader;
-    auto* members = h.push(new MemberListScreen(h.container()));
-    waitUntilLoaded(members);
     auto* calls = new DelegationImportScreen(h.container());
     const QByteArray file = R"({"version":1,"delegate":{"name":"Team Nord"},"members":[
         {"memberId":"1","lastName":"Berg","firstName":"Ada","mobile":"0171 1","landline":"030 1","ogName":null},
@@ -530,8 +529,25 @@ TEST(AccessibilityDetails, AListIsHeardOnItsCurrentRowWhenItTakesTheFocus)
         QString first;
         QString second;
     } cases[] = {
-        { "Mitgliederliste", [&] { return members->listView(); }, QStringLiteral("row: Berg, Ada, Pflegerin, Werk Nord, Halle 2"),
-            QStringLiteral("row: Claus, Bodo, Werk Süd") },
+        { "a list of Qt's own",
+            [&]() -> QAbstractItemView* {
+                auto* page = new QWidget;
+                auto* column = new QVBoxLayout(page);
+                column->addWidget(new QPushButton(QStringLiteral("Davor"), page));
+                auto* plain = new QListWidget(page);
+                plain->addItems({ QStringLiteral("Erster"), QStringLiteral("Zweiter") });
+                column->addWidget(plain);
+                h.push(page);
+                return plain;
+            },
+            QStringLiteral("row: Erster"), QStringLiteral("row: Zweiter") },
+        { "Mitgliederliste",
+            [&]() -> QAbstractItemView* {
+                auto* members = h.push(new MemberListScreen(h.container()));
+                waitUntilLoaded(members);
+                return members->listView();
+            },
+            QStringLiteral("row: Berg, Ada, Pflegerin, Werk Nord, Halle 2"), QStringLiteral("row: Claus, Bodo, Werk Süd") },
         { "Anrufliste",
             [&]() -> QAbstractItemView* {
                 h.push(calls);
