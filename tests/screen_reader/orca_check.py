@@ -21,6 +21,11 @@ The tasks, in the order they run (--only picks some):
                 Tab on to "Start-Datum" speaks that label once.
   imports       Two member imports by keyboard: each result is heard, and after the second the
                 window has the keyboard again (Tab moves and is heard).
+  lists         Member list: Tab onto the list speaks its first row, and Down the row after it;
+                a search that finds no one is heard as "Keine Ergebnisse".
+  call_list     A delegate's call list ("Anrufliste: Team Nord"): Tab onto it and Down as above;
+                the sheet of a row reads its numbers as it opens and by Shift+Tab, and after
+                "Erreicht" the focus is back on that row, which is heard marked.
   mapping       A member file without the member number's column: its box in "Spalten zuordnen"
                 is heard with the expected header and, only while empty, the required note; after
                 the import Tab from the home screen's bar reaches the birthday card first.
@@ -42,7 +47,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
-TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "mapping"]
+TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "lists", "call_list", "mapping"]
 
 
 class Failure(Exception):
@@ -580,6 +585,160 @@ def one_import(run, task, path, number):
     run.press(task, ["Return"], lambda line: "push button" in line, "the focus after Fertig")
 
 
+def focused_node(run):
+    return run.find(lambda n: n.getState().contains(run.pyatspi.STATE_FOCUSED)
+                    and n.getRole() not in (run.pyatspi.ROLE_FRAME, run.pyatspi.ROLE_DIALOG))
+
+
+def tab_until(run, task, test, what, most=30):
+    """Tab, each time until the focus has moved in the tree (Orca passes over some stops in
+    silence), until it is on a node that passes `test`: that node, and where Orca's utterances
+    for the last Tab begin."""
+    for _ in range(most):
+        before = focused_node(run)
+        start = run.speech.mark()
+        run.keys("Tab")
+        deadline = time.monotonic() + 10
+        while True:
+            now = focused_node(run)
+            if now is not None and now != before:
+                break
+            run.alive("(Tab towards %s)" % what)
+            if time.monotonic() > deadline:
+                raise Failure("Tab did not move the focus (towards %s)" % what)
+            time.sleep(0.05)
+        run.record.append((task, "Tab", run.speech.since(start)))
+        if test(now):
+            return now, start
+    raise Failure("%d Tabs did not reach %s" % (most, what))
+
+
+def row_names(listing, count):
+    return [listing.getChildAtIndex(i).name for i in range(min(count, listing.childCount))]
+
+
+def first_row_then_down(run, task, listing, what):
+    """Tab onto `listing`: its first row is heard as the current one, and Down speaks the second."""
+    first, second = row_names(listing, 2)
+    _, start = tab_until(run, task, lambda n: n == listing, what)
+    try:
+        run.speech.wait(start, lambda line: first.split(",")[0] + "," in line, "the first row of %s" % what, timeout=10)
+    except Failure as e:
+        run.expect(task, False, "Tab onto %s: %s" % (what, e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab onto %s: %s" % (what, quoted(heard)))
+    _, heard, start = run.press(task, ["Down"], lambda line: second.split(",")[0] + "," in line, "the second row of %s" % what)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Down", heard)
+    run.expect(task, not any(line.startswith("List with") for line in heard),
+               "Down from the first row of %s was heard as entering the list: %s" % (what, quoted(heard)))
+    run.tell(task, "Down in %s: %s" % (what, quoted(heard)))
+
+
+def lists(run):
+    task = "lists"
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                         and (n.name == "Mitglieder" or n.name.startswith("Mitglieder, ")), "(the tile Mitglieder)")
+    run.focus(task, tile, "the tile Mitglieder")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the member list")
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitgliederliste"
+                            and n.childCount > 1, "(the member list)")
+    first_row_then_down(run, task, listing, "the member list")
+    # A search that finds no one: the hint in place of the list is heard.
+    search = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Suche", "(the search field)")
+    search.queryComponent().grabFocus()
+    deadline = time.monotonic() + 10
+    while not search.getState().contains(run.pyatspi.STATE_FOCUSED):
+        run.alive("(focus on the search field)")
+        if time.monotonic() > deadline:
+            raise Failure("the search field did not take the focus")
+        time.sleep(0.05)
+    start = run.speech.settle()
+    run.type_text("zzz")
+    try:
+        run.speech.wait(start, lambda line: "Keine Ergebnisse" in line, "the hint 'Keine Ergebnisse'", timeout=10)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record.append((task, "(typed 'zzz' into Suche)", heard))
+    run.tell(task, "a search that finds no one: %s" % quoted(heard))
+    go_home(run, task)
+
+
+CALL_LIST = {"delegateName": "Team Nord", "exportedBy": "OG Nord", "exportDate": "01.12.2026", "members": [
+    {"memberId": "M%d" % i, "lastName": "Nachname %d" % i, "firstName": "Vorname %d" % i,
+     "mobile": "0170 555%d" % i, "landline": "0301 444%d" % i, "ogName": "OG Nord"} for i in range(3)]}
+
+
+def call_list(run):
+    task = "call_list"
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
+                         "(the tile Telefonliste)")
+    run.focus(task, tile, "the tile Telefonliste")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    _, start = tab_until(run, task, run.named("PUSH_BUTTON", "Delegation"), "the menu Delegation")
+    run.speech.wait_text(start, "Delegation")
+    run.press(task, ["Return"], lambda line: True, "the menu Delegation opening")
+    for _ in range(12):
+        _, heard, _ = run.press(task, ["Down"], lambda line: True, "an entry of the menu Delegation")
+        if any("Delegation importieren" in line for line in heard):
+            break
+    else:
+        raise Failure("the menu Delegation has no entry 'Delegation importieren'")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the call list")
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Anrufliste"
+                            and n.childCount == 3, "(the call list)")
+    first_row_then_down(run, task, listing, "the call list")
+    # The second row's sheet: its numbers are heard as it opens on "Erreicht", and again as
+    # Tab stops before it (Shift+Tab back to the first, Tab forth to "Erreicht").
+    member = CALL_LIST["members"][1]
+    numbers = (member["mobile"], member["landline"])
+    _, _, start = run.press(task, ["Return"], lambda line: "dialog" in line, "the sheet of %s" % member["lastName"])
+    reached = run.wait_find(run.named("PUSH_BUTTON", "Erreicht"), "(Erreicht in the sheet)")
+    run.expect(task, reached.getState().contains(run.pyatspi.STATE_FOCUSED), "the sheet did not open on Erreicht")
+    run.speech.wait_text(start, "Erreicht")
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Return", heard)
+    run.tell(task, "Return on the row: %s" % quoted(heard))
+    for number in numbers:
+        run.expect(task, any(number in line for line in heard),
+                   "the number %s was not heard as the sheet opened: %s" % (number, quoted(heard)))
+    heard = []
+    for _ in range(6):
+        _, more, _ = run.press(task, ["shift+Tab"], lambda line: ":" in line, "a value of the sheet")
+        heard += more
+        if any("Handy" in line for line in more):
+            break
+    run.tell(task, "Shift+Tab in the sheet: %s" % quoted(heard))
+    for number in numbers:
+        run.expect(task, any(number in line for line in heard),
+                   "the number %s was not heard by Shift+Tab in the sheet: %s" % (number, quoted(heard)))
+    tab_until(run, task, lambda n: n == reached, "Erreicht", most=8)
+    _, _, start = run.press(task, ["Return"], lambda line: "erreicht" in line and "nicht" not in line,
+                            "the row marked reached")
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Return", heard)
+    run.tell(task, "Return on Erreicht: %s" % quoted(heard))
+    row = listing.getChildAtIndex(1)
+    run.expect(task, row.getState().contains(run.pyatspi.STATE_FOCUSED),
+               "after Erreicht the row %r does not have the focus" % row.name)
+    go_home(run, task)
+
+
+def set_call_list(store):
+    import json
+    import sqlite3
+    with sqlite3.connect(store, timeout=10) as db:
+        if db.execute("UPDATE settings SET delegation_import_state = ?", (json.dumps(CALL_LIST),)).rowcount != 1:
+            raise Failure("the store has no settings row for the call list")
+
+
 # ---------------------------------------------------------------------------------------------
 
 def start_orca(work, env):
@@ -649,6 +808,7 @@ def inside_bus(args):
 
         store = reader.make_store(args.program, home, args.members, env)
         add_custom_value(store)
+        set_call_list(store)
 
         orca, orca_log = start_orca(work, env)
         children.append(orca)

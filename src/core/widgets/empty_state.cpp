@@ -1,15 +1,35 @@
 #include "core/widgets/empty_state.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace velun {
 
+namespace {
+
+// A hint that appears in place of a list is news to a screen reader: it speaks an appearing
+// node only when it is a notification, and never reads a screen's passive texts by itself.
+QAccessibleInterface* emptyStateFactory(const QString&, QObject* object)
+{
+    if (auto* hint = qobject_cast<EmptyState*>(object))
+        return new QAccessibleWidget(hint, QAccessible::Notification);
+    return nullptr;
+}
+
+} // namespace
+
 EmptyState::EmptyState(const QIcon& symbol, const QString& title, const QString& subtitle, QWidget* parent)
     : QWidget(parent)
 {
+    installAccessibleFactory(emptyStateFactory);
+    // Heard once, as "title. subtitle": the labels below are for the eye, or a reader would
+    // read them again as the texts of the screen.
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
     column->addStretch(1);
@@ -38,6 +58,8 @@ EmptyState::EmptyState(const QIcon& symbol, const QString& title, const QString&
     subtitle_->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
     column->addWidget(subtitle_);
     column->addStretch(1);
+    for (QLabel* shown : { symbol_, title_, subtitle_ })
+        markDecorative(shown);
 }
 
 } // namespace velun

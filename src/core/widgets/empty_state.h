@@ -8,6 +8,8 @@ class QLabel;
 namespace velun {
 
 // A centred hint where a list has nothing to show: a large grey symbol, title and subtitle.
+// A screen reader hears it as a notification named by its title and described by its subtitle,
+// when it shows.
 class EmptyState : public QWidget {
     Q_OBJECT
 public:

@@ -78,10 +78,25 @@ bool keepsOwnReturn(const QAbstractButton* button)
     return qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
 }
 
+// The interface of the row a screen reader should hear as the focus of `view`: its current row
+// (or the button of that row the keyboard stands on, for lists that say so themselves).
+QAccessibleInterface* currentRowOf(QAbstractItemView* view)
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    if (!list)
+        return nullptr;
+    if (QAccessibleInterface* focused = list->focusChild(); focused && focused != list)
+        return focused;
+    const QModelIndex current = view->currentIndex();
+    QAccessibleTableInterface* table = list->tableInterface();
+    return table && current.isValid() ? table->cellAt(current.row(), current.column()) : nullptr;
+}
+
 // A list takes the focus on a row, the first when it has no current one, and a screen reader
-// hears that row: Qt tells the row first and the list after it, so the reader heard only the
-// list, and its first Down spoke the second row. Not in popups (a drop-down's list takes its
-// row from the box).
+// hears that row once it has heard the list: Qt tells the row while the focus arrives and the
+// list after it, and a reader drops the row for the list, so its first Down spoke the second
+// row. Also when the focus comes back to the list (a sheet opened from the row closes). Not in
+// popups (a drop-down's list takes its row from the box).
 void giveCurrentRow(QAbstractItemView* view, Qt::FocusReason reason)
 {
     if (reason == Qt::MouseFocusReason || view->window()->windowType() == Qt::Popup)
@@ -93,15 +108,15 @@ void giveCurrentRow(QAbstractItemView* view, Qt::FocusReason reason)
             if (!model || !view->hasFocus() || !view->selectionModel())
                 return;
             if (!view->currentIndex().isValid()) {
+                // Qt's item view tells the new current row itself, the list having the focus.
                 const QModelIndex first = model->index(0, 0, view->rootIndex());
                 if (first.isValid() && (model->flags(first) & Qt::ItemIsEnabled))
                     view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
                 return;
             }
-            QAccessibleInterface* list = QAccessible::isActive() ? QAccessible::queryAccessibleInterface(view) : nullptr;
-            QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
-            const QModelIndex current = view->currentIndex();
-            if (QAccessibleInterface* row = table ? table->cellAt(current.row(), current.column()) : nullptr) {
+            if (!QAccessible::isActive())
+                return;
+            if (QAccessibleInterface* row = currentRowOf(view)) {
                 QAccessibleEvent focus(row, QAccessible::Focus);
                 QAccessible::updateAccessibility(&focus);
             }

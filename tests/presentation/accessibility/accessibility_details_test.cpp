@@ -32,13 +32,17 @@
 #include "presentation/offices/add_board_member_screen.h"
 #include "presentation/offices/widgets/board_member_edit_dialog.h"
 #include "presentation/offices/widgets/member_picker.h"
+#include "presentation/phone_list/delegation_import_screen.h"
 #include "presentation/phone_list/phone_list_screen.h"
+#include "presentation/phone_list/widgets/imported_member_model.h"
+#include "presentation/phone_list/widgets/imported_member_sheet.h"
 #include "presentation/phone_list/widgets/delegate_chip.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/widgets/birthday_notification_section.h"
 #include "presentation/statistics/statistics_screen.h"
 #include "presentation/statistics/widgets/date_range_picker_dialog.h"
 #include "core/widgets/date_form_field.h"
+#include "core/widgets/empty_state.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/switch_tile.h"
@@ -51,6 +55,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -169,12 +174,14 @@ QString spokenName(QWidget* w)
 // Tabs on from the focused widget until `target` has the focus.
 bool tabTo(QWidget* target)
 {
-    for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) {
-        if (!QApplication::focusWidget())
+    for (int i = 0; i < 40 && !target->hasFocus(); ++i) {
+        QWidget* from = QApplication::focusWidget();
+        if (!from)
             return false;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(from, Qt::Key_Tab);
+        QApplication::processEvents();
     }
-    return QApplication::focusWidget() == target;
+    return target->hasFocus();
 }
 
 // Chooses the one member that `query` finds, by keys in the picker's search field.
@@ -656,4 +663,164 @@ TEST(AccessibilityDetails, AMappingBoxTellsWhatItExpectsAndWhetherItIsStillEmpty
     EXPECT_EQ(heard, QStringList { QStringLiteral("Erwartet: \"iD\"") });
     dialog->reject();
     test::await(answer);
+}
+
+namespace {
+
+// The node a screen reader took as the focus last since `mark`: "role: name".
+QString lastFocusHeard(ScreenReader& reader, int mark)
+{
+    QApplication::processEvents();
+    QString last;
+    for (const Heard& heard : reader.heardSince(mark)) {
+        if (heard.type == QAccessible::Focus)
+            last = (heard.role == QAccessible::ListItem ? QStringLiteral("row: ") : QStringLiteral("other: ")) + heard.name;
+    }
+    return last;
+}
+
+} // namespace
+
+// A list that takes the focus by Tab is heard on its current row, the first, after the list
+// itself, so the first Down is heard as the second row; a list the keyboard comes back to when
+// a row's sheet closes with "Erreicht" is heard on that row, marked.
+TEST(AccessibilityDetails, AListIsHeardOnItsCurrentRowWhenItTakesTheFocus)
+{
+    ScreenHarness h("a11y-list-focus");
+    addPeople(h);
+    ScreenReader reader;
+    auto* calls = new DelegationImportScreen(h.container());
+    const QByteArray file = R"({"version":1,"delegate":{"name":"Team Nord"},"members":[
+        {"memberId":"1","lastName":"Berg","firstName":"Ada","mobile":"0171 1","landline":"030 1","ogName":null},
+        {"memberId":"2","lastName":"Claus","firstName":"Bodo","mobile":"0171 2","landline":"030 2","ogName":null},
+        {"memberId":"3","lastName":"Dorn","firstName":"Cora","mobile":"0171 3","landline":null,"ogName":null}]})";
+    const struct {
+        const char* list;
+        std::function<QAbstractItemView*()> open;
+        QString first;
+        QString second;
+    } cases[] = {
+        { "a list of Qt's own",
+            [&]() -> QAbstractItemView* {
+                auto* page = new QWidget;
+                auto* column = new QVBoxLayout(page);
+                column->addWidget(new QPushButton(QStringLiteral("Davor"), page));
+                auto* plain = new QListWidget(page);
+                plain->addItems({ QStringLiteral("Erster"), QStringLiteral("Zweiter") });
+                column->addWidget(plain);
+                h.push(page);
+                return plain;
+            },
+            QStringLiteral("row: Erster"), QStringLiteral("row: Zweiter") },
+        { "Mitgliederliste",
+            [&]() -> QAbstractItemView* {
+                auto* members = h.push(new MemberListScreen(h.container()));
+                waitUntilLoaded(members);
+                return members->listView();
+            },
+            QStringLiteral("row: Berg, Ada, Pflegerin, Werk Nord, Halle 2"), QStringLiteral("row: Claus, Bodo, Werk Süd") },
+        { "Anrufliste",
+            [&]() -> QAbstractItemView* {
+                h.push(calls);
+                await(calls->restored());
+                await(calls->openFile(QStringLiteral("liste.json"), file));
+                return calls->listView();
+            },
+            QStringLiteral("row: Berg, Ada, 0171 1, nicht angerufen"), QStringLiteral("row: Claus, Bodo, 0171 2, nicht angerufen") },
+    };
+    h.window()->activateWindow();
+    for (const auto& c : cases) {
+        QAbstractItemView* view = c.open();
+        ScreenHarness::settle();
+        int mark = reader.mark();
+        ASSERT_TRUE(tabTo(view)) << c.list;
+        EXPECT_EQ(lastFocusHeard(reader, mark), c.first) << c.list;
+        mark = reader.mark();
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(lastFocusHeard(reader, mark), c.second) << c.list;
+    }
+
+    // On the second row of the call list: its sheet, "Erreicht", and back on the row.
+    QTest::keyClick(calls->listView(), Qt::Key_Return);
+    auto* sheet = ScreenHarness::waitForDialog<ImportedMemberSheet>();
+    ASSERT_NE(sheet, nullptr);
+    // The window manager's part: the sheet takes the keyboard, and the window gets it back.
+    sheet->activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->isActiveWindow() && !calls->listView()->hasFocus(); }));
+    ASSERT_TRUE(tabTo(sheet->reachedButton()));
+    const int mark = reader.mark();
+    QTest::keyClick(sheet->reachedButton(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet->isVisible(); }));
+    h.window()->activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return calls->listView()->hasFocus(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return lastFocusHeard(reader, mark) == QStringLiteral("row: Claus, Bodo, 0171 2, erreicht"); }))
+        << lastFocusHeard(reader, mark).toStdString();
+}
+
+// The sheet of a call list's row opens on "Erreicht", and its numbers are Tab stops before it,
+// each read with its title, so Shift+Tab from "Erreicht" reads them; Return on one marks the
+// member reached.
+TEST(AccessibilityDetails, CallListSheetNumbersAreTabStopsReadWithTheirTitles)
+{
+    ScreenHarness h("a11y-call-sheet");
+    auto* calls = h.push(new DelegationImportScreen(h.container()));
+    await(calls->restored());
+    await(calls->openFile(QStringLiteral("liste.json"), R"({"version":1,"delegate":{"name":"Team Nord"},"members":[
+        {"memberId":"1","lastName":"Berg","firstName":"Ada","mobile":"0171 1","landline":"030 1","ogName":"Nord"}]})"));
+    h.window()->activateWindow();
+    ASSERT_TRUE(tabTo(calls->listView()));
+    QTest::keyClick(calls->listView(), Qt::Key_Return);
+    auto* sheet = ScreenHarness::waitForDialog<ImportedMemberSheet>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->isActiveWindow() && QApplication::focusWidget(); }));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->reachedButton());
+    QStringList heard;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !sheet->isAncestorOf(now) || now == sheet->notReachedButton())
+            break;
+        heard.prepend(accessibleNameOf(now));
+        if (heard.first().startsWith(QStringLiteral("Handy")))
+            break;
+    }
+    EXPECT_EQ(heard, (QStringList { QStringLiteral("Handy: 0171 1"), QStringLiteral("Festnetz: 030 1"), QStringLiteral("OG: Nord") }));
+    // Return on a value marks the member reached, as Return did on the sheet before.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet->isVisible(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return calls->model()->isReached(0); }));
+}
+
+// The hint that takes the place of an empty list (here after a search typed in that finds no
+// one) is heard as it shows, as a notification with both its texts, and only through it.
+TEST(AccessibilityDetails, EmptyListHintsAreHeardWhenTheyShow)
+{
+    ScreenHarness h("a11y-empty-hints");
+    addPeople(h);
+    ScreenReader reader;
+    auto* members = h.push(new MemberListScreen(h.container()));
+    waitUntilLoaded(members);
+    h.window()->activateWindow();
+    const auto shownHints = [&](int mark) {
+        QApplication::processEvents();
+        QStringList hints;
+        for (const Heard& heard : reader.heardSince(mark)) {
+            if (heard.type == QAccessible::ObjectShow && heard.role == QAccessible::Notification)
+                hints << heard.name + QStringLiteral(" / ") + heard.description;
+        }
+        return hints;
+    };
+    QLineEdit* search = members->searchField();
+    search->setFocus(Qt::TabFocusReason);
+    const int mark = reader.mark();
+    QTest::keyClicks(search, QStringLiteral("zzz"));
+    EXPECT_TRUE(processEventsUntil([&] { return !shownHints(mark).isEmpty(); }));
+    EXPECT_EQ(shownHints(mark), QStringList { QStringLiteral("Keine Ergebnisse / Versuchen Sie einen anderen Suchbegriff.") });
+    EmptyState* hint = members->findChild<EmptyState*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(accessibilityProblems(members), QStringList());
+    // Its texts are not read a second time as the screen's own.
+    for (QLabel* label : { hint->titleLabel(), hint->subtitleLabel() })
+        EXPECT_TRUE(accessible(label)->text(QAccessible::Name).isEmpty() && accessible(label)->state().invisible);
 }

@@ -59,8 +59,13 @@ ImportedMemberSheet::ImportedMemberSheet(const ImportedMember& e, QWidget* paren
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(plain(title, line, 11, false, u"color: #757575;"_s));
+        // A Tab stop read with its title, so the numbers are heard on the way to the marks;
+        // the keyboard can select and copy the value as the mouse can.
         auto* v = plain(value, line, 14);
-        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        v->setObjectName(u"value"_s);
+        v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        v->setFocusPolicy(Qt::StrongFocus);
+        v->setAccessibleName(title + u": "_s + value);
         texts->addWidget(v);
         layout->addLayout(texts, 1);
         column->addWidget(line);
@@ -108,6 +113,10 @@ ImportedMemberSheet::ImportedMemberSheet(const ImportedMember& e, QWidget* paren
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
+    // Opens on the first mark, not on the values above it: Return and Space mark at once, and
+    // Return on a value marks "Erreicht" too.
+    reached_->setDefault(true);
+    reached_->setFocus();
     connect(reached_, &QPushButton::clicked, this, &QDialog::accept);
     connect(notReached_, &QPushButton::clicked, this, [this] { done(notReachedCode); });
 }

@@ -8,7 +8,8 @@ class QPushButton;
 namespace velun {
 
 // The details of one entry of an opened call list, with the two marks. Accepted with
-// "Erreicht", done with notReachedCode for "Nicht erreicht", rejected when closed.
+// "Erreicht", done with notReachedCode for "Nicht erreicht", rejected when closed. The values
+// are Tab stops before the marks, each read with its title ("Handy: 0171 2000").
 class ImportedMemberSheet : public BottomSheet {
     Q_OBJECT
 public:
