@@ -563,8 +563,7 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
     std::vector<Part> chosen;
     double lowest = std::numeric_limits<double>::max();
     for (auto& [cheap, parts] : judged) {
-        shareByRows(ctx, m, parts);
-        const double pages = filled(ctx, m.check, parts);
+        const double pages = shareByRows(ctx, m, parts);
         if (pages < lowest - 1e-9) {
             lowest = pages;
             chosen = std::move(parts);
@@ -573,33 +572,34 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
     return chosen;
 }
 
-void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const
+double PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const
 {
     if (m.sample.empty())
-        return;
+        return 0;
     // Lowering the head takes room from the rows. The sharing that only lowers rows leaves a head
     // of tall cells where it would take several columns at once to lower it (a short state or a
     // yes/no under a long head word, a column empty in every row); so the head is lowered a line
     // at a time as far as the width allows, its tall cells first, and the rest of the room is
-    // shared by the rows. Of these, the lowest head that fills no more pages than a higher one.
+    // shared by the rows, while that fills no more pages.
     const auto [head, rows] = headAndRows(ctx, m.sample, parts);
     const double perPage = headWeight(m.sample.size(), head, rows);
     std::vector<double> floors(std::size_t(columns_.size()), 0.0);
     std::vector<Part> chosen = parts;
     if (!shareRoom(ctx, m, chosen, perPage, floors))
-        return;
+        return filled(ctx, m.check, parts);
     double fewest = filled(ctx, m.check, chosen);
     while (lowerHead(ctx, m, floors)) {
         std::vector<Part> tried = parts;
         if (!shareRoom(ctx, m, tried, perPage, floors))
             break;
         const double pages = filled(ctx, m.check, tried);
-        if (pages <= fewest + 1e-9) {
-            fewest = pages;
-            chosen = std::move(tried);
-        }
+        if (pages > fewest + 1e-9)
+            break; // a lower head still would leave the rows less room
+        fewest = pages;
+        chosen = std::move(tried);
     }
     parts = std::move(chosen);
+    return fewest;
 }
 
 bool PdfTable::lowerHead(LayoutContext& ctx, const Measures& m, std::vector<double>& floors) const

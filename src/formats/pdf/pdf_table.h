@@ -132,8 +132,8 @@ private:
     // The columns in parts, their room shared by the rows.
     std::vector<Part> splitColumns(LayoutContext& ctx, const Measures& m, double width) const;
     // Gives the room of each part beyond the least widths of its automatic columns to the
-    // columns whose lines set the sampled rows' heights.
-    void shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const;
+    // columns whose lines set the sampled rows' heights; the pages the check rows then fill.
+    double shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const;
     // The same, greedily, the head counting `perPage` times, each column at least as wide as its
     // floor (0: none). False, the parts left as they are, when the floors do not fit.
     bool shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts, double perPage,
