@@ -76,7 +76,7 @@ constexpr std::size_t sampleRows = 48;
 constexpr std::size_t checkRows = 192;
 constexpr std::size_t splitsTried = 64;
 // How many of the splits tried are judged again once their room is shared.
-constexpr std::size_t splitsShared = 4;
+constexpr std::size_t splitsShared = 2;
 // The widest pieces kept per column, so that a few absurd values can be left out of its least width.
 constexpr std::size_t piecesKept = 8;
 
@@ -683,11 +683,6 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
             col.movable = automatic;
             col.width = automatic ? least : part.widths[i];
             col.widest = std::max(col.width, m.widest[std::size_t(c)]);
-            for (const Row* r : rows) {
-                const TableCell& cell = r->cells.at(c);
-                col.heights.push_back(cellHeight(ctx, cell, col.width));
-                col.lowest.push_back(col.movable ? cellHeight(ctx, cell, col.widest) : col.heights.back());
-            }
             cols.push_back(std::move(col));
         }
     }
@@ -695,6 +690,13 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
     // keeps its widths.
     if (std::any_of(budget.begin(), budget.end(), [](double b) { return b < -1e-6; }))
         return false;
+    for (Column& col : cols) {
+        for (const Row* r : rows) {
+            const TableCell& cell = r->cells.at(col.column);
+            col.heights.push_back(cellHeight(ctx, cell, col.width));
+            col.lowest.push_back(col.movable ? cellHeight(ctx, cell, col.widest) : col.heights.back());
+        }
+    }
     // Whether each part the column stands in has `extra` points left.
     const auto affords = [&](const Column& col, double extra) {
         return std::all_of(col.at.begin(), col.at.end(), [&](const auto& a) { return extra <= budget[a.first] + 1e-6; });
