@@ -75,6 +75,8 @@ namespace {
 constexpr std::size_t sampleRows = 48;
 constexpr std::size_t checkRows = 192;
 constexpr std::size_t splitsTried = 64;
+// How many of the splits tried are judged again once their room is shared.
+constexpr std::size_t splitsShared = 2;
 // The widest pieces kept per column, so that a few absurd values can be left out of its least width.
 constexpr std::size_t piecesKept = 8;
 
@@ -443,13 +445,15 @@ std::vector<PdfTable::Part> PdfTable::layoutParts(LayoutContext& ctx, double wid
         decltype(heights_)& kept;
         ~Forget() { kept = nullptr; }
     } forget{heights_};
-    std::vector<Part> parts = splitColumns(ctx, m, width);
-    shareByRows(ctx, m, parts);
-    return parts;
+    return splitColumns(ctx, m, width);
 }
 
 std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Measures& m, double width) const
 {
+    const auto shared = [&](std::vector<Part> parts) {
+        shareByRows(ctx, m, parts);
+        return parts;
+    };
     Part all;
     double leastSum = 0;
     for (qsizetype c = 0; c < columns_.size(); ++c) {
@@ -458,7 +462,7 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
     }
     if (!parted_ || leastSum <= width + 1e-6) {
         all.widths = widthsOf(m, all.columns, width);
-        return {all};
+        return shared({all});
     }
     std::vector<qsizetype> leads, others;
     double leadSum = 0;
@@ -513,7 +517,7 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
         groups.insert(groups.begin(), {best[end].from, end});
     if (groups.empty()) { // nothing but lead columns
         all.widths = widthsOf(m, all.columns, width);
-        return {all};
+        return shared({all});
     }
     // Of the splits into that many parts, the one that sets the sampled rows (and the head on
     // each of their pages) lowest; the evenly filled one when there are too many.
@@ -544,40 +548,93 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
     };
     enumerate(0);
     if (splits.size() > splitsTried || splits.size() < 2 || m.sample.empty())
-        return partsOf(groups);
-    std::vector<Part> chosen;
-    double lowest = std::numeric_limits<double>::max();
+        return shared(partsOf(groups));
+    // Judged first at the widths shared the usual way; the best few again once their room is
+    // shared by the rows, which is what they print with (a part filled to the brim has no room to
+    // lower its head, one a column shorter may have).
+    std::vector<std::pair<double, std::vector<Part>>> judged;
     for (const auto& tried : splits) {
         std::vector<Part> parts = partsOf(tried);
         const auto [head, rows] = headAndRows(ctx, m.sample, parts);
-        const double h = rows + head * headWeight(m.sample.size(), head, rows);
-        if (h < lowest - 1e-6) {
-            lowest = h;
+        judged.emplace_back(rows + head * headWeight(m.sample.size(), head, rows), std::move(parts));
+    }
+    std::stable_sort(judged.begin(), judged.end(), [](const auto& a, const auto& b) { return a.first < b.first - 1e-6; });
+    judged.resize(std::min(judged.size(), splitsShared));
+    std::vector<Part> chosen;
+    double lowest = std::numeric_limits<double>::max();
+    for (auto& [cheap, parts] : judged) {
+        const double pages = shareByRows(ctx, m, parts);
+        if (pages < lowest - 1e-9) {
+            lowest = pages;
             chosen = std::move(parts);
         }
     }
     return chosen;
 }
 
-void PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const
+double PdfTable::shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const
 {
     if (m.sample.empty())
-        return;
-    // Lowering a head takes room from the rows: where the sharing that only lowers rows leaves
-    // the head higher than it can stand, of that and the sharing that may lower the head, the
-    // one whose pages hold more rows (the lower head when alike).
+        return 0;
+    // Lowering the head takes room from the rows. The sharing that only lowers rows leaves a head
+    // of tall cells where it would take several columns at once to lower it (a short state or a
+    // yes/no under a long head word, a column empty in every row); so the head is lowered a line
+    // at a time as far as the width allows, its tall cells first, and the rest of the room is
+    // shared by the rows, while that fills no more pages.
     const auto [head, rows] = headAndRows(ctx, m.sample, parts);
     const double perPage = headWeight(m.sample.size(), head, rows);
-    std::vector<Part> withHead = parts;
-    if (!shareRoom(ctx, m, parts, perPage, false))
-        return;
-    shareRoom(ctx, m, withHead, perPage, true);
-    if (filled(ctx, m.check, withHead) <= filled(ctx, m.check, parts) + 1e-9)
-        parts = std::move(withHead);
+    std::vector<double> floors(std::size_t(columns_.size()), 0.0);
+    std::vector<Part> chosen = parts;
+    if (!shareRoom(ctx, m, chosen, perPage, floors))
+        return filled(ctx, m.check, parts);
+    double fewest = filled(ctx, m.check, chosen);
+    while (lowerHead(ctx, m, floors)) {
+        std::vector<Part> tried = parts;
+        if (!shareRoom(ctx, m, tried, perPage, floors))
+            break;
+        const double pages = filled(ctx, m.check, tried);
+        if (pages > fewest + 1e-9)
+            break; // a lower head still would leave the rows less room
+        fewest = pages;
+        chosen = std::move(tried);
+    }
+    parts = std::move(chosen);
+    return fewest;
+}
+
+bool PdfTable::lowerHead(LayoutContext& ctx, const Measures& m, std::vector<double>& floors) const
+{
+    // Each head row's tallest cells widened to where they take a line less; false when one of
+    // them cannot be.
+    bool lowered = false;
+    for (const Row& r : headers_) {
+        std::vector<double> width(floors.size()), height(floors.size());
+        double top = 0;
+        for (std::size_t c = 0; c < floors.size(); ++c) {
+            width[c] = std::max(m.least[c], floors[c]);
+            height[c] = cellHeight(ctx, r.cells.at(qsizetype(c)), width[c]);
+            top = std::max(top, height[c]);
+        }
+        for (std::size_t c = 0; c < floors.size(); ++c) {
+            if (height[c] < top - 1e-6)
+                continue;
+            const TableCell& cell = r.cells.at(qsizetype(c));
+            double lo = width[c], hi = std::max(lo, m.widest[c]);
+            if (columns_.at(qsizetype(c)).kind != ColumnWidth::Kind::Auto || cellHeight(ctx, cell, hi) >= top - 1e-6)
+                return false;
+            while (hi - lo > 0.25) {
+                const double mid = (lo + hi) / 2;
+                (cellHeight(ctx, cell, mid) < top - 1e-6 ? hi : lo) = mid;
+            }
+            floors[c] = hi;
+            lowered = true;
+        }
+    }
+    return lowered;
 }
 
 bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts, double perPage,
-                         bool headSteps) const
+                         const std::vector<double>& floors) const
 {
     // The rows judged by: the head, as often as it stands on the pages of the sampled rows, and
     // the sampled rows.
@@ -587,7 +644,6 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
         rows.push_back(&r);
         weight.push_back(perPage);
     }
-    const std::size_t heads = rows.size();
     for (const Row& r : m.sample) {
         rows.push_back(&r);
         weight.push_back(1);
@@ -613,8 +669,9 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
         for (std::size_t i = 0; i < part.columns.size(); ++i) {
             const qsizetype c = part.columns[i];
             const bool automatic = columns_.at(c).kind == ColumnWidth::Kind::Auto;
+            const double least = std::max(m.least[std::size_t(c)], floors[std::size_t(c)]);
             if (automatic)
-                budget[p] += part.widths[i] - m.least[std::size_t(c)];
+                budget[p] += part.widths[i] - least;
             auto same = std::find_if(cols.begin(), cols.end(), [c](const Column& col) { return col.column == c; });
             if (same != cols.end()) {
                 same->at.emplace_back(p, i);
@@ -624,19 +681,22 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
             col.column = c;
             col.at.emplace_back(p, i);
             col.movable = automatic;
-            col.width = automatic ? m.least[std::size_t(c)] : part.widths[i];
+            col.width = automatic ? least : part.widths[i];
             col.widest = std::max(col.width, m.widest[std::size_t(c)]);
-            for (const Row* r : rows) {
-                const TableCell& cell = r->cells.at(c);
-                col.heights.push_back(cellHeight(ctx, cell, col.width));
-                col.lowest.push_back(col.movable ? cellHeight(ctx, cell, col.widest) : col.heights.back());
-            }
             cols.push_back(std::move(col));
         }
     }
-    // The parts were split to fit at the least widths; a part that does not keeps its widths.
+    // The parts were split to fit at the least widths; a part that does not (or not at the floors)
+    // keeps its widths.
     if (std::any_of(budget.begin(), budget.end(), [](double b) { return b < -1e-6; }))
         return false;
+    for (Column& col : cols) {
+        for (const Row* r : rows) {
+            const TableCell& cell = r->cells.at(col.column);
+            col.heights.push_back(cellHeight(ctx, cell, col.width));
+            col.lowest.push_back(col.movable ? cellHeight(ctx, cell, col.widest) : col.heights.back());
+        }
+    }
     // Whether each part the column stands in has `extra` points left.
     const auto affords = [&](const Column& col, double extra) {
         return std::all_of(col.at.begin(), col.at.end(), [&](const auto& a) { return extra <= budget[a.first] + 1e-6; });
@@ -679,15 +739,8 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
     // Greedily, the widening that lowers the rows most for its points; a cell that gets shorter
     // without lowering its row counts a little, so that of two tall cells of a row both give way.
     // Per row its height and the height it keeps without its tallest cell (the same when two
-    // cells share the height). A head whose words stand on several lines in several columns
-    // gets lower only when all of them widen at once, so that is a step of its own.
+    // cells share the height).
     std::vector<double> top(n), second(n);
-    struct Step {
-        std::vector<std::size_t> cols;
-        std::vector<double> widths;
-        std::vector<std::vector<double>> heights;
-        double ratio = 0;
-    };
     for (;;) {
         for (std::size_t r = 0; r < n; ++r) {
             top[r] = second[r] = 0;
@@ -697,9 +750,9 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
                 top[r] = std::max(top[r], h);
             }
         }
-        Step best;
-        for (std::size_t k = 0; k < cols.size(); ++k) {
-            const Column& col = cols[k];
+        Column* best = nullptr;
+        double bestRatio = 0;
+        for (Column& col : cols) {
             if (col.next == inf || !affords(col, col.next - col.width))
                 continue;
             double gain = 0;
@@ -708,69 +761,18 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
                 gain += weight[r] * ((top[r] - std::max(other, col.nextHeights[r])) + 0.05 * (col.heights[r] - col.nextHeights[r]));
             }
             const double ratio = gain / std::max(col.next - col.width, 1e-3);
-            if (ratio > best.ratio + 1e-9)
-                best = {{k}, {col.next}, {col.nextHeights}, ratio};
-        }
-        for (std::size_t h = 0; h < (headSteps ? heads : 0); ++h) {
-            Step step;
-            std::vector<double> spent(parts.size(), 0);
-            double cost = 0;
-            bool possible = top[h] > 0;
-            for (std::size_t k = 0; k < cols.size(); ++k) {
-                const Column& col = cols[k];
-                if (col.heights[h] < top[h] - 1e-6)
-                    continue;
-                const double width = col.movable ? lowerAt(col, h, top[h], inf) : inf;
-                possible = width < inf;
-                if (!possible)
-                    break;
-                for (const auto& a : col.at)
-                    spent[a.first] += width - col.width;
-                cost += width - col.width;
-                step.cols.push_back(k);
-                step.widths.push_back(width);
+            if (ratio > bestRatio + 1e-9) {
+                best = &col;
+                bestRatio = ratio;
             }
-            for (std::size_t p = 0; p < parts.size() && possible; ++p)
-                possible = spent[p] <= budget[p] + 1e-6;
-            if (!possible || step.cols.size() < 2)
-                continue; // one column alone is a step of the first kind
-            for (std::size_t i = 0; i < step.cols.size(); ++i)
-                step.heights.push_back(heightsAt(cols[step.cols[i]], step.widths[i]));
-            double gain = 0;
-            for (std::size_t r = 0; r < n; ++r) {
-                double lowered = 0, shorter = 0;
-                for (std::size_t k = 0, i = 0; k < cols.size(); ++k) {
-                    const bool changed = i < step.cols.size() && step.cols[i] == k;
-                    const double now = changed ? step.heights[i][r] : cols[k].heights[r];
-                    if (changed)
-                        shorter += cols[k].heights[r] - step.heights[i++][r];
-                    lowered = std::max(lowered, now);
-                }
-                gain += weight[r] * ((top[r] - lowered) + 0.05 * shorter);
-            }
-            step.ratio = gain / std::max(cost, 1e-3);
-            if (step.ratio > best.ratio + 1e-9)
-                best = std::move(step);
         }
-        if (best.cols.empty())
+        if (!best)
             break;
-        for (std::size_t i = 0; i < best.cols.size(); ++i) {
-            Column& col = cols[best.cols[i]];
-            for (const auto& a : col.at)
-                budget[a.first] -= best.widths[i] - col.width;
-            col.width = best.widths[i];
-            col.heights = std::move(best.heights[i]);
-            findNext(col);
-        }
-    }
-    bool headLower = false;
-    for (std::size_t h = 0; h < heads; ++h) {
-        double now = 0, lowest = 0;
-        for (const Column& col : cols) {
-            now = std::max(now, col.heights[h]);
-            lowest = std::max(lowest, col.lowest[h]);
-        }
-        headLower = headLower || now > lowest + 1e-6;
+        for (const auto& a : best->at)
+            budget[a.first] -= best->next - best->width;
+        best->width = best->next;
+        best->heights = std::move(best->nextHeights);
+        findNext(*best);
     }
     // What is left goes to the automatic columns by what their widest lines still lack, as the
     // room beyond the least widths does in a table that shares it the usual way; a lead column
@@ -793,7 +795,7 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
             }
         }
     }
-    return headLower;
+    return true;
 }
 
 double PdfTable::headWeight(std::size_t sampled, double head, double rows) const

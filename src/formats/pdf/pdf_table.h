@@ -129,15 +129,18 @@ private:
     void capOverWide(Measures& m, double width) const;
     // One part of all columns, or the parts when they do not fit side by side.
     std::vector<Part> layoutParts(LayoutContext& ctx, double width) const;
-    // The columns in parts, each with its widths shared the usual way.
+    // The columns in parts, their room shared by the rows.
     std::vector<Part> splitColumns(LayoutContext& ctx, const Measures& m, double width) const;
     // Gives the room of each part beyond the least widths of its automatic columns to the
-    // columns whose lines set the sampled rows' heights.
-    void shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const;
-    // The same, greedily, the head counting `perPage` times; `headSteps`: also widening every
-    // column of a head line at once. Whether the head could stand lower at wider columns.
+    // columns whose lines set the sampled rows' heights; the pages the check rows then fill.
+    double shareByRows(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts) const;
+    // The same, greedily, the head counting `perPage` times, each column at least as wide as its
+    // floor (0: none). False, the parts left as they are, when the floors do not fit.
     bool shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part>& parts, double perPage,
-                   bool headSteps) const;
+                   const std::vector<double>& floors) const;
+    // Raises the floors of the columns whose head cells are the tallest to where those take a
+    // line less; false when one of them cannot.
+    bool lowerHead(LayoutContext& ctx, const Measures& m, std::vector<double>& floors) const;
     // How many times the head counts against `sampled` rows that take `rows` points under a head
     // of `head`: as often as it stands on the pages they fill.
     double headWeight(std::size_t sampled, double head, double rows) const;

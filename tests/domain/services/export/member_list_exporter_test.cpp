@@ -741,3 +741,62 @@ TEST(MemberListExporter, PdfOfOrdinaryMembersKeepsWhatAReaderLooksUpWhole)
         }
     }
 }
+
+// 300 ordinary members as a member file of one state brings them: "NRW" under "Bundesland/Staat",
+// "ja" and "nein" under "Familienrechtsschutz", the AIH address and the exit date empty in every
+// row. Columns that narrow must not keep a head of more lines than the width needs: the head of
+// every part, read back from poppler's word boxes (the lines between the page head and the
+// first member), stands in no more lines than the bound, and the list takes no more pages.
+TEST(MemberListExporter, ShortAndEmptyColumnsKeepTheHeadLow)
+{
+    QList<MemberData> members = test::ordinaryMembers(300);
+    for (MemberData& m : members) {
+        m.state = u"NRW"_s;
+        m.emailAih.reset();
+        m.exitDate.reset();
+    }
+    const QStringList all = MemberListExporter::fieldKeys();
+    const FieldLabels& og = ColumnMappingService::stammdatenFieldLabels();
+    const FieldLabels& lf = ColumnMappingService::listenfuehrerFieldLabels();
+    struct Case {
+        const char* name;
+        QStringList keys;
+        const FieldLabels& labels;
+        int headLines, pages;
+    };
+    // A layout that left the short columns at their narrowest took 4 lines and 19 pages for 15
+    // columns, 52 pages for 29.
+    const Case cases[] = {
+        {"15 columns", all.mid(0, 15), og, 3, 19},
+        {"15 columns, WB", all.mid(0, 15), lf, 3, 19},
+        {"29 columns", all, og, 4, 48},
+        {"29 columns, WB", all, lf, 4, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrintedList p = printList(members, c.keys, c.labels);
+        if (p.words.isEmpty())
+            GTEST_SKIP() << "pdftotext missing";
+        EXPECT_LE(p.pages, c.pages);
+        const bool parts = p.texts.contains(u"Teil"_s);
+        for (int page = 0; page < (parts ? 2 : 1); ++page) {
+            double below = 0, above = std::numeric_limits<double>::max();
+            for (const test::PdfWord& w : p.words) {
+                if (w.page != page)
+                    continue;
+                if (w.text == u"Erstellt")
+                    below = w.yMax;
+                else if (w.text.size() == 8 && w.text.startsWith(u"400"))
+                    above = std::min(above, w.yMin);
+            }
+            QSet<int> lines;
+            QStringList head;
+            for (const test::PdfWord& w : p.words)
+                if (w.page == page && w.yMin > below && w.yMin < above - 1) {
+                    lines.insert(int(std::lround(w.yMin * 2)));
+                    head << w.text;
+                }
+            EXPECT_LE(lines.size(), c.headLines) << "page " << page + 1 << ": " << head.join(u' ');
+        }
+    }
+}
