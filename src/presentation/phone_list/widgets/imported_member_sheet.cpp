@@ -57,7 +57,8 @@ ImportedMemberSheet::ImportedMemberSheet(const ImportedMember& e, QWidget* paren
         icon->setPixmap(symbolIcon(symbol, kAccent).pixmap(20, 20));
         layout->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
+        // Room for the focus ring of the value, which would otherwise cross its title.
+        texts->setSpacing(3);
         texts->addWidget(plain(title, line, 11, false, u"color: #757575;"_s));
         // A Tab stop read with its title, so the numbers are heard on the way to the marks;
         // the keyboard can select and copy the value as the mouse can.
