@@ -83,15 +83,19 @@ def orca_launcher(work):
     return path
 
 
-class Speech:
+class Speech(reader.Stream):
     """Orca's utterances as its debug log has them, read as they come."""
 
     LINE = re.compile(r"SPEECH OUTPUT: '(.*)' ?\{'established'")
+    failure = Failure
+    quiet = 0.4
+    settle_timeout = 8.0
+    wait_timeout = 15.0
+    catching_up = "(Orca catching up)"
 
     def __init__(self, path, alive):
+        super().__init__(alive)
         self.path = path
-        self.alive = alive
-        self.spoken = []
         self.offset = 0
         self.rest = ""
 
@@ -108,45 +112,13 @@ class Speech:
         for line in lines:
             m = self.LINE.search(line)
             if m:
-                self.spoken.append(m.group(1))
+                self.events.append(m.group(1))
 
-    def mark(self):
-        self.pump()
-        return len(self.spoken)
-
-    def since(self, start):
-        self.pump()
-        return self.spoken[start:]
-
-    def wait(self, start, test, what, timeout=15.0):
-        """The first utterance since `start` that passes `test`; fails after `timeout`."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for line in self.since(start):
-                if test(line):
-                    return line
-            self.alive(what)
-            if time.monotonic() > deadline:
-                raise Failure("Orca spoke no %s within %.0f s; it spoke: %s" % (what, timeout, self.since(start)[-12:]))
-            time.sleep(0.05)
+    def nothing(self, what, timeout, items):
+        return "Orca spoke no %s within %.0f s; it spoke: %s" % (what, timeout, items[-12:])
 
     def wait_text(self, start, text, what=None, timeout=15.0):
         return self.wait(start, lambda line: text in line, what or repr(text), timeout)
-
-    def settle(self, quiet=0.4, timeout=8.0):
-        """Where Orca has stopped speaking for `quiet` seconds: what it speaks later follows what
-        was done before."""
-        deadline = time.monotonic() + timeout
-        count, since = -1, time.monotonic()
-        while time.monotonic() < deadline:
-            now = self.mark()
-            if now != count:
-                count, since = now, time.monotonic()
-            elif time.monotonic() - since >= quiet:
-                break
-            self.alive("(Orca catching up)")
-            time.sleep(0.05)
-        return self.mark()
 
 
 class Run:
@@ -468,15 +440,9 @@ def board(run):
     go_home(run, task)
 
 
-def mapping(run):
-    """A member file without the column of the member number: "Spalten zuordnen" asks for it."""
-    task = "mapping"
-    path = os.path.join(run.work, "20240115_OG Nord_all.csv")
-    headers = ["Nummer"] + MEMBER_HEADERS[1:]
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(";".join(headers) + "\n")
-        f.write(";".join(["M0", "Nachname 0", "Vorname 0"] + [""] * (len(headers) - 3)) + "\n")
-    open_from_menu(run, task, "Datenverwaltung")
+def put_member_file(run, task, path):
+    """From "Datenverwaltung": "CSV Import — Stammdaten", "CSV-Datei auswählen", and `path` in the
+    file dialog's name field, not yet confirmed."""
     entry = run.wait_find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten"), "(CSV Import — Stammdaten)")
     run.focus(task, entry, "CSV Import — Stammdaten")
     run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
@@ -488,12 +454,24 @@ def mapping(run):
     if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
         run.focus(task, field, "Dateiname:")
     field.queryEditableText().setTextContents(path)
+
+
+def mapping(run):
+    """A member file without the column of the member number: "Spalten zuordnen" asks for it."""
+    task = "mapping"
+    path = os.path.join(run.work, "20240115_OG Nord_all.csv")
+    headers = ["Nummer"] + MEMBER_HEADERS[1:]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(";".join(headers) + "\n")
+        f.write(";".join(["M0", "Nachname 0", "Vorname 0"] + [""] * (len(headers) - 3)) + "\n")
+    open_from_menu(run, task, "Datenverwaltung")
+    put_member_file(run, task, path)
     expected = 'Erwartet: "iD"'
     # The dialog opens on the box of the missing column.
-    _, heard, _ = run.press(task, ["Return"], lambda line: "Pflicht" in line or expected in line,
+    _, _, start = run.press(task, ["Return"], lambda line: "Pflicht" in line or expected in line,
                             "the box of the member number")
     run.speech.settle()
-    opened = run.speech.since(_)
+    opened = run.speech.since(start)
     run.record[-1] = (task, "Return", opened)
     run.expect(task, any("Pflicht" in line and expected in line for line in opened),
                "the empty box was heard without its note and expected header: %s" % quoted(opened))
@@ -539,17 +517,7 @@ def imports(run):
 def one_import(run, task, path, number):
     if run.find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten")) is None:
         open_from_menu(run, task, "Datenverwaltung")
-    entry = run.wait_find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten"), "(CSV Import — Stammdaten)")
-    run.focus(task, entry, "CSV Import — Stammdaten")
-    run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
-    pick = run.wait_find(run.named("PUSH_BUTTON", "CSV-Datei auswählen"), "(CSV-Datei auswählen)")
-    run.focus(task, pick, "CSV-Datei auswählen")
-    run.press(task, ["Return"], lambda line: "Dateiname" in line or "dialog" in line, "the file dialog")
-    field = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Dateiname:",
-                          "(the file dialog's name field)")
-    if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
-        run.focus(task, field, "Dateiname:")
-    field.queryEditableText().setTextContents(path)
+    put_member_file(run, task, path)
     run.record.append((task, "(the path put into 'Dateiname:')", []))
     # The import runs and its screen shows the outcome: a card, and the buttons below it.
     start = run.speech.settle()

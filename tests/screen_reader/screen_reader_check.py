@@ -254,16 +254,74 @@ def listen():
     pyatspi.Registry.start()
 
 
-class Heard:
+class Stream:
+    """What comes in while the program runs (events heard, lines spoken), read as it comes and
+    counted from the start. A subclass's pump() adds what is new to `events`."""
+
+    failure = Failure
+    quiet = 0.3
+    settle_timeout = 10.0
+    wait_timeout = 10.0
+    catching_up = "(the listener catching up)"
+
+    def __init__(self, alive):
+        self.alive = alive
+        self.events = []
+
+    def pump(self):
+        raise NotImplementedError
+
+    def nothing(self, what, timeout, items):
+        """The failure's text when no item passed the test in time."""
+        raise NotImplementedError
+
+    def mark(self):
+        self.pump()
+        return len(self.events)
+
+    def since(self, start):
+        self.pump()
+        return self.events[start:]
+
+    def settle(self, quiet=None, timeout=None):
+        """Where nothing new came for `quiet` seconds: what comes later follows what was done
+        before."""
+        quiet = self.quiet if quiet is None else quiet
+        deadline = time.monotonic() + (self.settle_timeout if timeout is None else timeout)
+        count, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = self.mark()
+            if now != count:
+                count, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                break
+            self.alive(self.catching_up)
+            time.sleep(0.05)
+        return self.mark()
+
+    def wait(self, start, test, what, timeout=None):
+        """The first item since `start` that passes `test`; fails after `timeout`."""
+        timeout = self.wait_timeout if timeout is None else timeout
+        deadline = time.monotonic() + timeout
+        while True:
+            for item in self.since(start):
+                if test(item):
+                    return item
+            self.alive(what)
+            if time.monotonic() > deadline:
+                raise self.failure(self.nothing(what, timeout, self.since(start)))
+            time.sleep(0.05)
+
+
+class Heard(Stream):
     """What the listening process heard, read as it comes: (time, type, detail, role, name,
     description[, parent's role, parent showing]), counted from the start."""
 
     def __init__(self, env, alive):
-        self.alive = alive
+        super().__init__(alive)
         self.proc = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--listen"],
                                      env=dict(env, PYTHONWARNINGS="ignore"), stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
-        self.events = []
         self.rest = b""
         self.wait(0, lambda e: e[1] == "ready", "(the listener starting)", timeout=30)
 
@@ -277,36 +335,8 @@ class Heard:
             self.rest = lines.pop()
             self.events += [json.loads(line) for line in lines if line.strip()]
 
-    def settle(self, quiet=0.3, timeout=10.0):
-        """Where the listener has caught up (nothing new for `quiet` seconds): what comes later
-        follows what was done before."""
-        deadline = time.monotonic() + timeout
-        count, since = -1, time.monotonic()
-        while time.monotonic() < deadline:
-            self.pump()
-            if len(self.events) != count:
-                count, since = len(self.events), time.monotonic()
-            elif time.monotonic() - since >= quiet:
-                break
-            self.alive("(the listener catching up)")
-            time.sleep(0.05)
-        return len(self.events)
-
-    def since(self, start):
-        self.pump()
-        return self.events[start:]
-
-    def wait(self, start, test, what, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            found = [e for e in self.since(start) if test(e)]
-            if found:
-                return found[0]
-            self.alive(what)
-            if time.monotonic() > deadline:
-                raise Failure("the listener heard no %s within %.0f s; it heard: %s"
-                              % (what, timeout, [e[1:6] for e in self.since(start)][-8:]))
-            time.sleep(0.05)
+    def nothing(self, what, timeout, items):
+        return "the listener heard no %s within %.0f s; it heard: %s" % (what, timeout, [e[1:6] for e in items][-8:])
 
     def stop(self):
         self.proc.terminate()

@@ -80,6 +80,11 @@ protected:
 
 QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title)
 {
+    return addDialogFrame(dialog, title, QIcon());
+}
+
+QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title, const QIcon& symbol)
+{
     dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 16);
@@ -91,24 +96,18 @@ QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title)
     QFont hf = heading->font();
     hf.setPixelSize(22);
     heading->setFont(hf);
-    column->addWidget(heading);
-    return column;
-}
-
-QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title, const QIcon& symbol)
-{
-    QVBoxLayout* column = addDialogFrame(dialog, title);
-    auto* heading = dialog->findChild<QLabel*>(QStringLiteral("title"));
+    if (symbol.isNull()) {
+        column->addWidget(heading);
+        return column;
+    }
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* mark = new QLabel(dialog);
     const int side = heading->fontMetrics().height();
     mark->setPixmap(symbol.pixmap(QSize(side, side), dialog->devicePixelRatioF()));
-    mark->setAccessibleName(QString());
     row->addWidget(mark);
-    column->removeWidget(heading);
     row->addWidget(heading, 1);
-    column->insertLayout(0, row);
+    column->addLayout(row);
     return column;
 }
 

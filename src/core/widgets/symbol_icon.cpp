@@ -1,6 +1,7 @@
 #include "core/widgets/symbol_icon.h"
 
-#include <QIconEngine>
+#include "core/widgets/painted_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -524,36 +525,11 @@ void drawSymbol(QPainter& p, Symbol symbol, const QRectF& r, const QColor& color
     }
 }
 
-class SymbolEngine : public QIconEngine {
-public:
-    SymbolEngine(Symbol symbol, QColor color) : symbol_(symbol), color_(std::move(color)) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        QColor c = color_;
-        if (mode == QIcon::Disabled)
-            c.setAlphaF(c.alphaF() * 0.38);
-        drawSymbol(*painter, symbol_, rect, c);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-    QIconEngine* clone() const override { return new SymbolEngine(symbol_, color_); }
-
-private:
-    Symbol symbol_;
-    QColor color_;
-};
-
 } // namespace
 
 QIcon symbolIcon(Symbol symbol, const QColor& color)
 {
-    return QIcon(new SymbolEngine(symbol, color));
+    return paintedIcon([symbol](QPainter& p, const QRectF& r, const QColor& c) { drawSymbol(p, symbol, r, c); }, color);
 }
 
 QPixmap tintedPixmap(const QIcon& icon, int size, const QColor& color, qreal devicePixelRatio)
