@@ -34,9 +34,10 @@ QString pdfPhone(const std::optional<QString>& phone)
 {
     QString t = phone.value_or(QString()).trimmed();
     t.replace(u' ', QChar(0x00A0));
-    // Of two numbers in one field ("0231 1234567 / 0171 9876543") a line may end between them:
-    // after a separator that a number of its own follows ("+49 (0) 171 / 123 456 789" is one).
-    static const QRegularExpression between(QStringLiteral("([/,;])\u00A0+(?=[+0(])"));
+    // Of two numbers in one field ("0231 1234567 / 0171 9876543", "0341 9112106 oder 0170
+    // 0299922") a line may end between them: after a separator that a number of its own follows
+    // ("+49 (0) 171 / 123 456 789" is one).
+    static const QRegularExpression between(QStringLiteral("([/,;]|\u00A0oder)\u00A0+(?=[+0(])"));
     return t.replace(between, QStringLiteral("\\1 "));
 }
 

@@ -14,7 +14,7 @@ QString pdfStackedName(const QString& a, const QString& b);
 QString pdfAddress(const std::optional<QString>& street, const std::optional<QString>& postcode,
                    const std::optional<QString>& city);
 // The number trimmed, its blanks made no-break spaces so it is never broken; two numbers in one
-// field break only between them, after the "/", "," or ";" that parts them.
+// field break only between them, after the "/", ",", ";" or " oder" that parts them.
 QString pdfPhone(const std::optional<QString>& phone);
 // The address trimmed, broken before its first "@" (unless it starts with one).
 QString pdfEmail(const std::optional<QString>& email);
