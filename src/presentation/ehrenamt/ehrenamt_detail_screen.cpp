@@ -7,6 +7,7 @@
 #include "core/widgets/button_text.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/floating_action_button.h"
+#include "core/widgets/focus_keys.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
@@ -242,6 +243,7 @@ void EhrenamtDetailScreen::rebuild()
     list->addWidget(buildSignatureCard(content));
     auto* pdfButton = new QPushButton(symbolIcon(Symbol::Pdf, Qt::white), buttonText(QStringLiteral("PDF erzeugen & teilen")), content);
     pdfButton->setObjectName(QStringLiteral("pdfButton"));
+    setFocusKey(pdfButton, pdfButton->objectName());
     connect(pdfButton, &QPushButton::clicked, this, &EhrenamtDetailScreen::chooseFormatAndExport);
     list->addWidget(pdfButton);
     list->addStretch(1);
@@ -299,6 +301,8 @@ QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)
 
     auto* dateRow = new ClickableFrame([this] { pickReisekostenDate(); }, frame);
     dateRow->setObjectName(QStringLiteral("reisekostenRow"));
+    // Each build's rows stand for the last build's, so the keyboard stays on the row it was on.
+    setFocusKey(dateRow, dateRow->objectName());
     auto* dateLayout = new QHBoxLayout(dateRow);
     dateLayout->setContentsMargins(0, 4, 0, 4);
     dateLayout->addWidget(iconLabel(Symbol::Calendar, kEhrenamtGrey, dateRow), 0, Qt::AlignTop);
@@ -314,6 +318,7 @@ QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)
     completedSwitch_ = new SwitchTile(QStringLiteral("Als fertig markiert"),
         QStringLiteral("Verhindert die Vormonats-Warnung im Dashboard"), frame);
     completedSwitch_->setObjectName(QStringLiteral("completed"));
+    setFocusKey(completedSwitch_, completedSwitch_->objectName());
     completedSwitch_->setAccentColor(kEhrenamtGreen);
     completedSwitch_->setChecked(completed_);
     connect(completedSwitch_, &SwitchTile::toggled, this, &EhrenamtDetailScreen::setCompleted);
@@ -385,6 +390,7 @@ QWidget* EhrenamtDetailScreen::buildDayTile(int day, QWidget* parent)
 
     auto* tile = new ClickableFrame([this, day] { editDay(day); }, parent);
     tile->setObjectName(QStringLiteral("day-%1").arg(day));
+    setFocusKey(tile, tile->objectName());
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(12);
@@ -455,6 +461,8 @@ QWidget* EhrenamtDetailScreen::buildSignatureCard(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     auto* change = new QPushButton(symbolIcon(Symbol::Edit, kEhrenamtGreen), QStringLiteral("Ändern"), frame);
     change->setObjectName(QStringLiteral("changeSignature"));
+    // Also where the keyboard goes from "Standard", which is gone once the standard is used.
+    setFocusKey(change, QStringLiteral("signature"));
     change->setAccessibleName(QStringLiteral("Unterschrift ändern"));
     change->setProperty("variant", QStringLiteral("outlined"));
     connect(change, &QPushButton::clicked, this, &EhrenamtDetailScreen::changeSignature);
@@ -462,6 +470,7 @@ QWidget* EhrenamtDetailScreen::buildSignatureCard(QWidget* parent)
     if (ownSignature_) {
         auto* standard = new QPushButton(symbolIcon(Symbol::Restore, kEhrenamtGreen), QStringLiteral("Standard"), frame);
         standard->setObjectName(QStringLiteral("useDefaultSignature"));
+        setFocusKey(standard, QStringLiteral("signature"));
         standard->setProperty("variant", QStringLiteral("outlined"));
         connect(standard, &QPushButton::clicked, this, &EhrenamtDetailScreen::useDefaultSignature);
         buttons->addWidget(standard);

@@ -1,11 +1,14 @@
 #include "presentation/import/widgets/field_row.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/symbol_icon.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -77,6 +80,9 @@ FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString&
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (required)
         combo_->setPlaceholderText(requiredNote());
+    // The list draws each entry as itself (the menu-like default draws them in the closed box's
+    // colour and slant).
+    combo_->setItemDelegate(new QStyledItemDelegate(combo_));
     column->addWidget(combo_);
 
     connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
@@ -127,6 +133,10 @@ void FieldRow::syncEntries(const QStringList& entries)
                 combo_->removeItem(r);
         } else {
             combo_->insertItem(row, entries[i], entries[i]);
+            // Upright whatever slant the closed box has.
+            QFont upright = QApplication::font(combo_);
+            upright.setItalic(false);
+            combo_->setItemData(row, upright, Qt::FontRole);
         }
     }
     while (combo_->count() > first + entries.size())
@@ -167,6 +177,11 @@ void FieldRow::applyStyle()
         sheet += QStringLiteral("QComboBox { color: %1; }").arg(kRequiredRed.name());
     else if (ignored)
         sheet += QStringLiteral("QComboBox { color: %1; font-style: italic; }").arg(kGrey.name());
+    // The look of the closed box is not its list's: there each entry is drawn as itself, a column
+    // in the text colour and only "Ignorieren" grey and italic.
+    if (missing || ignored)
+        sheet += QStringLiteral("QComboBox QAbstractItemView { color: %1; font-style: normal; }")
+                     .arg(AppTheme::current().onSurface.name());
     if (combo_->styleSheet() != sheet)
         combo_->setStyleSheet(sheet);
     // Told with the box: the header the mapping expected and, while the box is still empty, the
