@@ -17,10 +17,14 @@
 #include "presentation/import/xlsx_import_screen.h"
 #include "screen_harness.h"
 
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace velun;
 using test::ScreenHarness;
@@ -230,6 +234,57 @@ TEST(XlsxImportScreen, MissingColumnIsResolvedInTheDialog)
     QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
     ASSERT_TRUE(reaches(screen, "success"));
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM members WHERE last_name = 'Mustermann'"), 1);
+}
+
+// A workbook as wide as a spreadsheet allows, whose headers match none of the mapping: the
+// column dialog opens at once with every column on offer, a choice refills the other boxes, and
+// the columns chosen are imported.
+TEST(XlsxImportScreen, WidestWorkbookOpensTheColumnDialogAtOnce)
+{
+    Harness h("xlsx-wide");
+    auto* screen = h.push(new XlsxImportScreen(h.container()));
+    XlsxWriter w;
+    w.addSheet(QStringLiteral("Mitglieder"));
+    QList<XlsxValue> header, member;
+    for (int i = 1; i <= 16384; ++i) {
+        header.append(QStringLiteral("Spalte %1").arg(i));
+        member.append(i == 1 ? QStringLiteral("100001") : QStringLiteral("Wert %1").arg(i));
+    }
+    w.appendRow(header);
+    w.appendRow(member);
+    h.offer("20240115_OG Nord_all.xlsx", w.toBytes());
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    auto* dialog = ScreenHarness::waitForDialog<ColumnResolutionDialog>(180000);
+    ASSERT_NE(dialog, nullptr);
+    const qint64 opened = clock.elapsed();
+    std::printf("the dialog for 16,384 columns was open after %lld ms\n", opened);
+    EXPECT_LT(opened, 5000);
+    FieldRow* id = dialog->row("memberId");
+    FieldRow* city = dialog->row("city");
+    FieldRow* street = dialog->row("street");
+    ASSERT_TRUE(id && city && street);
+    EXPECT_EQ(id->comboBox()->count(), 16384);
+    EXPECT_EQ(city->comboBox()->count(), 16385); // "Ignorieren" first
+    EXPECT_EQ(city->comboBox()->itemText(16384), "Spalte 16384");
+
+    clock.restart();
+    city->choose("Spalte 16384");
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(street->comboBox()->count(), 16384);
+    EXPECT_FALSE(street->offeredHeaders().contains("Spalte 16384"));
+    EXPECT_EQ(id->comboBox()->count(), 16384);
+    id->choose("Spalte 1");
+    dialog->row("lastName")->choose("Spalte 2");
+    dialog->row("firstName")->choose("Spalte 3");
+    ASSERT_TRUE(dialog->importButton()->isEnabled());
+    QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(screen, "success"));
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM members WHERE member_id = '100001' AND last_name = 'Wert 2' "
+                      "AND first_name = 'Wert 3' AND city = 'Wert 16384'"),
+              1);
 }
 
 TEST(LfImportScreen, WorksUnitAndDateComeFromTheForm)
