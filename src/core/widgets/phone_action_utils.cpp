@@ -56,8 +56,10 @@ QFuture<std::optional<QString>> PhoneActionUtils::pickNumber(QWidget* context,
         promise->finish();
     };
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { answer(dialog->chosen()); });
-    // Closed together with its screen: nothing was chosen.
-    QObject::connect(dialog, &QObject::destroyed, uiThread(), [answer] { answer(std::nullopt); });
+    // Closed together with its screen: nothing was chosen. Said a turn later, when the screen,
+    // half gone at that moment, is gone for good.
+    QObject::connect(dialog, &QObject::destroyed, uiThread(), [answer] { answer(std::nullopt); },
+                     Qt::QueuedConnection);
     dialog->open();
     return promise->future();
 }
