@@ -211,7 +211,34 @@ QWidget* previewHeader(const ConfigPreview& preview)
     lines->addWidget(small(QStringLiteral("Export: ")
         + (preview.exportDate ? ConfigImportDialog::formatDate(*preview.exportDate) : QStringLiteral("Unbekannt"))));
     row->addLayout(lines, 1);
-    return box;
+    const QString warning = ConfigImportDialog::unknownContentText(preview);
+    if (warning.isEmpty())
+        return box;
+    // Said before anything is taken, so that the user can still stop.
+    auto* both = new QWidget;
+    auto* column = new QVBoxLayout(both);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    box->setParent(both);
+    column->addWidget(box);
+    auto* note = new QFrame(both);
+    note->setObjectName(QStringLiteral("unknownContent"));
+    note->setStyleSheet(QStringLiteral("QFrame#unknownContent { background: #FFF3E0; border-radius: 8px; }"));
+    auto* noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(12, 8, 12, 8);
+    auto* noteIcon = new QLabel(note);
+    noteIcon->setPixmap(symbolIcon(Symbol::Warning, QColor(0xE6, 0x51, 0x00)).pixmap(20, 20));
+    noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
+    auto* text = new QLabel(warning, note);
+    text->setObjectName(QStringLiteral("unknownContentText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    QFont f = text->font();
+    f.setPixelSize(12);
+    text->setFont(f);
+    noteRow->addWidget(text, 1);
+    column->addWidget(note);
+    return both;
 }
 
 QHash<ConfigOption, QString> countLabels(const ConfigPreview& p)
@@ -247,6 +274,27 @@ QSet<ConfigOption> ConfigImportDialog::available(const ConfigPreview& preview)
             out.insert(option);
     }
     return out;
+}
+
+QString ConfigImportDialog::unknownContentText(const ConfigPreview& preview)
+{
+    QStringList sentences;
+    if (preview.fromNewerVersion)
+        sentences << QStringLiteral("Die Datei stammt von einer neueren Programmversion (%1; diese Version: %2).")
+                         .arg(preview.version.value_or(QString()), QString::fromLatin1(ConfigService::programVersion));
+    if (!preview.unknownKeys.isEmpty()) {
+        // A file of a much later version may bring many: the first ones name the kind.
+        constexpr int named = 8;
+        QStringList keys;
+        for (const QString& key : preview.unknownKeys.mid(0, named))
+            keys << QStringLiteral("„") + key + QStringLiteral("“");
+        QString list = keys.join(QStringLiteral(", "));
+        if (preview.unknownKeys.size() > named)
+            list += QStringLiteral(" und %1 weitere").arg(preview.unknownKeys.size() - named);
+        sentences << QStringLiteral("Diese Version kennt nicht alle Einträge; nicht übernommen werden: ") + list
+                + QLatin1Char('.');
+    }
+    return sentences.join(QLatin1Char(' '));
 }
 
 QString ConfigImportDialog::formatDate(const QDateTime& date)

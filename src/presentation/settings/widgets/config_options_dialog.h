@@ -73,6 +73,9 @@ public:
     static QSet<ConfigOption> available(const ConfigPreview& preview);
     // "05.03.2025"
     static QString formatDate(const QDateTime& date);
+    // What the header says of a file from a newer version and of what this version leaves out;
+    // empty when there is nothing to say.
+    static QString unknownContentText(const ConfigPreview& preview);
 };
 
 } // namespace velun
