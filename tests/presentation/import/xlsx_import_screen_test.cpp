@@ -15,13 +15,16 @@
 #include "presentation/import/widgets/field_row.h"
 #include "presentation/import/widgets/import_status_card.h"
 #include "presentation/import/xlsx_import_screen.h"
+#include "presentation/phone_list/delegation_import_screen.h"
 #include "screen_harness.h"
+#include "zip_fixtures.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -351,4 +354,48 @@ TEST(LfImportScreen, UntouchedDateIsTheMomentTheScreenOpened)
     const qint64 stored = h.count("SELECT import_date FROM import_records");
     EXPECT_GE(stored, before);
     EXPECT_LE(stored, after);
+}
+
+namespace {
+
+// A workbook of about `size` bytes whose sheet unpacks to 110 MB of blanks: over a hundred times
+// its size. A stored part of random bytes, which no import reads, brings it to its size.
+QByteArray unpackingBomb(qint64 size)
+{
+    const QByteArray blanks(110 * 1024 * 1024, ' ');
+    QRandomGenerator noise(11);
+    const auto made = [&](qint64 fill) {
+        QByteArray bytes(fill, '\0');
+        noise.seed(11);
+        noise.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        return test::makeWorkbook(blanks, {{"xl/media/fill.bin", bytes}});
+    };
+    const qint64 first = made(800'000).size();
+    return made(800'000 + size - first);
+}
+
+} // namespace
+
+// Both imports of workbooks, the member workbook and the call list, refuse a file that unpacks to
+// far more than its size in one wording with one bound, whatever its exact size.
+TEST(XlsxImportScreen, AnUnpackingBombIsRefusedInOneWording)
+{
+    const QString said = "Die Arbeitsmappe ist zu groß: Sie enthält entpackt mehr als das Hundertfache ihrer Größe.";
+    Harness h("xlsx-bomb");
+    auto* members = h.push(new XlsxImportScreen(h.container()));
+    // Around a hundredth of 100 MB: the megabytes a hundred times the size comes to differ.
+    for (const qint64 size : {qint64(1'040'000), qint64(1'050'000)}) {
+        SCOPED_TRACE(size);
+        const QByteArray bomb = unpackingBomb(size);
+        ASSERT_LT(std::abs(bomb.size() - size), 1000);
+        h.offer("20240115_OG Nord_all.xlsx", bomb);
+        QTest::mouseClick(members->pickButton(), Qt::LeftButton);
+        EXPECT_TRUE(h.waitForMessage("Fehler beim Auswählen der Datei: " + said)) << h.messages().join(u'\n').toStdString();
+        auto* calls = h.push(new DelegationImportScreen(h.container()));
+        test::await(calls->restored());
+        test::await(calls->openFile(QStringLiteral("anrufliste.xlsx"), bomb));
+        EXPECT_EQ(h.messages().value(h.messages().size() - 1), "Fehler beim Öffnen: " + said);
+        h.navigator()->pop();
+        ScreenHarness::settle();
+    }
 }
