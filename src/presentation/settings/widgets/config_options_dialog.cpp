@@ -78,7 +78,7 @@ QString ConfigOptionsDialog::defaultLabel(ConfigOption option)
 
 ConfigOptionsDialog::ConfigOptionsDialog(const QString& title, const QString& confirmLabel,
     const QSet<ConfigOption>& available, const QSet<ConfigOption>& initial, const QHash<ConfigOption, QString>& labels,
-    QWidget* header, QWidget* parent)
+    QWidget* header, QWidget* parent, QWidget* notice)
     : QDialog(parent)
     , available_(available)
     , selection_(initial)
@@ -109,6 +109,8 @@ ConfigOptionsDialog::ConfigOptionsDialog(const QString& title, const QString& co
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
+    if (notice)
+        rows->addWidget(notice);
     for (const Section& s : sections()) {
         QList<QWidget*> children;
         for (ConfigOption option : s.options) {
@@ -211,24 +213,24 @@ QWidget* previewHeader(const ConfigPreview& preview)
     lines->addWidget(small(QStringLiteral("Export: ")
         + (preview.exportDate ? ConfigImportDialog::formatDate(*preview.exportDate) : QStringLiteral("Unbekannt"))));
     row->addLayout(lines, 1);
+    return box;
+}
+
+// What a file from a newer version holds that this one leaves out, said before anything is taken;
+// none when there is nothing to say.
+QWidget* unknownContentNote(const ConfigPreview& preview)
+{
     const QString warning = ConfigImportDialog::unknownContentText(preview);
     if (warning.isEmpty())
-        return box;
-    // Said before anything is taken, so that the user can still stop.
-    auto* both = new QWidget;
-    auto* column = new QVBoxLayout(both);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    box->setParent(both);
-    column->addWidget(box);
-    auto* note = new QFrame(both);
+        return nullptr;
+    auto* note = new QFrame;
     note->setObjectName(QStringLiteral("unknownContent"));
     note->setStyleSheet(QStringLiteral("QFrame#unknownContent { background: #FFF3E0; border-radius: 8px; }"));
-    auto* noteRow = new QHBoxLayout(note);
-    noteRow->setContentsMargins(12, 8, 12, 8);
-    auto* noteIcon = new QLabel(note);
-    noteIcon->setPixmap(symbolIcon(Symbol::Warning, QColor(0xE6, 0x51, 0x00)).pixmap(20, 20));
-    noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
+    auto* row = new QHBoxLayout(note);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* icon = new QLabel(note);
+    icon->setPixmap(symbolIcon(Symbol::Warning, QColor(0xE6, 0x51, 0x00)).pixmap(20, 20));
+    row->addWidget(icon, 0, Qt::AlignTop);
     auto* text = new QLabel(warning, note);
     text->setObjectName(QStringLiteral("unknownContentText"));
     text->setTextFormat(Qt::PlainText);
@@ -236,9 +238,8 @@ QWidget* previewHeader(const ConfigPreview& preview)
     QFont f = text->font();
     f.setPixelSize(12);
     text->setFont(f);
-    noteRow->addWidget(text, 1);
-    column->addWidget(note);
-    return both;
+    row->addWidget(text, 1);
+    return note;
 }
 
 QHash<ConfigOption, QString> countLabels(const ConfigPreview& p)
@@ -262,7 +263,7 @@ QHash<ConfigOption, QString> countLabels(const ConfigPreview& p)
 
 ConfigImportDialog::ConfigImportDialog(const ConfigPreview& preview, QWidget* parent)
     : ConfigOptionsDialog(QStringLiteral("Import-Optionen"), QStringLiteral("Importieren"), available(preview),
-        available(preview), countLabels(preview), previewHeader(preview), parent)
+        available(preview), countLabels(preview), previewHeader(preview), parent, unknownContentNote(preview))
 {
 }
 
