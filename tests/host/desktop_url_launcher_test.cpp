@@ -45,7 +45,9 @@ public:
         switch (open) {
         case Open::missing: break;
         case Open::opens: script("xdg-open", "printf '%s\\n' \"$1\" >> " + dir_.filePath("opened").toUtf8()); break;
-        case Open::fails: script("xdg-open", "echo 'xdg-open: no method available for opening' >&2; exit 1"); break;
+        case Open::fails:
+            script("xdg-open", "printf '%s\\n' \"$1\" >> " + dir_.filePath("opened").toUtf8() + "; exit 1");
+            break;
         case Open::hangs: script("xdg-open", hang("xdg-open")); break;
         }
         qputenv("PATH", dir_.path().toUtf8());
@@ -173,11 +175,13 @@ TEST(DesktopUrlLauncher, ALinkNoProgramTookIsSaid)
         const char* what;
         Mime mime;
         Open open;
+        QStringList tried; // the links the opener was given, each from its start
     };
     const Case cases[] = {
-        {"an opener that fails", Mime::names, Open::fails},
-        {"no opener and no handler", Mime::missing, Open::missing},
-        {"handlers named by none", Mime::namesNone, Open::fails},
+        {"an opener that fails", Mime::names, Open::fails,
+            {"mailto:ada@privat.example", "whatsapp://send?phone=0170333", "https://wa.me/0170333", "mailto:?"}},
+        {"no opener and no handler", Mime::missing, Open::missing, {}},
+        {"handlers named by none", Mime::namesNone, Open::fails, {"https://wa.me/0170333"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,7 +198,11 @@ TEST(DesktopUrlLauncher, ALinkNoProgramTookIsSaid)
         ScreenHarness::settle();
         QTest::mouseClick(s.group->emailButton(), Qt::LeftButton);
         EXPECT_TRUE(s.h.waitForMessage(mailNotOpened)) << s.h.messages().join(u'\n').toStdString();
-        EXPECT_TRUE(openers.opened().isEmpty());
+        // The desktop's opener itself was asked, and its failure heard.
+        const QStringList opened = openers.opened();
+        ASSERT_EQ(opened.size(), c.tried.size()) << opened.join(u'\n').toStdString();
+        for (int i = 0; i < opened.size(); ++i)
+            EXPECT_TRUE(opened[i].startsWith(c.tried[i])) << opened[i].toStdString();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "presentation/import/widgets/import_status_card.h"
 #include "presentation/import/xlsx_import_screen.h"
 #include "presentation/phone_list/delegation_import_screen.h"
+#include "qstring_printer.h"
 #include "screen_harness.h"
 #include "zip_fixtures.h"
 
