@@ -24,7 +24,8 @@ struct FileHeaders {
 // first, then every header of the file that is not taken elsewhere, in file order, and last a
 // choice that is taken elsewhere since, so that it stays visible. The headers are shared, not
 // copied, and a new offer takes out and puts in only the entries that differ: a file of any
-// width fills its boxes at once, and a choice in one box changes single entries of the others.
+// width fills its boxes at once, and a choice in one box changes single entries of the others
+// (a box filled anew would tell assistive tools of a new current entry, in every box at once).
 class HeaderChoiceModel : public QAbstractListModel {
 public:
     HeaderChoiceModel(std::shared_ptr<const FileHeaders> headers, bool leadingIgnore, QObject* parent = nullptr);
