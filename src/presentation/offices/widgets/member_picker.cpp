@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/member_picker.h"
 
+#include "core/utils/search_fold.h"
 #include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,12 +111,11 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
 
 bool MemberPicker::matches(const MemberData& member, const QString& query)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList terms = query.toLower().trimmed().split(blanks, Qt::SkipEmptyParts);
-    const QString first = member.firstName.toLower();
-    const QString last = member.lastName.toLower();
+    const QStringList terms = foldForSearch(query).split(u' ', Qt::SkipEmptyParts);
+    const QString first = foldForSearch(member.firstName);
+    const QString last = foldForSearch(member.lastName);
     const QString full = first + QLatin1Char(' ') + last;
-    const QString number = member.memberId.toLower();
+    const QString number = foldForSearch(member.memberId);
     for (const QString& term : terms) {
         if (!first.contains(term) && !last.contains(term) && !full.contains(term) && !number.contains(term))
             return false;

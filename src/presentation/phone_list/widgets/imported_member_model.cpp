@@ -1,5 +1,7 @@
 #include "presentation/phone_list/widgets/imported_member_model.h"
 
+#include "core/utils/search_fold.h"
+
 namespace velun {
 
 ImportedMemberModel::ImportedMemberModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -68,11 +70,11 @@ void ImportedMemberModel::setSearch(const QString& text)
 void ImportedMemberModel::refilter()
 {
     shown_.clear();
-    const QString needle = search_.toLower();
+    const QString needle = foldForSearch(search_);
     for (int i = 0; i < entries_.size(); ++i) {
         const ImportedMember& m = entries_[i];
-        if (needle.isEmpty() || m.displayName().toLower().contains(needle)
-            || (m.ogName && m.ogName->toLower().contains(needle)))
+        if (needle.isEmpty() || foldForSearch(m.displayName()).contains(needle)
+            || (m.ogName && foldForSearch(*m.ogName).contains(needle)))
             shown_.push_back(i);
     }
 }
