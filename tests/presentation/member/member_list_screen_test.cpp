@@ -19,6 +19,9 @@
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/csv_import_service.h"
 #include "domain/services/phone_list_filter.h"
+#include "presentation/phone_list/phone_list_screen.h"
+#include "presentation/phone_list/widgets/phone_member_card_delegate.h"
+#include "presentation/phone_list/widgets/phone_member_model.h"
 
 #include "fake_platform.h"
 #include "member_fixtures.h"
@@ -30,6 +33,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QTextLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -629,3 +633,55 @@ TEST(MemberListScreen, MobileFieldsOfAnImportAreStoredShownAndCalledAsWritten)
     EXPECT_EQ(seen, (QStringList { u"mobilePrivate: 0171 -> 0171/1234567"_s, u"mobilePrivate2: 1234567 -> -"_s }));
 }
 
+namespace {
+
+// Where the middle of a word of the line is drawn (the place between its first two letters).
+double drawnAt(const QString& text, const QString& word)
+{
+    QTextLayout layout(text, QApplication::font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    const qsizetype at = text.indexOf(word);
+    EXPECT_GE(at, 0) << word.toStdString();
+    return line.cursorToX(int(at + 1));
+}
+
+// Whether the words are drawn in this order, left to right.
+bool drawnInOrder(const QString& text, const QStringList& words)
+{
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        if (drawnAt(text, words[i - 1]) >= drawnAt(text, words[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A name that starts with a right-to-left override turns only itself around, not the row.
+TEST(MemberListScreen, ADirectionControlStaysInsideItsField)
+{
+    ScreenHarness h("member_list_isolated");
+    const QString rlo(QChar(0x202E));
+    test::insertMembers(*h.database(), { memberRow("9", "Kurt", rlo + "Koch", [&](auto& m) {
+        m.company1 = rlo + "Bahn";
+        m.workLocation = QStringLiteral("Werk 3");
+        m.ogName = rlo + "Nord";
+        m.mobilePrivate = QStringLiteral("0171 1234567");
+    }) });
+    auto* s = open(h);
+    ASSERT_EQ(s->shownMembers().size(), 1);
+    const QString row = s->listView()->model()->index(0, 0).data(Qt::DisplayRole).toString();
+    EXPECT_TRUE(drawnInOrder(row, { "Koch", ", ", "Kurt" }));
+    EXPECT_TRUE(drawnInOrder(MemberListItem::companyLine(s->shownMembers().at(0)), { "Bahn", " \u2022 ", "Werk" }));
+    // The stored name stays as it was.
+    EXPECT_EQ(s->shownMembers().at(0).lastName, rlo + "Koch");
+
+    auto* phones = h.push(new PhoneListScreen(h.container()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return phones->stateName() == u"list"; }));
+    const PhoneMemberCard card = phones->model()->cardAt(0);
+    EXPECT_TRUE(drawnInOrder(card.title, { "Koch", ", ", "Kurt" }));
+    EXPECT_TRUE(drawnInOrder(PhoneMemberCardDelegate::lineText(card), { "OG", "Nord", " | ", "0171" }));
+}

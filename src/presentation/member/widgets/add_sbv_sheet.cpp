@@ -1,5 +1,6 @@
 #include "presentation/member/widgets/add_sbv_sheet.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/utils/search_fold.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
@@ -46,9 +47,9 @@ public:
         const MemberData& m = shown_.at(index.row());
         switch (role) {
         case Qt::DisplayRole: {
-            QString text = (m.firstName + u' ' + m.lastName).trimmed();
+            QString text = (isolated(m.firstName) + u' ' + isolated(m.lastName)).trimmed();
             if (m.company1)
-                text += u'\n' + *m.company1;
+                text += u'\n' + isolated(*m.company1);
             return text;
         }
         case Qt::DecorationRole:

@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/member_picker.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/utils/search_fold.h"
 #include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
@@ -127,7 +128,7 @@ QStringList MemberPicker::shownNames() const
 {
     QStringList out;
     for (const MemberData& m : shown_)
-        out << m.firstName + QLatin1Char(' ') + m.lastName;
+        out << isolated(m.firstName) + QLatin1Char(' ') + isolated(m.lastName);
     return out;
 }
 
@@ -170,7 +171,8 @@ void MemberPicker::rebuild()
         return;
     }
     for (const MemberData& m : shown_)
-        results_->addItem(m.firstName + QLatin1Char(' ') + m.lastName + QStringLiteral("\nID: ") + m.memberId);
+        results_->addItem(isolated(m.firstName) + QLatin1Char(' ') + isolated(m.lastName) + QStringLiteral("\nID: ")
+            + isolated(m.memberId));
     area_->setCurrentIndex(ResultsPage);
 }
 
@@ -243,7 +245,7 @@ void MemberPicker::showEvent(QShowEvent* event)
 void MemberPicker::choose(const MemberData& member)
 {
     chosen_ = member;
-    chosenName_->setText(member.firstName + QLatin1Char(' ') + member.lastName);
+    chosenName_->setText(isolated(member.firstName) + QLatin1Char(' ') + isolated(member.lastName));
     chosenId_->setText(QStringLiteral("ID: ") + member.memberId);
     // Says whose choice it lets go of.
     drop_->setAccessibleName(QStringLiteral("Auswahl aufheben: ") + chosenName_->text());

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/imported_member_model.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/utils/search_fold.h"
 
 namespace velun {
@@ -113,9 +114,9 @@ QString ImportedMemberModel::spokenText(const ImportedMember& m, Status status)
 {
     QStringList parts { m.displayName() };
     const QString phone = m.mobile && !m.mobile->isEmpty() ? *m.mobile : m.landline.value_or(QString());
-    parts << (phone.isEmpty() ? QStringLiteral("Keine Nummer") : phone);
+    parts << (phone.isEmpty() ? QStringLiteral("Keine Nummer") : isolated(phone));
     if (m.ogName && !m.ogName->isEmpty())
-        parts << QStringLiteral("OG: ") + *m.ogName;
+        parts << QStringLiteral("OG: ") + isolated(*m.ogName);
     parts << (status == Reached ? QStringLiteral("erreicht")
             : status == NotReached ? QStringLiteral("nicht erreicht")
                                    : QStringLiteral("nicht angerufen"));
