@@ -133,7 +133,10 @@ QStringList splitPhoneNumbers(const std::optional<QString>& text)
                 qsizetype end = j + word;
                 while (end < all.size() && isSpace(all[end]))
                     ++end;
-                if (partsTwoNumbers(all.mid(start, i - start), all.mid(end))) {
+                // A word with no number on one side is part of the text, as in "oder 0171 ...".
+                const QStringView before = all.mid(start, i - start);
+                const QStringView after = all.mid(end);
+                if (!before.trimmed().isEmpty() && !after.trimmed().isEmpty() && partsTwoNumbers(before, after)) {
                     cut(i, end);
                     i = end;
                     continue;

@@ -28,6 +28,9 @@ TEST(SplitPhoneNumbers, TableOfTexts)
         {"0231-9726603 (abends) oder 0171 9876543", {"0231-9726603 (abends)", "0171 9876543"}},
         {"0171 oder 0160", {"0171 oder 0160"}},                // no whole number before the word
         {"0341 9112106 Bodenseeweg", {"0341 9112106 Bodenseeweg"}}, // "oder" inside a word
+        {"0341 9112106 oder", {"0341 9112106 oder"}},          // a word with no number after it stays
+        {"oder 0341 9112106", {"oder 0341 9112106"}},
+        {"03034 bzw.\r \r 7", {"03034 bzw.", "7"}},            // the wide gap parts, the word stays
         {"0231-9726603 (abends)", {"0231-9726603 (abends)"}},
         {"+49 17 12 +49 30 45", {"+49 17 12", "+49 30 45"}},   // split before the second plus
         {"017 12  030 45", {"017 12", "030 45"}},              // two blanks
