@@ -1,5 +1,6 @@
 #include "presentation/phone_list/phone_list_screen.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
@@ -851,7 +852,7 @@ void PhoneListScreen::startDrag(int row, QPoint grabOffset, QPoint globalPos)
     QFont f = dragLabel_->font();
     f.setBold(true);
     dragLabel_->setFont(f);
-    const QString title = m.lastName + QStringLiteral(", ") + m.firstName;
+    const QString title = isolated(m.lastName) + QStringLiteral(", ") + isolated(m.firstName);
     // At most 200 wide: the handle symbol and the padding take 44 of it.
     dragLabel_->setText(QFontMetrics(f).elidedText(title, Qt::ElideRight, 200 - 44));
     dragLabel_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; border-radius: 8px;"

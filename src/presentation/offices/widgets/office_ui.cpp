@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/office_ui.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
@@ -340,10 +341,10 @@ QString emailSubject(const SettingsData& settings, const QString& key)
 
 void openMemberCardOnTap(QWidget* target, ProviderContainer& container, const MemberData& member, const QStringList& details)
 {
-    QStringList name { member.firstName + QLatin1Char(' ') + member.lastName };
+    QStringList name { isolated(member.firstName) + QLatin1Char(' ') + isolated(member.lastName) };
     for (const QString& detail : details) {
         if (!detail.trimmed().isEmpty())
-            name << detail;
+            name << isolated(detail);
     }
     makePressable(target, name.join(QStringLiteral(", ")),
                   [target, &container, member] { openMemberCard(target, container, member); });
