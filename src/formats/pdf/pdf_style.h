@@ -33,7 +33,8 @@ enum class WordBreaks : std::uint8_t {
     // names, places and numbers ("VA-000145", "01.03.1980") stay whole. A word wider than the
     // line breaks at the hyphenation points of the German dictionary before it is cut.
     Compounds,
-    // An e-mail address: after a point or hyphen and before the "@".
+    // An e-mail address: after a point or hyphen and before the "@". In text of the other
+    // styles, a word with an "@" inside breaks so too.
     Email,
     // As Compounds, and where a word wider than the line must break, at the hyphenation points
     // of the German dictionary (never leaving fewer than three letters), printing a hyphen.

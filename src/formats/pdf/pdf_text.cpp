@@ -15,6 +15,8 @@ struct Unit {
     // What a line may do after this unit: 0 nothing (but after a blank), 1 break, 2 break
     // printing a hyphen (a hyphenation point).
     std::uint8_t breakAfter = 0;
+    // Part of an e-mail address in text of another style: it breaks as an address does.
+    bool address = false;
 };
 
 constexpr double ascentShare = 0.8; // of the font size, from the line's top to its baseline
@@ -27,6 +29,33 @@ constexpr int pieceLetters = 3;
 bool isLetter(char32_t cp)
 {
     return QChar::isLetter(cp);
+}
+
+bool isBlank(char32_t cp)
+{
+    return cp == ' ' || cp == '\n';
+}
+
+// The words with an "@" inside (a note's "neue Adresse: name@web.de") are e-mail addresses,
+// whatever the style of the text around them.
+void markAddresses(const RichText& spans, std::vector<Unit>& units)
+{
+    for (std::size_t begin = 0; begin < units.size();) {
+        if (isBlank(units[begin].cp)) {
+            ++begin;
+            continue;
+        }
+        std::size_t end = begin;
+        bool at = false;
+        while (end < units.size() && !isBlank(units[end].cp)) {
+            at = at || (units[end].cp == '@' && end > begin && end + 1 < units.size() && !isBlank(units[end + 1].cp));
+            ++end;
+        }
+        if (at)
+            for (std::size_t k = begin; k < end; ++k)
+                units[k].address = spans.at(units[k].span).style.breaks != WordBreaks::Identifier;
+        begin = end;
+    }
 }
 
 void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& units)
@@ -66,6 +95,7 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
             units.push_back({cp, s, slot, ctx.advance(slot, cp) * span.style.size});
         }
     }
+    markAddresses(spans, units);
     // Where words may break, by the style of their span: a hyphen or slash between letters
     // ("Müller-Lüdenscheidt", "Bundesland/Staat") ends a compound, but not between digits or a
     // letter and a digit ("VA-000145"); ordinary text also breaks after a point before a letter.
@@ -86,7 +116,7 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
             }
             continue;
         }
-        if (breaks == WordBreaks::Email) {
+        if (breaks == WordBreaks::Email || u.address) {
             const bool inner = before != ' ' && before != '\n' && after != ' ' && after != '\n';
             if (inner && (u.cp == '.' || u.cp == '-'))
                 u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
@@ -148,7 +178,7 @@ void markHyphenation(const RichText& spans, std::vector<Unit>& units, double lim
             if (width > limit) {
                 for (std::size_t i = p; i < q;) {
                     const Span& span = spans.at(units[i].span);
-                    if (!isLetter(units[i].cp) || !breaksAtPointsWhenTooWide(span.style.breaks)) {
+                    if (!isLetter(units[i].cp) || units[i].address || !breaksAtPointsWhenTooWide(span.style.breaks)) {
                         ++i;
                         continue;
                     }
@@ -167,7 +197,8 @@ void markHyphenation(const RichText& spans, std::vector<Unit>& units, double lim
         return;
     std::size_t i = 0;
     while (i < units.size()) {
-        if (!isLetter(units[i].cp) || spans.at(units[i].span).style.breaks != WordBreaks::Hyphenated) {
+        if (!isLetter(units[i].cp) || units[i].address
+            || spans.at(units[i].span).style.breaks != WordBreaks::Hyphenated) {
             ++i;
             continue;
         }
