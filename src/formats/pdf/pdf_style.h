@@ -51,6 +51,9 @@ struct TextStyle {
     bool underline = false;
     double lineHeight = 1.2; // line distance as a multiple of the size
     WordBreaks breaks = WordBreaks::Ordinary;
+    // Its words are kept whole where a table column gives way, as numbers are (a name): only a
+    // word too wide for the column's share breaks.
+    bool keepWords = false;
 
     TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
     TextStyle bold() const { auto t = *this; t.face = FontFace::Bold; return t; }
@@ -58,6 +61,7 @@ struct TextStyle {
     TextStyle underlined() const { auto t = *this; t.underline = true; return t; }
     TextStyle withColor(Color c) const { auto t = *this; t.color = c; return t; }
     TextStyle withBreaks(WordBreaks b) const { auto t = *this; t.breaks = b; return t; }
+    TextStyle keepingWords() const { auto t = *this; t.keepWords = true; return t; }
 };
 
 // A run of text in one style. U+000A starts a new line; U+00A0 never breaks. Lines break at
