@@ -199,7 +199,36 @@ std::vector<double> leastByCells(const std::vector<const std::vector<double>*>& 
 
 } // namespace
 
+struct PdfTable::SharedWidths {
+    std::vector<const PdfTable*> tables;
+    const LayoutContext* measuredIn = nullptr;
+    Measures measures;
+};
+
+void PdfTable::shareWidths(const QList<std::shared_ptr<PdfTable>>& tables)
+{
+    auto shared = std::make_shared<SharedWidths>();
+    for (const auto& t : tables) {
+        if (!t || t->columns_.size() != tables.first()->columns_.size())
+            continue;
+        shared->tables.push_back(t.get());
+        t->shared_ = shared;
+    }
+}
+
 PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
+{
+    if (!shared_)
+        return measureRows(ctx, {this});
+    // Measured once for all the tables of the set: each lays itself out several times.
+    if (shared_->measuredIn != &ctx) {
+        shared_->measures = measureRows(ctx, shared_->tables);
+        shared_->measuredIn = &ctx;
+    }
+    return shared_->measures;
+}
+
+PdfTable::Measures PdfTable::measureRows(LayoutContext& ctx, const std::vector<const PdfTable*>& tables) const
 {
     const qsizetype n = columns_.size();
     Measures m;
@@ -255,6 +284,13 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
             widestFew(m.pieces[std::size_t(c)], piece + pad);
         }
     };
+    for (const PdfTable* t : tables) {
+        if (t == this)
+            continue;
+        for (const Row& r : t->headers_)
+            take(r);
+        t->forEachRow(take);
+    }
     for (const Row& r : headers_)
         take(r);
     // Rows k * count / sampleRows: no fixed stride, which could meet a pattern in the rows. The

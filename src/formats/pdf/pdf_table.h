@@ -83,6 +83,10 @@ public:
     // The rows added from now on begin a new page, under the repeated head: a list in blocks
     // that each start a page, at one set of widths worked out from all its rows.
     void breakPage() { breakPending_ = true; }
+    // Tables printed at one set of column widths worked out from the rows of them all: a list in
+    // groups, each group a table of its own, with the columns at the same places in every group.
+    // The tables have the same columns and style, and do not come in parts.
+    static void shareWidths(const QList<std::shared_ptr<PdfTable>>& tables);
 
     double measure(LayoutContext& ctx, double width) const override;
     double intrinsicWidth(LayoutContext& ctx) const override;
@@ -120,6 +124,8 @@ private:
     // Calls `f` with every body row in order, making the rows of sources on the way.
     template <class F> void forEachRow(F&& f) const;
     Measures measureColumns(LayoutContext& ctx) const;
+    // The columns as the rows of `tables` (this one among them) need them.
+    Measures measureRows(LayoutContext& ctx, const std::vector<const PdfTable*>& tables) const;
     // Widths of `columns` side by side in `width`; `natural`: automatic columns at their widest line.
     std::vector<double> widthsOf(LayoutContext& ctx, const Measures& m, const std::vector<qsizetype>& columns,
                                  double width, bool natural = false) const;
@@ -174,6 +180,9 @@ private:
     std::vector<Row> headers_;
     std::vector<Row> rows_;
     QList<int> leads_;
+    // The tables whose rows set the widths together with this one's, and their measures once taken.
+    struct SharedWidths;
+    std::shared_ptr<SharedWidths> shared_;
     bool parted_ = false;
     bool breakPending_ = false;
     // The room of a page below its header, once the table flows over pages.
