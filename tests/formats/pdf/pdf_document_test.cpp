@@ -508,6 +508,11 @@ TEST(PdfText, WordsBreakWhereTheirKindAllows)
         // where the first of them alone gave "Schwer-" / "behinder-" / "tenvertre-" / "tung".
         {u"Schwerbehindertenvertretung"_s, pdf::WordBreaks::Hyphenated, 52,
          dictionary ? QStringList{u"Schwerbe-"_s, u"hinderten-"_s, u"vertretung"_s} : QStringList{}},
+        // An e-mail address in a note breaks as an address, never at a syllable or a letter.
+        {u"Neu: gewerkschaftsmitglied@t-online.de"_s, pdf::WordBreaks::Hyphenated, 110,
+         {u"Neu:"_s, u"gewerkschaftsmitglied"_s, u"@t-online.de"_s}},
+        {u"Rückruf an brzeczyszczykiewicz@web.de"_s, pdf::WordBreaks::Ordinary, 100,
+         {u"Rückruf an"_s, u"brzeczyszczykiewicz"_s, u"@web.de"_s}},
         // A key printed as a head: only where a capital starts a part of three letters or more.
         {u"phonePrivate"_s, pdf::WordBreaks::Identifier, 40, {u"phone"_s, u"Private"_s}},
         {u"velunAppId"_s, pdf::WordBreaks::Identifier, 35, {u"velun"_s, u"AppId"_s}},

@@ -517,3 +517,33 @@ TEST(JubileeListPdf, PagesFillToTheBottom)
         EXPECT_TRUE(rowBelow) << w.text.toStdString() << " alone at the end of page " << w.page + 1;
     }
 }
+
+// Months whose widest names and contacts differ: the head's columns stand at the same places
+// in every month's table, on every page.
+TEST(JubileeListPdf, ColumnsStandAtTheSamePlacesInEveryMonth)
+{
+    const QStringList first{u"Anna"_s, u"Maria-Magdalena Theresia"_s, u"Jo"_s, u"Sigríður"_s, u"Ayşe Nur"_s, u"Lê"_s};
+    const QStringList last{u"Koch"_s, u"Brzęczyszczykiewicz"_s, u"Lê"_s, u"Guðmundsdóttir"_s, u"Ünal"_s, u"Ho"_s};
+    QList<JubileeMember> rows;
+    for (int month = 1; month <= 6; ++month)
+        for (int k = 0; k < 5; ++k)
+            rows.append(jubilee(first[month - 1], last[month - 1], QDate(2026, month, 1 + k * 5), 10 + 15 * k,
+                                [month, k](MemberData& m) {
+                                    if (month % 2)
+                                        m.mobilePrivate = u"0171 %1"_s.arg(2000000 + month * 10 + k);
+                                    else
+                                        m.emailAih = u"mitglied%1@velun-nordrhein-westfalen.de"_s.arg(month * 100 + k);
+                                }));
+    const QList<test::PdfWord> words
+        = test::pdfWordBoxes(writeTemp(JubileeExporter::buildJubileesPdf(rows, 2026, theme(), {2026, 1, 5}), u"pdf"_s));
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    QMap<QString, QList<double>> starts;
+    for (const test::PdfWord& w : words)
+        if (w.text == u"Jubilaeum"_s || w.text == u"Jahre"_s || w.text == u"Kontakt"_s)
+            starts[w.text].append(w.xMin);
+    ASSERT_GE(starts.value(u"Jubilaeum"_s).size(), 6);
+    for (auto it = starts.cbegin(); it != starts.cend(); ++it)
+        for (const double x : it.value())
+            EXPECT_NEAR(x, it.value().first(), 0.01) << it.key().toStdString();
+}
