@@ -29,6 +29,9 @@ The tasks, in the order they run (--only picks some):
   mapping       A member file without the member number's column: its box in "Spalten zuordnen"
                 is heard with the expected header and, only while empty, the required note; after
                 the import Tab from the home screen's bar reaches the birthday card first.
+  fields        Text fields that take the focus with text are heard to its last character: the
+                member search by Shift+Tab, a custom field's editor opening on its value, the name
+                the save dialog proposes for the list as PDF.
 """
 
 import argparse
@@ -47,7 +50,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
-TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "lists", "call_list", "mapping"]
+TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "lists", "call_list", "mapping", "fields"]
 
 
 class Failure(Exception):
@@ -696,6 +699,105 @@ def call_list(run):
     row = listing.getChildAtIndex(1)
     run.expect(task, row.getState().contains(run.pyatspi.STATE_FOCUSED),
                "after Erreicht the row %r does not have the focus" % row.name)
+    go_home(run, task)
+
+
+def open_member_list(run, task):
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                         and (n.name == "Mitglieder" or n.name.startswith("Mitglieder, ")), "(the tile Mitglieder)")
+    run.focus(task, tile, "the tile Mitglieder")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Suche" in line, "the member list")
+    return run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Suche", "(the search field)")
+
+
+def type_into(run, task, field, text, what, delay=20):
+    """Types `text` into `field` (which takes the focus first) and waits until the field holds it."""
+    run.focus(task, field, what)
+    start = run.speech.settle()
+    subprocess.run(["xdotool", "type", "--delay", str(delay), text], env=run.env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while field.queryText().getText(0, -1) != text:
+        run.alive("(typing %r)" % text)
+        if time.monotonic() > deadline:
+            raise Failure("%s took %r, not %r" % (what, field.queryText().getText(0, -1), text))
+        time.sleep(0.05)
+    # Orca echoes each key as it comes to it: the echo of the last one says it has caught up.
+    last = text[-1]
+    try:
+        run.speech.wait(start, lambda line: sum(1 for l in run.speech.since(start) if l.strip() == last)
+                        >= text.count(last), "the echo of the last key typed", timeout=20)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle(quiet=1.0)
+    heard = run.speech.since(start)
+    run.record.append((task, "(typed %r into %s)" % (text, what), heard))
+    return heard
+
+
+def heard_whole(heard, text):
+    """Whether a line speaks `text` to its last character (not as the start of a longer word)."""
+    return any(re.search(re.escape(text) + r"(?!\w)", line) for line in heard)
+
+
+def fields(run):
+    """Text fields taking the focus with text in them are heard to the text's last character: the
+    search by Shift+Tab, the custom field's editor as it opens on the value, and the name that the
+    save dialog proposes."""
+    task = "fields"
+    search = open_member_list(run, task)
+    wanted = "Vorname 17"
+    type_into(run, task, search, wanted, "the search field")
+    tab_until(run, task, lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON, "a button after the search", most=3)
+    _, _, start = run.press(task, ["shift+Tab"], lambda line: "Suche" in line, "the search field again")
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "shift+Tab", heard)
+    run.expect(task, heard_whole(heard, wanted),
+               "the search holding %r was heard as %s by Shift+Tab" % (wanted, quoted(heard)))
+    run.tell(task, "Shift+Tab onto the search holding %r: %s" % (wanted, quoted(heard)))
+
+    # The one member found, its card, and the editor of its custom field, opened on "42".
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitgliederliste"
+                            and n.childCount == 1, "(the member list showing %s)" % wanted)
+    start = run.speech.settle()
+    listing.queryComponent().grabFocus()
+    run.speech.wait(start, lambda line: "Nachname 17" in line, "the member found", timeout=10)
+    run.record.append((task, "(focus on the member list)", run.speech.since(start)))
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Mitgliederkarte" in line, "the member card")
+    button = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                           and n.name.startswith(reader.CUSTOM_FIELD), "(the custom field's button)")
+    run.focus(task, button, "the custom field's button")
+    _, _, start = run.press(task, ["Return"], lambda line: "text" in line, "the editor of %s" % reader.CUSTOM_FIELD)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Return", heard)
+    run.expect(task, any(re.search(r"(?<!\w)42(?!\w)", line) for line in heard),
+               "the editor opening on the value 42 was heard as %s" % quoted(heard))
+    run.tell(task, "the editor opening on 42: %s" % quoted(heard))
+    run.keys("Escape")
+    run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith(reader.CUSTOM_FIELD),
+                  "(the card again)")
+    run.keys("Escape")
+
+    # The member list's export as PDF: the save dialog's name field proposes the file's name.
+    export = run.wait_find(run.named("PUSH_BUTTON", "Liste exportieren"), "(Liste exportieren)")
+    run.focus(task, export, "Liste exportieren")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Export" in line, "the export screen")
+    pdf = run.wait_find(run.named("RADIO_BUTTON", "PDF"), "(the choice PDF)")
+    run.focus(task, pdf, "the choice PDF")
+    run.press(task, ["space"], lambda line: "selected" in line or "checked" in line, "the choice PDF taken")
+    save = run.wait_find(run.named("PUSH_BUTTON", "Als PDF exportieren"), "(Als PDF exportieren)")
+    run.focus(task, save, "Als PDF exportieren")
+    _, _, start = run.press(task, ["Return"], lambda line: ".pd" in line, "the proposed file name", timeout=30)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Return", heard)
+    run.expect(task, any(re.search(r"mitglieder_og_[0-9-]+\.pdf(?!\w)", line) for line in heard),
+               "the save dialog's proposed name was heard as %s" % quoted(heard))
+    run.tell(task, "the save dialog opening: %s" % quoted(heard))
+    run.keys("Escape")
+    run.wait_active(reader.APP_NAME, "(after the save dialog)")
     go_home(run, task)
 
 

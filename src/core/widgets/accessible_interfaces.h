@@ -23,6 +23,8 @@ namespace velun {
 //   scroll): Tab goes to the controls inside it, which it keeps in view;
 // - a popup menu is named after the button that opens it, the clear button of a line edit
 //   "Eingabe löschen";
+// - the text of a line edit is one run without attributes, so that a screen reader that reads
+//   it run by run reads it to its last character;
 // - while a modal dialog is open, the windows behind it take no action from assistive tools
 //   (see accessibility_bus.h).
 void installAccessibleInterfaces();
