@@ -32,6 +32,8 @@ The tasks, in the order they run (--only picks some):
   fields        Text fields that take the focus with text are heard to its last character: the
                 member search by Shift+Tab, a custom field's editor opening on its value, the name
                 the save dialog proposes for the list as PDF.
+  search_hint   A name typed into the member search at a user's pace: "Keine Ergebnisse" is heard
+                once, as it becomes true, and no notification without words is spoken.
 """
 
 import argparse
@@ -50,7 +52,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
-TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "lists", "call_list", "mapping", "fields"]
+TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "lists", "call_list", "mapping", "fields", "search_hint"]
 
 
 class Failure(Exception):
@@ -798,6 +800,22 @@ def fields(run):
     run.tell(task, "the save dialog opening: %s" % quoted(heard))
     run.keys("Escape")
     run.wait_active(reader.APP_NAME, "(after the save dialog)")
+    go_home(run, task)
+
+
+def search_hint(run):
+    """A name typed into the member search at a user's pace: the hint that no one was found is
+    news once, heard with its words, and no notification without a name is spoken."""
+    task = "search_hint"
+    search = open_member_list(run, task)
+    # "Z" still finds members ("Vollzeit", "Teilzeit"); from "Zi" on no one is found.
+    heard = type_into(run, task, search, "Zimmer", "the search field", delay=150)
+    notifications = [line for line in heard if line.startswith("notification")]
+    run.expect(task, all("Keine Ergebnisse" in line for line in notifications),
+               "a notification without its words was spoken while typing: %s" % quoted(heard))
+    run.expect(task, len(notifications) == 1,
+               "the hint was heard %d times while typing: %s" % (len(notifications), quoted(heard)))
+    run.tell(task, "typing 'Zimmer' into the search: %s" % quoted(heard))
     go_home(run, task)
 
 
