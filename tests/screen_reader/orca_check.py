@@ -31,9 +31,12 @@ The tasks, in the order they run (--only picks some):
                 the import Tab from the home screen's bar reaches the birthday card first.
   fields        Text fields that take the focus with text are heard to its last character: the
                 member search by Shift+Tab, a custom field's editor opening on its value, the name
-                the save dialog proposes for the list as PDF.
+                the save dialog proposes for the list as PDF (whose choice says "Druckformat" once).
   search_hint   A name typed into the member search at a user's pace: "Keine Ergebnisse" is heard
                 once, as it becomes true, and no notification without words is spoken.
+  told          "Alle" in "Export-Optionen" says how many options it chose; back from the dialog
+                the screen is not read out again and Tab moves; "Filter" says it opened; the menu
+                "Delegation" opens on its first entry; a day of the month without entry says so.
 """
 
 import argparse
@@ -52,7 +55,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
-TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "lists", "call_list", "mapping", "fields", "search_hint"]
+TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told"]
 
 
 class Failure(Exception):
@@ -745,7 +748,7 @@ def heard_whole(heard, text):
 def fields(run):
     """Text fields taking the focus with text in them are heard to the text's last character: the
     search by Shift+Tab, the custom field's editor as it opens on the value, and the name that the
-    save dialog proposes."""
+    save dialog proposes. On the way, the export's format choice says its description once."""
     task = "fields"
     search = open_member_list(run, task)
     wanted = "Vorname 17"
@@ -788,6 +791,10 @@ def fields(run):
     run.press(task, ["Return"], lambda line: "Zurück" in line or "Export" in line, "the export screen")
     pdf = run.wait_find(run.named("RADIO_BUTTON", "PDF"), "(the choice PDF)")
     run.focus(task, pdf, "the choice PDF")
+    heard = run.record[-1][2]
+    run.expect(task, " ".join(heard).count("Druckformat") == 1,
+               "the choice PDF was not heard with its description once: %s" % quoted(heard))
+    run.tell(task, "focus on PDF: %s" % quoted(heard))
     run.press(task, ["space"], lambda line: "selected" in line or "checked" in line, "the choice PDF taken")
     save = run.wait_find(run.named("PUSH_BUTTON", "Als PDF exportieren"), "(Als PDF exportieren)")
     run.focus(task, save, "Als PDF exportieren")
@@ -816,6 +823,90 @@ def search_hint(run):
     run.expect(task, len(notifications) == 1,
                "the hint was heard %d times while typing: %s" % (len(notifications), quoted(heard)))
     run.tell(task, "typing 'Zimmer' into the search: %s" % quoted(heard))
+    go_home(run, task)
+
+
+def hear_after(run, task, keys, test, what, timeout=8):
+    """Presses `keys` and returns all Orca says until it is quiet; a line passing `test` that does
+    not come is a failure of the task, which goes on."""
+    start = run.speech.settle()
+    run.keys(*keys)
+    try:
+        run.speech.wait(start, test, what, timeout)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record.append((task, " ".join(keys), heard))
+    return heard
+
+
+def told(run):
+    """What a button did is heard and a screen is not read out again after a dialog: "Alle" in
+    "Export-Optionen" tells how many options it chose; back from the dialog Orca speaks the
+    control, not the screen's loose text, and Tab moves on; the member list's "Filter" says the
+    filters opened; the phone list's menu "Delegation" opens on its first entry; a day of the
+    month without an entry says so in words."""
+    task = "told"
+    open_from_menu(run, task, "Einstellungen")
+    section = run.wait_find(run.named("PUSH_BUTTON", starts="Konfiguration Sicherung"),
+                            "(the section Konfiguration Sicherung)")
+    run.focus(task, section, "Konfiguration Sicherung")
+    run.press(task, ["space"], lambda line: "expanded" in line, "the section opening")
+    export = run.wait_find(run.named("PUSH_BUTTON", "Exportieren"), "(Exportieren)")
+    run.focus(task, export, "Exportieren")
+    run.press(task, ["Return"], lambda line: "Alle" in line, "the dialog Export-Optionen on Alle")
+    heard = hear_after(run, task, ["Return"], lambda line: "16 von 16" in line, "what Alle did")
+    run.tell(task, "Return on Alle: %s" % quoted(heard))
+    heard = hear_after(run, task, ["Escape"], lambda line: "Exportieren" in line, "the focus back on Exportieren")
+    run.expect(task, not any("Sichern oder laden" in line or "Name, Amt, Kontakt" in line for line in heard),
+               "back from the dialog the screen's text was read again: %s" % quoted(heard))
+    run.tell(task, "Escape from Export-Optionen: %s" % quoted(heard))
+    run.wait_active(reader.APP_NAME, "(after Export-Optionen)")
+    _, heard, _ = run.press(task, ["Tab"], lambda line: "push button" in line, "where Tab went after the dialog")
+    run.tell(task, "Tab after the dialog: %s" % quoted(heard))
+    go_home(run, task)
+
+    open_member_list(run, task)
+    filters = run.wait_find(run.named("PUSH_BUTTON", "Filter"), "(the button Filter)")
+    run.focus(task, filters, "Filter")
+    heard = hear_after(run, task, ["Return"], lambda line: "expanded" in line, "the filters opening")
+    run.tell(task, "Return on Filter: %s" % quoted(heard))
+    go_home(run, task)
+
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
+                         "(the tile Telefonliste)")
+    run.focus(task, tile, "the tile Telefonliste")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    _, start = tab_until(run, task, run.named("PUSH_BUTTON", "Delegation"), "the menu Delegation")
+    run.speech.wait_text(start, "Delegation")
+    heard = hear_after(run, task, ["Return"], lambda line: "Zuweisung starten" in line, "the first entry of the menu")
+    run.expect(task, not any("frame" in line for line in heard), "the menu opening spoke the window: %s" % quoted(heard))
+    run.tell(task, "Return on Delegation: %s" % quoted(heard))
+    # Down walks the menu; Escape closes it, and the screen below is not read out again.
+    hear_after(run, task, ["Down"], lambda line: "Delegierte verwalten" in line, "the next entry")
+    heard = hear_after(run, task, ["Escape"], lambda line: "Delegation" in line, "the focus back on Delegation")
+    run.expect(task, not any("erreicht" in line for line in heard),
+               "back from the menu the screen's text was read again: %s" % quoted(heard))
+    run.tell(task, "Escape from the menu: %s" % quoted(heard))
+    go_home(run, task)
+
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Meine Monate"),
+                         "(the tile Meine Monate)")
+    run.focus(task, tile, "the tile Meine Monate")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the volunteer months")
+    current = run.wait_find(run.named("PUSH_BUTTON", "Aktueller Monat"), "(Aktueller Monat)")
+    run.focus(task, current, "Aktueller Monat")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the current month")
+    day = run.wait_find(run.named("PUSH_BUTTON", starts="1, "), "(the first day)")
+    start = run.speech.settle()
+    day.queryComponent().grabFocus()
+    run.speech.wait(start, lambda line: "push button" in line, "the first day")
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record.append((task, "(focus on the first day %r)" % day.name, heard))
+    run.expect(task, any("1, kein Eintrag" in line for line in heard), "the first day was heard as %s" % quoted(heard))
+    run.tell(task, "focus on the first day: %s" % quoted(heard))
     go_home(run, task)
 
 

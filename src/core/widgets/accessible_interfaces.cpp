@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -654,6 +655,54 @@ protected:
     }
 };
 
+void standOnFirstEntry(QMenu* menu)
+{
+    if (!menu->isVisible() || menu->activeAction())
+        return;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+// A menu opened from the keyboard (or by an assistive tool) stands on its first entry, as a menu
+// bar's does: a screen reader speaks the entry, where a menu without one is silent until the next
+// key. Once the menu has the keyboard: the window below is told active again as the menu takes
+// it, and a reader hearing that after the entry would speak the window and leave the entry.
+class KeyboardMenus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = event->type() == QEvent::Show ? qobject_cast<QMenu*>(watched) : nullptr;
+        if (!menu || QGuiApplication::mouseButtons() != Qt::NoButton || menu->activeAction())
+            return QObject::eventFilter(watched, event);
+        const auto later = [menu] { QTimer::singleShot(0, menu, [menu] { standOnFirstEntry(menu); }); };
+        if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == menu->windowHandle()) {
+            later();
+        } else {
+            auto taken = std::make_shared<QMetaObject::Connection>();
+            *taken = connect(qGuiApp, &QGuiApplication::focusWindowChanged, menu, [menu, taken, later](QWindow* now) {
+                if (now != menu->windowHandle())
+                    return;
+                QObject::disconnect(*taken);
+                later();
+            });
+            // Where the window system hands a menu no keyboard of its own.
+            QTimer::singleShot(200, menu, [menu, taken] {
+                QObject::disconnect(*taken);
+                standOnFirstEntry(menu);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // A line edit reached by Tab selects its text and moves its caret as the focus arrives, before
 // Qt tells the new focus; a screen reader that meets the caret first takes the field as focused
 // without speaking it, so the first Tab into a field was silent. While a reader listens, the
@@ -709,8 +758,9 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         auto* bar = qobject_cast<QTabBar*>(object);
         return bar ? new TabBarAccessible(bar) : nullptr;
     }
-    if (className == QLatin1String("QPushButton") && object->property(kExpanded).isValid())
-        return new ExpanderButtonAccessible(static_cast<QPushButton*>(object));
+    if ((className == QLatin1String("QPushButton") || className == QLatin1String("QToolButton"))
+        && object->property(kExpanded).isValid())
+        return new ExpanderButtonAccessible(static_cast<QAbstractButton*>(object));
     return nullptr;
 }
 
@@ -726,6 +776,7 @@ void installAccessibleInterfaces()
     QAccessible::installFactory(factory);
     installApplicationFilterOnce<PartNames>(app, "velunPartNames");
     installApplicationFilterOnce<TextFocusAfterTelling>(app, "velunTextFocusAfterTelling");
+    installApplicationFilterOnce<KeyboardMenus>(app, "velunKeyboardMenus");
     guardActionsBehindDialogs();
 }
 
@@ -848,11 +899,30 @@ void announceShown(QWidget* w)
     QAccessible::updateAccessibility(&shown);
 }
 
+void tellMessage(QWidget* context, const QString& message)
+{
+    if (!context || !QAccessible::isActive())
+        return;
+    constexpr const char* kToldMessage = "velunToldMessage";
+    QWidget* window = context->window();
+    auto* note = window->findChild<QWidget*>(QLatin1String(kToldMessage), Qt::FindDirectChildrenOnly);
+    if (!note) {
+        note = new QWidget(window);
+        note->setObjectName(QLatin1String(kToldMessage));
+        note->hide();
+        exposeAsNotification(note);
+    }
+    note->setAccessibleName(message);
+    // A reader speaks a notification as it is told that it shows; it stays hidden to the eye.
+    QAccessibleEvent shown(note, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
 void setButtonExpanded(QAbstractButton* button, bool expanded)
 {
     const QVariant before = button->property(kExpanded);
     button->setProperty(kExpanded, expanded);
-    if (!before.isValid() && qobject_cast<QPushButton*>(button))
+    if (!before.isValid() && (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)))
         dropEarlierInterface<ExpanderButtonAccessible>(button);
     if (before.isValid() && before.toBool() != expanded)
         announceExpanded(button, expanded);

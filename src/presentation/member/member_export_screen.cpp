@@ -135,10 +135,10 @@ public:
         radio->setAccessibleDescription(detail);
         radio->setCursor(Qt::PointingHandCursor);
         column->addWidget(radio);
-        // The line belongs to the radio, which is the control; a click on it lands here.
+        // The line belongs to the radio, which is the control; a click on it lands here. It is
+        // the radio's description and no label of it: a screen reader would say it twice.
         auto* small = plainLabel(detail, this);
         small->setStyleSheet(u"color: #757575; font-size: 11px; margin-left: 24px;"_s);
-        small->setBuddy(radio);
         small->setCursor(Qt::PointingHandCursor);
         column->addWidget(small);
     }

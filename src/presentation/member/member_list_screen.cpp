@@ -7,6 +7,7 @@
 #include "core/state/cell_value.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/bulk_email_sender.h"
 #include "core/widgets/empty_state.h"
@@ -511,6 +512,7 @@ void MemberListScreen::updateChrome()
         filterButton_->setIcon(
             memberSymbolIcon(filled ? MemberSymbol::Filter : MemberSymbol::FilterOutlined, iconColor));
         filterButton_->setProperty("filled", filled);
+        setButtonExpanded(filterButton_, showFilters_);
     }
 }
 

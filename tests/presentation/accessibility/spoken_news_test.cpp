@@ -1,21 +1,38 @@
 // What a screen reader is told as the user works, and what not: a hint once when it becomes true,
 // no stream of renamings while a search is typed, a screen not read out again each time its
-// window gets the keyboard back.
+// window gets the keyboard back, what a button did in a dialog, a day of the month in words,
+// a choice's description once, a part opened, a menu opened from the keyboard, a field added.
 
 #include "core/widgets/app_bar.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/menu_button.h"
+#include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/member_providers.h"
+#include "domain/services/ehrenamt_service.h"
 #include "member_fixtures.h"
+#include "presentation/ehrenamt/ehrenamt_detail_screen.h"
+#include "presentation/member/member_card_config_screen.h"
+#include "presentation/member/member_export_screen.h"
 #include "presentation/member/member_list_screen.h"
+#include "presentation/member/widgets/custom_field_dialog.h"
+#include "presentation/member/widgets/custom_field_tile.h"
+#include "presentation/settings/widgets/config_options_dialog.h"
 #include "accessibility_probe.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -131,4 +148,172 @@ TEST(SpokenNews, ScreenIsNotReadAgainWhenItsWindowIsBack)
     for (const Heard& heard : reader.heardSince(back))
         toldTitle = toldTitle || (heard.type == QAccessible::NameChanged && heard.name == QStringLiteral("Einstellungen"));
     EXPECT_TRUE(toldTitle);
+}
+
+// "Alle" and "Keine" tick options in closed sections: each press is told as a message with how
+// many are chosen, also when the press changed nothing; the two buttons are described by it.
+TEST(SpokenNews, OptionButtonsTellWhatTheyChose)
+{
+    ScreenHarness h("spoken-options");
+    ScreenReader reader;
+    auto* dialog = new ConfigExportDialog(h.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(accessible(dialog->allButton())->text(QAccessible::Description), QStringLiteral("0 von 16 Optionen ausgewählt"));
+    struct Step {
+        QPushButton* button;
+        QString told;
+    };
+    const Step steps[] = {
+        { dialog->allButton(), QStringLiteral("16 von 16 Optionen ausgewählt") },
+        { dialog->allButton(), QStringLiteral("16 von 16 Optionen ausgewählt") },
+        { dialog->noneButton(), QStringLiteral("0 von 16 Optionen ausgewählt") },
+    };
+    for (const Step& step : steps) {
+        step.button->setFocus(Qt::TabFocusReason);
+        const int mark = reader.mark();
+        QTest::keyClick(step.button, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(shownNotifications(reader.heardSince(mark)), QStringList { step.told + QStringLiteral(" / ") })
+            << step.button->text().toStdString();
+        EXPECT_EQ(accessible(step.button)->text(QAccessible::Description), step.told);
+    }
+    EXPECT_TRUE(dialog->selection().isEmpty());
+    dialog->reject();
+}
+
+// A day of the month reads as its row shows it, the dash of a day without entry in words; each
+// total reads with its caption as one text.
+TEST(SpokenNews, MonthDaysAndTotalsReadInWords)
+{
+    ScreenHarness h("spoken-month");
+    auto service = h.container().read(ehrenamtServiceProvider);
+    const auto row = await(service->getOrCreateForMonth(2025, 3));
+    await(service->updateDocument(row.id,
+        { { 2, EhrenamtCategory::bisVier, QStringLiteral("Sitzung\nVorstand"), true }, { 3, std::nullopt, QString(), true } },
+        { std::nullopt, false, std::nullopt, false }));
+    auto* detail = h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    ASSERT_TRUE(processEventsUntil([&] { return !detail->isLoading() && detail->dayTile(1); }));
+    EXPECT_EQ(accessibleNameOf(detail->dayTile(1)), QStringLiteral("1, kein Eintrag"));
+    EXPECT_EQ(accessibleNameOf(detail->dayTile(2)), QStringLiteral("2, Sitzung Vorstand, Bis 4 Std · 5 €, später ergänzen"));
+    EXPECT_EQ(accessibleNameOf(detail->dayTile(3)), QStringLiteral("3, kein Eintrag, später ergänzen"));
+    QStringList totals;
+    for (QLabel* label : detail->findChild<QWidget*>(QStringLiteral("totalsCard"))->findChildren<QLabel*>()) {
+        if (!accessible(label)->state().invisible)
+            totals << accessibleNameOf(label);
+    }
+    EXPECT_EQ(totals, (QStringList { QStringLiteral("Bis 4 Std: 5 €, 1 Tg"), QStringLiteral("Über 4 Std: 0 €, 0 Tg"),
+                          QStringLiteral("Auszahlung: 5 €") }));
+}
+
+// The line under a format choice is the choice's description and no label of it, or a screen
+// reader says it twice.
+TEST(SpokenNews, FormatChoiceSaysItsDescriptionOnce)
+{
+    ScreenHarness h("spoken-format");
+    auto* screen = h.push(new MemberExportScreen(h.container(), QList<MemberData> {}, QStringLiteral("mitglieder")));
+    waitUntilLoaded(screen);
+    for (QRadioButton* choice : { screen->excelChoice(), screen->pdfChoice() }) {
+        QAccessibleInterface* iface = accessible(choice);
+        EXPECT_EQ(iface->relations(QAccessible::Label).size(), 0) << choice->text().toStdString();
+        EXPECT_EQ(iface->text(QAccessible::Description), choice == screen->pdfChoice() ? "Druckformat" : "Re-importierbar");
+    }
+}
+
+// The filter button opens a part of the screen and says whether it is open.
+TEST(SpokenNews, FilterButtonSaysWhetherTheFiltersAreOpen)
+{
+    ScreenHarness h("spoken-filter");
+    insertMembers(*h.database(), { memberRow("1", "Zora", "Berg") });
+    auto* members = h.push(new MemberListScreen(h.container()));
+    waitUntilLoaded(members);
+    QToolButton* filter = members->filterButton();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(accessible(filter)->state().expandable);
+    EXPECT_TRUE(accessible(filter)->state().collapsed);
+    filter->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(accessible(filter)->state().expanded);
+    EXPECT_FALSE(accessible(filter)->state().collapsed);
+    EXPECT_EQ(accessibleNameOf(filter), QStringLiteral("Filter"));
+}
+
+// A menu opened from the keyboard stands on its first entry, which a screen reader speaks; opened
+// by the mouse, it stands on none.
+TEST(SpokenNews, MenuOpenedFromTheKeyboardStandsOnItsFirstEntry)
+{
+    ScreenHarness h("spoken-menu");
+    ScreenReader reader;
+    auto* button = new MenuButton(h.home());
+    button->setText(QStringLiteral("Delegation"));
+    auto* menu = new QMenu(button);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Delegation exportieren"));
+    menu->addAction(QStringLiteral("Delegation importieren"));
+    button->setMenu(menu);
+    button->show();
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    for (const bool keyboard : { true, false }) {
+        QString standing = QStringLiteral("(not opened)");
+        bool focusHeard = false;
+        const int mark = reader.mark();
+        // The menu runs its own loop: it is looked at and closed from inside it.
+        auto* look = new QTimer(button);
+        look->setInterval(20);
+        int rounds = 0;
+        QObject::connect(look, &QTimer::timeout, button, [&] {
+            if (!menu->isVisible()) {
+                if (++rounds > 250)
+                    look->stop();
+                return;
+            }
+            if (keyboard && !menu->activeAction() && ++rounds < 250)
+                return;
+            standing = menu->activeAction() ? menu->activeAction()->text() : QString();
+            for (const Heard& heard : reader.heardSince(mark))
+                focusHeard = focusHeard || (heard.type == QAccessible::Focus && heard.name == QStringLiteral("Delegation exportieren"));
+            look->stop();
+            menu->close();
+        });
+        look->start();
+        button->setFocus(Qt::TabFocusReason);
+        if (keyboard)
+            QTest::keyClick(button, Qt::Key_Space);
+        else
+            QTest::mousePress(button, Qt::LeftButton);
+        processEventsUntil([&] { return !look->isActive(); });
+        if (!keyboard)
+            QTest::mouseRelease(button, Qt::LeftButton);
+        delete look;
+        EXPECT_EQ(standing, keyboard ? QStringLiteral("Delegation exportieren") : QString()) << keyboard;
+        EXPECT_EQ(focusHeard, keyboard) << keyboard;
+    }
+}
+
+// A field added on "Eigene Felder" takes the focus, so that it is heard by its name.
+TEST(SpokenNews, FieldAddedTakesTheFocus)
+{
+    ScreenHarness h("spoken-field-added");
+    auto* screen = h.push(new MemberCardConfigScreen(h.container()));
+    waitUntilLoaded(screen);
+    screen->tabs()->setCurrentIndex(1);
+    waitUntilLoaded(screen);
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    CustomFieldDialog* dialog = screen->showCustomFieldDialog(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->nameField()->setText(QStringLiteral("Sued"));
+    QPointer<CustomFieldDialog> open(dialog);
+    dialog->confirm();
+    ASSERT_TRUE(processEventsUntil([&] { return !open || !open->isVisible(); }));
+    h.window()->activateWindow();
+    QWidget* focused = nullptr;
+    EXPECT_TRUE(processEventsUntil([&] {
+        focused = QApplication::focusWidget();
+        return qobject_cast<CustomFieldTile*>(focused) != nullptr;
+    }));
+    ASSERT_NE(qobject_cast<CustomFieldTile*>(focused), nullptr);
+    EXPECT_EQ(accessibleNameOf(focused), QStringLiteral("Sued, Text · Beide"));
 }

@@ -42,6 +42,7 @@ public:
 
 private:
     void refresh();
+    QString chosenText() const;
 
     QSet<ConfigOption> available_;
     QSet<ConfigOption> selection_;
