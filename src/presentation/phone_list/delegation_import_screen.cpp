@@ -263,9 +263,9 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     chips->addWidget(total_);
     chips->addWidget(reached_);
     chips->addWidget(notReached_);
-    // The first chip speaks for all three (see refresh).
-    markDecorative(reached_);
-    markDecorative(notReached_);
+    // The first chip speaks for the header (see refresh).
+    for (QLabel* l : {from_, exported_, reached_, notReached_})
+        markDecorative(l);
     chips->addStretch(1);
     headerColumn->addLayout(chips);
     listColumn->addWidget(header);
@@ -395,7 +395,12 @@ void DelegationImportScreen::refreshHeader()
     notReached_->setText(QString::number(notReached) + u" nicht erreicht"_s);
     // One line to a screen reader: reading a screen's loose texts, it passes over those of fewer
     // than three words and would say "3 nicht erreicht" alone.
-    const QString spoken = QStringList {total_->text(), reached_->text(), notReached_->text()}.join(u", "_s);
+    QStringList header;
+    for (QLabel* l : {from_, exported_})
+        if (!l->isHidden())
+            header << l->text();
+    header << total_->text() << reached_->text() << notReached_->text();
+    const QString spoken = header.join(u", "_s);
     if (total_->accessibleName() != spoken)
         total_->setAccessibleName(spoken);
 }

@@ -16,6 +16,7 @@
 #include "presentation/member/member_list_screen.h"
 #include "presentation/member/widgets/custom_field_dialog.h"
 #include "presentation/member/widgets/custom_field_tile.h"
+#include "presentation/phone_list/delegation_import_screen.h"
 #include "presentation/settings/widgets/config_options_dialog.h"
 #include "accessibility_probe.h"
 #include "qstring_printer.h"
@@ -205,6 +206,25 @@ TEST(SpokenNews, MonthDaysAndTotalsReadInWords)
     }
     EXPECT_EQ(totals, (QStringList { QStringLiteral("Bis 4 Std: 5 €, 1 Tg"), QStringLiteral("Über 4 Std: 0 €, 0 Tg"),
                           QStringLiteral("Auszahlung: 5 €") }));
+}
+
+// The head of a delegate's call list reads as one line: sender, date and counts.
+TEST(SpokenNews, CallListHeadReadsAsOneLine)
+{
+    ScreenHarness h("spoken-call-list");
+    auto* calls = h.push(new DelegationImportScreen(h.container()));
+    await(calls->restored());
+    await(calls->openFile(QStringLiteral("liste.json"), R"({"version":1,"delegate":{"name":"Team Nord"},
+        "exportedBy":"OG Nord","exportDate":"2026-12-01T10:00:00","members":[
+        {"memberId":"1","lastName":"Berg","firstName":"Ada","mobile":"0171 1","ogName":"Nord"},
+        {"memberId":"2","lastName":"Claus","firstName":"Bodo","mobile":"0171 2","ogName":"Nord"}]})"));
+    ASSERT_TRUE(processEventsUntil([&] { return calls->fromLabel()->isVisible(); }));
+    QStringList read;
+    for (QLabel* label : calls->fromLabel()->parentWidget()->findChildren<QLabel*>()) {
+        if (label->isVisible() && !accessible(label)->state().invisible)
+            read << accessibleNameOf(label);
+    }
+    EXPECT_EQ(read, QStringList { QStringLiteral("Von: OG Nord, Exportiert: 01.12.2026 10:00, 2 Gesamt, 0 erreicht, 0 nicht erreicht") });
 }
 
 // The line under a format choice is the choice's description and no label of it, or a screen
