@@ -10,6 +10,7 @@
 #include "domain/providers/member_providers.h"
 #include "domain/services/ehrenamt_service.h"
 #include "member_fixtures.h"
+#include "presentation/communication/jugend_screen.h"
 #include "presentation/ehrenamt/ehrenamt_detail_screen.h"
 #include "presentation/member/member_card_config_screen.h"
 #include "presentation/member/member_export_screen.h"
@@ -17,6 +18,7 @@
 #include "presentation/member/widgets/custom_field_dialog.h"
 #include "presentation/member/widgets/custom_field_tile.h"
 #include "presentation/phone_list/delegation_import_screen.h"
+#include "presentation/phone_list/phone_list_screen.h"
 #include "presentation/settings/widgets/config_options_dialog.h"
 #include "accessibility_probe.h"
 #include "qstring_printer.h"
@@ -36,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velun;
 using namespace velun::test;
@@ -241,22 +245,45 @@ TEST(SpokenNews, FormatChoiceSaysItsDescriptionOnce)
     }
 }
 
-// The filter button opens a part of the screen and says whether it is open.
-TEST(SpokenNews, FilterButtonSaysWhetherTheFiltersAreOpen)
+// A filter button opens a part of its screen and says whether it is open: the member list's, the
+// phone list's, a group screen's.
+TEST(SpokenNews, FilterButtonsSayWhetherTheFiltersAreOpen)
 {
     ScreenHarness h("spoken-filter");
     insertMembers(*h.database(), { memberRow("1", "Zora", "Berg") });
-    auto* members = h.push(new MemberListScreen(h.container()));
-    waitUntilLoaded(members);
-    QToolButton* filter = members->filterButton();
-    ASSERT_NE(filter, nullptr);
-    EXPECT_TRUE(accessible(filter)->state().expandable);
-    EXPECT_TRUE(accessible(filter)->state().collapsed);
-    filter->click();
-    QApplication::processEvents();
-    EXPECT_TRUE(accessible(filter)->state().expanded);
-    EXPECT_FALSE(accessible(filter)->state().collapsed);
-    EXPECT_EQ(accessibleNameOf(filter), QStringLiteral("Filter"));
+    const struct {
+        const char* screen;
+        std::function<QToolButton*()> open;
+    } cases[] = {
+        { "Mitglieder", [&] {
+             auto* s = h.push(new MemberListScreen(h.container()));
+             waitUntilLoaded(s);
+             return s->filterButton();
+         } },
+        { "Telefonliste", [&] {
+             auto* s = h.push(new PhoneListScreen(h.container()));
+             waitUntilLoaded(s);
+             return s->filterButton();
+         } },
+        { "Jugend", [&] {
+             auto* s = h.push(new JugendScreen(h.container()));
+             waitUntilLoaded(s);
+             return s->filterButton();
+         } },
+    };
+    for (const auto& c : cases) {
+        QToolButton* filter = c.open();
+        ASSERT_NE(filter, nullptr) << c.screen;
+        EXPECT_TRUE(accessible(filter)->state().expandable) << c.screen;
+        EXPECT_TRUE(accessible(filter)->state().collapsed) << c.screen;
+        filter->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(accessible(filter)->state().expanded) << c.screen;
+        EXPECT_FALSE(accessible(filter)->state().collapsed) << c.screen;
+        EXPECT_EQ(accessibleNameOf(filter), QStringLiteral("Filter")) << c.screen;
+        h.navigator()->pop();
+        QApplication::processEvents();
+    }
 }
 
 // A menu opened from the keyboard stands on its first entry, which a screen reader speaks; opened
