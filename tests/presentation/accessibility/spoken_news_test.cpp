@@ -6,6 +6,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/menu_button.h"
+#include "core/widgets/snack_bar_utils.h"
 #include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/member_providers.h"
 #include "domain/services/ehrenamt_service.h"
@@ -109,6 +110,30 @@ TEST(SpokenNews, SearchHintIsNewsOnceAndNothingIsRenamedOnTheWay)
     ScreenHarness::settle(50);
     EXPECT_EQ(shownNotifications(reader.heardSince(again)),
         QStringList { QStringLiteral("Keine Ergebnisse / Versuchen Sie einen anderen Suchbegriff.") });
+}
+
+// A message shown in a dialog that closes at once (its bar hands the message on to the window
+// beneath) is heard with its words wherever a screen reader comes to it, never as a bare
+// notification.
+TEST(SpokenNews, MessageOfAClosingDialogIsHeardWithItsWords)
+{
+    ScreenHarness h("spoken-message-handed-on");
+    ScreenReader reader;
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    auto* dialog = new QDialog(h.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(400, 300);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    const int mark = reader.mark();
+    SnackBarUtils::showSuccessSnackBar(dialog, QStringLiteral("Aus Dateiname erkannt: OG Nord, 15.01.2024"));
+    dialog->accept();
+    ASSERT_TRUE(h.waitForMessage(QStringLiteral("Aus Dateiname erkannt: OG Nord, 15.01.2024")));
+    const QStringList heard = shownNotifications(reader.heardSince(mark));
+    EXPECT_FALSE(heard.isEmpty());
+    for (const QString& told : heard)
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Aus Dateiname erkannt"))) << told.toStdString();
 }
 
 // A screen says its title as the user arrives at it; once its window has given the keyboard to a
