@@ -1,6 +1,7 @@
 #include "presentation/communication/app_bar_group_screen.h"
 
 #include "core/utils/isolated_text.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/member_providers.h"
 #include "domain/services/data_validation_service.h"
@@ -126,6 +127,8 @@ void AppBarGroupScreen::afterRebuild()
 {
     filterButton_->setIcon(
         memberSymbolIcon(isToggled() ? MemberSymbol::Filter : MemberSymbol::FilterOutlined, Qt::white));
+    // The filters take the list's place: the button says whether they are open.
+    setButtonExpanded(filterButton_, isToggled());
 }
 
 } // namespace velun

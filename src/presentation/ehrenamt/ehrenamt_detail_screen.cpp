@@ -3,6 +3,7 @@
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/button_text.h"
 #include "core/widgets/date_picker_dialog.h"
@@ -344,11 +345,18 @@ QWidget* EhrenamtDetailScreen::buildTotalsCard(QWidget* parent)
         if (payout)
             main->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(kEhrenamtGreen.name()));
         box->addWidget(main);
+        // The caption speaks for its column: reading a screen's loose texts, a screen reader
+        // passes over those of fewer than three words, which would leave the captions alone.
+        QString spoken = label + QStringLiteral(": ") + value;
+        markDecorative(main);
         if (!below.isEmpty()) {
             QLabel* days = smallLabel(below, kEhrenamtGrey, frame, name + QStringLiteral("Days"));
             days->setAlignment(Qt::AlignCenter);
             box->addWidget(days);
+            spoken += QStringLiteral(", ") + below;
+            markDecorative(days);
         }
+        caption->setAccessibleName(spoken);
         row->addLayout(box, 1);
     };
     addColumn(QStringLiteral("bisVier"), QStringLiteral("Bis 4 Std"), QStringLiteral("%1 €").arg(totals.upToFourDays * 5),
@@ -439,6 +447,16 @@ QWidget* EhrenamtDetailScreen::buildDayTile(int day, QWidget* parent)
         plus->setObjectName(QStringLiteral("plus"));
         row->addWidget(plus);
     }
+    // Heard as the row reads, with the reason whole, the dash of a day without one in words, the
+    // flag too, and the amount once (the subtitle has it).
+    QStringList spoken { QString::number(day),
+        hasReason ? QString(held->reason).replace(QLatin1Char('\n'), QLatin1Char(' ')) : QStringLiteral("kein Eintrag") };
+    if (hasCategory)
+        spoken << (*held->category == EhrenamtCategory::bisVier ? QStringLiteral("Bis 4 Std · 5 €")
+                                                                 : QStringLiteral("Über 4 Std · 10 €"));
+    if (held && held->marker)
+        spoken << QStringLiteral("später ergänzen");
+    tile->setAccessibleName(spoken.join(QStringLiteral(", ")));
     return tile;
 }
 

@@ -5,6 +5,7 @@
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
@@ -576,6 +577,7 @@ void PhoneListScreen::refreshFilterArea()
     const bool active = state_.hasActiveFilters();
     filterButton_->setIcon(symbolIcon(filterShown_ || active ? Symbol::Filter : Symbol::FilterOutline, Qt::white));
     filterScroll_->setVisible(filterShown_);
+    setButtonExpanded(filterButton_, filterShown_);
     filterScroll_->setMaximumHeight(qMax(120, height() / 2));
     resetFilters_->setVisible(active);
     if (!snapshot_)

@@ -1,5 +1,6 @@
 #include "presentation/settings/widgets/config_options_dialog.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/dialog_section.h"
@@ -157,6 +158,13 @@ void ConfigOptionsDialog::selectAll(bool on)
 {
     selection_ = on ? available_ : QSet<ConfigOption> {};
     refresh();
+    // The options lie in closed sections: nothing in view says what the button did.
+    tellMessage(this, chosenText());
+}
+
+QString ConfigOptionsDialog::chosenText() const
+{
+    return QStringLiteral("%1 von %2 Optionen ausgewählt").arg(selection_.size()).arg(available_.size());
 }
 
 void ConfigOptionsDialog::refresh()
@@ -164,6 +172,12 @@ void ConfigOptionsDialog::refresh()
     for (auto it = boxes_.begin(); it != boxes_.end(); ++it)
         it.value()->setValue(selection_.contains(it.key()));
     confirm_->setEnabled(!selection_.isEmpty());
+    // Heard with the two quick choices as they take the focus.
+    const QString chosen = chosenText();
+    for (QPushButton* b : { all_, none_ }) {
+        if (b->accessibleDescription() != chosen)
+            b->setAccessibleDescription(chosen);
+    }
 }
 
 ConfigExportDialog::ConfigExportDialog(QWidget* parent)

@@ -44,6 +44,7 @@ public:
 
 private:
     void refresh();
+    QString chosenText() const;
 
     QSet<ConfigOption> available_;
     QSet<ConfigOption> selection_;
