@@ -197,6 +197,21 @@ std::vector<double> leastByCells(const std::vector<const std::vector<double>*>& 
     return widths;
 }
 
+// Per row the height of its tallest cell and the height it keeps without that cell (the same
+// when two cells share the height).
+template <typename Columns>
+void rowHeights(const Columns& cols, std::vector<double>& top, std::vector<double>& second)
+{
+    for (std::size_t r = 0; r < top.size(); ++r) {
+        top[r] = second[r] = 0;
+        for (const auto& col : cols) {
+            const double h = col.heights[r];
+            second[r] = std::max(second[r], std::min(h, top[r]));
+            top[r] = std::max(top[r], h);
+        }
+    }
+}
+
 } // namespace
 
 struct PdfTable::SharedWidths {
@@ -828,18 +843,9 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
 
     // Greedily, the widening that lowers the rows most for its points; a cell that gets shorter
     // without lowering its row counts a little, so that of two tall cells of a row both give way.
-    // Per row its height and the height it keeps without its tallest cell (the same when two
-    // cells share the height).
     std::vector<double> top(n), second(n);
     for (;;) {
-        for (std::size_t r = 0; r < n; ++r) {
-            top[r] = second[r] = 0;
-            for (const Column& col : cols) {
-                const double h = col.heights[r];
-                second[r] = std::max(second[r], std::min(h, top[r]));
-                top[r] = std::max(top[r], h);
-            }
-        }
+        rowHeights(cols, top, second);
         Column* best = nullptr;
         double bestRatio = 0;
         for (Column& col : cols) {
@@ -1013,14 +1019,7 @@ std::vector<double> PdfTable::shareSqueezed(LayoutContext& ctx, const Measures& 
     // keeps the most of their words.
     std::vector<double> top(n), second(n);
     for (;;) {
-        for (std::size_t r = 0; r < n; ++r) {
-            top[r] = second[r] = 0;
-            for (const Column& col : cols) {
-                const double h = col.heights[r];
-                second[r] = std::max(second[r], std::min(h, top[r]));
-                top[r] = std::max(top[r], h);
-            }
-        }
+        rowHeights(cols, top, second);
         Column* best = nullptr;
         std::size_t bestStep = 0;
         double bestRatio = 0;
