@@ -33,6 +33,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -340,6 +341,31 @@ TEST(MemberListScreen, OpenFiltersLeaveTheListRoomInASmallWindow)
     EXPECT_EQ(s->filterField("Unternehmen")->geometry().top(), group.top());
     EXPECT_GE(s->filterArea()->height(), s->onlyChangedBox()->mapTo(s->filterArea(), QPoint(0, 0)).y()
             + s->onlyChangedBox()->height());
+}
+
+// The window narrowed while a card stood in front of the list, and widened again: back at the
+// list, its cards fit the window with their buttons, and nothing scrolls sideways.
+TEST(MemberListScreen, CardsFollowTheWindowNarrowedBehindAnotherScreen)
+{
+    ScreenHarness h("member_list_narrowed", QSize(1280, 800));
+    insertTeam(h);
+    auto* s = open(h);
+    settleList(s);
+    for (const QSize size : { QSize(900, 600), QSize(1280, 800) }) {
+        auto* card = h.push(new QWidget);
+        ScreenHarness::settle(30);
+        h.window()->resize(size);
+        ScreenHarness::settle(30);
+        h.navigator()->popScreen(card);
+        settleList(s);
+        QAbstractItemView* list = s->listView();
+        ASSERT_GT(list->model()->rowCount(), 0);
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        EXPECT_EQ(row.width(), list->viewport()->width()) << size.width();
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << size.width();
+        const auto buttons = MemberListItem::buttonRects(row.adjusted(12, 4, -12, -4), 3);
+        EXPECT_LE(buttons.last().right(), list->viewport()->width()) << size.width();
+    }
 }
 
 TEST(MemberListScreen, SbvModeAddsRemovesAndMailsAll)

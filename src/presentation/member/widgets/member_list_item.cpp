@@ -150,9 +150,12 @@ QRect MemberListItem::cardRect(const QRect& itemRect) const
     return itemRect.adjusted(12, 4, -12, -4);
 }
 
-QSize MemberListItem::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize MemberListItem::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), rowHeight);
+    // No width of its own: the list gives each card the viewport's width. A width taken from
+    // the row kept the cards as wide as the window had been, their buttons beyond its edge,
+    // once the window narrowed while another screen stood in front of the list.
+    return QSize(1, rowHeight);
 }
 
 void MemberListItem::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -13,9 +13,10 @@ namespace {
 constexpr int kHeight = 72, kMarginX = 12, kMarginY = 4, kIcon = 28;
 } // namespace
 
-QSize ImportedMemberCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize ImportedMemberCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {option.rect.width(), kHeight};
+    // No width of its own, so the cards follow the list's width as the window narrows.
+    return {1, kHeight};
 }
 
 void ImportedMemberCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
