@@ -1,0 +1,136 @@
+// What a blind officer must hear, and reach with Tab, to act as a sighted one does: what a
+// received application claims, whose card is open, which tab is chosen, that an acknowledgement
+// was done (with the keyboard and the screen reader's place kept), and an import's outcome as
+// news only when it is new.
+
+#include "data/database/app_database.h"
+#include "data/database/tables/ehrenamt_received_table.h"
+#include "data/database/tables/member_changes_table.h"
+#include "domain/providers/changes_providers.h"
+#include "domain/providers/import_notifier.h"
+#include "domain/providers/settings_provider.h"
+#include "domain/services/column_mapping_service.h"
+#include "presentation/ehrenamt/ehrenamt_received_screen.h"
+#include "presentation/import/import_screen.h"
+#include "presentation/member/member_card_screen.h"
+#include "presentation/member/member_changes_screen.h"
+#include "presentation/member/member_list_screen.h"
+#include "presentation/member/widgets/member_change_banner.h"
+#include "presentation/member/widgets/member_change_card.h"
+#include "core/widgets/confirm_dialog.h"
+#include "accessibility_probe.h"
+#include "fake_platform.h"
+#include "member_fixtures.h"
+#include "qstring_printer.h"
+#include "screen_harness.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace velun;
+using namespace velun::test;
+
+namespace {
+
+void activate(ScreenHarness& h)
+{
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+}
+
+QString focusName()
+{
+    QWidget* w = QApplication::focusWidget();
+    return w ? accessibleNameOf(w) : QString();
+}
+
+// The names of the Tab stops from the focus on, once round (at most `most`).
+QStringList tabRound(int most = 40)
+{
+    QStringList names;
+    QWidget* first = QApplication::focusWidget();
+    for (int i = 0; i < most && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        if (QApplication::focusWidget() == first)
+            break;
+        names << focusName();
+    }
+    return names;
+}
+
+} // namespace
+
+// A received application opens on who applied and where it stands; that, the totals and every
+// recorded day are Tab stops read as they are shown; after countersigning the keyboard is back
+// there with the new status.
+TEST(ToldAndReachable, AReceivedApplicationOpensOnWhoAppliedAndEveryDayIsAStop)
+{
+    ScreenHarness h("told-received");
+    SettingsCompanion signature;
+    signature.signatureImage = pngBase64(QSize(40, 20));
+    await(h.database()->updateSettings(signature));
+    await(h.database()->run([](Connection& db) {
+        EhrenamtReceivedCompanion r;
+        r.lastName = QStringLiteral("Doppelt");
+        r.firstName = QStringLiteral("Ilse");
+        r.ogName = QStringLiteral("OG Nord");
+        r.year = 2025;
+        r.month = 2;
+        r.daysJson = QStringLiteral(R"([{"day":10,"category":"le4","reason":"Zehn","marker":false},)"
+                                    R"({"day":3,"category":"le4","reason":"früher","marker":false},)"
+                                    R"({"day":12,"category":"gt4","reason":"Sitzung","marker":true}])");
+        db.insert<EhrenamtReceivedTable>(r);
+    }));
+    activate(h);
+    auto* list = h.push(new EhrenamtReceivedScreen(h.container()));
+    waitUntilLoaded(list);
+    auto* card = list->findChild<QWidget*>(QStringLiteral("received-1"));
+    ASSERT_NE(card, nullptr);
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Return);
+    ReceivedDetailScreen* detail = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        detail = qobject_cast<ReceivedDetailScreen*>(h.navigator()->currentWidget());
+        return detail && !detail->isLoading();
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(focusName(), QStringLiteral("Antragsteller: Doppelt, Ilse, Status: offen"));
+
+    const QStringList stops = tabRound();
+    for (const char* stop : { "Ortsgruppe: OG Nord", "Gesamt: 3 Tage (≤4 Std: 2 · >4 Std: 1)", "Tag 3: früher, Bis 4 Std",
+             "Tag 10: Zehn, Bis 4 Std", "Tag 12: Sitzung, Über 4 Std, „später ergänzen\" markiert",
+             "Prüfen & gegenzeichnen" })
+        EXPECT_TRUE(stops.contains(QString::fromUtf8(stop))) << stop << " not among " << stops.join(" | ").toStdString();
+    EXPECT_LT(stops.indexOf(QStringLiteral("Tag 3: früher, Bis 4 Std")), stops.indexOf(QStringLiteral("Tag 10: Zehn, Bis 4 Std")));
+
+    // From a store that answers before the screen shows, it opens there too.
+    auto* early = new ReceivedDetailScreen(h.container(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return !early->isLoading(); }));
+    h.push(early);
+    EXPECT_EQ(focusName(), QStringLiteral("Antragsteller: Doppelt, Ilse, Status: offen"));
+    h.navigator()->pop();
+    QApplication::processEvents();
+
+    // Countersigned with the stored signature: the keyboard is on who applied, now "geprüft".
+    auto* sign = detail->findChild<QPushButton*>(QStringLiteral("sign"));
+    ASSERT_NE(sign, nullptr);
+    sign->setFocus(Qt::TabFocusReason);
+    keepAnswering([] { return static_cast<QWidget*>(shownTopLevel<ConfirmDialog>()); },
+        [](QWidget* w) { static_cast<ConfirmDialog*>(w)->yesButton()->click(); }, QStringLiteral("Gegenzeichnen"));
+    QTest::keyClick(sign, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return detail->row() && detail->row()->status == u"geprueft"; }));
+    ASSERT_TRUE(processEventsUntil([&] { return detail->findChild<QPushButton*>(QStringLiteral("forwardButton")); }));
+    QApplication::processEvents();
+    // Where the keyboard is once the window has it back from the dialog.
+    ASSERT_NE(h.window()->focusWidget(), nullptr);
+    EXPECT_EQ(accessibleNameOf(h.window()->focusWidget()), QStringLiteral("Antragsteller: Doppelt, Ilse, Status: geprüft"));
+}
