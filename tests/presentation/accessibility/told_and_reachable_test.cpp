@@ -67,6 +67,20 @@ QStringList tabRound(int most = 40)
     return names;
 }
 
+// (event, role, name) of what was heard since `mark`, of the kinds a screen reader speaks.
+QStringList spoken(ScreenReader& reader, int mark)
+{
+    QApplication::processEvents();
+    QStringList out;
+    for (const Heard& heard : reader.heardSince(mark)) {
+        if (heard.type == QAccessible::Focus)
+            out << QStringLiteral("focus ") + heard.name;
+        else if (heard.type == QAccessible::ObjectShow && heard.role == QAccessible::Notification)
+            out << QStringLiteral("notification ") + heard.name;
+    }
+    return out;
+}
+
 } // namespace
 
 // A received application opens on who applied and where it stands; that, the totals and every
@@ -133,4 +147,37 @@ TEST(ToldAndReachable, AReceivedApplicationOpensOnWhoAppliedAndEveryDayIsAStop)
     // Where the keyboard is once the window has it back from the dialog.
     ASSERT_NE(h.window()->focusWidget(), nullptr);
     EXPECT_EQ(accessibleNameOf(h.window()->focusWidget()), QStringLiteral("Antragsteller: Doppelt, Ilse, Status: geprüft"));
+}
+
+// A member card opens on whose it is, told as one line; a card built anew (the settings came)
+// keeps the keyboard there, and the line is a stop that Shift+Tab comes back to.
+TEST(ToldAndReachable, AMemberCardOpensOnItsNameAndNumber)
+{
+    ScreenHarness h("told-card");
+    await(h.database()->getSettings());
+    activate(h);
+    ScreenReader reader;
+    const int mark = reader.mark();
+    MemberData m;
+    m.memberId = QStringLiteral("5142");
+    m.firstName = QStringLiteral("Clara");
+    m.lastName = QStringLiteral("Zimmer");
+    m.dataMode = QStringLiteral("og");
+    m.isActive = true;
+    m.city = QStringLiteral("Stadt");
+    auto* card = h.push(new MemberCardScreen(h.container(), m));
+    const QString whose = QStringLiteral("Clara Zimmer, Mitglieds-ID: 5142");
+    EXPECT_EQ(focusName(), whose);
+    EXPECT_TRUE(spoken(reader, mark).contains(QStringLiteral("focus ") + whose)) << spoken(reader, mark).join(" | ").toStdString();
+
+    h.container().invalidate(settingsProvider);
+    ASSERT_TRUE(processEventsUntil([&] { return h.container().read(settingsProvider).hasData(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), card->findChild<QWidget*>(QStringLiteral("memberCardHeader")));
+    EXPECT_EQ(focusName(), whose);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusName(), QStringLiteral("Ort: Stadt"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focusName(), whose);
 }
