@@ -24,7 +24,8 @@ namespace velun {
 // - a popup menu is named after the button that opens it, the clear button of a line edit
 //   "Eingabe löschen";
 // - while a modal dialog is open, the windows behind it take no action from assistive tools
-//   (see accessibility_bus.h).
+//   (see accessibility_bus.h);
+// - a tab bar that takes the focus says which of its tabs is chosen.
 void installAccessibleInterfaces();
 
 // Installs `factory` the first time it is called with it; later calls do nothing. Widgets with

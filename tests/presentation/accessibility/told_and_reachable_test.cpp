@@ -181,3 +181,33 @@ TEST(ToldAndReachable, AMemberCardOpensOnItsNameAndNumber)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(focusName(), whose);
 }
+
+// A tab bar that takes the focus tells its chosen tab as the focus, on every screen with tabs.
+TEST(ToldAndReachable, ATabListTakingTheFocusTellsTheChosenTab)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Zurück"), &window);
+    column->addWidget(before);
+    auto* tabs = new QTabWidget(&window);
+    tabs->tabBar()->setAccessibleName(QStringLiteral("Ansicht"));
+    tabs->addTab(new QWidget, QStringLiteral("OG-Ansicht"));
+    tabs->addTab(new QWidget, QStringLiteral("WB-Ansicht"));
+    column->addWidget(tabs);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+    ScreenReader reader;
+    for (int chosen : { 0, 1 }) {
+        tabs->setCurrentIndex(chosen);
+        before->setFocus(Qt::TabFocusReason);
+        const int mark = reader.mark();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(tabs->tabBar()->hasFocus());
+        const QString tab = tabs->tabText(chosen);
+        EXPECT_TRUE(processEventsUntil([&] { return spoken(reader, mark).contains(QStringLiteral("focus ") + tab); }))
+            << spoken(reader, mark).join(" | ").toStdString();
+        EXPECT_EQ(accessible(tabs->tabBar())->focusChild()->text(QAccessible::Name), tab);
+    }
+}
