@@ -551,6 +551,8 @@ protected:
     }
 };
 
+constexpr const char* kAnnouncer = "velunAnnouncer";
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -706,6 +708,27 @@ void announceShown(QWidget* w)
     if (!QAccessible::isActive() || !w->isVisible())
         return;
     QAccessibleEvent shown(w, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+void announce(QWidget* context, const QString& text)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    if (!window || text.isEmpty() || !QAccessible::isActive())
+        return;
+    QWidget* announcer = nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>(QString::fromLatin1(kAnnouncer), Qt::FindDirectChildrenOnly))
+        announcer = child;
+    if (!announcer) {
+        // Never shown: it takes no room and no focus; it is a node for the screen reader alone.
+        announcer = new QWidget(window);
+        announcer->setObjectName(QString::fromLatin1(kAnnouncer));
+        announcer->setAttribute(Qt::WA_DontShowOnScreen);
+        announcer->hide();
+        exposeAsNotification(announcer);
+    }
+    announcer->setAccessibleName(text);
+    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }
 

@@ -74,6 +74,11 @@ void exposeAsNotification(QWidget* w);
 // Tells assistive tools that `w` shows, as when it appears: for a notification that stays in
 // view while its name changes.
 void announceShown(QWidget* w);
+// Tells assistive tools `text` as news of the window of `context`, as a notification a screen
+// reader speaks, while nothing new shows on screen: for what is done where nothing says it in
+// words (a card that went from a list). Said after the focus has moved, which a screen reader
+// speaks at once, cutting off what it was saying.
+void announce(QWidget* context, const QString& text);
 
 // Marks `button` as the heading of a part it opens and closes, and tells assistive tools
 // whether the part is open now.

@@ -81,6 +81,52 @@ QStringList spoken(ScreenReader& reader, int mark)
     return out;
 }
 
+void addChanges(ScreenHarness& h, const QList<std::pair<const char*, const char*>>& members)
+{
+    QList<MembersCompanion> rows;
+    for (const auto& [id, name] : members) {
+        const QStringList parts = QString::fromUtf8(name).split(QLatin1Char(' '));
+        rows << memberRow(QString::fromUtf8(id), parts.first(), parts.last());
+    }
+    insertMembers(*h.database(), rows);
+    await(h.database()->run([members](Connection& c) {
+        for (const auto& [id, name] : members) {
+            const QStringList parts = QString::fromUtf8(name).split(QLatin1Char(' '));
+            MemberChangesCompanion r;
+            r.memberId = QString::fromUtf8(id);
+            r.firstName = parts.first();
+            r.lastName = parts.last();
+            r.changeType = QStringLiteral("modified");
+            r.field = QStringLiteral("city");
+            r.oldValue = QStringLiteral("Alt");
+            r.newValue = QStringLiteral("Neu");
+            r.importDate = QDateTime(QDate(2025, 1, 15), QTime(0, 0));
+            c.insert<MemberChangesTable>(r);
+        }
+    }));
+}
+
+QAccessible::Id focusedItemOf(QAbstractItemView* view)
+{
+    QAccessibleInterface* focused = accessible(view)->focusChild();
+    return focused ? QAccessible::uniqueId(focused) : 0;
+}
+
+// Whether the node `id` still answers a screen reader, and each node above it up to a window.
+bool answersUpToAWindow(QAccessible::Id id)
+{
+    QAccessibleInterface* node = QAccessible::accessibleInterface(id);
+    for (int depth = 0; node && depth < 60; ++depth) {
+        if (!node->isValid())
+            return false;
+        (void)node->text(QAccessible::Name);
+        if (node->role() == QAccessible::Window || node->role() == QAccessible::Application)
+            return true;
+        node = node->parent();
+    }
+    return false;
+}
+
 } // namespace
 
 // A received application opens on who applied and where it stands; that, the totals and every
@@ -210,4 +256,89 @@ TEST(ToldAndReachable, ATabListTakingTheFocusTellsTheChosenTab)
             << spoken(reader, mark).join(" | ").toStdString();
         EXPECT_EQ(accessible(tabs->tabBar())->focusChild()->text(QAccessible::Name), tab);
     }
+}
+
+// "… quittieren" pressed by keys: the keyboard stays in the list on the member that moved into
+// the place, a screen reader hears that member and then what was done, and the button it stood
+// on still answers it until it has moved on.
+TEST(ToldAndReachable, AcknowledgingOneMemberIsToldAndKeepsTheReadersPlace)
+{
+    ScreenHarness h("told-acknowledge");
+    addChanges(h, { { "3", "Carl Adler" }, { "4", "Dora Berg" }, { "5", "Emil Claus" } });
+    activate(h);
+    auto* screen = h.push(new MemberChangesScreen(h.container()));
+    ASSERT_TRUE(processEventsUntil([&] { return screen->shownGroups().size() == 3; }));
+    QListView* list = screen->listView();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return list->currentIndex().row() == 0; }));
+    QTest::keyClick(list, Qt::Key_Right);
+    const QAccessible::Id button = focusedItemOf(list);
+    ASSERT_NE(button, 0u);
+    EXPECT_EQ(QAccessible::accessibleInterface(button)->text(QAccessible::Name), QStringLiteral("Carl Adler quittieren"));
+
+    ScreenReader reader;
+    const int mark = reader.mark();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->shownGroups().size() == 2; }));
+    const QStringList heard = spoken(reader, mark);
+    const int next = heard.indexOf(QStringLiteral("focus Dora Berg, Nr. 4, Ort Alt → Neu"));
+    const int done = heard.indexOf(QStringLiteral("notification Änderungen von Carl Adler quittiert"));
+    EXPECT_GE(next, 0) << heard.join(" | ").toStdString();
+    EXPECT_GT(done, next) << heard.join(" | ").toStdString();
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_TRUE(accessible(list)->focusChild()->text(QAccessible::Name).startsWith(QStringLiteral("Dora Berg")));
+    EXPECT_TRUE(answersUpToAWindow(button)) << "the button the reader stood on is gone from under it";
+}
+
+// A row's button that goes with its screen (Escape from the member list) still answers a screen
+// reader that stands on it as the keyboard goes back to the home screen.
+TEST(ToldAndReachable, ARowButtonGoneWithItsScreenStillAnswersTheReader)
+{
+    ScreenHarness h("told-leave-list");
+    insertMembers(*h.database(), { memberRow("1", "Ada", "Berg", [](MembersCompanion& m) { m.mobilePrivate = QStringLiteral("0171 1"); }) });
+    activate(h);
+    auto* screen = h.push(new MemberListScreen(h.container()));
+    waitUntilLoaded(screen);
+    QListView* list = screen->listView();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return list->currentIndex().isValid(); }));
+    QAccessible::Id message = 0;
+    for (int i = 0; i < 4 && !message; ++i) {
+        QTest::keyClick(list, Qt::Key_Right);
+        const QAccessible::Id id = focusedItemOf(list);
+        if (id && QAccessible::accessibleInterface(id)->text(QAccessible::Name) == u"Nachricht")
+            message = id;
+    }
+    ASSERT_NE(message, 0u);
+    QPointer<QWidget> gone = screen;
+    QTest::keyClick(list, Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return gone.isNull(); }));
+    EXPECT_TRUE(answersUpToAWindow(message));
+}
+
+// "Quittieren" on a card's box of changes: the keyboard goes to the card's head before the box
+// goes, and a screen reader hears what was done.
+TEST(ToldAndReachable, AcknowledgingOnTheCardMovesTheKeyboardToItsHead)
+{
+    ScreenHarness h("told-banner");
+    await(h.database()->getSettings());
+    addChanges(h, { { "3", "Carl Adler" } });
+    activate(h);
+    MemberData m;
+    m.memberId = QStringLiteral("3");
+    m.firstName = QStringLiteral("Carl");
+    m.lastName = QStringLiteral("Adler");
+    m.dataMode = QStringLiteral("og");
+    m.isActive = true;
+    auto* card = h.push(new MemberCardScreen(h.container(), m));
+    MemberChangeBanner* banner = card->changeBanner();
+    ASSERT_TRUE(processEventsUntil([&] { return banner->isVisible(); }));
+    banner->acknowledgeButton()->setFocus(Qt::TabFocusReason);
+    ScreenReader reader;
+    const int mark = reader.mark();
+    QTest::keyClick(banner->acknowledgeButton(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !banner->isVisible(); }));
+    EXPECT_EQ(QApplication::focusWidget(), card->findChild<QWidget*>(QStringLiteral("memberCardHeader")));
+    EXPECT_TRUE(processEventsUntil([&] { return spoken(reader, mark).contains(QStringLiteral("notification Änderungen quittiert")); }))
+        << spoken(reader, mark).join(" | ").toStdString();
 }
