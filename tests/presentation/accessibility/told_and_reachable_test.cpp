@@ -342,3 +342,30 @@ TEST(ToldAndReachable, AcknowledgingOnTheCardMovesTheKeyboardToItsHead)
     EXPECT_TRUE(processEventsUntil([&] { return spoken(reader, mark).contains(QStringLiteral("notification Änderungen quittiert")); }))
         << spoken(reader, mark).join(" | ").toStdString();
 }
+
+// An import's outcome is news when the import ends, and not when its screen opens again on it.
+TEST(ToldAndReachable, AnImportOutcomeIsNewsOnlyWhenItIsNew)
+{
+    ScreenHarness h("told-import");
+    FakePlatform platform;
+    activate(h);
+    ScreenReader reader;
+    const QString outcome = QStringLiteral("Import erfolgreich!, Ortsgruppe: OG Nord, 2 Datensaetze importiert");
+    auto* screen = h.push(new ImportScreen(h.container(), QStringLiteral("stammdaten")));
+    int mark = reader.mark();
+    platform.filePicker->pickAnswers.append(PickedFile { QStringLiteral("20240115_OG Nord_all.csv"), QString(),
+        ColumnMappingService::buildSampleCsv(ColumnMappingService::defaultStammdatenMapping()) });
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->blockName() == u"success"; }));
+    EXPECT_TRUE(processEventsUntil([&] { return spoken(reader, mark).contains(QStringLiteral("notification ") + outcome); }))
+        << spoken(reader, mark).join(" | ").toStdString();
+
+    // Left without "Fertig", and opened again: the outcome shows, and is not told as news.
+    h.navigator()->pop();
+    mark = reader.mark();
+    auto* again = h.push(new ImportScreen(h.container(), QStringLiteral("stammdaten")));
+    ASSERT_EQ(again->blockName(), QStringLiteral("success"));
+    ScreenHarness::settle();
+    for (const QString& line : spoken(reader, mark))
+        EXPECT_FALSE(line.startsWith(QStringLiteral("notification Import"))) << line.toStdString();
+}
