@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace velun;
@@ -155,5 +156,46 @@ int main(int argc, char** argv)
     container.invalidate(allMembersProvider);
     std::printf("allMembersProvider re-read: %.1f ms\n", settle(container, allMembersProvider, &count));
     container.dispose();
+
+    // The search texts of a mixed group: names from many languages, some written as other
+    // programs write them (decomposed letters, no-break spaces, soft hyphens, fullwidth letters).
+    const char* const mixedLast[] = { "Krämer-Obermeier", "Szczepańska", "Kırmızıgül", "Dąbrowska-Nowak", "Nowotný",
+        "Lê", "Hoàng", "Καραγιάννης", "Popescu-Ionescu", "Jónsdóttir", "Szőke", "Petrović", "Абрамова", "Nguyễn Thị",
+        "Mu\u0308ller", "Zi\u00ADegler", "\uFF2C\uFF45\uFF48\uFF4D\uFF41\uFF4E\uFF4E", "Çakmakoğlu", "Łęczycka",
+        "Dvořáková", "Strauß", "Yıldırım" };
+    const char* const mixedFirst[] = { "Ayşe Nur", "Katarzyna", "Mehmet\u00A0Ali", "Zdeněk", "Thị Lan", "Đức Minh",
+        "Παναγιώτης", "Andreea-Ioana", "Guðrún", "Zsófia", "Светлана", "Siobhán", "Jürgen", "Özlem" };
+    QList<MemberData> mixed;
+    mixed.reserve(memberCount);
+    for (int i = 0; i < memberCount; ++i) {
+        MemberData m;
+        m.memberId = QString::number(1000000 + i);
+        m.company1 = pick(companies, std::size(companies), i);
+        m.location1 = QStringLiteral("Werk ") + QString::number(i % 40);
+        m.preferredLocation = QStringLiteral("Standort ") + QString::number(i % 30);
+        m.workLocation = QStringLiteral("Leipzig");
+        m.activity = pick(activities, std::size(activities), i / 3);
+        m.contributionGroup = pick(groups, std::size(groups), i / 7);
+        m.lastName = pick(mixedLast, std::size(mixedLast), i * 7 + i / 13);
+        m.firstName = pick(mixedFirst, std::size(mixedFirst), i * 3 + i / 17);
+        mixed.append(m);
+    }
+    std::vector<double> builds;
+    std::optional<MemberSearchIndex> index;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        t.start();
+        index.emplace(mixed);
+        builds.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(builds.begin(), builds.end());
+    std::printf("search texts of %d members of a mixed group, median of 5: %.1f ms\n", memberCount,
+        builds[builds.size() / 2]);
+    for (const char* s : { "m", "müller", "nguyễn", "ziegler", "mehmet ali", "lehmann" }) {
+        QElapsedTimer t;
+        t.start();
+        const qsizetype n = index->filter(QString::fromUtf8(s)).size();
+        std::printf("mixed group search \"%s\": %.2f ms (%lld matches)\n", s, t.nsecsElapsed() / 1e6, qlonglong(n));
+    }
     return 0;
 }

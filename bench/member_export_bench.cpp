@@ -2,12 +2,15 @@
 // each with all 29 columns and with a short list of eight, and the PDF list of members as a
 // member file brings them (names, streets, towns, e-mail addresses and phone numbers of many
 // lengths, now and then a double name) with 29, 15 and 8 columns, and a delegate's call list of
-// those members with all eight fields. Prints wall and processor time, size and pages.
+// those members with all eight fields; then the PDF list and the call list of a mixed group
+// (names of many languages, phones written every way, long e-mail addresses, call notes).
+// Prints wall and processor time, size and pages.
 //   member_export_bench [MEMBERS] [DIR]   (DIR: also write the documents there)
 #include "core/utils/time_zone_lookup.h"
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/delegation_export_service.h"
 #include "domain/services/export/member_list_exporter.h"
+#include "mixed_members.h"
 #include "ordinary_members.h"
 
 #include <QCoreApplication>
@@ -146,5 +149,22 @@ int main(int argc, char** argv)
                   .result();
           },
           dir, u"anrufliste_gewoehnlich.pdf"_s);
+    const QList<MemberData> mixed = test::mixedMembers(count);
+    const PhoneCallRecordsByMember mixedCalls = test::mixedCalls(mixed);
+    timed("PDF, 29 columns, mixed group",
+          [&] { return MemberListExporter::buildMembersPdf(mixed, all, labels, theme, today); }, dir,
+          u"alle_gemischt.pdf"_s);
+    timed("PDF, 8 columns, mixed group",
+          [&] { return MemberListExporter::buildMembersPdf(mixed, eight, labels, theme, today); }, dir,
+          u"acht_gemischt.pdf"_s);
+    timed("call list PDF, 8 fields, mixed group",
+          [&] {
+              return DelegationExportService()
+                  .exportAsPdf(mixedCalls, vada, u"OG Gelsenkirchen-Buer-Resse"_s,
+                               {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes},
+                               mixed)
+                  .result();
+          },
+          dir, u"anrufliste_gemischt.pdf"_s);
     return 0;
 }

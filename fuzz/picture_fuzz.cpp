@@ -1,5 +1,5 @@
-// Fuzzes a chosen picture's bytes as the signature reads them: the metadata dropped from a PNG
-// or JPEG, the check for cut-off or corrupt data of JPEG, GIF and BMP, and the PNG reader that
+// Fuzzes a chosen picture's bytes as the signature reads them: the colour profile read from a PNG,
+// JPEG or WebP, the metadata dropped from a PNG or JPEG, the check for cut-off or corrupt data of JPEG, GIF and BMP, and the PNG reader that
 // reduces while it decodes, with the size bounded from the header first and the reduction the
 // signature asks for.
 #include "formats/picture/picture_check.h"
@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (again != kept)
             std::abort();
     }
+    // A profile is read whole within its bound, or not at all.
+    if (colourProfile(bytes, 64 * 1024).size() > 64 * 1024)
+        std::abort();
     for (const char* format : {"jpeg", "gif", "bmp", "png"})
         pictureDataIsWhole(bytes, format);
     if (size < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)

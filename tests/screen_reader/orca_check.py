@@ -41,6 +41,14 @@ The tasks, in the order they run (--only picks some):
   mapping       A member file without the member number's column: its box in "Spalten zuordnen"
                 is heard with the expected header and, only while empty, the required note; after
                 the import Tab from the home screen's bar reaches the birthday card first.
+  fields        Text fields that take the focus with text are heard to its last character: the
+                member search by Shift+Tab, a custom field's editor opening on its value, the name
+                the save dialog proposes for the list as PDF (whose choice says "Druckformat" once).
+  search_hint   A name typed into the member search at a user's pace: "Keine Ergebnisse" is heard
+                once, as it becomes true, and no notification without words is spoken.
+  told          "Alle" in "Export-Optionen" says how many options it chose; back from the dialog
+                the screen is not read out again and Tab moves; "Filter" says it opened; the menu
+                "Delegation" opens on its first entry; a day of the month without entry says so.
 """
 
 import argparse
@@ -60,7 +68,7 @@ SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
 TASKS = ["settings", "dropdown", "custom_field", "board", "review", "card", "page_tabs", "acknowledge", "reopened_import",
-         "imports", "lists", "call_list", "mapping"]
+         "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told"]
 # The tasks that need the request, the card's member and the changes of fill_review_and_changes.
 NEEDS_REVIEW_AND_CHANGES = {"review", "card", "page_tabs", "acknowledge"}
 
@@ -714,13 +722,215 @@ def call_list(run):
     go_home(run, task)
 
 
+def open_member_list(run, task):
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                         and (n.name == "Mitglieder" or n.name.startswith("Mitglieder, ")), "(the tile Mitglieder)")
+    run.focus(task, tile, "the tile Mitglieder")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Suche" in line, "the member list")
+    return run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Suche", "(the search field)")
+
+
+def type_into(run, task, field, text, what, delay=20):
+    """Types `text` into `field` (which takes the focus first) and waits until the field holds it."""
+    run.focus(task, field, what)
+    start = run.speech.settle()
+    subprocess.run(["xdotool", "type", "--delay", str(delay), text], env=run.env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while field.queryText().getText(0, -1) != text:
+        run.alive("(typing %r)" % text)
+        if time.monotonic() > deadline:
+            raise Failure("%s took %r, not %r" % (what, field.queryText().getText(0, -1), text))
+        time.sleep(0.05)
+    # Orca echoes each key as it comes to it: the echo of the last one says it has caught up.
+    last = text[-1]
+    try:
+        run.speech.wait(start, lambda line: sum(1 for l in run.speech.since(start) if l.strip() == last)
+                        >= text.count(last), "the echo of the last key typed", timeout=20)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle(quiet=1.0)
+    heard = run.speech.since(start)
+    run.record.append((task, "(typed %r into %s)" % (text, what), heard))
+    return heard
+
+
+def heard_whole(heard, text):
+    """Whether a line speaks `text` to its last character (not as the start of a longer word)."""
+    return any(re.search(re.escape(text) + r"(?!\w)", line) for line in heard)
+
+
+def fields(run):
+    """Text fields taking the focus with text in them are heard to the text's last character: the
+    search by Shift+Tab, the custom field's editor as it opens on the value, and the name that the
+    save dialog proposes. On the way, the export's format choice says its description once."""
+    task = "fields"
+    search = open_member_list(run, task)
+    wanted = "Vorname 17"
+    type_into(run, task, search, wanted, "the search field")
+    tab_until(run, task, lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON, "a button after the search", most=3)
+    _, _, start = run.press(task, ["shift+Tab"], lambda line: "Suche" in line, "the search field again")
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "shift+Tab", heard)
+    run.expect(task, heard_whole(heard, wanted),
+               "the search holding %r was heard as %s by Shift+Tab" % (wanted, quoted(heard)))
+    run.tell(task, "Shift+Tab onto the search holding %r: %s" % (wanted, quoted(heard)))
+
+    # The one member found, its card, and the editor of its custom field, opened on "42".
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitgliederliste"
+                            and n.childCount == 1, "(the member list showing %s)" % wanted)
+    start = run.speech.settle()
+    listing.queryComponent().grabFocus()
+    run.speech.wait(start, lambda line: "Nachname 17" in line, "the member found", timeout=10)
+    run.record.append((task, "(focus on the member list)", run.speech.since(start)))
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Mitgliederkarte" in line, "the member card")
+    button = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                           and n.name.startswith(reader.CUSTOM_FIELD), "(the custom field's button)")
+    run.focus(task, button, "the custom field's button")
+    _, _, start = run.press(task, ["Return"], lambda line: "text" in line, "the editor of %s" % reader.CUSTOM_FIELD)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Return", heard)
+    run.expect(task, any(re.search(r"(?<!\w)42(?!\w)", line) for line in heard),
+               "the editor opening on the value 42 was heard as %s" % quoted(heard))
+    run.tell(task, "the editor opening on 42: %s" % quoted(heard))
+    run.keys("Escape")
+    run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith(reader.CUSTOM_FIELD),
+                  "(the card again)")
+    run.keys("Escape")
+
+    # The member list's export as PDF: the save dialog's name field proposes the file's name.
+    export = run.wait_find(run.named("PUSH_BUTTON", "Liste exportieren"), "(Liste exportieren)")
+    run.focus(task, export, "Liste exportieren")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Export" in line, "the export screen")
+    pdf = run.wait_find(run.named("RADIO_BUTTON", "PDF"), "(the choice PDF)")
+    run.focus(task, pdf, "the choice PDF")
+    heard = run.record[-1][2]
+    run.expect(task, " ".join(heard).count("Druckformat") == 1,
+               "the choice PDF was not heard with its description once: %s" % quoted(heard))
+    run.tell(task, "focus on PDF: %s" % quoted(heard))
+    run.press(task, ["space"], lambda line: "selected" in line or "checked" in line, "the choice PDF taken")
+    save = run.wait_find(run.named("PUSH_BUTTON", "Als PDF exportieren"), "(Als PDF exportieren)")
+    run.focus(task, save, "Als PDF exportieren")
+    _, _, start = run.press(task, ["Return"], lambda line: ".pd" in line, "the proposed file name", timeout=30)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Return", heard)
+    run.expect(task, any(re.search(r"mitglieder_og_[0-9-]+\.pdf(?!\w)", line) for line in heard),
+               "the save dialog's proposed name was heard as %s" % quoted(heard))
+    run.tell(task, "the save dialog opening: %s" % quoted(heard))
+    run.keys("Escape")
+    run.wait_active(reader.APP_NAME, "(after the save dialog)")
+    go_home(run, task)
+
+
+def search_hint(run):
+    """A name typed into the member search at a user's pace: the hint that no one was found is
+    news once, heard with its words, and no notification without a name is spoken."""
+    task = "search_hint"
+    search = open_member_list(run, task)
+    # "Z" still finds members ("Vollzeit", "Teilzeit"); from "Zi" on no one is found.
+    heard = type_into(run, task, search, "Zimmer", "the search field", delay=150)
+    notifications = [line for line in heard if line.startswith("notification")]
+    run.expect(task, all("Keine Ergebnisse" in line for line in notifications),
+               "a notification without its words was spoken while typing: %s" % quoted(heard))
+    run.expect(task, len(notifications) == 1,
+               "the hint was heard %d times while typing: %s" % (len(notifications), quoted(heard)))
+    run.tell(task, "typing 'Zimmer' into the search: %s" % quoted(heard))
+    go_home(run, task)
+
+
+def hear_after(run, task, keys, test, what, timeout=8):
+    """Presses `keys` and returns all Orca says until it is quiet; a line passing `test` that does
+    not come is a failure of the task, which goes on."""
+    start = run.speech.settle()
+    run.keys(*keys)
+    try:
+        run.speech.wait(start, test, what, timeout)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record.append((task, " ".join(keys), heard))
+    return heard
+
+
+def told(run):
+    """What a button did is heard and a screen is not read out again after a dialog: "Alle" in
+    "Export-Optionen" tells how many options it chose; back from the dialog Orca speaks the
+    control, not the screen's loose text, and Tab moves on; the member list's "Filter" says the
+    filters opened; the phone list's menu "Delegation" opens on its first entry; a day of the
+    month without an entry says so in words."""
+    task = "told"
+    open_from_menu(run, task, "Einstellungen")
+    section = run.wait_find(run.named("PUSH_BUTTON", starts="Konfiguration Sicherung"),
+                            "(the section Konfiguration Sicherung)")
+    run.focus(task, section, "Konfiguration Sicherung")
+    run.press(task, ["space"], lambda line: "expanded" in line, "the section opening")
+    export = run.wait_find(run.named("PUSH_BUTTON", "Exportieren"), "(Exportieren)")
+    run.focus(task, export, "Exportieren")
+    run.press(task, ["Return"], lambda line: "Alle" in line, "the dialog Export-Optionen on Alle")
+    heard = hear_after(run, task, ["Return"], lambda line: "16 von 16" in line, "what Alle did")
+    run.tell(task, "Return on Alle: %s" % quoted(heard))
+    heard = hear_after(run, task, ["Escape"], lambda line: "Exportieren" in line, "the focus back on Exportieren")
+    run.expect(task, not any("Sichern oder laden" in line or "Name, Amt, Kontakt" in line for line in heard),
+               "back from the dialog the screen's text was read again: %s" % quoted(heard))
+    run.tell(task, "Escape from Export-Optionen: %s" % quoted(heard))
+    run.wait_active(reader.APP_NAME, "(after Export-Optionen)")
+    _, heard, _ = run.press(task, ["Tab"], lambda line: "push button" in line, "where Tab went after the dialog")
+    run.tell(task, "Tab after the dialog: %s" % quoted(heard))
+    go_home(run, task)
+
+    open_member_list(run, task)
+    filters = run.wait_find(run.named("PUSH_BUTTON", "Filter"), "(the button Filter)")
+    run.focus(task, filters, "Filter")
+    heard = hear_after(run, task, ["Return"], lambda line: "expanded" in line, "the filters opening")
+    run.tell(task, "Return on Filter: %s" % quoted(heard))
+    go_home(run, task)
+
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
+                         "(the tile Telefonliste)")
+    run.focus(task, tile, "the tile Telefonliste")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    _, start = tab_until(run, task, run.named("PUSH_BUTTON", "Delegation"), "the menu Delegation")
+    run.speech.wait_text(start, "Delegation")
+    heard = hear_after(run, task, ["Return"], lambda line: "Zuweisung starten" in line, "the first entry of the menu")
+    run.expect(task, not any("frame" in line for line in heard), "the menu opening spoke the window: %s" % quoted(heard))
+    run.tell(task, "Return on Delegation: %s" % quoted(heard))
+    # Down walks the menu; Escape closes it, and the screen below is not read out again.
+    hear_after(run, task, ["Down"], lambda line: "Delegierte verwalten" in line, "the next entry")
+    heard = hear_after(run, task, ["Escape"], lambda line: "Delegation" in line, "the focus back on Delegation")
+    run.expect(task, not any("erreicht" in line for line in heard),
+               "back from the menu the screen's text was read again: %s" % quoted(heard))
+    run.tell(task, "Escape from the menu: %s" % quoted(heard))
+    go_home(run, task)
+
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Meine Monate"),
+                         "(the tile Meine Monate)")
+    run.focus(task, tile, "the tile Meine Monate")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the volunteer months")
+    current = run.wait_find(run.named("PUSH_BUTTON", "Aktueller Monat"), "(Aktueller Monat)")
+    run.focus(task, current, "Aktueller Monat")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the current month")
+    day = run.wait_find(run.named("PUSH_BUTTON", starts="1, "), "(the first day)")
+    start = run.speech.settle()
+    day.queryComponent().grabFocus()
+    run.speech.wait(start, lambda line: "push button" in line, "the first day")
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record.append((task, "(focus on the first day %r)" % day.name, heard))
+    run.expect(task, any("1, kein Eintrag" in line for line in heard), "the first day was heard as %s" % quoted(heard))
+    run.tell(task, "focus on the first day: %s" % quoted(heard))
+    go_home(run, task)
+
+
 def set_call_list(store):
     import json
     import sqlite3
     with sqlite3.connect(store, timeout=10) as db:
         if db.execute("UPDATE settings SET delegation_import_state = ?", (json.dumps(CALL_LIST),)).rowcount != 1:
             raise Failure("the store has no settings row for the call list")
-
 
 
 def listen(run, task, keys, expect, what, timeout=15.0):

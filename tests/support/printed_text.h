@@ -34,3 +34,28 @@ QStringList cellLinesOf(const QList<PdfWord>& words, const QString& value);
 QString cellTextOf(const QList<PdfWord>& words, const QString& value);
 
 } // namespace velun::test
+
+namespace velun::test {
+
+// A filled text field of a PDF form and what poppler draws in it.
+struct PdfFieldDrawing {
+    QString name;
+    QString value;
+    int page = 0;
+    // The field's rectangle, counted from the page's top left corner as PdfWord is.
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    double defaultSize = 0; // the size its /DA names
+    double pictureSize = 0; // the size its own picture draws in
+    // The words that begin in the field: as poppler draws the field anew from /DA and /DR (as
+    // the file asks it to), and as its own picture shows (in a copy without /NeedAppearances).
+    QList<PdfWord> redrawn;
+    QList<PdfWord> ownPicture;
+};
+// Every text field with a value; empty when pypdf or poppler-utils is missing.
+QList<PdfFieldDrawing> readFieldDrawings(const QString& path);
+
+// What is wrong with how the fields show their values, one line per fault: a value that does
+// not stand whole, in its words, inside its field (either way of drawing it).
+QStringList fieldsNotDrawnWhole(const QList<PdfFieldDrawing>& fields);
+
+} // namespace velun::test

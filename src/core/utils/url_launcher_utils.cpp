@@ -88,7 +88,9 @@ QFuture<bool> openIfPossible(const QString& link)
         .unwrap();
 }
 
-// The app link when its program is installed, else the web link in the browser.
+// The app link when its program is installed, else the web link in the browser. The web link
+// is also tried when the app link was refused after all: that a program is registered for a
+// scheme is only the desktop's word.
 QFuture<bool> openWithFallback(const QString& appLink, const QString& webLink)
 {
     auto l = launcher();
@@ -98,7 +100,13 @@ QFuture<bool> openWithFallback(const QString& appLink, const QString& webLink)
     const QUrl web = toUrl(webLink);
     return l->canLaunch(app)
         .then(QtFuture::Launch::Sync, [l, app, web](bool ok) {
-            return ok ? l->launch(app, LaunchMode::PlatformDefault) : l->launch(web, LaunchMode::ExternalApplication);
+            if (!ok)
+                return l->launch(web, LaunchMode::ExternalApplication);
+            return l->launch(app, LaunchMode::PlatformDefault)
+                .then(QtFuture::Launch::Sync, [l, web](bool opened) {
+                    return opened ? QtFuture::makeReadyFuture(true) : l->launch(web, LaunchMode::ExternalApplication);
+                })
+                .unwrap();
         })
         .unwrap();
 }

@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QValidator>
 #include <QWindow>
 
 #include <memory>
@@ -141,6 +143,17 @@ void followChoice(QComboBox* box)
     });
 }
 
+// Text without attributes is one run, from its start to its end, whatever the offset asked.
+void plainTextRun(int count, int offset, int* start, int* end)
+{
+    if (offset < 0 || offset > count) {
+        *start = *end = -1;
+        return;
+    }
+    *start = 0;
+    *end = count;
+}
+
 // Qt's own drop-down interface, except for the name, which is the field the box chooses (Qt on
 // Linux reads the current entry as the name, so twenty boxes that say "Ignorieren" could not
 // be told apart). The current entry is the value, the text and the selected item of the list.
@@ -254,8 +267,165 @@ public:
     void scrollToSubstring(int, int) override { }
     QString attributes(int offset, int* start, int* end) const override
     {
-        *start = *end = offset;
+        plainTextRun(characterCount(), offset, start, end);
         return {};
+    }
+};
+
+// A line edit as Qt reads it, with one difference: its text is one run without attributes. Qt
+// gives every offset a run of no characters, and a screen reader that reads a line run by run
+// (Orca, to find its language) stops one character short of the end.
+class LineEditAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+public:
+    explicit LineEditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
+
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+    bool shown() const { return edit()->echoMode() == QLineEdit::Normal; }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s;
+        if (t == QAccessible::Value) {
+            if (shown())
+                s = edit()->text();
+            else if (edit()->echoMode() != QLineEdit::NoEcho)
+                s = QString(edit()->text().size(), QLatin1Char('*'));
+        }
+        if (s.isEmpty())
+            s = QAccessibleWidget::text(t);
+        if (s.isEmpty() && t == QAccessible::Description)
+            s = edit()->placeholderText();
+        return s;
+    }
+
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+            return;
+        }
+        QString now = text;
+        int pos = 0;
+        if (edit()->validator() && edit()->validator()->validate(now, pos) != QValidator::Acceptable)
+            return;
+        edit()->setText(now);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        s.readOnly = edit()->isReadOnly();
+        s.passwordEdit = !shown();
+        s.selectableText = true;
+        return s;
+    }
+
+    // QAccessibleTextInterface
+    QString text(int start, int end) const override
+    {
+        if (start > end || !shown())
+            return {};
+        return edit()->text().mid(start, end - start);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index != 0 || !edit()->hasSelectedText())
+            return;
+        *start = edit()->selectionStart();
+        *end = edit()->selectionEnd();
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            edit()->deselect();
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            edit()->setSelection(start, end - start);
+    }
+    void scrollToSubstring(int start, int end) override
+    {
+        edit()->setCursorPosition(end);
+        edit()->setCursorPosition(start);
+    }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        plainTextRun(characterCount(), offset, start, end);
+        return {};
+    }
+    int offsetAtPoint(const QPoint& point) const override { return edit()->cursorPositionAt(edit()->mapFromGlobal(point)); }
+
+    // Measured from the caret, the one place whose position a line edit tells.
+    QRect characterRect(int offset) const override
+    {
+        const QString one = text(offset, offset + 1);
+        if (one.isEmpty())
+            return {};
+        const QFontMetrics metrics(edit()->font());
+        const int width = metrics.horizontalAdvance(one);
+        if (width == 0)
+            return {};
+        const QString all = edit()->text();
+        const QRect caret = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int x = caret.x() + metrics.horizontalAdvance(all.left(offset))
+            - metrics.horizontalAdvance(all.left(edit()->cursorPosition()));
+        return QRect(edit()->mapToGlobal(QPoint(x, caret.y())), QSize(width, metrics.height()));
+    }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (!shown()) {
+            *start = *end = -1;
+            return {};
+        }
+        return QAccessibleTextInterface::textBeforeOffset(offset == -2 ? cursorPosition() : offset, type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (!shown()) {
+            *start = *end = -1;
+            return {};
+        }
+        return QAccessibleTextInterface::textAfterOffset(offset == -2 ? cursorPosition() : offset, type, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (!shown()) {
+            *start = *end = -1;
+            return {};
+        }
+        return QAccessibleTextInterface::textAtOffset(offset == -2 ? cursorPosition() : offset, type, start, end);
+    }
+
+    // QAccessibleEditableTextInterface
+    void deleteText(int start, int end) override { edit()->setText(edit()->text().remove(start, end - start)); }
+    void insertText(int offset, const QString& text) override { edit()->setText(edit()->text().insert(offset, text)); }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        edit()->setText(edit()->text().replace(start, end - start, text));
     }
 };
 
@@ -486,6 +656,54 @@ protected:
     }
 };
 
+void standOnFirstEntry(QMenu* menu)
+{
+    if (!menu->isVisible() || menu->activeAction())
+        return;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+// A menu opened from the keyboard (or by an assistive tool) stands on its first entry, as a menu
+// bar's does: a screen reader speaks the entry, where a menu without one is silent until the next
+// key. Once the menu has the keyboard: the window below is told active again as the menu takes
+// it, and a reader hearing that after the entry would speak the window and leave the entry.
+class KeyboardMenus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = event->type() == QEvent::Show ? qobject_cast<QMenu*>(watched) : nullptr;
+        if (!menu || QGuiApplication::mouseButtons() != Qt::NoButton || menu->activeAction())
+            return QObject::eventFilter(watched, event);
+        const auto later = [menu] { QTimer::singleShot(0, menu, [menu] { standOnFirstEntry(menu); }); };
+        if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == menu->windowHandle()) {
+            later();
+        } else {
+            auto taken = std::make_shared<QMetaObject::Connection>();
+            *taken = connect(qGuiApp, &QGuiApplication::focusWindowChanged, menu, [menu, taken, later](QWindow* now) {
+                if (now != menu->windowHandle())
+                    return;
+                QObject::disconnect(*taken);
+                later();
+            });
+            // Where the window system hands a menu no keyboard of its own.
+            QTimer::singleShot(200, menu, [menu, taken] {
+                QObject::disconnect(*taken);
+                standOnFirstEntry(menu);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // A line edit reached by Tab selects its text and moves its caret as the focus arrives, before
 // Qt tells the new focus; a screen reader that meets the caret first takes the field as focused
 // without speaking it, so the first Tab into a field was silent. While a reader listens, the
@@ -551,8 +769,6 @@ protected:
     }
 };
 
-constexpr const char* kAnnouncer = "velunAnnouncer";
-
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -567,12 +783,15 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         auto* box = qobject_cast<QComboBox*>(object);
         return box ? new ComboBoxAccessible(box) : nullptr;
     }
+    if (className == QLatin1String("QLineEdit"))
+        return new LineEditAccessible(static_cast<QLineEdit*>(object));
     if (className == QLatin1String("QTabBar")) {
         auto* bar = qobject_cast<QTabBar*>(object);
         return bar ? new TabBarAccessible(bar) : nullptr;
     }
-    if (className == QLatin1String("QPushButton") && object->property(kExpanded).isValid())
-        return new ExpanderButtonAccessible(static_cast<QPushButton*>(object));
+    if ((className == QLatin1String("QPushButton") || className == QLatin1String("QToolButton"))
+        && object->property(kExpanded).isValid())
+        return new ExpanderButtonAccessible(static_cast<QAbstractButton*>(object));
     return nullptr;
 }
 
@@ -589,6 +808,7 @@ void installAccessibleInterfaces()
     installApplicationFilterOnce<PartNames>(app, "velunPartNames");
     installApplicationFilterOnce<TextFocusAfterTelling>(app, "velunTextFocusAfterTelling");
     installApplicationFilterOnce<ChosenTabTelling>(app, "velunChosenTabTelling");
+    installApplicationFilterOnce<KeyboardMenus>(app, "velunKeyboardMenus");
     guardActionsBehindDialogs();
 }
 
@@ -711,24 +931,22 @@ void announceShown(QWidget* w)
     QAccessible::updateAccessibility(&shown);
 }
 
-void announce(QWidget* context, const QString& text)
+void tellMessage(QWidget* context, const QString& message)
 {
-    QWidget* window = context ? context->window() : nullptr;
-    if (!window || text.isEmpty() || !QAccessible::isActive())
+    if (!context || !QAccessible::isActive())
         return;
-    QWidget* announcer = nullptr;
-    for (QWidget* child : window->findChildren<QWidget*>(QString::fromLatin1(kAnnouncer), Qt::FindDirectChildrenOnly))
-        announcer = child;
-    if (!announcer) {
-        // Never shown: it takes no room and no focus; it is a node for the screen reader alone.
-        announcer = new QWidget(window);
-        announcer->setObjectName(QString::fromLatin1(kAnnouncer));
-        announcer->setAttribute(Qt::WA_DontShowOnScreen);
-        announcer->hide();
-        exposeAsNotification(announcer);
+    constexpr const char* kToldMessage = "velunToldMessage";
+    QWidget* window = context->window();
+    auto* note = window->findChild<QWidget*>(QLatin1String(kToldMessage), Qt::FindDirectChildrenOnly);
+    if (!note) {
+        note = new QWidget(window);
+        note->setObjectName(QLatin1String(kToldMessage));
+        note->hide();
+        exposeAsNotification(note);
     }
-    announcer->setAccessibleName(text);
-    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+    note->setAccessibleName(message);
+    // A reader speaks a notification as it is told that it shows; it stays hidden to the eye.
+    QAccessibleEvent shown(note, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }
 
@@ -736,7 +954,7 @@ void setButtonExpanded(QAbstractButton* button, bool expanded)
 {
     const QVariant before = button->property(kExpanded);
     button->setProperty(kExpanded, expanded);
-    if (!before.isValid() && qobject_cast<QPushButton*>(button))
+    if (!before.isValid() && (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)))
         dropEarlierInterface<ExpanderButtonAccessible>(button);
     if (before.isValid() && before.toBool() != expanded)
         announceExpanded(button, expanded);

@@ -23,6 +23,9 @@ namespace velun {
 //   scroll): Tab goes to the controls inside it, which it keeps in view;
 // - a popup menu is named after the button that opens it, the clear button of a line edit
 //   "Eingabe löschen";
+// - a menu opened from the keyboard stands on its first entry;
+// - the text of a line edit is one run without attributes, so that a screen reader that reads
+//   it run by run reads it to its last character;
 // - while a modal dialog is open, the windows behind it take no action from assistive tools
 //   (see accessibility_bus.h);
 // - a tab bar that takes the focus says which of its tabs is chosen.
@@ -74,11 +77,9 @@ void exposeAsNotification(QWidget* w);
 // Tells assistive tools that `w` shows, as when it appears: for a notification that stays in
 // view while its name changes.
 void announceShown(QWidget* w);
-// Tells assistive tools `text` as news of the window of `context`, as a notification a screen
-// reader speaks, while nothing new shows on screen: for what is done where nothing says it in
-// words (a card that went from a list). Said after the focus has moved, which a screen reader
-// speaks at once, cutting off what it was saying.
-void announce(QWidget* context, const QString& text);
+// Tells a screen reader `message` as a notification of the window of `context`, with nothing
+// shown: for what a control did where nothing in view says it (options ticked in closed parts).
+void tellMessage(QWidget* context, const QString& message);
 
 // Marks `button` as the heading of a part it opens and closes, and tells assistive tools
 // whether the part is open now.

@@ -72,7 +72,8 @@ QFuture<bool> confirmClipboardRoute(QWidget* context, int count)
         promise->finish();
     };
     QObject::connect(dialog, &QDialog::finished, dialog, [answer](int r) { answer(r == QDialog::Accepted); });
-    QObject::connect(dialog, &QObject::destroyed, uiThread(), [answer] { answer(false); });
+    // A turn later: destroyed with its screen, the screen is half gone at that moment.
+    QObject::connect(dialog, &QObject::destroyed, uiThread(), [answer] { answer(false); }, Qt::QueuedConnection);
     dialog->open();
     return promise->future();
 }

@@ -1,6 +1,8 @@
 #include "core/widgets/date_picker_dialog.h"
 
 #include "core/widgets/dialog_future.h"
+#include "core/widgets/picker_calendar.h"
+#include "core/widgets/typed_date_field.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -148,7 +150,7 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     heading_->setTextFormat(Qt::PlainText);
     column->addWidget(heading_);
 
-    calendar_ = new QCalendarWidget(this);
+    calendar_ = new PickerCalendar(this);
     calendar_->setDateRange(first, last);
     calendar_->setSelectedDate(initial);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -156,6 +158,17 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     calendar_->setMinimumSize(320, 260);
     makeCalendarAccessible(calendar_);
     column->addWidget(calendar_);
+
+    auto* typedRow = new QHBoxLayout;
+    auto* typedLabel = new QLabel(QStringLiteral("Datum (TT.MM.JJJJ)"), this);
+    typedLabel->setTextFormat(Qt::PlainText);
+    typed_ = new TypedDateField(calendar_, this);
+    typed_->setObjectName(QStringLiteral("typedDate"));
+    typed_->setAccessibleName(typedLabel->text());
+    typedLabel->setBuddy(typed_);
+    typedRow->addWidget(typedLabel);
+    typedRow->addWidget(typed_, 1);
+    column->addLayout(typedRow);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -172,6 +185,12 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
+}
+
+void DatePickerDialog::accept()
+{
+    if (typed_->take())
+        QDialog::accept();
 }
 
 QDate DatePickerDialog::selectedDate() const

@@ -12,14 +12,17 @@ class QPushButton;
 
 namespace velun {
 
+class TypedDateField;
+
 // Makes a calendar usable with assistive tools: names the parts Qt leaves unnamed (the month
 // arrows, the year field, the grid of days) in German, as every control here is named, the
 // calendar and its grid `name`, and takes a day selected through its cell's accessible action
 // as a click takes it (Qt only marks the cell).
 void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name = QStringLiteral("Kalender"));
 
-// The calendar for choosing one day between two limits. Its own labels are the toolkit's
-// defaults of the application's locale (en-US), as for every date picker here.
+// The calendar for choosing one day between two limits, also by typing it in German order.
+// Its own labels are the toolkit's defaults of the application's locale (en-US), as for every
+// date picker here.
 class DatePickerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +31,7 @@ public:
     QCalendarWidget* calendar() const { return calendar_; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
+    TypedDateField* dateField() const { return typed_; }
     QDate selectedDate() const;
     // Replaces the heading "Select date" with a hint on what the day is for.
     void setHelpText(const QString& text);
@@ -37,9 +41,14 @@ public:
     static QFuture<std::optional<QDate>> pick(QWidget* context, const QDate& initial, const QDate& first,
                                               const QDate& last, const QString& helpText = {});
 
+public Q_SLOTS:
+    // A typed day that cannot be taken keeps the picker open.
+    void accept() override;
+
 private:
     QLabel* heading_;
     QCalendarWidget* calendar_;
+    TypedDateField* typed_;
     QPushButton* ok_;
     QPushButton* cancel_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFuture>
 #include <QPromise>
@@ -12,6 +13,10 @@ namespace velun {
 // Opens `dialog` window-modally (non-blocking) and hands back its answer as a future:
 // `answer(resultCode)` once it finishes, `dismissed` when it is destroyed unanswered
 // (closed together with its screen). The dialog deletes itself when closed.
+//
+// A dialog destroyed unanswered is destroyed with its screen, which is then half gone itself:
+// `dismissed` comes a turn of the event loop later, when the screen is gone for good and its
+// continuations are dropped; when the program ends (no turn comes) it never comes.
 template <class T>
 QFuture<T> dialogFuture(QDialog* dialog, std::function<T(int)> answer, T dismissed)
 {
@@ -26,7 +31,8 @@ QFuture<T> dialogFuture(QDialog* dialog, std::function<T(int)> answer, T dismiss
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [settle, answer = std::move(answer)](int code) { settle(answer(code)); });
-    QObject::connect(dialog, &QObject::destroyed, [settle, dismissed] { settle(dismissed); });
+    QObject::connect(dialog, &QObject::destroyed, QCoreApplication::instance(),
+                     [settle, dismissed] { settle(dismissed); }, Qt::QueuedConnection);
     dialog->open();
     return promise->future();
 }

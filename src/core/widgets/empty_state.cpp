@@ -62,4 +62,16 @@ EmptyState::EmptyState(const QIcon& symbol, const QString& title, const QString&
         markDecorative(shown);
 }
 
+void EmptyState::setTexts(const QString& title, const QString& subtitle)
+{
+    if (title == title_->text() && subtitle == subtitle_->text())
+        return;
+    title_->setText(title);
+    subtitle_->setText(subtitle);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    // A screen reader speaks a notification as it shows, not when its name changes.
+    announceShown(this);
+}
+
 } // namespace velun

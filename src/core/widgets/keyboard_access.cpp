@@ -1,6 +1,7 @@
 #include "core/widgets/keyboard_access.h"
 
 #include "core/widgets/application_filter.h"
+#include "core/widgets/focus_return.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -242,6 +243,7 @@ protected:
 void installKeyboardAccess(QCoreApplication* app)
 {
     installApplicationFilterOnce<KeyboardAccess>(app, "velunKeyboardAccess");
+    installFocusReturn(app);
 }
 
 } // namespace velun

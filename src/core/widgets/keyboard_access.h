@@ -13,7 +13,8 @@ namespace velun {
 //   follows the focus, and the page keys still scroll from there.
 // - a list that takes the focus without a current row starts on its first row;
 // - a file dialog that closes leaves the keyboard with the window beneath it (or the dialog
-//   still open), should the window manager leave no window of the program active.
+//   still open), should the window manager leave no window of the program active;
+// - the keyboard goes back to the control that started an action once it is over (focus_return.h).
 // Installed once on the application; later calls do nothing.
 void installKeyboardAccess(QCoreApplication* app);
 

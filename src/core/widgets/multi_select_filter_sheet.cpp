@@ -3,10 +3,13 @@
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -72,8 +75,11 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     list_->setObjectName(QStringLiteral("options"));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setUniformItemSizes(true);
-    // The whole row toggles, as a check row does.
-    connect(list_, &QListWidget::itemClicked, this, &MultiSelectFilterSheet::toggle);
+    // The whole row ticks, as a check row does, by a click anywhere on it and by Space or
+    // Return on the current row; the choice follows the tick however it was made.
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    connect(list_, &QListWidget::itemChanged, this, &MultiSelectFilterSheet::itemTicked);
     layout->addWidget(list_, 1);
 
     confirm_ = new QPushButton(this);
@@ -121,17 +127,78 @@ void MultiSelectFilterSheet::search(const QString& text)
     refreshList();
 }
 
+bool MultiSelectFilterSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tick = key->key() == Qt::Key_Space || key->key() == Qt::Key_Select || key->key() == Qt::Key_Return
+            || key->key() == Qt::Key_Enter;
+        if (tick && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (QListWidgetItem* item = list_->currentItem(); item && !key->isAutoRepeat())
+                toggle(item);
+            return true;
+        }
+    }
+    if (watched == list_->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            // Taken here, not left to the check box of the row, which would tick it a second time.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            QListWidgetItem* item = list_->itemAt(mouse->position().toPoint());
+            if (!item || mouse->button() != Qt::LeftButton)
+                break;
+            if (event->type() == QEvent::MouseButtonPress) {
+                list_->setFocus(Qt::MouseFocusReason);
+                list_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+            } else if (event->type() == QEvent::MouseButtonRelease) {
+                toggle(item);
+            }
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return BottomSheet::eventFilter(watched, event);
+}
+
 void MultiSelectFilterSheet::toggle(QListWidgetItem* item)
 {
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void MultiSelectFilterSheet::itemTicked(QListWidgetItem* item)
+{
     const QString option = item->data(Qt::UserRole).toString();
-    if (selected_.contains(option)) {
-        selected_.removeAll(option);
-        item->setCheckState(Qt::Unchecked);
+    if (item->checkState() == Qt::Checked) {
+        if (!selected_.contains(option))
+            selected_.append(option);
     } else {
-        selected_.append(option);
-        item->setCheckState(Qt::Checked);
+        selected_.removeAll(option);
     }
     refreshButton();
+    nameByTick(item);
+    // A screen reader says the new name of the row it is on.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(list_);
+        QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+        if (QAccessibleInterface* cell = table ? table->cellAt(list_->row(item), 0) : nullptr) {
+            QAccessibleEvent event(cell, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+// The toolkit tells a row's tick to no screen reader (it reports no checkable state for a list's
+// rows): a ticked row is named with it.
+void MultiSelectFilterSheet::nameByTick(QListWidgetItem* item)
+{
+    const QSignalBlocker block(list_);
+    item->setData(Qt::AccessibleTextRole, item->checkState() == Qt::Checked
+            ? item->text() + QStringLiteral(", ausgewählt")
+            : QVariant());
 }
 
 void MultiSelectFilterSheet::selectNone()
@@ -163,12 +230,15 @@ void MultiSelectFilterSheet::confirm()
 
 void MultiSelectFilterSheet::refreshList()
 {
+    // Showing the choice is no change of it.
+    const QSignalBlocker block(list_);
     list_->clear();
     for (const QString& o : listed_) {
         auto* item = new QListWidgetItem(o, list_);
         item->setData(Qt::UserRole, o);
-        item->setFlags(Qt::ItemIsEnabled);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(selected_.contains(o) ? Qt::Checked : Qt::Unchecked);
+        nameByTick(item);
     }
 }
 

@@ -35,10 +35,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void search(const QString& text);
     void toggle(QListWidgetItem* item);
+    void itemTicked(QListWidgetItem* item);
+    void nameByTick(QListWidgetItem* item);
     void selectNone();
     void selectAll();
     void confirm();

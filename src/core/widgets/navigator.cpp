@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPromise>
@@ -17,14 +18,19 @@ namespace velun {
 
 namespace {
 
+constexpr const char* kLeftBehind = "velunScreenLeftBehind";
+
 // A screen is a panel named by its title: a screen reader says it as the focus comes in, before
-// the control that takes the focus.
+// the control that takes the focus, and with it every loose text of the screen. A screen left
+// behind for a dialog has no name, so that the reader passes over it when the window is back.
 class ScreenAccessible : public QAccessibleWidget {
 public:
     explicit ScreenAccessible(QWidget* screen) : QAccessibleWidget(screen, QAccessible::Grouping) { }
 
     QString text(QAccessible::Text t) const override
     {
+        if (t == QAccessible::Name && widget()->property(kLeftBehind).toBool())
+            return {};
         QString s = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && s.isEmpty()) {
             if (const auto* bar = widget()->findChild<AppBar*>())
@@ -41,6 +47,32 @@ QAccessibleInterface* screenFactory(const QString&, QObject* object)
         return new ScreenAccessible(widget);
     return nullptr;
 }
+
+void leaveScreenBehind(QWidget* screen)
+{
+    if (!screen || screen->property(kLeftBehind).toBool())
+        return;
+    screen->setProperty(kLeftBehind, true);
+    tellTextChanges(screen);
+}
+
+// A menu taking the keyboard leaves the screen below as a dialog does (the focus goes out for a
+// popup); a screen reader coming back from it would read the whole screen again.
+class PopupsLeaveScreens : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason
+            && watched->isWidgetType()) {
+            if (Navigator* navigator = Navigator::of(static_cast<QWidget*>(watched)))
+                leaveScreenBehind(navigator->currentWidget());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 constexpr const char* kPopupEscapes = "velunPopupEscapes";
 bool popupTookEscape = false;
@@ -83,6 +115,7 @@ Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     installApplicationFilterOnce<PopupEscapes>(QCoreApplication::instance(), kPopupEscapes);
+    installApplicationFilterOnce<PopupsLeaveScreens>(QCoreApplication::instance(), "velunPopupsLeaveScreens");
     connect(escape, &QShortcut::activated, this, [this] {
         if (!popupTookEscape)
             pop();
@@ -118,6 +151,7 @@ QFuture<QVariant> Navigator::push(QWidget* screen)
     entries_.push_back(std::move(entry));
     addScreen(screen);
     setCurrentWidget(screen);
+    arriveAt(screen);
     // A screen that put the focus on its first field as it was shown keeps it there.
     if (!screen->isAncestorOf(QApplication::focusWidget()))
         screen->setFocus();
@@ -135,6 +169,22 @@ void Navigator::addScreen(QWidget* screen)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
 }
 
+bool Navigator::event(QEvent* event)
+{
+    // Every widget of a window hears that the window lost the keyboard.
+    if (event->type() == QEvent::WindowDeactivate)
+        leaveScreenBehind(currentWidget());
+    return QStackedWidget::event(event);
+}
+
+void Navigator::arriveAt(QWidget* screen)
+{
+    if (!screen || !screen->property(kLeftBehind).toBool())
+        return;
+    screen->setProperty(kLeftBehind, false);
+    tellTextChanges(screen);
+}
+
 void Navigator::pop(const QVariant& result)
 {
     if (!canPop() || entries_.empty())
@@ -148,6 +198,7 @@ void Navigator::pop(const QVariant& result)
     screen->setParent(nullptr);
     screen->deleteLater();
     setCurrentIndex(count() - 1);
+    arriveAt(currentWidget());
     // The keyboard goes back to what opened the screen, or at least onto the screen now shown.
     if (QWidget* below = entry->focusBelow; below && below->isVisible() && below->isEnabled())
         below->setFocus(Qt::OtherFocusReason);

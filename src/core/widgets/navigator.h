@@ -11,7 +11,10 @@ namespace velun {
 
 // The application's stack of screens. The home screen sits at the bottom and cannot be
 // popped; every pushed screen is owned by the navigator and deleted when popped. Assistive
-// tools read each screen as a panel named by the title of its app bar.
+// tools read each screen as a panel named by the title of its app bar while the user arrives
+// at it; once its window has given the keyboard to a dialog or another window, the screen
+// goes without a name until it is arrived at again, so that a screen reader getting the
+// window back does not read the screen's whole text again.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
@@ -40,9 +43,13 @@ public:
 Q_SIGNALS:
     void topChanged(QWidget* screen);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     struct Entry;
     void addScreen(QWidget* screen);
+    void arriveAt(QWidget* screen);
     std::vector<std::unique_ptr<Entry>> entries_;
 };
 

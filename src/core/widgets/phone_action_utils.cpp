@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace velun {
@@ -56,8 +57,10 @@ QFuture<std::optional<QString>> PhoneActionUtils::pickNumber(QWidget* context,
         promise->finish();
     };
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { answer(dialog->chosen()); });
-    // Closed together with its screen: nothing was chosen.
-    QObject::connect(dialog, &QObject::destroyed, uiThread(), [answer] { answer(std::nullopt); });
+    // Closed together with its screen: nothing was chosen. Said a turn later, when the screen,
+    // half gone at that moment, is gone for good.
+    QObject::connect(dialog, &QObject::destroyed, uiThread(), [answer] { answer(std::nullopt); },
+                     Qt::QueuedConnection);
     dialog->open();
     return promise->future();
 }
@@ -80,34 +83,48 @@ QFuture<void> PhoneActionUtils::call(QWidget* context, const QList<std::optional
     return reportFailure(done, screen);
 }
 
+QString PhoneActionUtils::messageNotOpenedText(const QString& number)
+{
+    return QStringLiteral("Nachricht nicht möglich (kein Nachrichten-Programm). Nummer: ") + number;
+}
+
+namespace {
+
+// Sends with `open` to the picked number; when no program took the link, says so with the number
+// as written, so that it can be typed elsewhere.
+QFuture<void> messagePicked(QWidget* context, const QList<std::optional<QString>>& phoneFields, const QString& title,
+                            std::function<QFuture<bool>(const QString&)> open)
+{
+    QPointer<QWidget> screen(context);
+    auto done = PhoneActionUtils::pickNumber(context, phoneFields, title)
+                    .then(uiThread(), [screen, open](std::optional<QString> number) -> QFuture<void> {
+                        if (!number)
+                            return QtFuture::makeReadyFuture();
+                        return open(*number).then(uiThread(), [screen, n = *number](bool opened) {
+                            if (!opened && screen)
+                                SnackBarUtils::showErrorSnackBar(screen, PhoneActionUtils::messageNotOpenedText(n));
+                        });
+                    })
+                    .unwrap();
+    return reportFailure(done, screen);
+}
+
+} // namespace
+
 QFuture<void> PhoneActionUtils::message(QWidget* context, const QList<std::optional<QString>>& phoneFields,
                                         const QString& messengerId, const std::optional<QString>& messageText)
 {
-    QPointer<QWidget> screen(context);
-    auto done = pickNumber(context, phoneFields, QStringLiteral("Nummer für Nachricht"))
-                    .then(uiThread(), [messengerId, messageText](std::optional<QString> number) -> QFuture<bool> {
-                        if (!number)
-                            return QtFuture::makeReadyFuture(false);
-                        return UrlLauncherUtils::sendMessage(messengerId, *number, messageText);
-                    })
-                    .unwrap()
-                    .then(uiThread(), [](bool) {}); // the answer is not evaluated
-    return reportFailure(done, screen);
+    return messagePicked(context, phoneFields, QStringLiteral("Nummer für Nachricht"),
+                         [messengerId, messageText](const QString& number) {
+                             return UrlLauncherUtils::sendMessage(messengerId, number, messageText);
+                         });
 }
 
 QFuture<void> PhoneActionUtils::whatsApp(QWidget* context, const QList<std::optional<QString>>& phoneFields,
                                          const std::optional<QString>& text)
 {
-    QPointer<QWidget> screen(context);
-    auto done = pickNumber(context, phoneFields, QStringLiteral("Nummer für WhatsApp"))
-                    .then(uiThread(), [text](std::optional<QString> number) -> QFuture<bool> {
-                        if (!number)
-                            return QtFuture::makeReadyFuture(false);
-                        return UrlLauncherUtils::openWhatsApp(text, *number);
-                    })
-                    .unwrap()
-                    .then(uiThread(), [](bool) {}); // the answer is not evaluated
-    return reportFailure(done, screen);
+    return messagePicked(context, phoneFields, QStringLiteral("Nummer für WhatsApp"),
+                         [text](const QString& number) { return UrlLauncherUtils::openWhatsApp(text, number); });
 }
 
 } // namespace velun

@@ -11,11 +11,16 @@ namespace velun {
 
 // Calling and messaging a person who may have several numbers in several fields: one
 // number is taken as it is, several are offered in a choice. `phoneFields` are one
-// person's phone fields in the order their numbers are offered. Failures are shown on the
-// screen as "Fehler: " and the error's text; the futures only tell when the action ended.
+// person's phone fields in the order their numbers are offered. A link that no program took
+// is said on the screen with the number; failures are shown as "Fehler: " and the error's
+// text; the futures only tell when the action ended.
 class PhoneActionUtils {
 public:
     static QFuture<void> call(QWidget* context, const QList<std::optional<QString>>& phoneFields);
+    // When no program takes a message link: "Nachricht nicht möglich (kein Nachrichten-Programm).
+    // Nummer: " and the number as written.
+    static QString messageNotOpenedText(const QString& number);
+
     static QFuture<void> message(QWidget* context, const QList<std::optional<QString>>& phoneFields,
                                  const QString& messengerId,
                                  const std::optional<QString>& messageText = std::nullopt);

@@ -24,7 +24,9 @@ namespace {
 constexpr int kMargin = 12;
 
 // The message bar is a notification named by its message: a screen reader speaks a node that
-// shows with that role (an alert inside the window it does not).
+// shows with that role (an alert inside the window it does not). The last message stays its name
+// once it has gone: a reader that comes to a message after its bar closed (a dialog's bar hands
+// its messages on as the dialog closes) would otherwise speak a notification without words.
 class SnackBarAccessible : public QAccessibleWidget {
 public:
     explicit SnackBarAccessible(SnackBarHost* host) : QAccessibleWidget(host, QAccessible::Notification) { }
@@ -33,7 +35,7 @@ public:
     {
         const auto* host = static_cast<SnackBarHost*>(widget());
         if (t == QAccessible::Name)
-            return host->isShowing() ? host->current().text : QString();
+            return host->textLabel()->text();
         return QAccessibleWidget::text(t);
     }
 };

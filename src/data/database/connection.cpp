@@ -87,7 +87,7 @@ QString SqliteException::describe(int code)
         return QStringLiteral("Die Datenbankdatei ist schreibgeschützt");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("Die Datenbank ist gerade von einem anderen Programm gesperrt");
+        return QStringLiteral("Die Datenbankdatei wird gerade von einem anderen Programm benutzt");
     case SQLITE_NOTADB:
         return QStringLiteral("Die Datenbankdatei ist keine gültige Datenbank");
     case SQLITE_CORRUPT:

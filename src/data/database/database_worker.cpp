@@ -29,6 +29,10 @@ void setSqliteTempDirectory()
 
 // Another program (a second instance, the sqlite3 shell) may hold the file for a moment.
 constexpr int busyTimeoutMs = 5000;
+// Once a try to open has waited that long in vain, the tries right after it (the next cell a
+// screen reads, "Erneut versuchen") look only briefly: the user is told at once, not after a
+// wait for each.
+constexpr int heldBusyTimeoutMs = 250;
 
 // A run that ended abnormally leaves its import record "in_progress"; no import runs while
 // the store opens, so every such record belongs to a run that is over.
@@ -130,10 +134,19 @@ void DatabaseWorker::loop()
             } catch (...) {
                 connection_.reset();
                 const std::exception_ptr error = std::current_exception();
-                // A lock held by another program fails this job only; the next one opens anew.
+                // A lock held by another program fails the jobs that waited for this opening; the
+                // next one opens anew.
                 if (isBusyFailure(error)) {
                     opened_ = false;
+                    heldAtLastTry_ = true;
+                    std::deque<std::unique_ptr<DatabaseJob>> waited;
+                    {
+                        std::lock_guard lock(mutex_);
+                        waited.swap(queue_);
+                    }
                     job->run(nullptr, error);
+                    for (auto& other : waited)
+                        other->run(nullptr, error);
                     continue;
                 }
                 openError_ = error;
@@ -180,7 +193,7 @@ void DatabaseWorker::openConnection()
         sqlite3_close(db);
         throw SqliteException(code);
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_busy_timeout(db, heldAtLastTry_ ? heldBusyTimeoutMs : busyTimeoutMs);
     auto connection = std::make_unique<Connection>(db);
     const int version = connection->userVersion();
     if (version > DatabaseSchema::version) {
@@ -197,6 +210,8 @@ void DatabaseWorker::openConnection()
         connection->setUserVersion(DatabaseSchema::version);
     }
     closeAbandonedImports(*connection);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    heldAtLastTry_ = false;
     connection_ = std::move(connection);
 }
 

@@ -44,6 +44,8 @@ private:
     std::unique_ptr<Connection> connection_;
     std::exception_ptr openError_;
     bool opened_ = false;
+    // The last try to open found the file held by another program.
+    bool heldAtLastTry_ = false;
 };
 
 } // namespace velun

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/isolated_text.h"
 #include "data/database/tables/auditors_table.h"
 #include "data/database/tables/members_table.h"
 
@@ -17,7 +18,7 @@ struct AuditorWithDetails {
 
     QString displayName() const
     {
-        return member ? member->firstName + QLatin1Char(' ') + member->lastName
+        return member ? isolated(member->firstName) + QLatin1Char(' ') + isolated(member->lastName)
                       : auditor.memberId + QStringLiteral(" (Nicht gefunden)");
     }
     bool operator==(const AuditorWithDetails&) const = default;

@@ -1,11 +1,13 @@
 #include "domain/models/imported_member.h"
 
+#include "core/utils/isolated_text.h"
+
 namespace velun {
 
 QString ImportedMember::displayName() const
 {
     if (lastName && firstName)
-        return *lastName + QStringLiteral(", ") + *firstName;
+        return isolated(*lastName) + QStringLiteral(", ") + isolated(*firstName);
     if (lastName)
         return *lastName;
     if (firstName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/isolated_text.h"
 #include "data/database/tables/members_table.h"
 #include "data/database/tables/strike_leaders_table.h"
 
@@ -14,7 +15,7 @@ struct StrikeLeaderWithDetails {
 
     QString displayName() const
     {
-        return member ? member->firstName + QLatin1Char(' ') + member->lastName
+        return member ? isolated(member->firstName) + QLatin1Char(' ') + isolated(member->lastName)
                       : QStringLiteral("Unbekannt (") + strikeLeader.memberId + QLatin1Char(')');
     }
     bool operator==(const StrikeLeaderWithDetails&) const = default;

@@ -1,5 +1,6 @@
 #include "domain/providers/changes_providers.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/state/cell_value.h"
 #include "core/utils/member_number_order.h"
 #include "core/utils/shared_lower_case.h"
@@ -50,7 +51,8 @@ QDateTime MemberChangeGroup::latestDate() const
 
 QString MemberChangeGroup::displayName() const
 {
-    const QString name = (firstName.value_or(QString()) + u' ' + lastName.value_or(QString())).trimmed();
+    const QString name
+        = (isolated(firstName.value_or(QString())) + u' ' + isolated(lastName.value_or(QString()))).trimmed();
     return name.isEmpty() ? QStringLiteral("Mitglied ") + memberId : name;
 }
 

@@ -3,7 +3,7 @@
 #include "core/state/cell_value.h"
 #include "core/utils/code_point_order.h"
 #include "core/utils/reorder_in_place.h"
-#include "core/utils/shared_lower_case.h"
+#include "core/utils/search_fold.h"
 #include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
@@ -73,12 +73,12 @@ QFuture<QList<MemberData>> loadActiveMembers(AppDatabase& db, const QString& dat
 
 bool memberMatchesSearch(const MemberData& member, const QString& searchText)
 {
-    const QString needle = searchText.toLower();
-    if (joinedName(member).toLower().contains(needle))
+    const QString needle = foldForSearch(searchText);
+    if (foldForSearch(joinedName(member)).contains(needle))
         return true;
     for (auto field : searchedFields) {
         const auto& value = member.*field;
-        if (value && value->toLower().contains(needle))
+        if (value && foldForSearch(*value).contains(needle))
             return true;
     }
     return false;
@@ -88,21 +88,24 @@ MemberSearchIndex::MemberSearchIndex(QList<MemberData> members)
     : members_(std::move(members))
 {
     texts_.reserve(members_.size() * fieldCount);
-    SharedLowerCase lower;
+    SharedSearchFold fold;
     for (const MemberData& m : std::as_const(members_)) { // no detach: the list stays shared
-        texts_.append(joinedName(m).toLower());
+        // Folded apart and joined, so a name that many share is folded once.
+        const QString first = fold(m.firstName);
+        const QString last = fold(m.lastName);
+        texts_.append(first.isEmpty() ? last : last.isEmpty() ? first : first + u' ' + last);
         for (auto field : searchedFields) {
             const auto& value = m.*field;
-            texts_.append(value ? lower(*value) : QString());
+            texts_.append(value ? fold(*value) : QString());
         }
     }
 }
 
 MemberSelection MemberSearchIndex::filter(const QString& searchText) const
 {
-    if (searchText.isEmpty())
+    const QString needle = foldForSearch(searchText);
+    if (needle.isEmpty())
         return MemberSelection(members_);
-    const QString needle = searchText.toLower();
     QList<qsizetype> positions;
     for (qsizetype i = 0; i < members_.size(); ++i) {
         const QString* texts = texts_.constData() + i * fieldCount;

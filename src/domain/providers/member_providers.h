@@ -16,18 +16,19 @@ class AppDatabase;
 // in the store's plain text order.
 QFuture<QList<MemberData>> loadActiveMembers(AppDatabase& db, const QString& dataMode);
 
-// Whether the member matches a non-empty search text: the lower-cased text inside
+// Whether the member matches a search text: the folded text (foldForSearch) inside the folded
 // "first last", or else inside company, location, preferred and work location, contribution
-// group or activity. The text is not trimmed.
+// group or activity. A text that folds to nothing matches everyone.
 bool memberMatchesSearch(const MemberData& member, const QString& searchText);
 
-// The lower-cased search texts of a member list, made once per list so that every keystroke
+// The folded search texts of a member list, made once per list so that every keystroke
 // only compares.
 class MemberSearchIndex {
 public:
     explicit MemberSearchIndex(QList<MemberData> members);
     const QList<MemberData>& members() const { return members_; }
-    // The members matching `searchText`, in list order; the whole list for "".
+    // The members matching `searchText`, in list order; the whole list for a text that folds
+    // to nothing.
     MemberSelection filter(const QString& searchText) const;
 
 private:

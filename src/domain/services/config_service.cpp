@@ -368,6 +368,74 @@ const PresenceKeys kPresence[] = {
     { ConfigOption::salutations, { "salutations" } },
 };
 
+// What this version reads of a backup: the keys of the top level, of the settings object, and of
+// the elements of each array (an array inside an element is named after both).
+const QHash<QString, QSet<QString>>& knownKeys()
+{
+    static const QHash<QString, QSet<QString>> known = [] {
+        QHash<QString, QSet<QString>> k;
+        k[QString()] = { "version", "exportDate", "settings", "boardMembers", "auditors", "strikeLeaders", "phoneList",
+            "delegates", "customFields", "positionHistory", "importRecords", "statSnapshots", "memberChanges" };
+        for (const SettingKey& s : kSettingKeys)
+            k["settings"].insert(QString::fromLatin1(s.key));
+        k["boardMembers"] = { "memberId", "position", "startDate", "sortOrder", "dataMode" };
+        k["auditors"] = { "memberId", "electedDate", "sortOrder", "auditRecords" };
+        k["auditors.auditRecords"] = { "auditDate", "notes" };
+        k["strikeLeaders"] = { "memberId", "notes", "sortOrder" };
+        k["customFields"] = { "fieldName", "fieldType", "mode", "sortOrder", "isVisible", "importColumnName" };
+        k["delegates"] = { "id", "name", "notes", "color", "dataMode" };
+        k["phoneList"] = { "memberId", "dataMode", "hasDocuments", "delegateId", "callRecords" };
+        k["phoneList.callRecords"] = { "callDate", "reached", "notes" };
+        k["positionHistory"] = { "memberId", "type", "position", "startDate", "endDate", "notes" };
+        k["importRecords"] = { "id", "importType", "fileName", "ogName", "importDate", "recordCount", "status",
+            "errorMessage", "dataMode" };
+        k["statSnapshots"] = { "importRecordId", "importDate", "dataMode", "dimension", "bucket", "memberCount" };
+        k["memberChanges"] = { "memberId", "firstName", "lastName", "dataMode", "changeType", "field", "oldValue",
+            "newValue", "importRecordId", "importDate", "acknowledged" };
+        return k;
+    }();
+    return known;
+}
+
+// The keys of `object` that `path` does not know, each once; then those of the objects below it
+// whose paths are known.
+void collectUnknownKeys(const Json& object, const QString& path, QStringList& unknown)
+{
+    const QSet<QString> known = knownKeys().value(path);
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        const QString below = path.isEmpty() ? key : path + QLatin1Char('.') + key;
+        if (!known.contains(key)) {
+            if (!unknown.contains(below))
+                unknown.append(below);
+            continue;
+        }
+        if (!knownKeys().contains(below))
+            continue;
+        if (it->is_object()) {
+            collectUnknownKeys(*it, below, unknown);
+        } else if (it->is_array()) {
+            for (const Json& element : *it) {
+                if (element.is_object())
+                    collectUnknownKeys(element, below, unknown);
+            }
+        }
+    }
+}
+
+// The numbers of a version text ("9.0.0", "2.7.1-beta"), as far as they go.
+QList<int> versionNumbers(const QString& text)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)*)"));
+    const QRegularExpressionMatch m = leading.match(text);
+    QList<int> numbers;
+    if (!m.hasMatch())
+        return numbers;
+    for (const QString& part : m.captured(1).split(QLatin1Char('.')))
+        numbers.append(part.left(9).toInt());
+    return numbers;
+}
+
 // ---- export ----
 
 QString exportText(Connection& c, const ConfigExportOptions& o, const QDateTime& exportDate)
@@ -560,7 +628,7 @@ QString exportText(Connection& c, const ConfigExportOptions& o, const QDateTime&
     }
 
     Json root = Json::object();
-    root["version"] = "2.7.1";
+    root["version"] = ConfigService::programVersion;
     root["exportDate"] = toJson(exportDate);
     root["settings"] = std::move(settings);
     root["boardMembers"] = std::move(boardMembers);
@@ -1289,6 +1357,19 @@ QFuture<bool> ConfigService::saveConfigToFile(QObject* context, const ConfigExpo
     return promise->future();
 }
 
+bool ConfigService::isNewerVersion(const QString& fileVersion)
+{
+    QList<int> file = versionNumbers(fileVersion);
+    QList<int> own = versionNumbers(QString::fromLatin1(programVersion));
+    if (file.isEmpty())
+        return false;
+    while (file.size() < own.size())
+        file.append(0);
+    while (own.size() < file.size())
+        own.append(0);
+    return file > own;
+}
+
 ConfigService::Loaded ConfigService::parseConfigPreview(const QString& text)
 {
     try {
@@ -1328,6 +1409,8 @@ ConfigService::Loaded ConfigService::parseConfigPreview(const QString& text)
             for (std::size_t i = 0; i < std::size(kPresence); ++i)
                 *flags[i] = present(kPresence[i]);
         }
+        p.fromNewerVersion = version && isNewerVersion(*version);
+        collectUnknownKeys(root, QString(), p.unknownKeys);
         return { p, std::nullopt };
     } catch (const std::exception& e) {
         return { std::nullopt, QStringLiteral("Ungültiges Dateiformat: ") + errorText(e) };

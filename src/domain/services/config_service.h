@@ -91,6 +91,11 @@ struct ConfigPreview {
     int statisticsCount = 0;
     std::optional<QString> version;
     std::optional<QDateTime> exportDate;
+    // The file was written by a later version of the program than this one.
+    bool fromNewerVersion = false;
+    // What the file holds that this version does not know, and so leaves out, as paths of keys
+    // ("settings.someKey", "boardMembers.someKey", "someSection"), each once, in file order.
+    QStringList unknownKeys;
 
     // The presence flag of a settings option, or whether an array option counts at least 1.
     bool offers(ConfigOption option) const;
@@ -139,6 +144,12 @@ public:
     // True when the file was saved; false when cancelled or `context` went away. A failure to
     // build or write the file fails the future with its reason.
     QFuture<bool> saveConfigToFile(QObject* context, const ConfigExportOptions& options) const;
+    // The version written into a backup, which a reader compares with its own.
+    static constexpr const char* programVersion = "2.7.1";
+    // Whether `fileVersion` ("9.0.0") is later than this program's; a text that is no version
+    // number is not.
+    static bool isNewerVersion(const QString& fileVersion);
+
     // "og_config_2025-03-01T14-05-09.json"
     static QString configFileName(const QDateTime& localNow);
 

@@ -185,26 +185,30 @@ QString pdfCell(DelegationExportField field, const MemberData& m, const PhoneCal
     case DelegationExportField::company:
         return joinPresent({m.company1, m.location1}, u"\n"_s);
     case DelegationExportField::callNotes:
-        return DelegationExportService::callNotes(callRecords, m.memberId, u"dd.MM.yyyy"_s)
-            .value_or(QStringList())
-            .join(u'\n');
+        return pdf_field_format::pdfNumbersWhole(
+            DelegationExportService::callNotes(callRecords, m.memberId, u"dd.MM.yyyy"_s)
+                .value_or(QStringList())
+                .join(u'\n'));
     }
     return {};
 }
 
 // Where a cell's words may break, as in the member list: names, addresses and numbers only
 // after the hyphens of a compound, e-mail addresses at their points and hyphens and before the
-// "@", companies and notes also at the hyphenation points of the dictionary.
-pdf::WordBreaks breaksOf(DelegationExportField field)
+// "@", companies and notes also at the hyphenation points of the dictionary. Names and numbers
+// stay whole: where the columns do not fit, the others give way.
+pdf::TextStyle styleOf(DelegationExportField field, const pdf::TextStyle& plain)
 {
     switch (field) {
+    case DelegationExportField::name:
+        return plain.withBreaks(pdf::WordBreaks::Compounds).keepingWords();
     case DelegationExportField::email:
-        return pdf::WordBreaks::Email;
+        return plain.withBreaks(pdf::WordBreaks::Email);
     case DelegationExportField::company:
     case DelegationExportField::callNotes:
-        return pdf::WordBreaks::Hyphenated;
+        return plain.withBreaks(pdf::WordBreaks::Hyphenated);
     default:
-        return pdf::WordBreaks::Compounds;
+        return plain.withBreaks(pdf::WordBreaks::Compounds);
     }
 }
 
@@ -259,7 +263,7 @@ QByteArray buildPdf(const PhoneCallRecordsByMember& callRecords, const DelegateD
             for (const auto f : fields) {
                 // Rows are at least 28 points high; the padding counts toward it.
                 cells.append(pdf::TableCell::of(std::make_shared<MinHeight>(
-                    pdf::text(pdfCell(f, members[start + index], callRecords), plain.withBreaks(breaksOf(f))), 22)));
+                    pdf::text(pdfCell(f, members[start + index], callRecords), styleOf(f, plain)), 22)));
             }
             return cells;
         });

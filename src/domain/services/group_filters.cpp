@@ -3,26 +3,24 @@
 #include "domain/services/data_validation_service.h"
 #include "domain/services/template_service.h"
 #include "domain/services/missing_contact_filter.h"
-#include "core/utils/shared_lower_case.h"
+#include "core/utils/search_fold.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace velun {
 
 QStringList memberSearchTerms(const QString& text)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.toLower().trimmed().split(blanks, Qt::SkipEmptyParts);
+    return foldForSearch(text).split(u' ', Qt::SkipEmptyParts);
 }
 
 bool matchesMemberSearchTerms(const MemberData& m, const QStringList& terms)
 {
     if (terms.isEmpty())
         return true;
-    const QString first = m.firstName.toLower();
-    const QString last = m.lastName.toLower();
-    const QString number = m.memberId.toLower();
+    const QString first = foldForSearch(m.firstName);
+    const QString last = foldForSearch(m.lastName);
+    const QString number = foldForSearch(m.memberId);
     if (terms.size() == 1) {
         const QString& t = terms.first();
         return first.contains(t) || last.contains(t) || number.contains(t);
@@ -49,15 +47,15 @@ MemberNameIndex::MemberNameIndex(const MemberSelection& members)
     , texts_(members.source().size() * 3)
     , covered_(std::size_t(members.source().size()), 0)
 {
-    // A group screen searches its group only: the rest of the list is not lowered.
-    SharedLowerCase lower;
+    // A group screen searches its group only: the rest of the list is not folded.
+    SharedSearchFold fold;
     QString* t = texts_.data();
     for (qsizetype i = 0; i < members.size(); ++i) {
         const qsizetype p = members.positionAt(i);
         const MemberData& m = members.source().at(p);
-        t[p * 3] = lower(m.firstName);
-        t[p * 3 + 1] = lower(m.lastName);
-        t[p * 3 + 2] = m.memberId.toLower();
+        t[p * 3] = fold(m.firstName);
+        t[p * 3 + 1] = fold(m.lastName);
+        t[p * 3 + 2] = foldForSearch(m.memberId);
         covered_[std::size_t(p)] = 1;
     }
 }
@@ -76,24 +74,24 @@ bool MemberNameIndex::matchesTerms(qsizetype position, const QStringList& terms)
         [t](const QString& term) { return t[0].contains(term) || t[1].contains(term) || t[2].contains(term); });
 }
 
-bool MemberNameIndex::matchesListText(qsizetype position, const QString& loweredText) const
+bool MemberNameIndex::matchesListText(qsizetype position, const QString& foldedText) const
 {
-    if (loweredText.isEmpty())
+    if (foldedText.isEmpty())
         return true;
     const QString* t = texts_.constData() + position * 3;
-    if (t[2].contains(loweredText))
+    if (t[2].contains(foldedText))
         return true;
-    if (!loweredText.contains(u' '))
-        return t[0].contains(loweredText) || t[1].contains(loweredText);
-    return (t[0] + u' ' + t[1]).contains(loweredText);
+    if (!foldedText.contains(u' '))
+        return t[0].contains(foldedText) || t[1].contains(foldedText);
+    return (t[0] + u' ' + t[1]).contains(foldedText);
 }
 
-bool matchesListSearch(const MemberData& m, const QString& loweredText)
+bool matchesListSearch(const MemberData& m, const QString& foldedText)
 {
-    if (loweredText.isEmpty())
+    if (foldedText.isEmpty())
         return true;
-    return (m.firstName + u' ' + m.lastName).toLower().contains(loweredText)
-        || m.memberId.toLower().contains(loweredText);
+    return foldForSearch(m.firstName + u' ' + m.lastName).contains(foldedText)
+        || foldForSearch(m.memberId).contains(foldedText);
 }
 
 namespace {

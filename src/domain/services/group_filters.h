@@ -35,15 +35,15 @@ struct ChoiceControl {
     bool shownIn(bool lf) const { return lf ? inLf : inOg; }
 };
 
-// The member search: every blank-separated term must be found in the first name, last name,
-// "first last" or member number (one term: first name, last name or number), ignoring case.
-// A text of blanks only filters nothing.
+// The member search: every blank-separated term of the folded text (foldForSearch) must be found
+// in the folded first name, last name, "first last" or member number (one term: first name, last
+// name or number). A text of blanks only filters nothing.
 bool matchesMemberSearch(const MemberData& member, const QString& text);
-// The same with the text split once: its lower-cased terms (none: everyone passes).
+// The same with the text split once: its folded terms (none: everyone passes).
 QStringList memberSearchTerms(const QString& text);
 bool matchesMemberSearchTerms(const MemberData& member, const QStringList& terms);
 
-// The lower-cased "first last" and member number of the members of one list (all of them, or
+// The folded first name, last name and member number of the members of one list (all of them, or
 // those of a selection), made once so that a keystroke only compares. Answers as
 // matchesMemberSearchTerms and matchesListSearch do for a member it covers, by its position in
 // the list.
@@ -56,19 +56,19 @@ public:
     // Whether the member at this position of the list was indexed.
     bool covers(qsizetype position) const { return covered_.at(std::size_t(position)) != 0; }
     bool matchesTerms(qsizetype position, const QStringList& terms) const;
-    bool matchesListText(qsizetype position, const QString& loweredText) const;
+    bool matchesListText(qsizetype position, const QString& foldedText) const;
 
 private:
     const MemberData* rows_;
     qsizetype size_;
-    // Three per position: first name, last name, number. Repeated names share one lowered text.
+    // Three per position: first name, last name, number. Repeated names share one folded text.
     QList<QString> texts_;
     std::vector<char> covered_;
 };
 
-// The list search over shown rows: `loweredText` (already lower-cased and trimmed) inside
-// "first last" or the member number.
-bool matchesListSearch(const MemberData& member, const QString& loweredText);
+// The list search over shown rows: `foldedText` (the typed text through foldForSearch) inside
+// the folded "first last" or member number.
+bool matchesListSearch(const MemberData& member, const QString& foldedText);
 
 // The distinct non-empty values of a field, in plain code-unit order (umlauts after "z").
 QStringList offeredValues(const QList<MemberData>& members, std::optional<QString> MemberData::*field);

@@ -1,9 +1,9 @@
 #include "domain/services/phone_list_filter.h"
 
 #include "core/utils/phone_number_utils.h"
+#include "core/utils/search_fold.h"
 #include "domain/services/missing_contact_filter.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -82,16 +82,18 @@ std::vector<PhoneListStatus> PhoneListFilter::statuses() const
 
 QString PhoneListFilter::searchText(const MemberData& m)
 {
-    // "first last" holds the first and the last name, so one look covers all three.
-    return m.firstName.toLower() + QLatin1Char(' ') + m.lastName.toLower();
+    return foldForSearch(m.firstName + u' ' + m.lastName);
 }
 
 std::vector<QString> PhoneListFilter::searchTexts() const
 {
+    // "first last" holds the first and the last name, so one look covers all three. Folded
+    // apart and joined, so a name that many share is folded once; a term holds no blank.
+    SharedSearchFold fold;
     std::vector<QString> out;
     out.reserve(std::size_t(members_.size()));
     for (const MemberData& m : members_)
-        out.push_back(searchText(m));
+        out.push_back(fold(m.firstName) + u' ' + fold(m.lastName));
     return out;
 }
 
@@ -128,9 +130,7 @@ PhoneListNameRanks PhoneListFilter::nameRanks() const
 
 QList<int> PhoneListFilter::applyFilters(const PhoneListFilterState& state) const
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    // Not trimmed: a leading blank gives an empty part, which every name contains.
-    const QStringList parts = state.search.isEmpty() ? QStringList() : state.search.toLower().split(blanks);
+    const QStringList parts = foldForSearch(state.search).split(u' ', Qt::SkipEmptyParts);
     const bool lf = dataMode_ == QLatin1String("lf");
     const bool delegateStep
         = state.assignMode || state.selectedDelegate || state.unassigned || !state.delegateIds.isEmpty();

@@ -83,7 +83,7 @@ public:
     // Per member position; the statuses point into the entries and calls given.
     std::vector<PhoneListStatus> statuses() const;
     void setStatuses(const std::vector<PhoneListStatus>* statuses) { statuses_ = statuses; }
-    // Per member position, the text a search looks in: first and last name in lower case.
+    // Per member position, the text a search looks in: first and last name, folded.
     std::vector<QString> searchTexts() const;
     void setSearchTexts(const std::vector<QString>* texts) { searchTexts_ = texts; }
 

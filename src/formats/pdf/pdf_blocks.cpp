@@ -90,7 +90,7 @@ Block::TextWidths stackTextWidths(LayoutContext& ctx, const Blocks& blocks)
     Block::TextWidths w;
     for (const auto& b : blocks) {
         const Block::TextWidths t = b->textWidths(ctx);
-        w = {std::max(w.line, t.line), std::max(w.word, t.word), std::max(w.number, t.number)};
+        w = {std::max(w.line, t.line), std::max(w.word, t.word), std::max(w.kept, t.kept), std::max(w.firm, t.firm)};
     }
     return w;
 }
@@ -178,7 +178,7 @@ public:
             return {style_.width, 0, 0};
         const double pad = style_.padding.horizontal();
         const TextWidths t = stackTextWidths(ctx, children_);
-        return {t.line + pad, t.word + pad, t.number > 0 ? t.number + pad : 0};
+        return {t.line + pad, t.word + pad, t.kept > 0 ? t.kept + pad : 0, t.firm > 0 ? t.firm + pad : 0};
     }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {

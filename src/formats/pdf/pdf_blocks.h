@@ -23,12 +23,14 @@ public:
     // Width of the widest line that cannot be broken (for intrinsic table columns).
     virtual double intrinsicWidth(LayoutContext& ctx) const;
     // What a table column learns of the block in one look at its text: its widest line; the
-    // widest piece its lines cannot break, below which the block would have to cut a word
-    // (columns keep it where they can); and of those the widest number (a piece with a digit:
-    // phone number, postcode, date), which a column keeps even where it gives way. By default
-    // no pieces: a block without text of its own gives way.
+    // widest piece its lines cannot break, below which the block would have to break a word
+    // (columns keep it where they can); of those the widest that a column keeps even where it
+    // gives way: a number (a piece with a digit: phone number, postcode, date) or a word of a
+    // style that keeps its words (a name); and the widest piece that has no syllables to break
+    // at either (a piece of an e-mail address, a syllable), so that below it a letter is cut. By
+    // default no pieces: a block without text of its own gives way.
     struct TextWidths {
-        double line = 0, word = 0, number = 0;
+        double line = 0, word = 0, kept = 0, firm = 0;
     };
     virtual TextWidths textWidths(LayoutContext& ctx) const { return {intrinsicWidth(ctx), 0, 0}; }
     // Draws the block with its top-left corner at (x, top), `top` counted down from the page top.
@@ -107,6 +109,8 @@ BlockPtr column(const Blocks& children, double gap = 0);
 // A fill-in text field. The value is drawn in the theme's regular face (embedded; Helvetica
 // without it) in its own appearance stream, so every viewer shows it; `/DA` and the form's
 // `/DR` name the same face for viewers that redraw. A character the face lacks shows as "?".
+// A one-line value wider than the field is drawn in a smaller size, just small enough to fit but
+// not below 6 pt, in the picture and in `/DA` alike; an empty field keeps `fontSize` for typing.
 struct TextFieldOptions {
     QString name{};
     QString value{};

@@ -511,6 +511,7 @@ struct PdfDocument::Private::Encoder {
     struct Code {
         std::int8_t length = -1; // -1: not yet asked
         char hex[7]{};
+        float advance = 0; // at size 1
     };
     PdfFont* font = nullptr;
     std::vector<Code> bmp;
@@ -544,6 +545,14 @@ struct PdfDocument::Private::Encoder {
                 c->length = std::int8_t(2 * n);
             } catch (const PdfError&) {
             }
+            if (c->length > 0) {
+                // Widths scale with the size, which is set again before drawing; beyond the
+                // BMP the metrics give none, so such a letter counts as wide as the layout takes it.
+                font->SetFontSize(100);
+                c->advance = cp <= 0xFFFF
+                    ? float(font->GetFontMetrics()->UnicodeCharWidth(static_cast<unsigned short>(cp)) / 100.0)
+                    : 0.5f;
+            }
             // A character the face cannot draw shows as "?", as in running text, where the
             // layout has replaced such characters already (form field values are drawn here).
             if (c->length == 0 && cp != '?' && !QChar::isSpace(cp) && !showsNothing(char32_t(cp)))
@@ -562,6 +571,16 @@ struct PdfDocument::Private::Encoder {
             out.append(c.hex, std::size_t(c.length));
         }
         out += "> Tj\n";
+    }
+
+    // The width of the text as write() draws it, at size 1.
+    double width(const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        double w = 0;
+        for (const char* p = utf8.constData(); *p;)
+            w += code(nextCodePoint(p)).advance;
+        return w;
     }
 
     // A viewer draws what is typed into a field with the field's face, and leaves out what the
@@ -656,9 +675,29 @@ void PdfDocument::Private::addFormFont(const PdfName& key, PdfFont* font)
         fontsDict->GetDictionary().AddKey(key, font->GetObject()->Reference());
 }
 
+namespace {
+
+// The smallest size a value that does not fit its field is drawn in: it still reads in print.
+constexpr double smallestFieldFontSize = 6;
+// Room between a field's edge and its value, as viewers that draw a field anew leave it.
+constexpr double fieldTextInset = 2;
+
+} // namespace
+
 void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, const TextFieldOptions& options)
 {
     PdfFont* font = fieldFont();
+    const QString singleLine = QString(options.value).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // A value wider than its field is drawn just small enough to fit, as far as it still reads:
+    // a name cut at the field's edge reads as another name. /DA gets the same size, so a viewer
+    // that draws the field anew draws it alike; an empty field keeps its size for typing.
+    double fontSize = options.fontSize;
+    if (!options.multiline && !singleLine.isEmpty()) {
+        const double room = rect.GetWidth() - 2 * fieldTextInset;
+        const double width = fieldCodes->width(singleLine);
+        if (width * fontSize > room)
+            fontSize = std::min(fontSize, std::max(smallestFieldFontSize, std::floor(room / width * 100) / 100));
+    }
     const std::string& fontName = font->GetIdentifier().GetName();
     addFormFont(font->GetIdentifier(), font);
     PdfDictionary& form = acroForm()->GetObject()->GetDictionary();
@@ -670,7 +709,7 @@ void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, co
         field.SetMaxLen(options.maxLength);
     field.SetMultiLine(options.multiline);
     field.SetText(pdfText(options.value));
-    const QByteArray da = '/' + QByteArray::fromStdString(fontName) + ' ' + QByteArray::number(options.fontSize) + " Tf 0 g";
+    const QByteArray da = '/' + QByteArray::fromStdString(fontName) + ' ' + QByteArray::number(fontSize) + " Tf 0 g";
     field.GetFieldObject()->GetDictionary().AddKey("DA", PdfString(da.constData()));
 
     // The appearance is written as the pages are: a painter opens a compressor per stream.
@@ -681,18 +720,19 @@ void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, co
     w.op("W n\n0 0 0 rg\nBT\n/");
     w.out += fontName;
     w.out += ' ';
-    w.number(options.fontSize);
+    w.number(fontSize);
     w.op("Tf\n");
-    const QStringList lines = options.multiline ? options.value.split(QLatin1Char('\n')) : QStringList{options.value};
-    double y = options.multiline ? rect.GetHeight() - 2 - options.fontSize : (rect.GetHeight() - options.fontSize) / 2 + 0.22 * options.fontSize;
+    const QStringList lines = options.multiline ? options.value.split(QLatin1Char('\n')) : QStringList{singleLine};
+    double y = options.multiline ? rect.GetHeight() - 2 - fontSize : (rect.GetHeight() - fontSize) / 2 + 0.22 * fontSize;
     for (const QString& l : lines) {
         if (!l.isEmpty()) {
-            w.op("1 0 0 1 2 ");
+            w.op("1 0 0 1 ");
+            w.number(fieldTextInset);
             w.number(y);
             w.op("Tm ");
-            fieldCodes->write(w.out, (options.multiline ? l : QString(l).replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
+            fieldCodes->write(w.out, l.toUtf8().constData());
         }
-        y -= options.fontSize * 1.15;
+        y -= fontSize * 1.15;
     }
     w.op("ET\nQ\n");
     appearance.AddResource(font->GetIdentifier(), font->GetObject()->Reference(), PdfName("Font"));

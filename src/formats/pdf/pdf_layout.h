@@ -170,8 +170,8 @@ TextLine layoutClippedLine(LayoutContext& ctx, const RichText& spans, double wid
 double naturalWidth(LayoutContext& ctx, const RichText& spans);
 // In one pass over the text: its natural width, the widest run the lines cannot break (between
 // blanks, line breaks and the other places a line may end, the hyphenation points of
-// hyphenating styles included, with their hyphen) and the widest such run with a digit outside
-// an e-mail address.
+// hyphenating styles included, with their hyphen) and the widest such run that a column keeps:
+// one with a digit outside an e-mail address, or in a style that keeps its words.
 Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans);
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align);
 

@@ -33,7 +33,8 @@ enum class WordBreaks : std::uint8_t {
     // names, places and numbers ("VA-000145", "01.03.1980") stay whole. A word wider than the
     // line breaks at the hyphenation points of the German dictionary before it is cut.
     Compounds,
-    // An e-mail address: after a point or hyphen and before the "@".
+    // An e-mail address: after a point or hyphen and before the "@". In text of the other
+    // styles, a word with an "@" inside breaks so too.
     Email,
     // As Compounds, and where a word wider than the line must break, at the hyphenation points
     // of the German dictionary (never leaving fewer than three letters), printing a hyphen.
@@ -50,6 +51,9 @@ struct TextStyle {
     bool underline = false;
     double lineHeight = 1.2; // line distance as a multiple of the size
     WordBreaks breaks = WordBreaks::Ordinary;
+    // Its words are kept whole where a table column gives way, as numbers are (a name): only a
+    // word too wide for the column's share breaks.
+    bool keepWords = false;
 
     TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
     TextStyle bold() const { auto t = *this; t.face = FontFace::Bold; return t; }
@@ -57,6 +61,7 @@ struct TextStyle {
     TextStyle underlined() const { auto t = *this; t.underline = true; return t; }
     TextStyle withColor(Color c) const { auto t = *this; t.color = c; return t; }
     TextStyle withBreaks(WordBreaks b) const { auto t = *this; t.breaks = b; return t; }
+    TextStyle keepingWords() const { auto t = *this; t.keepWords = true; return t; }
 };
 
 // A run of text in one style. U+000A starts a new line; U+00A0 never breaks. Lines break at

@@ -127,63 +127,108 @@ std::vector<double> giveWay(const std::vector<double>& least, const std::vector<
     return w;
 }
 
+// What breaking its cells costs a column: a cell broken at a syllable or after a part of a
+// compound counts one, a cell that has a letter cut (in a piece of an e-mail address, a word
+// without syllables) five, as it reads as another word.
+constexpr double cutCost = 4;
+
+// How many of the values `v` (widest first) are wider than `w`.
+std::size_t widerThan(const std::vector<double>& v, double w)
+{
+    return std::size_t(std::partition_point(v.begin(), v.end(), [w](double x) { return x > w + 1e-6; }) - v.begin());
+}
+
+// The widest of the values `v` (widest first) narrower than `w`; 0 when none is.
+double narrowerThan(const std::vector<double>& v, double w)
+{
+    const auto it = std::partition_point(v.begin(), v.end(), [w](double x) { return x >= w - 1e-6; });
+    return it == v.end() ? 0.0 : *it;
+}
+
 // Least widths of columns whose widest pieces do not all fit `room`, given per column the
-// widest piece of each of its cells (widest first) and its widest number. A column gives way a
-// step at a time, down to its next narrower cell, breaking the cells wider than that, and never
-// below its number. The step that breaks the fewest cells for the room still wanted goes first
-// (of equal ones, that of the column furthest beyond its share), until the widths fit or no
-// column can give way without breaking a number.
-std::vector<double> leastByCells(const std::vector<const std::vector<double>*>& cells, const std::vector<double>& numbers,
-                                 const std::vector<double>& least, const std::vector<double>& ratio, double room)
+// widest piece of each of its cells and the widest that breaks only by cutting a letter (each
+// widest first), the widest piece it keeps (a number, a name) and how many of its cells it may
+// break at most. A column gives way to a narrower width, breaking the cells wider than that,
+// never below what it keeps; of all the widths the columns could give way to, down to what
+// gives the room still wanted, the one that costs the least (see cutCost) for its points goes
+// first (of equal ones, that of the column furthest beyond its share), until the widths fit or
+// no column can give way without breaking what it keeps or more cells than it may.
+std::vector<double> leastByCells(const std::vector<const std::vector<double>*>& pieces,
+                                 const std::vector<const std::vector<double>*>& firm, const std::vector<double>& keeps,
+                                 const std::vector<std::size_t>& mayBreak, const std::vector<double>& least,
+                                 const std::vector<double>& ratio, double room)
 {
     const std::size_t n = least.size();
-    std::vector<double> kept = least;
-    std::vector<std::size_t> broken(n, 0); // cells wider than the column's kept width
-    std::vector<std::size_t> ahead(n, 0);  // ... and those no narrower than it: broken by its next step
-    const auto look = [&](std::size_t i) {
-        const std::vector<double>& c = *cells[i];
-        std::size_t j = broken[i];
-        while (j < c.size() && c[j] > kept[i] - 1e-6)
-            ++j;
-        ahead[i] = j;
+    std::vector<double> widths = least;
+    const auto cost = [&](std::size_t i, double w) {
+        return double(widerThan(*pieces[i], w)) + cutCost * double(widerThan(*firm[i], w));
     };
-    for (std::size_t i = 0; i < n; ++i)
-        look(i);
     const auto beyond = [&](std::size_t i) {
         return ratio[i] > 0 ? least[i] / ratio[i] : std::numeric_limits<double>::infinity();
     };
-    double total = std::accumulate(kept.begin(), kept.end(), 0.0);
+    double total = std::accumulate(widths.begin(), widths.end(), 0.0);
     while (total > room + 1e-6) {
+        const double wanted = total - room;
         struct Step {
             std::size_t column;
-            std::size_t broken;
             double width, cost;
         };
         std::optional<Step> best;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::vector<double>& c = *cells[i];
-            const std::size_t j = ahead[i];
-            const double width = std::max(numbers[i], j < c.size() ? c[j] : 0.0);
-            const double gain = std::min(kept[i] - width, total - room);
-            if (gain <= 1e-6)
-                continue;
-            const double cost = double(j - broken[i]) / gain;
-            if (!best || cost < best->cost - 1e-9 || (cost <= best->cost + 1e-9 && beyond(i) > beyond(best->column)))
-                best = Step{i, j, width, cost};
+            const double now = cost(i, widths[i]);
+            const double floor = std::max(keeps[i], widths[i] - wanted);
+            // The widths where one of its cells breaks further, a quarter point apart at least.
+            for (double w = widths[i]; w > floor + 1e-6;) {
+                const double next = std::max({floor, narrowerThan(*pieces[i], w), narrowerThan(*firm[i], w)});
+                w = std::max(floor, std::min(next, w - 0.25));
+                if (widerThan(*pieces[i], w) > mayBreak[i])
+                    break;
+                const double perPoint = (cost(i, w) - now) / std::min(widths[i] - w, wanted);
+                if (!best || perPoint < best->cost - 1e-9
+                    || (perPoint <= best->cost + 1e-9 && (best->column == i || beyond(i) > beyond(best->column))))
+                    best = Step{i, w, perPoint};
+            }
         }
         if (!best)
             break;
-        total -= kept[best->column] - best->width;
-        kept[best->column] = best->width;
-        broken[best->column] = best->broken;
-        look(best->column);
+        total -= widths[best->column] - best->width;
+        widths[best->column] = best->width;
     }
-    return kept;
+    return widths;
 }
 
 } // namespace
 
+struct PdfTable::SharedWidths {
+    std::vector<const PdfTable*> tables;
+    const LayoutContext* measuredIn = nullptr;
+    Measures measures;
+};
+
+void PdfTable::shareWidths(const QList<std::shared_ptr<PdfTable>>& tables)
+{
+    auto shared = std::make_shared<SharedWidths>();
+    for (const auto& t : tables) {
+        if (!t || t->columns_.size() != tables.first()->columns_.size())
+            continue;
+        shared->tables.push_back(t.get());
+        t->shared_ = shared;
+    }
+}
+
 PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
+{
+    if (!shared_)
+        return measureRows(ctx, {this});
+    // Measured once for all the tables of the set: each lays itself out several times.
+    if (shared_->measuredIn != &ctx) {
+        shared_->measures = measureRows(ctx, shared_->tables);
+        shared_->measuredIn = &ctx;
+    }
+    return shared_->measures;
+}
+
+PdfTable::Measures PdfTable::measureRows(LayoutContext& ctx, const std::vector<const PdfTable*>& tables) const
 {
     const qsizetype n = columns_.size();
     Measures m;
@@ -191,7 +236,8 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
     m.widest.assign(std::size_t(n), 0.0);
     m.pieces.resize(std::size_t(n));
     m.cells.resize(std::size_t(n));
-    m.numbers.assign(std::size_t(n), 0.0);
+    m.firm.resize(std::size_t(n));
+    m.kept.resize(std::size_t(n));
     std::vector<qsizetype> measured;
     for (qsizetype c = 0; c < n; ++c) {
         const ColumnWidth& col = columns_.at(c);
@@ -207,7 +253,7 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
             const TableCell& cell = r.cells.at(c);
             const double pad = padding(cell).horizontal() + style_.borderWidth;
             const ColumnWidth::Kind kind = columns_.at(c).kind;
-            double line = 0, piece = 0, number = 0;
+            double line = 0, piece = 0, kept = 0, firm = 0;
             for (const auto& b : cell.content) {
                 if (kind == ColumnWidth::Kind::Intrinsic) {
                     line = std::max(line, b->intrinsicWidth(ctx));
@@ -216,23 +262,35 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
                 const Block::TextWidths t = b->textWidths(ctx);
                 line = std::max(line, t.line);
                 piece = std::max(piece, t.word);
-                number = std::max(number, t.number);
+                kept = std::max(kept, t.kept);
+                firm = std::max(firm, t.firm);
             }
             m.widest[std::size_t(c)] = std::max(m.widest[std::size_t(c)], line + pad);
             m.least[std::size_t(c)] = std::max(m.least[std::size_t(c)], piece + pad);
+            // The few widest of `widths`, widest first.
+            const auto widestFew = [](std::vector<double>& widths, double w) {
+                if (widths.size() < piecesKept || w > widths.back()) {
+                    widths.insert(std::upper_bound(widths.begin(), widths.end(), w, std::greater<>()), w);
+                    if (widths.size() > piecesKept)
+                        widths.pop_back();
+                }
+            };
             if (kind == ColumnWidth::Kind::Flex) {
                 m.cells[std::size_t(c)].push_back(piece + pad);
-                if (number > 0)
-                    m.numbers[std::size_t(c)] = std::max(m.numbers[std::size_t(c)], number + pad);
+                m.firm[std::size_t(c)].push_back(firm > 0 ? firm + pad : 0);
+                if (kept > 0)
+                    widestFew(m.kept[std::size_t(c)], kept + pad);
             }
-            auto& pieces = m.pieces[std::size_t(c)];
-            if (pieces.size() < piecesKept || piece + pad > pieces.back()) {
-                pieces.insert(std::upper_bound(pieces.begin(), pieces.end(), piece + pad, std::greater<>()), piece + pad);
-                if (pieces.size() > piecesKept)
-                    pieces.pop_back();
-            }
+            widestFew(m.pieces[std::size_t(c)], piece + pad);
         }
     };
+    for (const PdfTable* t : tables) {
+        if (t == this)
+            continue;
+        for (const Row& r : t->headers_)
+            take(r);
+        t->forEachRow(take);
+    }
     for (const Row& r : headers_)
         take(r);
     // Rows k * count / sampleRows: no fixed stride, which could meet a pattern in the rows. The
@@ -243,9 +301,15 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
         const double place = double(k) + std::fmod(double(k) * 0.6180339887498949, 1.0);
         return qint64(place * double(count) / double(checkRows));
     };
+    const bool flexible = std::any_of(measured.begin(), measured.end(),
+                                      [&](qsizetype c) { return columns_.at(c).kind == ColumnWidth::Kind::Flex; });
     qint64 index = 0;
     forEachRow([&](const Row& r) {
         take(r);
+        const bool spread
+            = count <= qint64(sampleRows) || index == qint64(m.squeezeRows.size()) * count / qint64(sampleRows);
+        if (flexible && m.squeezeRows.size() < sampleRows && spread)
+            m.squeezeRows.push_back(r);
         if (parted_ && m.sample.size() < sampleRows
             && (count <= qint64(sampleRows) || index == qint64(m.sample.size()) * count / qint64(sampleRows)))
             m.sample.push_back(r);
@@ -264,12 +328,13 @@ PdfTable::Measures PdfTable::measureColumns(LayoutContext& ctx) const
             widest = std::max(widest, m.least[std::size_t(c)]);
         }
         std::sort(m.cells[std::size_t(c)].begin(), m.cells[std::size_t(c)].end(), std::greater<>());
+        std::sort(m.firm[std::size_t(c)].begin(), m.firm[std::size_t(c)].end(), std::greater<>());
     }
     return m;
 }
 
-std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsizetype>& columns, double width,
-                                       bool natural) const
+std::vector<double> PdfTable::widthsOf(LayoutContext& ctx, const Measures& m, const std::vector<qsizetype>& columns,
+                                       double width, bool natural) const
 {
     std::vector<double> w(columns.size(), 0.0);
     double fixed = 0, intrinsic = 0, flex = 0, leasts = 0, widests = 0;
@@ -352,19 +417,44 @@ std::vector<double> PdfTable::widthsOf(const Measures& m, const std::vector<qsiz
             flexLeasts += least[i] = m.least[std::size_t(columns[i])];
     if (flexLeasts > rest + 1e-6) {
         // Only the cells that must break do: the columns give way cell by cell, keeping every
-        // number whole. Where even the numbers do not fit, the columns furthest beyond their
-        // shares take their shares and break inside; the others share the rest.
+        // number and name whole (but one wider than a quarter of the table, which cannot stand
+        // beside the others). Where that would break more than a few cells of a column, the
+        // room goes where it lowers the rows most. Where not even the numbers and names fit,
+        // the columns furthest beyond their shares take their shares and break inside; the
+        // others share the rest.
         const OfKind k = ofKind(ColumnWidth::Kind::Flex, m.least, true);
-        std::vector<const std::vector<double>*> cells;
-        std::vector<double> numbers;
+        std::vector<const std::vector<double>*> cells, firm;
+        std::vector<double> keeps;
+        std::vector<std::size_t> few, any;
+        std::vector<qsizetype> flexColumns;
         for (const std::size_t i : k.at) {
-            cells.push_back(&m.cells[std::size_t(columns[i])]);
-            numbers.push_back(m.numbers[std::size_t(columns[i])]);
+            const auto c = std::size_t(columns[i]);
+            flexColumns.push_back(columns[i]);
+            cells.push_back(&m.cells[c]);
+            firm.push_back(&m.firm[c]);
+            const auto within
+                = std::find_if(m.kept[c].begin(), m.kept[c].end(), [&](double p) { return p <= width / 4; });
+            keeps.push_back(within != m.kept[c].end() ? *within : m.kept[c].empty() ? 0.0 : width / 4);
+            few.push_back(std::max<std::size_t>(1, m.cells[c].size() / 20));
+            any.push_back(m.cells[c].size());
         }
-        const std::vector<double> kept = leastByCells(cells, numbers, k.want, k.ratio, rest);
+        std::vector<double> kept = leastByCells(cells, firm, keeps, few, k.want, k.ratio, rest);
+        const auto fits = [&](const std::vector<double>& widths) {
+            return std::accumulate(widths.begin(), widths.end(), 0.0) <= rest + 1e-6;
+        };
+        if (!fits(kept) && fits(keeps) && !m.squeezeRows.empty()) {
+            const std::vector<double> shared = shareSqueezed(ctx, m, flexColumns, keeps, k.ratio, rest, width / 4);
+            for (std::size_t j = 0; j < k.at.size(); ++j) {
+                held[k.at[j]] = true;
+                w[k.at[j]] = shared[j];
+            }
+            return w;
+        }
+        if (!fits(kept))
+            kept = leastByCells(cells, firm, keeps, any, kept, k.ratio, rest);
         for (std::size_t j = 0; j < k.at.size(); ++j)
             least[k.at[j]] = kept[j];
-        if (std::accumulate(kept.begin(), kept.end(), 0.0) > rest + 1e-6) {
+        if (!fits(kept)) {
             const std::vector<bool> over = overWide(kept, k.ratio, rest);
             for (std::size_t j = 0; j < k.at.size(); ++j)
                 if (over[j]) {
@@ -461,7 +551,7 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
         leastSum += m.least[std::size_t(c)];
     }
     if (!parted_ || leastSum <= width + 1e-6) {
-        all.widths = widthsOf(m, all.columns, width);
+        all.widths = widthsOf(ctx, m, all.columns, width);
         return shared({all});
     }
     std::vector<qsizetype> leads, others;
@@ -507,7 +597,7 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
                              others.begin() + std::ptrdiff_t(groups[g].second));
             if (g == 0) // the first part keeps the columns' own order
                 std::sort(p.columns.begin(), p.columns.end());
-            p.widths = widthsOf(m, p.columns, width);
+            p.widths = widthsOf(ctx, m, p.columns, width);
             parts.push_back(std::move(p));
         }
         return parts;
@@ -516,7 +606,7 @@ std::vector<PdfTable::Part> PdfTable::splitColumns(LayoutContext& ctx, const Mea
     for (std::size_t end = n; end > 0; end = best[end].from)
         groups.insert(groups.begin(), {best[end].from, end});
     if (groups.empty()) { // nothing but lead columns
-        all.widths = widthsOf(m, all.columns, width);
+        all.widths = widthsOf(ctx, m, all.columns, width);
         return shared({all});
     }
     // Of the splits into that many parts, the one that sets the sampled rows (and the head on
@@ -798,6 +888,182 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
     return true;
 }
 
+std::vector<double> PdfTable::shareSqueezed(LayoutContext& ctx, const Measures& m,
+                                            const std::vector<qsizetype>& columns, std::vector<double> floors,
+                                            const std::vector<double>& ratio, double room, double limit) const
+{
+    std::vector<const Row*> rows;
+    for (const Row& r : headers_)
+        rows.push_back(&r);
+    const std::size_t heads = rows.size();
+    for (const Row& r : m.squeezeRows)
+        rows.push_back(&r);
+    const std::size_t n = rows.size();
+    // A word broken at its syllables costs a quarter of its cell's lowest height; a word with a
+    // letter cut, which reads as another word, eight times that height.
+    constexpr double syllableCost = 0.25, letterCost = 8;
+
+    // A width a column may widen to, and its cells' heights there.
+    struct Step {
+        double width = 0;
+        std::vector<double> heights;
+    };
+    struct Column {
+        qsizetype column = 0;
+        double width = 0, widest = 0;
+        std::vector<double> heights, lowest; // per row: now, and at the widest line
+        std::vector<double> whole, firm;     // per row: below these widths a word breaks, a letter is cut
+        std::vector<Step> steps;             // the next widths where a cell gets lower or keeps more of a word
+    };
+    std::vector<Column> cols;
+    std::vector<double> uncut = floors; // per column: the width at which no sampled cell has a letter cut
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        Column col;
+        col.column = columns[j];
+        col.widest = std::max(floors[j], m.widest[std::size_t(col.column)]);
+        for (const Row* r : rows) {
+            const TableCell& cell = r->cells.at(col.column);
+            Block::TextWidths t;
+            for (const auto& b : cell.content) {
+                const Block::TextWidths w = b->textWidths(ctx);
+                t.word = std::max(t.word, w.word);
+                t.firm = std::max(t.firm, w.firm);
+            }
+            const double pad = padding(cell).horizontal() + style_.borderWidth;
+            col.whole.push_back(t.word > 0 ? t.word + pad : 0);
+            col.firm.push_back(t.firm > 0 ? t.firm + pad : 0);
+            if (col.firm.back() <= limit)
+                uncut[j] = std::max(uncut[j], col.firm.back());
+        }
+        cols.push_back(std::move(col));
+    }
+    // No letter cut where the room allows.
+    if (std::accumulate(uncut.begin(), uncut.end(), 0.0) <= room + 1e-6)
+        floors = uncut;
+    double budget = room;
+    for (std::size_t j = 0; j < cols.size(); ++j) {
+        Column& col = cols[j];
+        col.width = floors[j];
+        budget -= col.width;
+        for (const Row* r : rows)
+            col.heights.push_back(cellHeight(ctx, r->cells.at(col.column), col.width));
+        for (const Row* r : rows)
+            col.lowest.push_back(cellHeight(ctx, r->cells.at(col.column), col.widest));
+    }
+    // The head counts as often as it stands on the pages of the sampled rows.
+    std::vector<double> weight(n, 1.0);
+    {
+        double head = 0, body = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            double h = 0;
+            for (const Column& col : cols)
+                h = std::max(h, col.heights[r]);
+            (r < heads ? head : body) += h;
+        }
+        std::fill(weight.begin(), weight.begin() + std::ptrdiff_t(heads), headWeight(n - heads, head, body));
+    }
+    const auto heightsAt = [&](const Column& col, double width) {
+        std::vector<double> h;
+        h.reserve(n);
+        for (std::size_t r = 0; r < n; ++r)
+            h.push_back(cellHeight(ctx, rows[r]->cells.at(col.column), width));
+        return h;
+    };
+    // The least width beyond the column's at which its cell of row `r` is lower than `height`.
+    const auto lowerAt = [&](const Column& col, std::size_t r, double height) {
+        const TableCell& cell = rows[r]->cells.at(col.column);
+        double lo = col.width, hi = col.widest;
+        if (hi <= lo || cellHeight(ctx, cell, hi) >= height - 1e-6)
+            return std::numeric_limits<double>::infinity();
+        while (hi - lo > 0.25) {
+            const double mid = (lo + hi) / 2;
+            (cellHeight(ctx, cell, mid) < height - 1e-6 ? hi : lo) = mid;
+        }
+        return hi;
+    };
+    // The nearest width where a cell gets lower, and the nearer of the widths where its words
+    // stand whole or keep their letters: a word is kept whole by a step further than the next.
+    constexpr std::size_t stepsTried = 12;
+    const auto findSteps = [&](Column& col) {
+        std::vector<double> widths;
+        double lower = std::numeric_limits<double>::infinity();
+        for (std::size_t r = 0; r < n; ++r) {
+            if (col.heights[r] > col.lowest[r] + 1e-6)
+                lower = std::min(lower, lowerAt(col, r, col.heights[r]));
+            for (const double w : {col.whole[r], col.firm[r]})
+                if (w > col.width + 1e-6 && w <= budget + col.width + 1e-6)
+                    widths.push_back(w);
+        }
+        if (lower <= budget + col.width + 1e-6)
+            widths.push_back(lower);
+        std::sort(widths.begin(), widths.end());
+        col.steps.clear();
+        for (const double w : widths) {
+            if (!col.steps.empty() && w < col.steps.back().width + 0.5)
+                continue;
+            col.steps.push_back({w, heightsAt(col, w)});
+            if (col.steps.size() == stepsTried)
+                break;
+        }
+    };
+    for (Column& col : cols)
+        findSteps(col);
+
+    // Greedily, the step that lowers the rows most for its points, as in a table in parts, and
+    // keeps the most of their words.
+    std::vector<double> top(n), second(n);
+    for (;;) {
+        for (std::size_t r = 0; r < n; ++r) {
+            top[r] = second[r] = 0;
+            for (const Column& col : cols) {
+                const double h = col.heights[r];
+                second[r] = std::max(second[r], std::min(h, top[r]));
+                top[r] = std::max(top[r], h);
+            }
+        }
+        Column* best = nullptr;
+        std::size_t bestStep = 0;
+        double bestRatio = 0;
+        for (Column& col : cols) {
+            for (std::size_t k = 0; k < col.steps.size(); ++k) {
+                const Step& step = col.steps[k];
+                if (step.width - col.width > budget + 1e-6)
+                    break;
+                double gain = 0;
+                for (std::size_t r = 0; r < n; ++r) {
+                    const double other = col.heights[r] < top[r] ? top[r] : second[r];
+                    const double h = step.heights[r];
+                    gain += weight[r] * ((top[r] - std::max(other, h)) + 0.05 * (col.heights[r] - h));
+                    if (col.whole[r] > col.width + 1e-6 && col.whole[r] <= step.width + 1e-6)
+                        gain += weight[r] * syllableCost * col.lowest[r];
+                    if (col.firm[r] > col.width + 1e-6 && col.firm[r] <= step.width + 1e-6)
+                        gain += weight[r] * letterCost * col.lowest[r];
+                }
+                const double perPoint = gain / std::max(step.width - col.width, 1e-3);
+                if (perPoint > bestRatio + 1e-9) {
+                    best = &col;
+                    bestStep = k;
+                    bestRatio = perPoint;
+                }
+            }
+        }
+        if (!best)
+            break;
+        budget -= best->steps[bestStep].width - best->width;
+        best->width = best->steps[bestStep].width;
+        best->heights = std::move(best->steps[bestStep].heights);
+        for (Column& col : cols)
+            findSteps(col);
+    }
+    const double ratios = std::accumulate(ratio.begin(), ratio.end(), 0.0);
+    std::vector<double> widths;
+    for (std::size_t j = 0; j < cols.size(); ++j) {
+        const double share = ratios > 0 ? ratio[j] / ratios : 1.0 / double(cols.size());
+        widths.push_back(cols[j].width + std::max(0.0, budget) * share);
+    }
+    return widths;
+}
+
 double PdfTable::headWeight(std::size_t sampled, double head, double rows) const
 {
     return std::max(1.0, pageRoom_ > head ? rows / (pageRoom_ - head) : double(sampled) / 10);
@@ -920,7 +1186,7 @@ double PdfTable::intrinsicWidth(LayoutContext& ctx) const
     std::vector<qsizetype> all;
     for (qsizetype c = 0; c < columns_.size(); ++c)
         all.push_back(c);
-    const auto widths = widthsOf(measureColumns(ctx), all, 1e9, true);
+    const auto widths = widthsOf(ctx, measureColumns(ctx), all, 1e9, true);
     double w = 0;
     for (qsizetype c = 0; c < columns_.size(); ++c)
         if (columns_.at(c).kind != ColumnWidth::Kind::Flex)

@@ -83,6 +83,10 @@ public:
     // The rows added from now on begin a new page, under the repeated head: a list in blocks
     // that each start a page, at one set of widths worked out from all its rows.
     void breakPage() { breakPending_ = true; }
+    // Tables printed at one set of column widths worked out from the rows of them all: a list in
+    // groups, each group a table of its own, with the columns at the same places in every group.
+    // The tables have the same columns and style, and do not come in parts.
+    static void shareWidths(const QList<std::shared_ptr<PdfTable>>& tables);
 
     double measure(LayoutContext& ctx, double width) const override;
     double intrinsicWidth(LayoutContext& ctx) const override;
@@ -107,20 +111,34 @@ private:
     };
     // Per column, padding and border included: the least width, the width of the widest line
     // and the widest pieces no line may break, widest first (a few); of a flexible column also
-    // the widest piece of each cell, widest first, and its widest number; rows spread over the
-    // table, to try splits and widths on; and more of them, to judge a sharing by.
+    // the widest piece of each cell and the widest of each that breaks only by cutting a letter,
+    // each widest first, and the widest pieces it keeps (numbers, names; a few, widest first);
+    // rows spread over the table, to try splits and widths on; and more of them, to judge a
+    // sharing by; of a table with flexible columns, rows spread over it to share the room of
+    // columns too narrow for their least widths by.
     struct Measures {
         std::vector<double> least, widest;
-        std::vector<std::vector<double>> pieces, cells;
-        std::vector<double> numbers;
-        std::vector<Row> sample, check;
+        std::vector<std::vector<double>> pieces, cells, firm, kept;
+        std::vector<Row> sample, check, squeezeRows;
     };
     // Calls `f` with every body row in order, making the rows of sources on the way.
     template <class F> void forEachRow(F&& f) const;
     Measures measureColumns(LayoutContext& ctx) const;
+    // The columns as the rows of `tables` (this one among them) need them.
+    Measures measureRows(LayoutContext& ctx, const std::vector<const PdfTable*>& tables) const;
     // Widths of `columns` side by side in `width`; `natural`: automatic columns at their widest line.
-    std::vector<double> widthsOf(const Measures& m, const std::vector<qsizetype>& columns, double width,
-                                 bool natural = false) const;
+    std::vector<double> widthsOf(LayoutContext& ctx, const Measures& m, const std::vector<qsizetype>& columns,
+                                 double width, bool natural = false) const;
+    // Widths of flexible `columns` in `room` where giving way would break many of their cells:
+    // from the `floors` they keep (numbers, names), and where the room allows from the widths at
+    // which no sampled cell has a letter cut (but a piece wider than `limit`), the room goes a
+    // step at a time to the column whose widening lowers the sampled rows most for its points
+    // (the head counting on every page), a letter cut in a word counting as much as its cell's
+    // height and a word broken at its syllables a quarter of that; what is left, by the columns'
+    // ratios.
+    std::vector<double> shareSqueezed(LayoutContext& ctx, const Measures& m, const std::vector<qsizetype>& columns,
+                                      std::vector<double> floors, const std::vector<double>& ratio, double room,
+                                      double limit) const;
     // A value too wide for any part (a street of 250 letters) neither squeezes the leads nor
     // widens its column for every row: a piece wider than a quarter of the width in a lead
     // column, or than half the room beside the leads in another, counts not toward its column's
@@ -162,6 +180,9 @@ private:
     std::vector<Row> headers_;
     std::vector<Row> rows_;
     QList<int> leads_;
+    // The tables whose rows set the widths together with this one's, and their measures once taken.
+    struct SharedWidths;
+    std::shared_ptr<SharedWidths> shared_;
     bool parted_ = false;
     bool breakPending_ = false;
     // The room of a page below its header, once the table flows over pages.

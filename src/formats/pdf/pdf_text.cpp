@@ -15,6 +15,8 @@ struct Unit {
     // What a line may do after this unit: 0 nothing (but after a blank), 1 break, 2 break
     // printing a hyphen (a hyphenation point).
     std::uint8_t breakAfter = 0;
+    // Part of an e-mail address in text of another style: it breaks as an address does.
+    bool address = false;
 };
 
 constexpr double ascentShare = 0.8; // of the font size, from the line's top to its baseline
@@ -27,6 +29,33 @@ constexpr int pieceLetters = 3;
 bool isLetter(char32_t cp)
 {
     return QChar::isLetter(cp);
+}
+
+bool isBlank(char32_t cp)
+{
+    return cp == ' ' || cp == '\n';
+}
+
+// The words with an "@" inside (a note's "neue Adresse: name@web.de") are e-mail addresses,
+// whatever the style of the text around them.
+void markAddresses(const RichText& spans, std::vector<Unit>& units)
+{
+    for (std::size_t begin = 0; begin < units.size();) {
+        if (isBlank(units[begin].cp)) {
+            ++begin;
+            continue;
+        }
+        std::size_t end = begin;
+        bool at = false;
+        while (end < units.size() && !isBlank(units[end].cp)) {
+            at = at || (units[end].cp == '@' && end > begin && end + 1 < units.size() && !isBlank(units[end + 1].cp));
+            ++end;
+        }
+        if (at)
+            for (std::size_t k = begin; k < end; ++k)
+                units[k].address = spans.at(units[k].span).style.breaks != WordBreaks::Identifier;
+        begin = end;
+    }
 }
 
 void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& units)
@@ -66,6 +95,7 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
             units.push_back({cp, s, slot, ctx.advance(slot, cp) * span.style.size});
         }
     }
+    markAddresses(spans, units);
     // Where words may break, by the style of their span: a hyphen or slash between letters
     // ("Müller-Lüdenscheidt", "Bundesland/Staat") ends a compound, but not between digits or a
     // letter and a digit ("VA-000145"); ordinary text also breaks after a point before a letter.
@@ -86,7 +116,7 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
             }
             continue;
         }
-        if (breaks == WordBreaks::Email) {
+        if (breaks == WordBreaks::Email || u.address) {
             const bool inner = before != ' ' && before != '\n' && after != ' ' && after != '\n';
             if (inner && (u.cp == '.' || u.cp == '-'))
                 u.breakAfter = std::max<std::uint8_t>(u.breakAfter, 1);
@@ -148,7 +178,7 @@ void markHyphenation(const RichText& spans, std::vector<Unit>& units, double lim
             if (width > limit) {
                 for (std::size_t i = p; i < q;) {
                     const Span& span = spans.at(units[i].span);
-                    if (!isLetter(units[i].cp) || !breaksAtPointsWhenTooWide(span.style.breaks)) {
+                    if (!isLetter(units[i].cp) || units[i].address || !breaksAtPointsWhenTooWide(span.style.breaks)) {
                         ++i;
                         continue;
                     }
@@ -167,7 +197,8 @@ void markHyphenation(const RichText& spans, std::vector<Unit>& units, double lim
         return;
     std::size_t i = 0;
     while (i < units.size()) {
-        if (!isLetter(units[i].cp) || spans.at(units[i].span).style.breaks != WordBreaks::Hyphenated) {
+        if (!isLetter(units[i].cp) || units[i].address
+            || spans.at(units[i].span).style.breaks != WordBreaks::Hyphenated) {
             ++i;
             continue;
         }
@@ -349,9 +380,21 @@ Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans)
     }
     out.line = std::max(out.line, line - trailing);
     markHyphenation(spans, units, -1);
-    const auto numeral = [&](const Unit& u) {
-        return QChar::isDigit(u.cp) && spans.at(u.span).style.breaks != WordBreaks::Email;
+    // A piece a column keeps: one with a digit outside an e-mail address, or of a name.
+    const auto keeps = [&](const Unit& u) {
+        const TextStyle& style = spans.at(u.span).style;
+        return style.keepWords || (QChar::isDigit(u.cp) && style.breaks != WordBreaks::Email && !u.address);
     };
+    // A letter of a word that breaks at the dictionary's points where it is too wide. Such a
+    // piece of seven letters or more likely has a point (the dictionary knows no word with a
+    // letter outside Latin-1), so a column narrower than it breaks it at a syllable; below any
+    // other piece, a letter is cut.
+    const auto syllabic = [&](const Unit& u) {
+        const TextStyle& style = spans.at(u.span).style;
+        return isLetter(u.cp) && u.cp < 0x100 && style.breaks == WordBreaks::Compounds && !style.keepWords
+               && !u.address;
+    };
+    constexpr int syllabicLetters = 7;
     // Per word, the narrowest its widest piece can be: of the ways to break it where it may
     // break, the one whose widest piece is narrowest.
     double& widest = out.word;
@@ -363,11 +406,14 @@ Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans)
         // Where no hyphenation point stands closer than three letters to the break before it,
         // the widest piece between the places it breaks (a hyphen printed at a point).
         std::size_t end = begin, pieceStart = begin;
-        bool close = false, digit = false, digits = false;
-        double piece = 0, pieces = 0;
+        bool close = false, kept = false, keptWord = false, breakable = false;
+        int run = 0;
+        double piece = 0, pieces = 0, firm = 0;
         for (; end < units.size() && units[end].cp != '\n' && units[end].cp != ' '; ++end) {
             piece += units[end].width;
-            digit = digit || numeral(units[end]);
+            kept = kept || keeps(units[end]);
+            run = syllabic(units[end]) ? run + 1 : 0;
+            breakable = breakable || run >= syllabicLetters;
             if (!units[end].breakAfter)
                 continue;
             const bool point = units[end].breakAfter == 2;
@@ -379,18 +425,24 @@ Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans)
             }
             const double width = piece + (point ? hyphenAfter(ctx, spans, units[end]).width : 0);
             pieces = std::max(pieces, width);
-            if (digit)
-                out.number = std::max(out.number, width);
-            digits = digits || digit;
+            if (kept)
+                out.kept = std::max(out.kept, width);
+            if (!breakable)
+                firm = std::max(firm, width);
+            keptWord = keptWord || kept;
             piece = 0;
-            digit = false;
+            kept = breakable = false;
+            run = 0;
             pieceStart = end + 1;
         }
-        if (digit)
-            out.number = std::max(out.number, piece);
-        digits = digits || digit;
+        if (kept)
+            out.kept = std::max(out.kept, piece);
+        if (!breakable)
+            firm = std::max(firm, piece);
+        keptWord = keptWord || kept;
         if (!close) {
             widest = std::max({widest, pieces, piece});
+            out.firm = std::max(out.firm, firm);
             begin = end;
             continue;
         }
@@ -419,12 +471,14 @@ Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans)
             }
         }
         widest = std::max(widest, best.back());
+        out.firm = std::max(out.firm, best.back()); // its syllables
         // A word that breaks at syllables and holds a digit counts as a number as a whole piece
         // would: no finer than its narrowest way to break.
-        if (digits)
-            out.number = std::max(out.number, best.back());
+        if (keptWord)
+            out.kept = std::max(out.kept, best.back());
         begin = end;
     }
+    out.firm = std::max(out.firm, out.kept);
     return out;
 }
 
@@ -474,7 +528,8 @@ public:
     TextWidths textWidths(LayoutContext& ctx) const override
     {
         const TextWidths t = pdf::textWidths(ctx, spans_);
-        return {t.line + indent_, t.word + indent_, t.number > 0 ? t.number + indent_ : 0};
+        return {t.line + indent_, t.word + indent_, t.kept > 0 ? t.kept + indent_ : 0,
+                t.firm > 0 ? t.firm + indent_ : 0};
     }
 
     void paint(LayoutContext& ctx, double x, double top, double width) const override

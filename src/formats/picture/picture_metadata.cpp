@@ -2,9 +2,12 @@
 
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace velun {
@@ -75,7 +78,141 @@ double pngDataBound(const uchar* header)
     return unpacked + unpacked / 1000 + 4 * height + 1024;
 }
 
+// A zlib stream unpacked whole, or nothing when it is broken, cut off or unpacks to more than
+// `maxBytes`.
+QByteArray inflated(const char* data, qsizetype size, qsizetype maxBytes)
+{
+    z_stream z {};
+    if (size > maxBytes || inflateInit(&z) != Z_OK)
+        return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = uInt(size);
+    QByteArray out;
+    char buffer[16384];
+    bool whole = false;
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        const qsizetype produced = qsizetype(sizeof buffer - z.avail_out);
+        if (out.size() + produced > maxBytes)
+            break;
+        out.append(buffer, produced);
+        if (rc == Z_STREAM_END) {
+            whole = true;
+            break;
+        }
+        if (z.avail_in == 0 && z.avail_out != 0)
+            break; // cut off
+    }
+    inflateEnd(&z);
+    return whole ? out : QByteArray();
+}
+
+QByteArray pngColourProfile(const QByteArray& png, qsizetype maxBytes)
+{
+    for (qsizetype pos = 8; png.size() - pos >= 12;) {
+        const quint32 length = qFromBigEndian<quint32>(at(png, pos));
+        if (length > quint32(png.size() - pos - 12))
+            return {};
+        const char* type = png.constData() + pos + 4;
+        // The profile stands before the image data.
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
+            return {};
+        if (std::memcmp(type, "iCCP", 4) == 0) {
+            // A name of 1 to 79 letters, its end, the compression method (0: deflate), the data.
+            const char* data = type + 4;
+            const void* end = std::memchr(data, 0, std::min<size_t>(length, 80));
+            if (!end)
+                return {};
+            const qsizetype nameLength = static_cast<const char*>(end) - data;
+            if (nameLength == 0 || qsizetype(length) < nameLength + 2 || data[nameLength + 1] != 0)
+                return {};
+            return inflated(data + nameLength + 2, qsizetype(length) - nameLength - 2, maxBytes);
+        }
+        pos += 12 + qsizetype(length);
+    }
+    return {};
+}
+
+QByteArray jpegColourProfile(const QByteArray& jpeg, qsizetype maxBytes)
+{
+    static constexpr char tag[] = "ICC_PROFILE"; // with its end, 12 bytes
+    std::map<int, QByteArray> parts;
+    int count = 0;
+    qsizetype total = 0;
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size()) {
+        if (quint8(jpeg[pos]) != 0xFF)
+            return {};
+        const quint8 marker = quint8(jpeg[pos + 1]);
+        if (marker == 0xFF) { // fill
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) // the picture's data: the profile stands before it
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        const quint16 length = qFromBigEndian<quint16>(at(jpeg, pos + 2));
+        if (length < 2 || length > jpeg.size() - pos - 2)
+            return {};
+        const char* data = jpeg.constData() + pos + 4;
+        const qsizetype size = length - 2;
+        if (marker == 0xE2 && size > 14 && std::memcmp(data, tag, 12) == 0) {
+            // Its number among the parts, counted from 1, and how many there are.
+            const int number = quint8(data[12]);
+            const int of = quint8(data[13]);
+            if (number == 0 || number > of || (count && of != count) || parts.count(number))
+                return {};
+            count = of;
+            total += size - 14;
+            if (total > maxBytes)
+                return {};
+            parts[number] = QByteArray(data + 14, size - 14);
+        }
+        pos += 2 + length;
+    }
+    if (count == 0 || int(parts.size()) != count)
+        return {};
+    QByteArray profile;
+    profile.reserve(total);
+    for (const auto& [number, part] : parts)
+        profile += part;
+    return profile;
+}
+
+QByteArray webpColourProfile(const QByteArray& webp, qsizetype maxBytes)
+{
+    const qsizetype end = std::min<qint64>(webp.size(), qint64(qFromLittleEndian<quint32>(at(webp, 4))) + 8);
+    for (qsizetype pos = 12; end - pos >= 8;) {
+        const quint32 length = qFromLittleEndian<quint32>(at(webp, pos + 4));
+        if (length > quint32(end - pos - 8))
+            return {};
+        if (std::memcmp(webp.constData() + pos, "ICCP", 4) == 0)
+            return qsizetype(length) <= maxBytes ? webp.mid(pos + 8, length) : QByteArray();
+        pos += 8 + qsizetype(length) + (length & 1);
+    }
+    return {};
+}
+
 } // namespace
+
+QByteArray colourProfile(const QByteArray& picture, qsizetype maxBytes)
+{
+    if (picture.size() >= 8 + 25 && std::memcmp(picture.constData(), "\x89PNG\r\n\x1a\n", 8) == 0)
+        return pngColourProfile(picture, maxBytes);
+    if (picture.size() >= 4 && quint8(picture[0]) == 0xFF && quint8(picture[1]) == 0xD8)
+        return jpegColourProfile(picture, maxBytes);
+    if (picture.size() >= 20 && std::memcmp(picture.constData(), "RIFF", 4) == 0
+        && std::memcmp(picture.constData() + 8, "WEBP", 4) == 0)
+        return webpColourProfile(picture, maxBytes);
+    return {};
+}
 
 bool dropPngMetadata(QByteArray& png, qsizetype allowance)
 {

@@ -25,4 +25,10 @@ void dropJpegMetadata(QByteArray& jpeg);
 // left as it is; from where its chunks break off, a WebP is kept as it is, for a reader to refuse.
 void dropWebpMetadata(QByteArray& webp);
 
+// The ICC colour profile a PNG (iCCP), JPEG (its APP2 segments, in their order) or WebP (ICCP)
+// carries, unpacked; empty when it carries none, or one that is broken, incomplete or larger than
+// `maxBytes`. Read before the metadata is dropped, so that the pixels can be turned into the
+// colours the profile means.
+QByteArray colourProfile(const QByteArray& picture, qsizetype maxBytes);
+
 } // namespace velun

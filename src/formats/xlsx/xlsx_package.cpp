@@ -130,7 +130,7 @@ std::string_view trimmed(const char* s)
 
 Package::Package(const QByteArray& bytes, qint64 chunkBytes)
     : budget_(XlsxReader::unpackBudget(bytes.size()))
-    , fullBudget_(budget_)
+    , fileBytes_(bytes.size())
     , chunkBytes_(chunkBytes)
 {
     try {
@@ -150,7 +150,7 @@ bool Package::has(const QString& part) const
 void Package::failedRead(const ZipArchiveError& e, const QString& part, qint64 maxBytes, qint64 index) const
 {
     if (e.tooLarge())
-        tooLarge(budget_ < maxBytes ? QStringLiteral("Sie enthält entpackt mehr als %1 MB.").arg(fullBudget_ >> 20)
+        tooLarge(budget_ < maxBytes ? XlsxReader::unpackBoundText(fileBytes_)
                                     : QStringLiteral("Der Teil %1 ist entpackt größer als %2 MB.").arg(quoted(part)).arg(maxBytes >> 20));
     if (zip_->isEncrypted(index))
         notXlsx(QStringLiteral("Ihr Inhalt ist verschlüsselt."));

@@ -61,7 +61,7 @@ private:
 
     std::unique_ptr<ZipArchive> zip_;
     qint64 budget_;
-    qint64 fullBudget_;
+    qint64 fileBytes_;
     qint64 chunkBytes_;
 };
 

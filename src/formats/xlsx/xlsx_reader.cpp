@@ -16,6 +16,17 @@ qint64 XlsxReader::unpackBudget(qint64 fileBytes)
     return std::min(maxTotalBytes, std::max(minUnpackBudget, fileBytes * maxInflation));
 }
 
+QString XlsxReader::unpackBoundText(qint64 fileBytes)
+{
+    // The megabytes a hundred times a file's size come to differ from file to file (99 MB for
+    // one, 100 MB for one a little larger): the bound itself is said instead.
+    static_assert(maxInflation == 100, "the text names the bound");
+    const qint64 budget = unpackBudget(fileBytes);
+    if (budget == minUnpackBudget || budget == maxTotalBytes)
+        return QStringLiteral("Sie enthält entpackt mehr als %1 MB.").arg(budget >> 20);
+    return QStringLiteral("Sie enthält entpackt mehr als das Hundertfache ihrer Größe.");
+}
+
 qint64 XlsxReader::cellBudget(qint64 fileBytes)
 {
     return std::min(maxCells, std::max(minCellBudget, fileBytes * maxCellsPerFileByte));

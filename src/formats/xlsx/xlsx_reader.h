@@ -47,6 +47,10 @@ public:
     static constexpr qint64 minCellBudget = 100'000;
     // What a file of `fileBytes` may unpack to, and how many cells (or texts) it may hold.
     static qint64 unpackBudget(qint64 fileBytes);
+    // The bound that a file of `fileBytes` went past when it unpacked to more than its budget,
+    // in one wording for every import: a hundred times the file's size, or the least or most
+    // any file may unpack to.
+    static QString unpackBoundText(qint64 fileBytes);
     static qint64 cellBudget(qint64 fileBytes);
 
 private:

@@ -92,16 +92,22 @@ void MemberSortBar::refresh()
     const QString arrow = order_ == MemberSortOrder::asc ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
     auto style = [&](QPushButton* b, const QString& label, bool active) {
         b->setText(active ? label + arrow : label);
-        // The arrow read as words: which field sorts, and which way.
-        b->setAccessibleName(active ? label + (order_ == MemberSortOrder::asc ? QStringLiteral(", aufsteigend")
-                                                                               : QStringLiteral(", absteigend"))
-                                    : label);
-        b->setStyleSheet(active ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
-                                                 " border: none; border-radius: 8px; padding: 6px; }")
-                                      .arg(accentColor().name())
-                                : QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                                 " border-radius: 8px; padding: 6px; }")
-                                      .arg(inactiveBg, inactiveFg));
+        // The arrow read as words: which field sorts, and which way. Set only when it differs:
+        // the bar is styled again at every key typed into a search, and each name set is an
+        // event to a screen reader, which drops events that come in floods.
+        const QString name = active ? label + (order_ == MemberSortOrder::asc ? QStringLiteral(", aufsteigend")
+                                                                              : QStringLiteral(", absteigend"))
+                                    : label;
+        if (b->accessibleName() != name)
+            b->setAccessibleName(name);
+        const QString sheet = active ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                                      " border: none; border-radius: 8px; padding: 6px; }")
+                                           .arg(accentColor().name())
+                                     : QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                                      " border-radius: 8px; padding: 6px; }")
+                                           .arg(inactiveBg, inactiveFg);
+        if (b->styleSheet() != sheet)
+            b->setStyleSheet(sheet);
         b->setProperty("active", active);
     };
     style(name_, QStringLiteral("Name"), field_ == MemberSortField::name);

@@ -1,5 +1,7 @@
 #include "presentation/communication/app_bar_group_screen.h"
 
+#include "core/utils/isolated_text.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/member_providers.h"
 #include "domain/services/data_validation_service.h"
@@ -92,7 +94,8 @@ void AppBarGroupScreen::clearScreenFilters()
 
 QList<GroupCardLine> AppBarGroupScreen::cardLines(const MemberData& m) const
 {
-    QList<GroupCardLine> lines { { m.lastName + QStringLiteral(", ") + m.firstName, GroupCardLine::Style::name } };
+    QList<GroupCardLine> lines { { isolated(m.lastName) + QStringLiteral(", ") + isolated(m.firstName),
+        GroupCardLine::Style::name } };
     if (auto detail = detailLine(m))
         lines.append(*detail);
     QStringList work;
@@ -101,7 +104,7 @@ QList<GroupCardLine> AppBarGroupScreen::cardLines(const MemberData& m) const
     if (m.company1 && !m.company1->isEmpty())
         work << *m.company1;
     if (!work.isEmpty())
-        lines.append(GroupCardLine(work.join(QStringLiteral(" • "))));
+        lines.append(GroupCardLine(joinIsolated(work, u" • ")));
     return lines;
 }
 
@@ -124,6 +127,8 @@ void AppBarGroupScreen::afterRebuild()
 {
     filterButton_->setIcon(
         memberSymbolIcon(isToggled() ? MemberSymbol::Filter : MemberSymbol::FilterOutlined, Qt::white));
+    // The filters take the list's place: the button says whether they are open.
+    setButtonExpanded(filterButton_, isToggled());
 }
 
 } // namespace velun

@@ -1,5 +1,6 @@
 #include "presentation/communication/familienrechtsschutz_screen.h"
 
+#include "core/utils/isolated_text.h"
 #include "domain/providers/communication_providers.h"
 #include "presentation/member/widgets/member_symbols.h"
 
@@ -28,7 +29,7 @@ GroupCardLine FamilienrechtsschutzScreen::statusLine(const MemberData& m) const
 {
     QString text = QStringLiteral("Kein Familienrechtsschutz");
     if (m.contributionGroup)
-        text += QStringLiteral(" | ") + *m.contributionGroup;
+        text += QStringLiteral(" | ") + isolated(*m.contributionGroup);
     return { text, GroupCardLine::Style::tinted, memberSymbolIcon(MemberSymbol::Groups, purple), QColor(0xF3, 0xE5, 0xF5) };
 }
 

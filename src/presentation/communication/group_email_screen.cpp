@@ -1,5 +1,6 @@
 #include "presentation/communication/group_email_screen.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/widgets/bulk_email_sender.h"
 #include "domain/models/email_subjects.h"
 #include "domain/providers/member_providers.h"
@@ -79,14 +80,14 @@ void GroupEmailScreen::afterRebuild()
 
 QList<GroupCardLine> GroupEmailScreen::cardLines(const MemberData& m) const
 {
-    QList<GroupCardLine> lines { { m.firstName + u' ' + m.lastName, GroupCardLine::Style::name } };
+    QList<GroupCardLine> lines { { isolated(m.firstName) + u' ' + isolated(m.lastName), GroupCardLine::Style::name } };
     if (m.activity || m.company1 || m.location1) {
         QStringList parts;
         for (const auto* v : { &m.contributionGroup, &m.activity, &m.company1, &m.location1 }) {
             if (*v && !(*v)->isEmpty())
                 parts << **v;
         }
-        lines.append(GroupCardLine(parts.join(QStringLiteral(" • "))));
+        lines.append(GroupCardLine(joinIsolated(parts, u" • ")));
     }
     const std::optional<QString> address = m.emailAih ? m.emailAih : m.emailPrivate;
     lines.append(GroupCardLine(address ? *address : QStringLiteral("Keine Email")));

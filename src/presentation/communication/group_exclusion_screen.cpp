@@ -1,5 +1,6 @@
 #include "presentation/communication/group_exclusion_screen.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
 #include "presentation/member/widgets/member_symbols.h"
@@ -97,7 +98,7 @@ void GroupExclusionScreen::afterRebuild()
 
 QList<GroupCardLine> GroupExclusionScreen::cardLines(const MemberData& m) const
 {
-    QList<GroupCardLine> lines { { m.firstName + u' ' + m.lastName, GroupCardLine::Style::name } };
+    QList<GroupCardLine> lines { { isolated(m.firstName) + u' ' + isolated(m.lastName), GroupCardLine::Style::name } };
     if (m.company1)
         lines.append(GroupCardLine(*m.company1));
     lines.append(statusLine(m));

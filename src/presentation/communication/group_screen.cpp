@@ -4,6 +4,7 @@
 #include "core/widgets/email_draft.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/search_fold.h"
 #include "presentation/member/member_export_screen.h"
 
 #include "core/errors/app_exception.h"
@@ -576,7 +577,7 @@ void GroupScreen::rebuild()
         for (qsizetype i = 0; i < filtered_.size(); ++i)
             passed[std::size_t(filtered_.positionAt(i))] = 1;
     }
-    const QString needle = listSearchText_.toLower().trimmed();
+    const QString needle = foldForSearch(listSearchText_);
     const MemberNameIndex* names = needle.isEmpty() ? nullptr : nameIndex(all);
     QList<qsizetype> positions;
     positions.reserve(filtered_.size());

@@ -1,5 +1,6 @@
 #include "presentation/communication/outdated_data_screen.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/communication_providers.h"
 #include "presentation/member/widgets/member_symbols.h"
@@ -44,7 +45,7 @@ GroupCardLine OutdatedDataScreen::statusLine(const MemberData& m) const
 {
     QString text = QStringLiteral("MTE seit: ") + formatDate(m.mteSince);
     if (m.contributionGroup)
-        text += QStringLiteral(" | ") + *m.contributionGroup;
+        text += QStringLiteral(" | ") + isolated(*m.contributionGroup);
     return { text, GroupCardLine::Style::tinted, symbolIcon(Symbol::Calendar, orange), QColor(0xFF, 0xF3, 0xE0) };
 }
 

@@ -333,7 +333,11 @@ void DashboardScreen::rebuild()
     const AsyncValue<int> members = container_.read(memberCountProvider);
     if (members.hasError()) {
         state_ = QStringLiteral("error");
-        next = new ErrorView(QStringLiteral("Fehler beim Laden des Dashboards"),
+        // Why, too: a store another program holds is the user's to release.
+        QString message = QStringLiteral("Fehler beim Laden des Dashboards");
+        if (!members.errorMessage().isEmpty())
+            message += QStringLiteral(": ") + members.errorMessage();
+        next = new ErrorView(message,
             [this] { container_.refresh(memberCountProvider); }, pages_);
     } else if (!members.hasData()) {
         state_ = QStringLiteral("loading");

@@ -3,10 +3,12 @@
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/button_text.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/floating_action_button.h"
+#include "core/widgets/focus_keys.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
@@ -242,6 +244,7 @@ void EhrenamtDetailScreen::rebuild()
     list->addWidget(buildSignatureCard(content));
     auto* pdfButton = new QPushButton(symbolIcon(Symbol::Pdf, Qt::white), buttonText(QStringLiteral("PDF erzeugen & teilen")), content);
     pdfButton->setObjectName(QStringLiteral("pdfButton"));
+    setFocusKey(pdfButton, pdfButton->objectName());
     connect(pdfButton, &QPushButton::clicked, this, &EhrenamtDetailScreen::chooseFormatAndExport);
     list->addWidget(pdfButton);
     list->addStretch(1);
@@ -299,6 +302,8 @@ QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)
 
     auto* dateRow = new ClickableFrame([this] { pickReisekostenDate(); }, frame);
     dateRow->setObjectName(QStringLiteral("reisekostenRow"));
+    // Each build's rows stand for the last build's, so the keyboard stays on the row it was on.
+    setFocusKey(dateRow, dateRow->objectName());
     auto* dateLayout = new QHBoxLayout(dateRow);
     dateLayout->setContentsMargins(0, 4, 0, 4);
     dateLayout->addWidget(iconLabel(Symbol::Calendar, kEhrenamtGrey, dateRow), 0, Qt::AlignTop);
@@ -314,6 +319,7 @@ QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)
     completedSwitch_ = new SwitchTile(QStringLiteral("Als fertig markiert"),
         QStringLiteral("Verhindert die Vormonats-Warnung im Dashboard"), frame);
     completedSwitch_->setObjectName(QStringLiteral("completed"));
+    setFocusKey(completedSwitch_, completedSwitch_->objectName());
     completedSwitch_->setAccentColor(kEhrenamtGreen);
     completedSwitch_->setChecked(completed_);
     connect(completedSwitch_, &SwitchTile::toggled, this, &EhrenamtDetailScreen::setCompleted);
@@ -339,11 +345,18 @@ QWidget* EhrenamtDetailScreen::buildTotalsCard(QWidget* parent)
         if (payout)
             main->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(kEhrenamtGreen.name()));
         box->addWidget(main);
+        // The caption speaks for its column: reading a screen's loose texts, a screen reader
+        // passes over those of fewer than three words, which would leave the captions alone.
+        QString spoken = label + QStringLiteral(": ") + value;
+        markDecorative(main);
         if (!below.isEmpty()) {
             QLabel* days = smallLabel(below, kEhrenamtGrey, frame, name + QStringLiteral("Days"));
             days->setAlignment(Qt::AlignCenter);
             box->addWidget(days);
+            spoken += QStringLiteral(", ") + below;
+            markDecorative(days);
         }
+        caption->setAccessibleName(spoken);
         row->addLayout(box, 1);
     };
     addColumn(QStringLiteral("bisVier"), QStringLiteral("Bis 4 Std"), QStringLiteral("%1 €").arg(totals.upToFourDays * 5),
@@ -385,6 +398,7 @@ QWidget* EhrenamtDetailScreen::buildDayTile(int day, QWidget* parent)
 
     auto* tile = new ClickableFrame([this, day] { editDay(day); }, parent);
     tile->setObjectName(QStringLiteral("day-%1").arg(day));
+    setFocusKey(tile, tile->objectName());
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(12);
@@ -433,6 +447,16 @@ QWidget* EhrenamtDetailScreen::buildDayTile(int day, QWidget* parent)
         plus->setObjectName(QStringLiteral("plus"));
         row->addWidget(plus);
     }
+    // Heard as the row reads, with the reason whole, the dash of a day without one in words, the
+    // flag too, and the amount once (the subtitle has it).
+    QStringList spoken { QString::number(day),
+        hasReason ? QString(held->reason).replace(QLatin1Char('\n'), QLatin1Char(' ')) : QStringLiteral("kein Eintrag") };
+    if (hasCategory)
+        spoken << (*held->category == EhrenamtCategory::bisVier ? QStringLiteral("Bis 4 Std · 5 €")
+                                                                 : QStringLiteral("Über 4 Std · 10 €"));
+    if (held && held->marker)
+        spoken << QStringLiteral("später ergänzen");
+    tile->setAccessibleName(spoken.join(QStringLiteral(", ")));
     return tile;
 }
 
@@ -455,6 +479,8 @@ QWidget* EhrenamtDetailScreen::buildSignatureCard(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     auto* change = new QPushButton(symbolIcon(Symbol::Edit, kEhrenamtGreen), QStringLiteral("Ändern"), frame);
     change->setObjectName(QStringLiteral("changeSignature"));
+    // Also where the keyboard goes from "Standard", which is gone once the standard is used.
+    setFocusKey(change, QStringLiteral("signature"));
     change->setAccessibleName(QStringLiteral("Unterschrift ändern"));
     change->setProperty("variant", QStringLiteral("outlined"));
     connect(change, &QPushButton::clicked, this, &EhrenamtDetailScreen::changeSignature);
@@ -462,6 +488,7 @@ QWidget* EhrenamtDetailScreen::buildSignatureCard(QWidget* parent)
     if (ownSignature_) {
         auto* standard = new QPushButton(symbolIcon(Symbol::Restore, kEhrenamtGreen), QStringLiteral("Standard"), frame);
         standard->setObjectName(QStringLiteral("useDefaultSignature"));
+        setFocusKey(standard, QStringLiteral("signature"));
         standard->setProperty("variant", QStringLiteral("outlined"));
         connect(standard, &QPushButton::clicked, this, &EhrenamtDetailScreen::useDefaultSignature);
         buttons->addWidget(standard);

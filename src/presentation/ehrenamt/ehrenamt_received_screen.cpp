@@ -1,5 +1,6 @@
 #include "presentation/ehrenamt/ehrenamt_received_screen.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/providers.h"
@@ -92,7 +93,7 @@ bool isChecked(const EhrenamtReceivedData& row)
 
 QString personMonth(const EhrenamtReceivedData& row)
 {
-    return row.lastName + QStringLiteral(", ") + row.firstName + QStringLiteral(" – ")
+    return isolated(row.lastName) + QStringLiteral(", ") + isolated(row.firstName) + QStringLiteral(" – ")
         + germanMonthYear(int(row.month), int(row.year));
 }
 
@@ -314,7 +315,7 @@ void EhrenamtReceivedScreen::importText(const QString& text, const QString& file
             [this, a] {
                 invalidateEhrenamtReceivedProviders(container_);
                 SnackBarUtils::showSuccessSnackBar(
-                    this, QStringLiteral("Antrag importiert: ") + a.lastName + QStringLiteral(", ") + a.firstName);
+                    this, QStringLiteral("Antrag importiert: ") + isolated(a.lastName) + QStringLiteral(", ") + isolated(a.firstName));
             },
             fail);
     };
@@ -326,7 +327,7 @@ void EhrenamtReceivedScreen::importText(const QString& text, const QString& file
                 return;
             }
             ConfirmDialog::ask(this, QStringLiteral("Bereits vorhanden"),
-                a.lastName + QStringLiteral(", ") + a.firstName + QStringLiteral(" – ")
+                isolated(a.lastName) + QStringLiteral(", ") + isolated(a.firstName) + QStringLiteral(" – ")
                     + germanMonthYear(a.month, a.year)
                     + QStringLiteral(" ist bereits vorhanden. Durch den Import ersetzen?"),
                 QStringLiteral("Abbrechen"), QStringLiteral("Ersetzen"))
@@ -420,10 +421,11 @@ void ReceivedDetailScreen::rebuild()
     auto* icon = new QLabel(content);
     icon->setPixmap(symbolIcon(Symbol::Person, kEhrenamtGreen).pixmap(24, 24));
     nameRow->addWidget(icon);
-    QLabel* applicant = plain(r.lastName + QStringLiteral(", ") + r.firstName, content, QStringLiteral("name"), true);
+    QLabel* applicant = plain(isolated(r.lastName) + QStringLiteral(", ") + isolated(r.firstName), content,
+        QStringLiteral("name"), true);
     QLabel* chip = plain(checked ? QStringLiteral("geprüft") : QStringLiteral("offen"), content, QStringLiteral("status"));
     // Who applied and where the application stands, heard together.
-    makeStop(applicant, QStringLiteral("Antragsteller: %1, Status: %2").arg(applicant->text(), chip->text()),
+    makeStop(applicant, QStringLiteral("Antragsteller: %1, %2, Status: %3").arg(r.lastName, r.firstName, chip->text()),
         QStringLiteral("applicant"));
     nameRow->addWidget(applicant, 1);
     chip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 2px 8px;")

@@ -4,6 +4,7 @@
 #include "core/widgets/dialog_future.h"
 #include "domain/services/column_mapping_service.h"
 #include "presentation/import/widgets/field_row.h"
+#include "presentation/import/widgets/header_choice_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,9 @@ ColumnResolutionDialog::ColumnResolutionDialog(const ColumnMatchResult& check, c
         return isRequired(a.first) && !isRequired(b.first);
     });
 
+    // Read once for every row: a file may have thousands of columns.
+    const auto headers = std::make_shared<const FileHeaders>(check_.fileHeaders);
+
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("rows"));
     scroll->setWidgetResizable(true);
@@ -53,7 +57,7 @@ ColumnResolutionDialog::ColumnResolutionDialog(const ColumnMatchResult& check, c
         // A named copy: lambdas cannot capture a structured binding before C++20 in every compiler.
         const QString field = entry.first;
         const auto& expected = entry.second;
-        auto* row = new FieldRow(field, labels.value(field, field), expected, isRequired(field),
+        auto* row = new FieldRow(field, labels.value(field, field), expected, isRequired(field), headers,
                                  [this, field](const std::optional<QString>& header) { select(field, header); }, list);
         rows_.append(row);
         rowsColumn->addWidget(row);
@@ -113,31 +117,16 @@ FieldRow* ColumnResolutionDialog::row(const QString& fieldKey) const
     return nullptr;
 }
 
-QStringList ColumnResolutionDialog::allHeaders() const
+QSet<QString> ColumnResolutionDialog::takenElsewhere(const QString& forField) const
 {
-    QStringList out;
-    for (const QString& h : check_.fileHeaders) {
-        if (!h.isEmpty())
-            out.append(h);
-    }
-    return out;
-}
-
-QStringList ColumnResolutionDialog::availableColumns(const QString& forField) const
-{
-    QStringList taken;
+    QSet<QString> taken;
     for (const auto& [field, header] : check_.matched)
-        taken.append(header);
+        taken.insert(header);
     for (const Selection& s : selections_) {
         if (s.field != forField && s.header)
-            taken.append(*s.header);
+            taken.insert(*s.header);
     }
-    QStringList out;
-    for (const QString& h : allHeaders()) {
-        if (!taken.contains(h))
-            out.append(h);
-    }
-    return out;
+    return taken;
 }
 
 void ColumnResolutionDialog::select(const QString& fieldKey, const std::optional<QString>& header)
@@ -180,7 +169,8 @@ void ColumnResolutionDialog::rebuild()
             if (s.field == r->fieldKey())
                 current = s.header;
         }
-        r->setOptions(r->isRequired() ? allHeaders() : availableColumns(r->fieldKey()), current);
+        // A required field is offered every column; an optional one those no other field has.
+        r->setOptions(r->isRequired() ? QSet<QString>() : takenElsewhere(r->fieldKey()), current);
     }
     import_->setEnabled(allRequiredAssigned());
 }

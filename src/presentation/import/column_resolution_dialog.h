@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFuture>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
@@ -45,8 +46,8 @@ public:
     static bool isRequired(const QString& fieldKey);
 
 private:
-    QStringList allHeaders() const;
-    QStringList availableColumns(const QString& forField) const;
+    // The headers of matched fields and the choices of the other missing fields.
+    QSet<QString> takenElsewhere(const QString& forField) const;
     void rebuild();
 
     struct Selection {

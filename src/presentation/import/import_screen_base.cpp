@@ -183,9 +183,9 @@ void ImportScreenBase::render()
         if (firstRender || now == before)
             return;
         if (now == success_)
-            announce(this, successCard_->spokenText());
+            tellMessage(this, successCard_->spokenText());
         else if (now == error_)
-            announce(this, errorCard_->spokenText());
+            tellMessage(this, errorCard_->spokenText());
     });
     ImportState state;
     try {

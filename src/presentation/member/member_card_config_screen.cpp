@@ -319,6 +319,7 @@ void MemberCardConfigScreen::rebuildCustomFields()
     QList<qint64> shownIds;
     for (const auto& d : definitions_)
         shownIds << d.id;
+    focusAddedField();
     // Only once the list shows the new order: a refresh may first bring the old one again.
     if (refocus_ && refocus_->order == shownIds) {
         if (CustomFieldTile* t = list_->tileFor(refocus_->id)) {
@@ -327,6 +328,17 @@ void MemberCardConfigScreen::rebuildCustomFields()
             listScroll_->ensureWidgetVisible(t);
         }
         refocus_.reset();
+    }
+}
+
+void MemberCardConfigScreen::focusAddedField()
+{
+    if (!focusAdded_ || customPages_->currentWidget() != listScroll_)
+        return;
+    if (CustomFieldTile* t = list_->tileFor(*focusAdded_); t && t->isVisible()) {
+        t->setFocus(Qt::OtherFocusReason);
+        listScroll_->ensureWidgetVisible(t);
+        focusAdded_.reset();
     }
 }
 
@@ -361,6 +373,13 @@ void MemberCardConfigScreen::persistOrder(const QList<qint64>& ids)
 CustomFieldDialog* MemberCardConfigScreen::showCustomFieldDialog(const std::optional<CustomFieldDefinitionData>& definition)
 {
     auto* dialog = new CustomFieldDialog(container_, definition, this, this);
+    if (!definition) {
+        // The user hears and reaches the new field where it was added, not the button again.
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            focusAdded_ = dialog->createdId();
+            focusAddedField();
+        });
+    }
     dialog->open();
     return dialog;
 }

@@ -66,6 +66,7 @@ private:
     void updateModePage(const QString& mode);
     void saveSettings();
     void rebuildCustomFields();
+    void focusAddedField();
     void persistOrder(const QList<qint64>& ids);
     void updateAddButton();
 
@@ -94,6 +95,8 @@ private:
         QList<qint64> order;
     };
     std::optional<Refocus> refocus_;
+    // A field just added takes the focus once its tile shows it.
+    std::optional<qint64> focusAdded_;
     FloatingActionButton* add_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "presentation/member/member_card_screen.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/errors/app_exception.h"
 #include "core/platform/address_book.h"
 #include "core/platform/plugin_registry.h"
@@ -317,7 +318,7 @@ void MemberCardScreen::rebuild()
 
     QList<Row> contact = mobileRows(visible);
     if (shows("phonePrivate") && member_.phonePrivate)
-        contact.append({QStringLiteral("Telefon"), splitPhoneNumbers(member_.phonePrivate).join(QStringLiteral("  ·  "))});
+        contact.append({QStringLiteral("Telefon"), joinIsolated(splitPhoneNumbers(member_.phonePrivate), u"  ·  ")});
     if (shows("emailPrivate") && member_.emailPrivate)
         contact.append({QStringLiteral("E-Mail (privat)"), *member_.emailPrivate});
     if (shows("emailAih") && member_.emailAih)
@@ -417,7 +418,7 @@ QWidget* MemberCardScreen::buildHeader(QWidget* parent) const
     setFocusKey(card, QStringLiteral("header"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
-    auto* name = plainLabel(member_.firstName + u' ' + member_.lastName, card);
+    auto* name = plainLabel(isolated(member_.firstName) + u' ' + isolated(member_.lastName), card);
     name->setObjectName(QStringLiteral("memberName"));
     name->setAlignment(Qt::AlignCenter);
     QFont f = name->font();
@@ -741,7 +742,8 @@ void MemberCardScreen::saveToContacts()
     if (member_.location1)
         contact.note = QStringLiteral("Betrieb: ") + *member_.location1;
 
-    const QString saved = member_.firstName + u' ' + member_.lastName + QStringLiteral(" wurde ins Telefonbuch gespeichert");
+    const QString saved = isolated(member_.firstName) + u' ' + isolated(member_.lastName)
+        + QStringLiteral(" wurde ins Telefonbuch gespeichert");
     QFuture<bool> permission;
     try {
         permission = book->requestPermission();

@@ -228,7 +228,7 @@ void MemberChangesScreen::rebuild()
     // What was acknowledged is said once the list shows it, after the keyboard found its place.
     const auto tellDone = qScopeGuard([this, status = rows.status()] {
         if (status == AsyncValue<QList<MemberChangeData>>::Status::Data && !acknowledged_.isEmpty())
-            announce(this, std::exchange(acknowledged_, QString()));
+            tellMessage(this, std::exchange(acknowledged_, QString()));
         else if (status == AsyncValue<QList<MemberChangeData>>::Status::Error)
             acknowledged_.clear();
     });

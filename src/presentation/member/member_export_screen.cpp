@@ -5,6 +5,7 @@
 #include "core/utils/export_filename.h"
 #include "core/utils/future_utils.h"
 #include "core/utils/off_thread.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/expansion_tile.h"
 #include "core/widgets/labeled_checkbox.h"
@@ -135,11 +136,12 @@ public:
         radio->setAccessibleDescription(detail);
         radio->setCursor(Qt::PointingHandCursor);
         column->addWidget(radio);
-        // The line belongs to the radio, which is the control; a click on it lands here.
+        // The line belongs to the radio, which is the control; a click on it lands here. To a
+        // screen reader it is the radio's description alone: as its label too it was said twice.
         auto* small = plainLabel(detail, this);
         small->setStyleSheet(u"color: #757575; font-size: 11px; margin-left: 24px;"_s);
-        small->setBuddy(radio);
         small->setCursor(Qt::PointingHandCursor);
+        markDecorative(small);
         column->addWidget(small);
     }
     QRadioButton* radio;

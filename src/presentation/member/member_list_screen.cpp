@@ -7,6 +7,7 @@
 #include "core/state/cell_value.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/bulk_email_sender.h"
 #include "core/widgets/empty_state.h"
@@ -511,6 +512,7 @@ void MemberListScreen::updateChrome()
         filterButton_->setIcon(
             memberSymbolIcon(filled ? MemberSymbol::Filter : MemberSymbol::FilterOutlined, iconColor));
         filterButton_->setProperty("filled", filled);
+        setButtonExpanded(filterButton_, showFilters_);
     }
 }
 
@@ -656,8 +658,10 @@ void MemberListScreen::rebuild()
         return;
     }
     if (!ready) {
-        // A new search settles within the same moment: the list stays until it has.
-        if (pages_->currentWidget() != list_ || model_->members().isEmpty())
+        // A new search settles within the same moment: the list, or the hint that no one was
+        // found, stays until it has (a hint shown anew at every key would be news at every key).
+        const bool listShown = pages_->currentWidget() == list_ && !model_->members().isEmpty();
+        if (!listShown && (!empty_ || pages_->currentWidget() != empty_))
             pages_->setCurrentWidget(loading_);
         return;
     }
@@ -666,19 +670,25 @@ void MemberListScreen::rebuild()
     model_->setChangedIds(changed.hasData() ? changed.value() : QSet<QString>());
     MemberSelection shown = scoped(found.value());
     if (shown.isEmpty()) {
-        if (empty_)
-            empty_->deleteLater();
-        const QIcon symbol = symbolIcon(Symbol::People, Qt::gray);
-        if (!searchText_.isEmpty())
-            empty_ = new EmptyState(symbol, QStringLiteral("Keine Ergebnisse"),
-                QStringLiteral("Versuchen Sie einen anderen Suchbegriff."), pages_);
-        else if (sbvMode_)
-            empty_ = new EmptyState(symbol, QStringLiteral("Keine SBV-Mitglieder"),
-                QStringLiteral("Über „Mitglied hinzufügen\" Personen als SBV markieren."), pages_);
-        else
-            empty_ = new EmptyState(symbol, QStringLiteral("Keine Mitglieder"),
-                QStringLiteral("Importieren Sie CSV-Dateien, um Mitglieder anzuzeigen."), pages_);
-        pages_->addWidget(empty_);
+        QString title;
+        QString subtitle;
+        if (!searchText_.isEmpty()) {
+            title = QStringLiteral("Keine Ergebnisse");
+            subtitle = QStringLiteral("Versuchen Sie einen anderen Suchbegriff.");
+        } else if (sbvMode_) {
+            title = QStringLiteral("Keine SBV-Mitglieder");
+            subtitle = QStringLiteral("Über „Mitglied hinzufügen\" Personen als SBV markieren.");
+        } else {
+            title = QStringLiteral("Keine Mitglieder");
+            subtitle = QStringLiteral("Importieren Sie CSV-Dateien, um Mitglieder anzuzeigen.");
+        }
+        // One hint for the screen's life: it says only what changed.
+        if (!empty_) {
+            empty_ = new EmptyState(symbolIcon(Symbol::People, Qt::gray), title, subtitle, pages_);
+            pages_->addWidget(empty_);
+        } else {
+            empty_->setTexts(title, subtitle);
+        }
         model_->setMembers({});
         pages_->setCurrentWidget(empty_);
         return;

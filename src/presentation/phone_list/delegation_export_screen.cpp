@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,6 +57,42 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     return label;
 }
+
+// A click anywhere on a check row ticks its box, as a click on the box does: the texts and
+// the badge pass their clicks on to the row.
+class RowTicksBox : public QObject {
+public:
+    RowTicksBox(QWidget* row, QCheckBox* box)
+        : QObject(row)
+        , box_(box)
+    {
+        row->installEventFilter(this);
+        // The texts stand for the box, as a label does for its field.
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            label->setBuddy(box);
+            label->setCursor(Qt::PointingHandCursor);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !box_->isEnabled())
+            return false;
+        const bool inside = static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+        if (event->type() == QEvent::MouseButtonRelease && inside) {
+            box_->setFocus(Qt::MouseFocusReason);
+            box_->click();
+        }
+        return true;
+    }
+
+private:
+    QCheckBox* box_;
+};
 
 // A check box row with a title and, below it, an optional grey subtitle.
 QCheckBox* checkRow(const QString& title, const QString& subtitle, QVBoxLayout* into, QWidget* parent,
@@ -94,6 +131,7 @@ QCheckBox* checkRow(const QString& title, const QString& subtitle, QVBoxLayout* 
     sub->setVisible(!subtitle.isEmpty());
     texts->addWidget(sub);
     layout->addLayout(texts, 1);
+    new RowTicksBox(row, box);
     into->addWidget(row);
     return box;
 }

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/delegation_import_screen.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/platform/file_picker.h"
@@ -262,6 +263,9 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     chips->addWidget(total_);
     chips->addWidget(reached_);
     chips->addWidget(notReached_);
+    // The first chip speaks for the header (see refresh).
+    for (QLabel* l : {from_, exported_, reached_, notReached_})
+        markDecorative(l);
     chips->addStretch(1);
     headerColumn->addLayout(chips);
     listColumn->addWidget(header);
@@ -389,6 +393,16 @@ void DelegationImportScreen::refreshHeader()
     total_->setText(QString::number(model_->entryCount()) + u" Gesamt"_s);
     reached_->setText(QString::number(reached) + u" erreicht"_s);
     notReached_->setText(QString::number(notReached) + u" nicht erreicht"_s);
+    // One line to a screen reader: reading a screen's loose texts, it passes over those of fewer
+    // than three words and would say "3 nicht erreicht" alone.
+    QStringList header;
+    for (QLabel* l : {from_, exported_})
+        if (!l->isHidden())
+            header << l->text();
+    header << total_->text() << reached_->text() << notReached_->text();
+    const QString spoken = header.join(u", "_s);
+    if (total_->accessibleName() != spoken)
+        total_->setAccessibleName(spoken);
 }
 
 void DelegationImportScreen::saveState()

@@ -1,9 +1,11 @@
 #include "presentation/phone_list/phone_list_screen.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
@@ -575,6 +577,7 @@ void PhoneListScreen::refreshFilterArea()
     const bool active = state_.hasActiveFilters();
     filterButton_->setIcon(symbolIcon(filterShown_ || active ? Symbol::Filter : Symbol::FilterOutline, Qt::white));
     filterScroll_->setVisible(filterShown_);
+    setButtonExpanded(filterButton_, filterShown_);
     filterScroll_->setMaximumHeight(qMax(120, height() / 2));
     resetFilters_->setVisible(active);
     if (!snapshot_)
@@ -851,7 +854,7 @@ void PhoneListScreen::startDrag(int row, QPoint grabOffset, QPoint globalPos)
     QFont f = dragLabel_->font();
     f.setBold(true);
     dragLabel_->setFont(f);
-    const QString title = m.lastName + QStringLiteral(", ") + m.firstName;
+    const QString title = isolated(m.lastName) + QStringLiteral(", ") + isolated(m.firstName);
     // At most 200 wide: the handle symbol and the padding take 44 of it.
     dragLabel_->setText(QFontMetrics(f).elidedText(title, Qt::ElideRight, 200 - 44));
     dragLabel_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; border-radius: 8px;"

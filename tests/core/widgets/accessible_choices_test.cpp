@@ -186,8 +186,10 @@ TEST(AccessibleChoices, DropDownTellsItsFieldAndItsChoiceAndTakesAChoiceFromItsL
 }
 
 // A message is a notification named by the text it shows (what a screen reader speaks when
-// the notification shows), and by nothing while none is shown. A screen reader keeps the name it has read:
-// each new message is heard with its own text because the bar tells its new name before it shows.
+// the notification shows), and by the last one once none is shown: a reader that comes late to a
+// message that has gone meanwhile still hears its words. A screen reader keeps the name it has
+// read: each new message is heard with its own text because the bar tells its new name before it
+// shows.
 TEST(AccessibleChoices, MessageIsANotificationNamedByItsText)
 {
     QWidget window;
@@ -218,7 +220,8 @@ TEST(AccessibleChoices, MessageIsANotificationNamedByItsText)
         host->dismissCurrent();
     }
     EXPECT_EQ(told, texts);
-    EXPECT_EQ(accessible(host)->text(QAccessible::Name), QString());
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_EQ(accessible(host)->text(QAccessible::Name), texts.last());
     QStringList heard;
     for (const Heard& h : reader.heardSince(mark)) {
         if (h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification)

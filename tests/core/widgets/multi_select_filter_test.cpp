@@ -3,6 +3,7 @@
 #include "core/widgets/multi_select_filter_sheet.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,4 +246,63 @@ TEST(MultiSelectFilterSheet, SitsAtTheBottomAndTakesAtMostSixtyPercent)
     EXPECT_EQ(sheet->width(), window.width());
     EXPECT_TRUE(sheet->findChild<QLineEdit*>(QStringLiteral("search"))->hasFocus());
     sheet->reject();
+}
+
+// As on "Berufsgruppe" of a group's filter: Tab and Down reach an option, Space and Return tick
+// and untick it, a click anywhere on its row ticks it once, and the confirmation hands on what
+// was ticked however it was.
+TEST(MultiSelectFilterSheet, OptionsAreTickedByKeysAndByClicks)
+{
+    Window w;
+    QList<QStringList> changes;
+    auto* sheet = MultiSelectFilterSheet::open(w.widget.get(), QStringLiteral("Berufsgruppe"),
+                                               {"Handwerk", "Pflege", "Technik", "Verwaltung"}, {}, kGreen,
+                                               [&](const QStringList& s) { changes.append(s); });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    auto* list = sheet->findChild<QListWidget*>(QStringLiteral("options"));
+    auto* confirm = sheet->findChild<QPushButton*>(QStringLiteral("confirm"));
+    const auto press = [](Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+        QApplication::processEvents();
+    };
+
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    ASSERT_TRUE(test::processEventsUntil([&] { return list->currentRow() == 0; }));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    ASSERT_EQ(list->currentItem()->text(), QStringLiteral("Technik"));
+    press(Qt::Key_Space);
+    EXPECT_EQ(checkedItems(list), QStringList{"Technik"});
+    EXPECT_EQ(confirm->text(), QStringLiteral("1 ausgewählt — Übernehmen"));
+    // A screen reader hears the tick with the row's name.
+    const auto told = [&](int row) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+        return iface->tableInterface()->cellAt(row, 0)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(told(2), QStringLiteral("Technik, ausgewählt"));
+    EXPECT_EQ(told(1), QStringLiteral("Pflege"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(checkedItems(list), (QStringList{"Technik", "Verwaltung"}));
+    press(Qt::Key_Return);
+    press(Qt::Key_Up);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(checkedItems(list).isEmpty());
+    EXPECT_EQ(confirm->text(), QStringLiteral("Alle anzeigen"));
+
+    // A click on the text and one on the box at the row's start each tick once.
+    clickItem(list, QStringLiteral("Pflege"));
+    QListWidgetItem* handwerk = itemWithText(list, QStringLiteral("Handwerk"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(8, list->visualItemRect(handwerk).center().y()));
+    EXPECT_EQ(checkedItems(list), (QStringList{"Handwerk", "Pflege"}));
+    EXPECT_EQ(sheet->workingSelection(), (QStringList{"Pflege", "Handwerk"}));
+
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), confirm);
+    press(Qt::Key_Return);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0], (QStringList{"Pflege", "Handwerk"}));
 }

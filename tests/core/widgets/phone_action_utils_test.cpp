@@ -103,15 +103,15 @@ TEST(PhoneActionUtils, SeveralNumbersAreOfferedOnce)
     test::FakePlatform platform;
     Screen screen;
     auto f = PhoneActionUtils::call(screen.widget.get(), Fields{QStringLiteral("030 1234"), std::nullopt,
-                                                                QStringLiteral("0171 55 / 030 1234")});
+                                                                QStringLiteral("0171 5556667 / 030 1234")});
     NumberChoiceDialog* d = screen.chooser();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Nummer anrufen"));
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Nummer anrufen"));
-    EXPECT_EQ(entries(d), (QStringList{"030 1234", "0171 55"}));
-    choose(d, QStringLiteral("0171 55"));
+    EXPECT_EQ(entries(d), (QStringList{"030 1234", "0171 5556667"}));
+    choose(d, QStringLiteral("0171 5556667"));
     test::await(f);
-    EXPECT_EQ(launched(*platform.urlLauncher), QStringList{"tel:017155"});
+    EXPECT_EQ(launched(*platform.urlLauncher), QStringList{"tel:01715556667"});
     EXPECT_TRUE(screen.messages().isEmpty());
 }
 

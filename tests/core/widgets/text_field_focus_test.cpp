@@ -1,5 +1,6 @@
 // A text field reached by the keyboard is heard as focused before anything about its caret:
-// a screen reader that meets the caret first takes the field as focused and says nothing.
+// a screen reader that meets the caret first takes the field as focused and says nothing. And
+// what it holds is heard to the last character.
 
 #include "accessibility_probe.h"
 #include "core/widgets/accessible_interfaces.h"
@@ -7,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace velun;
@@ -84,4 +87,85 @@ TEST(TextFieldFocus, FocusIsToldBeforeTheCaret)
         EXPECT_EQ(told.count(QAccessible::Focus), 1) << c.what;
     }
     QAccessible::installUpdateHandler(passOn);
+}
+
+// A screen reader reads a field's line run by run of its text attributes (Orca does, to find each
+// run's language) and speaks the runs it found: the runs must reach the text's last character.
+// Every other answer is still the field's: its text, caret, selection, and nothing of a password.
+TEST(TextFieldText, RunsCoverTheWholeText)
+{
+    ScreenReader reader;
+    installAccessibleInterfaces();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* plain = new QLineEdit(QStringLiteral("Zimmer"), &window);
+    auto* one = new QLineEdit(QStringLiteral("S"), &window);
+    auto* editable = new QComboBox(&window);
+    editable->setEditable(true);
+    editable->setEditText(QStringLiteral("mitglieder_og_2026-12-17.pdf"));
+    auto* secret = new QLineEdit(QStringLiteral("geheim"), &window);
+    secret->setEchoMode(QLineEdit::Password);
+    for (QWidget* w : { static_cast<QWidget*>(plain), static_cast<QWidget*>(one),
+             static_cast<QWidget*>(editable), static_cast<QWidget*>(secret) })
+        column->addWidget(w);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const struct {
+        const char* what;
+        QWidget* field;
+        QString heard;
+    } cases[] = {
+        { "a line edit", plain, QStringLiteral("Zimmer") },
+        { "a line edit of one letter", one, QStringLiteral("S") },
+        { "an editable drop-down's field", editable->lineEdit(), QStringLiteral("mitglieder_og_2026-12-17.pdf") },
+        { "a password field", secret, QString() },
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.field);
+        ASSERT_NE(iface, nullptr) << c.what;
+        QAccessibleTextInterface* text = iface->textInterface();
+        ASSERT_NE(text, nullptr) << c.what;
+        const int count = text->characterCount();
+        // As Orca joins the runs: from the start of the first to the end of the last.
+        int from = -1;
+        int to = -1;
+        for (int offset = 0; offset < count;) {
+            int start = -1;
+            int end = -1;
+            text->attributes(offset, &start, &end);
+            ASSERT_LE(start, offset) << c.what << " at " << offset;
+            if (from < 0)
+                from = std::max(start, offset);
+            to = end;
+            offset = std::max(end, offset + 1);
+        }
+        const QString heard = count ? text->text(from, to) : QString();
+        EXPECT_EQ(heard, c.heard) << c.what;
+        EXPECT_EQ(text->text(0, count), c.heard) << c.what;
+    }
+
+    // The rest as Qt answers it.
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(plain)->textInterface();
+    plain->setFocus();
+    plain->setSelection(1, 3);
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(1, 4));
+    text->setSelection(0, 0, 6);
+    EXPECT_EQ(plain->selectedText(), QStringLiteral("Zimmer"));
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+    text->setCursorPosition(2);
+    EXPECT_EQ(text->cursorPosition(), 2);
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end), QStringLiteral("Zimmer"));
+    EXPECT_FALSE(text->characterRect(0).isEmpty());
+    QAccessible::queryAccessibleInterface(plain)->editableTextInterface()->replaceText(0, 1, QStringLiteral("T"));
+    EXPECT_EQ(plain->text(), QStringLiteral("Timmer"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->text(QAccessible::Value), QStringLiteral("Timmer"));
+    QAccessibleInterface* hidden = QAccessible::queryAccessibleInterface(secret);
+    EXPECT_TRUE(hidden->state().passwordEdit);
+    EXPECT_EQ(hidden->text(QAccessible::Value), QStringLiteral("******"));
 }

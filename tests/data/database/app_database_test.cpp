@@ -261,7 +261,7 @@ TEST(AppDatabaseTest, ALockHeldBrieflyByAnotherProgramIsWaitedFor)
     EXPECT_EQ(await(db.getSettings()).ogName, QStringLiteral("anderes Programm"));
 }
 
-TEST(AppDatabaseTest, ALockOutlastingTheWaitFailsThatJobOnlyAndInGerman)
+TEST(AppDatabaseTest, ALockOutlastingTheWaitFailsTheWaitingJobsOnlyAndInGerman)
 {
     const QString path = dbPath(QStringLiteral("locked_long"));
     {
@@ -273,9 +273,19 @@ TEST(AppDatabaseTest, ALockOutlastingTheWaitFailsThatJobOnlyAndInGerman)
     AppDatabase db(path);
     QElapsedTimer waited;
     waited.start();
-    const QString error = errorOf(db.getSettings());
+    // Jobs that wait together for the opening fail together, after one wait.
+    const QList<QFuture<SettingsData>> together { db.getSettings(), db.getSettings(), db.getSettings() };
+    const QString said = QStringLiteral("Die Datenbankdatei „") + QDir::toNativeSeparators(path)
+        + QStringLiteral("“ wird gerade von einem anderen Programm benutzt.");
+    for (const auto& job : together)
+        EXPECT_EQ(errorOf(job), said);
     EXPECT_GE(waited.elapsed(), 4500);
-    EXPECT_EQ(error, u"Die Datenbank ist gerade von einem anderen Programm gesperrt.");
+    EXPECT_LT(waited.elapsed(), 8000);
+    // The tries right after look only briefly.
+    waited.restart();
+    const QString error = errorOf(db.getSettings());
+    EXPECT_LT(waited.elapsed(), 2000);
+    EXPECT_EQ(error, said);
     other.exec(QStringLiteral("COMMIT;"));
     EXPECT_EQ(await(db.getSettings()).id, 1) << "a locked file is no failed opening";
 }

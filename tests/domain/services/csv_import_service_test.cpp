@@ -177,14 +177,14 @@ TEST(CsvRowMapping, MemberFields)
     EXPECT_EQ(grouped.ogName, QString("OG Süd"));
 
     const MembersCompanion m = mapRow(person(" 0042 ", "Anna", "Alt",
-        { { "famRs", " yes " }, { "mobilePrivate", "0171 1 / 0172 2 / 0173 3" }, { "birthDate", "31.02.1985" },
+        { { "famRs", " yes " }, { "mobilePrivate", "0171 1111111 / 0172 2222222 / 0173 3" }, { "birthDate", "31.02.1985" },
             { "entryDate", "2001-04-01" }, { "mteSince", "15012020" }, { "city", QString("Köln") + QChar(0) },
             { "gender", "   " } }));
     EXPECT_EQ(m.memberId, QString("0042"));
     EXPECT_EQ(m.firstName, QString("Anna"));
     EXPECT_EQ(m.famRs, QString("1"));
-    EXPECT_EQ(m.mobilePrivate, QString("0171 1"));
-    EXPECT_EQ(m.mobilePrivate2, QString("0172 2 / 0173 3"));
+    EXPECT_EQ(m.mobilePrivate, QString("0171 1111111"));
+    EXPECT_EQ(m.mobilePrivate2, QString("0172 2222222 / 0173 3"));
     EXPECT_EQ(m.birthDate, day(1985, 3, 3));
     EXPECT_EQ(m.entryDate, day(2001, 4, 1));
     EXPECT_EQ(m.mteSince, day(2020, 1, 15));

@@ -1,6 +1,7 @@
 #include "domain/services/delegation_export_service.h"
 #include "domain/services/export/exporter_base.h"
 #include "formats/xlsx/xlsx_writer.h"
+#include "mixed_members.h"
 #include "ordinary_members.h"
 #include "printed_text.h"
 #include "python_tools.h"
@@ -543,10 +544,11 @@ TEST(DelegationExportPdf, OneLongValueBreaksOnlyItsOwnCell)
         EXPECT_EQ(lines.count(it.key()), it.value()) << it.key().toStdString() << " broken\n"
                                                      << lines.join(u" | ").toStdString();
     // The long values are cut to their column, letters in order, nothing lost; the surname at
-    // its syllables.
+    // its syllables. (The address's last line may hold its "@" and domain as well.)
     for (const QString& value : {surname + u',', mail.left(mail.indexOf(u'@'))}) {
         EXPECT_EQ(found.value(value), 0) << value.toStdString();
-        EXPECT_EQ(test::cellTextOf(words, value), value);
+        const QString printed = test::cellTextOf(words, value);
+        EXPECT_TRUE(printed.startsWith(value)) << printed.toStdString();
     }
 }
 
@@ -647,5 +649,90 @@ TEST(DelegationExportPdf, NumbersWholeAtOneSetOfWidthsOnEveryPage)
                 EXPECT_NEAR(h.value(), starts.first().value(h.key()), 0.01) << h.key().toStdString() << " on page "
                                                                                << it.key() + 1;
         }
+    }
+}
+
+namespace {
+
+// How often `number` stands whole on the printed lines, not as a part of a longer number.
+int wholeOnLines(const QStringList& lines, const QString& number)
+{
+    const QRegularExpression whole(u"(?<![0-9])"_s + QRegularExpression::escape(number) + u"(?![0-9])"_s);
+    int n = 0;
+    for (const QString& line : lines)
+        n += int(line.count(whole));
+    return n;
+}
+
+// The pieces of the printed words, split where an e-mail address may break.
+QHash<QString, int> printedAddressPieces(const QList<test::PdfWord>& words)
+{
+    QHash<QString, int> found;
+    for (const test::PdfWord& w : words)
+        for (const QString& piece : test::atomsOf(w.text, true))
+            ++found[piece];
+    return found;
+}
+
+} // namespace
+
+// The call list of a mixed group with every field, at 30 and 300 members: names of many
+// languages, phone fields written every way, long e-mail addresses and companies, call notes
+// with numbers. Every word of every name and every single number of a phone field (one of two,
+// without the note after it) stands whole on one line, as does every number in a note; the
+// e-mail addresses break only after a point or hyphen or before the "@", and the group's name
+// only at its syllables, never with a letter cut off ("Ress" over "e").
+TEST(DelegationExportPdf, MixedGroupKeepsNamesAndNumbersWhole)
+{
+    static const QRegularExpression noteNumber(u"0171 \\d{7}"_s);
+    for (const int count : {30, 300}) {
+        SCOPED_TRACE(count);
+        const QList<MemberData> members = test::mixedMembers(count);
+        const PhoneCallRecordsByMember calls = test::mixedCalls(members);
+        const QList<test::PdfWord> words = callListWords(calls, members);
+        if (words.isEmpty())
+            GTEST_SKIP() << "pdftotext missing";
+        const QStringList lines = test::printedLines(words);
+        const QHash<QString, int> found = test::printedAtoms(words);
+        const auto dump = [&] { return lines.join(u" | ").toStdString(); };
+
+        QHash<QString, int> nameWords, numbers, addressPieces;
+        for (int i = 0; i < count; ++i) {
+            const MemberData& m = members[i];
+            for (const QString& a : test::atomsOf(m.lastName + u", "_s + m.firstName))
+                ++nameWords[a];
+            for (const test::WrittenPhone& phone : {test::mixedLandline(i), test::mixedMobile(i)})
+                for (const QString& number : phone.numbers)
+                    ++numbers[number];
+            for (const PhoneCallRecordData& r : calls.value(m.memberId))
+                if (const auto n = noteNumber.match(r.notes.value_or(QString())); n.hasMatch())
+                    ++numbers[n.captured()];
+            if (m.emailPrivate)
+                for (const QString& piece : test::atomsOf(*m.emailPrivate, true))
+                    ++addressPieces[piece];
+        }
+        ASSERT_GT(nameWords.size(), 30);
+        for (auto it = nameWords.cbegin(); it != nameWords.cend(); ++it)
+            EXPECT_GE(found.value(it.key()), it.value()) << it.key().toStdString() << " broken\n" << dump();
+        for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
+            EXPECT_GE(wholeOnLines(lines, it.key()), it.value()) << it.key().toStdString() << " broken\n" << dump();
+
+        // The words of the E-Mail column: between the head's "E-Mail" and "OG".
+        double from = 0, to = 0;
+        for (const test::PdfWord& w : words) {
+            if (w.page == 0 && w.text == u"E-Mail"_s)
+                from = w.xMin;
+            if (w.page == 0 && w.text == u"OG"_s && from > 0 && to == 0)
+                to = w.xMin;
+        }
+        EXPECT_LT(from, to) << "no head \"E-Mail\" before \"OG\" on the first page\n" << dump();
+        QList<test::PdfWord> column;
+        for (const test::PdfWord& w : words)
+            if (w.xMin >= from - 0.5 && w.xMin < to - 0.5)
+                column.append(w);
+        const QHash<QString, int> pieces = printedAddressPieces(column);
+        for (auto it = addressPieces.cbegin(); it != addressPieces.cend() && from < to; ++it)
+            EXPECT_GE(pieces.value(it.key()), it.value()) << it.key().toStdString() << " broken\n" << dump();
+        EXPECT_GE(found.value(u"Resse"_s), count) << dump();
     }
 }

@@ -36,7 +36,7 @@ struct Fixture {
         a.ogName = QStringLiteral("OG Nord");
         a.company1 = QStringLiteral("Werk A");
         a.activity = QStringLiteral("Lokführer");
-        a.mobilePrivate = QStringLiteral("0171 1 / 0172 2");
+        a.mobilePrivate = QStringLiteral("0171 1111111 / 0172 2");
         a.phonePrivate = QStringLiteral("030 9");
         MemberData b = member("2", "Radozo", "Johanna");
         b.ogName = QStringLiteral("OG Süd");
@@ -199,8 +199,8 @@ TEST(PhoneListFilter, ResetLeavesDelegateAssignModeAndSort)
 TEST(PhoneListFilter, NumbersShownAndCalled)
 {
     Fixture f;
-    EXPECT_EQ(PhoneListFilter::phoneOf(f.members[0]), QStringLiteral("0171 1"));
-    EXPECT_EQ(PhoneListFilter::shownNumbers(f.members[0]), (QStringList { "0171 1", "0172 2" })); // no landline
+    EXPECT_EQ(PhoneListFilter::phoneOf(f.members[0]), QStringLiteral("0171 1111111"));
+    EXPECT_EQ(PhoneListFilter::shownNumbers(f.members[0]), (QStringList { "0171 1111111", "0172 2" })); // no landline
     EXPECT_EQ(PhoneListFilter::phoneOf(f.members[1]), QStringLiteral("030 5"));
     EXPECT_EQ(PhoneListFilter::shownNumbers(f.members[1]), QStringList { "030 5" });
     // Only a second mobile number: no phone at all.

@@ -1,6 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "formats/pdf/pdf_document.h"
 #include "formats/pdf/pdf_hyphenation.h"
+#include "printed_text.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -268,6 +269,74 @@ TEST(PdfDocument, FieldValuesPrintInTheEmbeddedFace)
     }
 }
 
+// A value wider than its field is drawn just small enough to end at the field's inner edge,
+// down to 6 pt, in the field's own picture and in its /DA, so poppler draws it alike when it
+// draws the field anew; a value that fits and an empty field keep the field's size, a
+// multi-line field its lines. The values stay as they are.
+TEST(PdfDocument, ValuesWiderThanTheirFieldAreDrawnSmaller)
+{
+    struct Case {
+        const char16_t* value;
+        double size;     // of the field
+        double expected; // 0: smaller than the field's size, larger than 6 pt
+    };
+    const Case cases[] = {
+        {u"Anna Müller", 10, 10},
+        {u"Nguyễn-Brzęczyszczykiewicz, Thị Thu Hương", 10, 0},
+        {u"Παπαδοπούλου-Χατζηγεωργίου, Αικατερίνη", 8, 0},
+        {u"Kahramanmaraşlıoğlu-Wiśniewska-Schwarzenberger-Hohenzollern, Gülşen İpek", 10, 6},
+        {u"", 10, 10},
+    };
+    pdf::PdfDocument doc(roboto());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        doc.add(pdf::textField({.name = u"f%1"_s.arg(i), .value = QString::fromUtf16(cases[i].value), .width = 150,
+                                .fontSize = cases[i].size}));
+        doc.add(pdf::spacer(6));
+    }
+    doc.add(pdf::textField({.name = u"lines"_s, .value = u"Erste Zeile, die länger ist als ihr Feld breit\nzweite"_s,
+                            .width = 150, .height = 40, .multiline = true}));
+    doc.setNeedAppearances(true);
+    const QString path = test::freshDir(u"pdf_field_sizes"_s) + u"/form.pdf"_s;
+    test::writeFile(path, doc.toBytes());
+    const QList<test::PdfFieldDrawing> fields = test::readFieldDrawings(path);
+    if (fields.isEmpty())
+        GTEST_SKIP() << "pypdf or poppler-utils missing";
+    ASSERT_EQ(fields.size(), 5);
+
+    for (std::size_t i = 0; i + 1 < std::size(cases); ++i) {
+        const test::PdfFieldDrawing& f = fields[qsizetype(i)];
+        const Case& c = cases[i];
+        ASSERT_EQ(f.name, u"f%1"_s.arg(i));
+        EXPECT_EQ(f.value, QString::fromUtf16(c.value));
+        EXPECT_EQ(f.defaultSize, f.pictureSize) << f.name.toStdString();
+        if (c.expected > 0) {
+            EXPECT_EQ(f.defaultSize, c.expected) << f.name.toStdString();
+            continue;
+        }
+        EXPECT_LT(f.defaultSize, c.size) << f.name.toStdString();
+        EXPECT_GT(f.defaultSize, 6) << f.name.toStdString();
+        // Just small enough: the text ends within a few tenths of a point before the inner edge.
+        for (const auto* words : {&f.redrawn, &f.ownPicture}) {
+            ASSERT_FALSE(words->isEmpty()) << f.name.toStdString();
+            EXPECT_GT(words->last().xMax, f.xMax - 2 - 0.5) << f.name.toStdString();
+        }
+    }
+    // What fits stands whole in its field; what does not fit even at 6 pt is drawn at 6 pt.
+    const QStringList faults = test::fieldsNotDrawnWhole(fields.mid(0, 3));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_EQ(fields[4].name, u"lines"_s);
+    EXPECT_EQ(fields[4].defaultSize, 10);
+
+    // The empty field's /DA keeps the field's size for what is typed into it.
+    const test::PythonRun py = test::runPython({u"-c"_s, uR"(import sys
+from pypdf import PdfReader
+for a in PdfReader(sys.argv[1]).pages[0]['/Annots']:
+    if a.get_object()['/T'] == 'f4':
+        print(a.get_object()['/DA'].split()[1:])
+)"_s, path});
+    EXPECT_EQ(QString::fromUtf8(py.out).trimmed(), u"['10', 'Tf', '0', 'g']"_s) << py.err.constData();
+}
+
 // A PNG is drawn once however often it is placed, scaled into its box; one that does not
 // decode is an error only where the document needs it.
 TEST(PdfDocument, ImagesScaleIntoTheirBoxAndBadPngsFollowTheirRule)
@@ -439,6 +508,11 @@ TEST(PdfText, WordsBreakWhereTheirKindAllows)
         // where the first of them alone gave "Schwer-" / "behinder-" / "tenvertre-" / "tung".
         {u"Schwerbehindertenvertretung"_s, pdf::WordBreaks::Hyphenated, 52,
          dictionary ? QStringList{u"Schwerbe-"_s, u"hinderten-"_s, u"vertretung"_s} : QStringList{}},
+        // An e-mail address in a note breaks as an address, never at a syllable or a letter.
+        {u"Neu: gewerkschaftsmitglied@t-online.de"_s, pdf::WordBreaks::Hyphenated, 110,
+         {u"Neu:"_s, u"gewerkschaftsmitglied"_s, u"@t-online.de"_s}},
+        {u"Rückruf an brzeczyszczykiewicz@web.de"_s, pdf::WordBreaks::Ordinary, 100,
+         {u"Rückruf an"_s, u"brzeczyszczykiewicz"_s, u"@web.de"_s}},
         // A key printed as a head: only where a capital starts a part of three letters or more.
         {u"phonePrivate"_s, pdf::WordBreaks::Identifier, 40, {u"phone"_s, u"Private"_s}},
         {u"velunAppId"_s, pdf::WordBreaks::Identifier, 35, {u"velun"_s, u"AppId"_s}},

@@ -163,3 +163,87 @@ TEST(PictureMetadata, AWebpKeepsItsFramesAlone)
     EXPECT_EQ(cut.mid(8), whole.mid(8).chopped(100));
     EXPECT_EQ(qFromLittleEndian<quint32>(cut.constData() + 4), quint32(whole.size() - 8)) << "the size it was written with";
 }
+
+namespace {
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray length(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), length.data());
+    return length + QByteArray(type, 4) + data + QByteArray(4, '\0'); // the checksum is not read
+}
+
+QByteArray deflated(const QByteArray& data)
+{
+    return qCompress(data).mid(4); // without Qt's length in front: a zlib stream
+}
+
+QByteArray pngWith(const QByteArray& chunks)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(1, header.data());
+    qToBigEndian<quint32>(1, header.data() + 4);
+    header[8] = 8;
+    header[9] = 2;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + chunks + pngChunk("IDAT", deflated("\0\0\0\0"))
+        + pngChunk("IEND", {});
+}
+
+QByteArray iccPart(int number, int of, const QByteArray& part)
+{
+    return segment(0xE2, QByteArray("ICC_PROFILE\0", 12) + char(number) + char(of) + part);
+}
+
+QByteArray jpegWith(const QByteArray& segments)
+{
+    return QByteArray("\xff\xd8", 2) + segment(0xE0, QByteArray("JFIF\0\1\1\0\0\1\0\1\0\0", 14)) + segments
+        + segment(0xDA, QByteArray(10, '\0')) + QByteArray("\x12\x34\xff\xd9", 4);
+}
+
+} // namespace
+
+// The colour profile a picture carries, read whole before its metadata is dropped, or not at all
+// when it is broken, cut off or too large to be a real one.
+TEST(PictureMetadata, TheColourProfileIsReadWholeOrNotAtAll)
+{
+    QByteArray profile;
+    for (int i = 0; i < 3000; ++i)
+        profile += char(i * 7 % 251);
+    const QByteArray a = profile.left(1000), b = profile.mid(1000, 1000), c = profile.mid(2000);
+    const QByteArray named = QByteArray("ICC Profil\0\0", 12);
+    const qsizetype bound = 4096;
+    const QByteArray huge(bound + 1, 'x');
+    struct Case {
+        const char* what;
+        QByteArray picture;
+        QByteArray profile; // empty: none is read
+    };
+    const Case cases[] = {
+        {"PNG", pngWith(pngChunk("iCCP", named + deflated(profile))), profile},
+        {"PNG, profile after the image data", pngWith({}).insert(pngWith({}).size() - 12, pngChunk("iCCP", named + deflated(profile))), {}},
+        {"PNG, no name", pngWith(pngChunk("iCCP", QByteArray("\0\0", 2) + deflated(profile))), {}},
+        {"PNG, name without its end", pngWith(pngChunk("iCCP", QByteArray(90, 'n'))), {}},
+        {"PNG, unknown packing", pngWith(pngChunk("iCCP", QByteArray("ICC\0\1", 5) + deflated(profile))), {}},
+        {"PNG, packed data cut off", pngWith(pngChunk("iCCP", named + deflated(profile).chopped(5))), {}},
+        {"PNG, packed data broken", pngWith(pngChunk("iCCP", named + QByteArray(40, '\xee'))), {}},
+        {"PNG, unpacks beyond the bound", pngWith(pngChunk("iCCP", named + deflated(huge))), {}},
+        {"PNG, chunk longer than the file", pngWith(pngChunk("iCCP", named + deflated(profile))).left(60), {}},
+        {"JPEG in three parts", jpegWith(iccPart(1, 3, a) + iccPart(2, 3, b) + iccPart(3, 3, c)), profile},
+        {"JPEG, parts out of order", jpegWith(iccPart(3, 3, c) + iccPart(1, 3, a) + iccPart(2, 3, b)), profile},
+        {"JPEG, a part missing", jpegWith(iccPart(1, 3, a) + iccPart(3, 3, c)), {}},
+        {"JPEG, a part twice", jpegWith(iccPart(1, 2, a) + iccPart(1, 2, a) + iccPart(2, 2, b)), {}},
+        {"JPEG, counts differ", jpegWith(iccPart(1, 2, a) + iccPart(2, 3, b)), {}},
+        {"JPEG, part number 0", jpegWith(iccPart(0, 1, a)), {}},
+        {"JPEG, parts beyond the bound", jpegWith(iccPart(1, 2, huge.left(3000)) + iccPart(2, 2, huge.left(3000))), {}},
+        {"JPEG, a profile after the scan", jpegWith({}).insert(jpegWith({}).size() - 2, iccPart(1, 1, a)), {}},
+        {"JPEG, segment longer than the file", jpegWith(iccPart(1, 1, profile)).left(200), {}},
+        {"WebP", riff(riffChunk("VP8X", QByteArray(10, '\0')) + riffChunk("ICCP", profile)), profile},
+        {"WebP, beyond the bound", riff(riffChunk("ICCP", huge)), {}},
+        {"WebP, chunk longer than the file", riff(riffChunk("ICCP", profile)).left(100), {}},
+        {"no picture", QByteArray("ICC_PROFILE kein Bild"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(colourProfile(c.picture, bound), c.profile);
+    }
+}

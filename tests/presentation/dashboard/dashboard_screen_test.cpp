@@ -1,5 +1,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/error_view.h"
+#include "data/database/connection.h"
 #include "data/database/tables/import_records_table.h"
 #include "data/database/tables/movements_table.h"
 #include "domain/providers/active_view_provider.h"
@@ -30,13 +32,18 @@
 
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace velun;
 using test::ScreenHarness;
@@ -109,6 +116,48 @@ QString count(DashboardScreen* s, const QString& tile)
 }
 
 } // namespace
+
+// A store that another program holds: the home screen says so within moments, not after a wait
+// for each cell it reads, and "Erneut versuchen" opens the store once it is free.
+TEST(DashboardScreen, AStoreHeldByAnotherProgramIsSaidAtOnce)
+{
+    ScreenHarness h("dashboard-held");
+    const QString path = QDir::home().filePath(QStringLiteral("dashboard-held/harnwick_manager.sqlite"));
+    {
+        AppDatabase made(path);
+        test::await(made.getSettings());
+        made.close();
+    }
+    // The other program: a connection of its own that holds the file in a transaction.
+    AppDatabase other(path);
+    QSemaphore held, release;
+    const QFuture<int> holding = other.run([&](Connection& c) {
+        c.executeScript(QStringLiteral("BEGIN EXCLUSIVE;"));
+        held.release();
+        release.acquire();
+        c.executeScript(QStringLiteral("COMMIT;"));
+        return 0;
+    });
+    held.acquire();
+
+    QElapsedTimer clock;
+    clock.start();
+    auto* screen = h.push(new DashboardScreen(h.container()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "error"; }, 90000));
+    const qint64 said = clock.elapsed();
+    std::printf("the held store was said after %lld ms\n", said);
+    EXPECT_LT(said, 10000);
+    auto* view = screen->findChild<ErrorView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->messageLabel()->text(),
+              QStringLiteral("Fehler beim Laden des Dashboards: Die Datenbankdatei „") + QDir::toNativeSeparators(path)
+                  + QStringLiteral("“ wird gerade von einem anderen Programm benutzt."));
+
+    release.release();
+    test::await(holding);
+    QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "welcome"; }));
+}
 
 TEST(DashboardScreen, TilesAndCountsPerModeAndTheSwitch)
 {

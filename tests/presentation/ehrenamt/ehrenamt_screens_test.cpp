@@ -933,6 +933,108 @@ TEST(EhrenamtScreens, ChosenPictureIsStoredAsItsPixels)
     PluginRegistry::instance().clear();
 }
 
+// A picture in a wide-gamut or another RGB profile is stored with the colours a colour-managed
+// viewer shows, whatever its size: the pixels are turned into sRGB, as ImageMagick (with Little
+// CMS) does with the same profiles, before the profile is dropped with the other metadata.
+TEST(EhrenamtScreens, ChosenPictureKeepsItsColours)
+{
+    const QString magick = "/usr/bin/convert";
+    const QString profiles = "/usr/share/color/icc/ghostscript/";
+    ASSERT_TRUE(QFileInfo::exists(magick)) << "ImageMagick (Debian's imagemagick) is needed";
+    ASSERT_TRUE(QFileInfo::exists(profiles + "srgb.icc")) << "the ICC profiles of Debian's libgs-common are needed";
+    ScreenHarness h("ehrenamt-signature-colours");
+    auto picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry::instance().set<FilePicker>(picker);
+    const QString initial = pngBase64({50, 20});
+    const auto row = addMonth(h, 2025, 7);
+    const QString dir = test::freshDir("ehrenamt-signature-colour-files");
+
+    // Four patches side by side: a red, a green and a blue near the edge of the wide gamut, and
+    // a grey that shows the profile's tone curve.
+    const QStringList patches {"rgb(179,70,27)", "rgb(113,199,48)", "rgb(40,60,200)", "rgb(128,128,128)"};
+    const auto magickRun = [&](const QStringList& args) {
+        const test::PythonRun run = test::runTool(magick, args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    };
+    // `side` pixels a patch; the profile is assigned to the numbers, not converted into. The
+    // kind of PNG ImageMagick writes is asked for where it matters (it chooses a palette else).
+    const auto made = [&](const QString& name, const char* profile, int side, const QStringList& extra = {},
+                          const QString& kind = {}) {
+        QStringList args {"-size", QStringLiteral("%1x%1").arg(side)};
+        for (const QString& p : patches)
+            args << "xc:" + p;
+        args << "+append" << "+repage" << "-profile" << profiles + profile << extra << kind + dir + u'/' + name;
+        magickRun(args);
+        return dir + u'/' + name;
+    };
+    // A comment of 100,000 letters, as an argument (ImageMagick's policy reads no @file).
+    QString comment;
+    QRandomGenerator letters(3);
+    for (int i = 0; i < 100'000; ++i)
+        comment += QChar(u'a' + letters.bounded(26));
+    const QString adobeWebp = dir + "/adobe.webp";
+    const QString adobeSource = made("adobe-webp-quelle.png", "a98.icc", 60);
+    const test::PythonRun webp = test::runTool("/usr/bin/cwebp",
+        {"-quiet", "-lossless", "-metadata", "icc", adobeSource, "-o", adobeWebp});
+    ASSERT_EQ(webp.exitCode, 0) << "cwebp (Debian's webp) is needed: " << webp.err.constData();
+
+    struct Case {
+        const char* what;
+        QString path;
+        int side; // of a patch as stored
+    };
+    const Case cases[] = {
+        {"JPEG in ROMM RGB", made("romm.jpg", "rommrgb.icc", 60, {"-quality", "95"}), 60},
+        {"JPEG in Adobe RGB", made("adobe.jpg", "a98.icc", 60, {"-quality", "95"}), 60},
+        {"small PNG in Adobe RGB, with a palette", made("adobe.png", "a98.icc", 60), 60},
+        {"PNG in ROMM RGB, scaled down", made("romm-gross.png", "rommrgb.icc", 600, {}, "PNG24:"), 300},
+        {"PNG in Adobe RGB with a long comment", made("adobe-kommentar.png", "a98.icc", 60,
+            {"-set", "comment", comment}, "PNG24:"), 60},
+        {"16-bit PNG in ROMM RGB, scaled down", made("romm16.png", "rommrgb.icc", 700, {}, "PNG48:"), 300},
+        {"PNG with transparency in Adobe RGB", made("adobe-alpha.png", "a98.icc", 60,
+            {"-alpha", "set", "-region", "10x10+0+0", "-alpha", "transparent"}, "PNG32:"), 60},
+        {"WebP in Adobe RGB", adobeWebp, 60},
+    };
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What a colour-managed viewer shows: ImageMagick turns the file into sRGB.
+        const QString expectedPath = dir + "/erwartet.png";
+        magickRun({c.path, "-profile", profiles + "srgb.icc", "-depth", "8", expectedPath});
+        const QImage expected = QImage(expectedPath).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(expected.isNull());
+
+        test::await(service(h)->updateDocument(row.id, {}, {std::nullopt, std::nullopt, initial, false}));
+        picker->pickAnswers = {PickedFile {QFileInfo(c.path).fileName(), c.path, std::nullopt}};
+        QTest::mouseClick(part<QPushButton>(detail->content(), "changeSignature"), Qt::LeftButton);
+        auto* capture = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+        ASSERT_NE(capture, nullptr);
+        QTest::mouseClick(capture->tabs()->tabBar(), Qt::LeftButton, {}, capture->tabs()->tabBar()->tabRect(1).center());
+        QTest::mouseClick(capture->pickButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return test::await(service(h)->getDocumentById(row.id))->signatureImage != initial; }, 30000));
+        const QByteArray png
+            = QByteArray::fromBase64(test::await(service(h)->getDocumentById(row.id))->signatureImage->toLatin1());
+        // The numbers stored are sRGB: no profile travels along to say otherwise.
+        EXPECT_EQ(pngChunkTypes(png), (QList<QByteArray> {"IHDR", "IDAT", "IEND"}));
+        const QImage stored = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(stored.size(), QSize(4 * c.side, c.side));
+        for (int i = 0; i < patches.size(); ++i) {
+            const QRgb want = expected.pixel(expected.width() * (2 * i + 1) / 8, expected.height() / 2);
+            const QRgb got = stored.pixel(stored.width() * (2 * i + 1) / 8, stored.height() / 2);
+            const int off = std::max({std::abs(qRed(want) - qRed(got)), std::abs(qGreen(want) - qGreen(got)),
+                std::abs(qBlue(want) - qBlue(got))});
+            EXPECT_LE(off, 3) << patches[i].toStdString() << " shown as " << qRed(want) << "," << qGreen(want) << ","
+                              << qBlue(want) << ", stored as " << qRed(got) << "," << qGreen(got) << "," << qBlue(got);
+        }
+        if (c.path.contains("alpha")) {
+            EXPECT_EQ(qAlpha(stored.pixel(2, 2)), 0);
+        }
+    }
+    PluginRegistry::instance().clear();
+}
+
 TEST(EhrenamtScreens, ChangedSignatureIsStoredWithTheMonth)
 {
     ScreenHarness h("ehrenamt-change-signature");

@@ -1,4 +1,5 @@
 #include "accessibility_probe.h"
+#include "core/theme/app_theme.h"
 #include "domain/services/column_mapping_service.h"
 #include "presentation/import/column_resolution_dialog.h"
 #include "presentation/import/widgets/field_row.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -164,4 +166,61 @@ TEST(ColumnResolutionDialog, KeyboardChoiceLeavesTheFocusInTheBox)
         EXPECT_EQ(selected, QStringList { row->comboBox()->currentText() }) << row->fieldKey().toStdString();
     }
     EXPECT_TRUE(box->hasFocus());
+}
+
+namespace {
+
+// How the opened list of `box` draws each entry: "red", "grey" (no darker pixel than the grey of
+// a hint) or "text" (dark letters).
+QStringList drawnEntries(QComboBox* box)
+{
+    QStringList out;
+    QAbstractItemView* view = box->view();
+    const QImage image = view->viewport()->grab().toImage();
+    for (int i = 0; i < box->count(); ++i) {
+        const QRect rect = view->visualRect(box->model()->index(i, 0)).intersected(image.rect());
+        int red = 0, dark = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+                dark += c.red() < 80 && c.green() < 80 && c.blue() < 80;
+            }
+        }
+        out << box->itemText(i) + u'=' + (red > 0 ? QStringLiteral("red") : dark > 0 ? QStringLiteral("text") : QStringLiteral("grey"));
+    }
+    return out;
+}
+
+} // namespace
+
+// The opened list draws each entry as itself: a column in the text colour, "Ignorieren" as the
+// grey hint; the closed box's red (nothing chosen yet) or grey italics (ignored) stay its own.
+TEST(ColumnResolutionDialog, OpenedListDrawsColumnsAsColumnsAndTheHintAsHint)
+{
+    AppTheme::apply(AppTheme::lightTheme());
+    {
+        Opened o(check({"Nachname", "Vorname", "Ort", "E-Mail privat", "Straße"}));
+        ASSERT_NE(o.dialog, nullptr);
+        const struct {
+            const char* key;
+            QStringList drawn;
+        } cases[] = {
+            { "memberId", { "Nachname=text", "Vorname=text", "Ort=text", "E-Mail privat=text", "Straße=text" } },
+            { "emailPrivate", { "Ignorieren=grey", "E-Mail privat=text" } },
+        };
+        for (const auto& c : cases) {
+            QComboBox* box = o.dialog->row(QString::fromLatin1(c.key))->comboBox();
+            ASSERT_FALSE(o.dialog->row(QString::fromLatin1(c.key))->current().has_value()) << c.key;
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(test::processEventsUntil([&] { return box->view()->isVisible(); })) << c.key;
+            EXPECT_EQ(drawnEntries(box), c.drawn) << c.key;
+            QTest::keyClick(box->view(), Qt::Key_Escape);
+            ASSERT_TRUE(test::processEventsUntil([&] { return !box->view()->isVisible(); })) << c.key;
+        }
+        o.dialog->reject();
+    }
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }

@@ -15,12 +15,20 @@
 #include "presentation/import/widgets/field_row.h"
 #include "presentation/import/widgets/import_status_card.h"
 #include "presentation/import/xlsx_import_screen.h"
+#include "presentation/phone_list/delegation_import_screen.h"
+#include "qstring_printer.h"
 #include "screen_harness.h"
+#include "zip_fixtures.h"
 
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace velun;
 using test::ScreenHarness;
@@ -232,6 +240,57 @@ TEST(XlsxImportScreen, MissingColumnIsResolvedInTheDialog)
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM members WHERE last_name = 'Mustermann'"), 1);
 }
 
+// A workbook as wide as a spreadsheet allows, whose headers match none of the mapping: the
+// column dialog opens at once with every column on offer, a choice refills the other boxes, and
+// the columns chosen are imported.
+TEST(XlsxImportScreen, WidestWorkbookOpensTheColumnDialogAtOnce)
+{
+    Harness h("xlsx-wide");
+    auto* screen = h.push(new XlsxImportScreen(h.container()));
+    XlsxWriter w;
+    w.addSheet(QStringLiteral("Mitglieder"));
+    QList<XlsxValue> header, member;
+    for (int i = 1; i <= 16384; ++i) {
+        header.append(QStringLiteral("Spalte %1").arg(i));
+        member.append(i == 1 ? QStringLiteral("100001") : QStringLiteral("Wert %1").arg(i));
+    }
+    w.appendRow(header);
+    w.appendRow(member);
+    h.offer("20240115_OG Nord_all.xlsx", w.toBytes());
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    auto* dialog = ScreenHarness::waitForDialog<ColumnResolutionDialog>(180000);
+    ASSERT_NE(dialog, nullptr);
+    const qint64 opened = clock.elapsed();
+    std::printf("the dialog for 16,384 columns was open after %lld ms\n", opened);
+    EXPECT_LT(opened, 5000);
+    FieldRow* id = dialog->row("memberId");
+    FieldRow* city = dialog->row("city");
+    FieldRow* street = dialog->row("street");
+    ASSERT_TRUE(id && city && street);
+    EXPECT_EQ(id->comboBox()->count(), 16384);
+    EXPECT_EQ(city->comboBox()->count(), 16385); // "Ignorieren" first
+    EXPECT_EQ(city->comboBox()->itemText(16384), "Spalte 16384");
+
+    clock.restart();
+    city->choose("Spalte 16384");
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(street->comboBox()->count(), 16384);
+    EXPECT_FALSE(street->offeredHeaders().contains("Spalte 16384"));
+    EXPECT_EQ(id->comboBox()->count(), 16384);
+    id->choose("Spalte 1");
+    dialog->row("lastName")->choose("Spalte 2");
+    dialog->row("firstName")->choose("Spalte 3");
+    ASSERT_TRUE(dialog->importButton()->isEnabled());
+    QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(screen, "success"));
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM members WHERE member_id = '100001' AND last_name = 'Wert 2' "
+                      "AND first_name = 'Wert 3' AND city = 'Wert 16384'"),
+              1);
+}
+
 TEST(LfImportScreen, WorksUnitAndDateComeFromTheForm)
 {
     Harness h("lf-import");
@@ -296,4 +355,48 @@ TEST(LfImportScreen, UntouchedDateIsTheMomentTheScreenOpened)
     const qint64 stored = h.count("SELECT import_date FROM import_records");
     EXPECT_GE(stored, before);
     EXPECT_LE(stored, after);
+}
+
+namespace {
+
+// A workbook of about `size` bytes whose sheet unpacks to 110 MB of blanks: over a hundred times
+// its size. A stored part of random bytes, which no import reads, brings it to its size.
+QByteArray unpackingBomb(qint64 size)
+{
+    const QByteArray blanks(110 * 1024 * 1024, ' ');
+    QRandomGenerator noise(11);
+    const auto made = [&](qint64 fill) {
+        QByteArray bytes(fill, '\0');
+        noise.seed(11);
+        noise.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        return test::makeWorkbook(blanks, {{"xl/media/fill.bin", bytes}});
+    };
+    const qint64 first = made(800'000).size();
+    return made(800'000 + size - first);
+}
+
+} // namespace
+
+// Both imports of workbooks, the member workbook and the call list, refuse a file that unpacks to
+// far more than its size in one wording with one bound, whatever its exact size.
+TEST(XlsxImportScreen, AnUnpackingBombIsRefusedInOneWording)
+{
+    const QString said = "Die Arbeitsmappe ist zu groß: Sie enthält entpackt mehr als das Hundertfache ihrer Größe.";
+    Harness h("xlsx-bomb");
+    auto* members = h.push(new XlsxImportScreen(h.container()));
+    // Around a hundredth of 100 MB: the megabytes a hundred times the size comes to differ.
+    for (const qint64 size : {qint64(1'040'000), qint64(1'050'000)}) {
+        SCOPED_TRACE(size);
+        const QByteArray bomb = unpackingBomb(size);
+        ASSERT_LT(std::abs(bomb.size() - size), 1000);
+        h.offer("20240115_OG Nord_all.xlsx", bomb);
+        QTest::mouseClick(members->pickButton(), Qt::LeftButton);
+        EXPECT_TRUE(h.waitForMessage("Fehler beim Auswählen der Datei: " + said)) << h.messages().join(u'\n').toStdString();
+        auto* calls = h.push(new DelegationImportScreen(h.container()));
+        test::await(calls->restored());
+        test::await(calls->openFile(QStringLiteral("anrufliste.xlsx"), bomb));
+        EXPECT_EQ(h.messages().value(h.messages().size() - 1), "Fehler beim Öffnen: " + said);
+        h.navigator()->pop();
+        ScreenHarness::settle();
+    }
 }

@@ -157,7 +157,7 @@ TEST(MemberCardScreen, ShowsEveryRowOfAFullMemberWithItsDerivedValues)
         m.velunAppId = QStringLiteral("A-1");
         m.mobilePrivate = QStringLiteral("0170 111 / 0171 222");
         m.mobilePrivate2 = QStringLiteral("0170 111");
-        m.phonePrivate = QStringLiteral("0341 1 / 0341 2");
+        m.phonePrivate = QStringLiteral("0341 1234567 / 0341 2");
         m.emailPrivate = QStringLiteral("ada@privat.de");
         m.company1 = QStringLiteral("DB");
         m.location1 = QStringLiteral("Werk Nord");
@@ -182,7 +182,7 @@ TEST(MemberCardScreen, ShowsEveryRowOfAFullMemberWithItsDerivedValues)
         {"Velun App ID", "A-1"},
         {"Handy 1", "0170 111"},
         {"Handy 2", "0171 222"},
-        {"Telefon", "0341 1  ·  0341 2"},
+        {"Telefon", "0341 1234567  ·  0341 2"},
         {"E-Mail (privat)", "ada@privat.de"},
         {"Unternehmen", "DB"},
         {"Betrieb", "Werk Nord"},
@@ -533,7 +533,7 @@ TEST(MemberCardScreen, SavingToTheAddressBook)
     EXPECT_TRUE(book->written[0].note.isEmpty());
 
     auto* full = c.open(member([](MemberData& m) {
-        m.mobilePrivate = QStringLiteral("0170 1 / 0170 2");
+        m.mobilePrivate = QStringLiteral("0170 1111111 / 0170 2");
         m.mobilePrivate2 = QStringLiteral("0171 3");
         m.phonePrivate = QStringLiteral("0341 4");
         m.emailPrivate = QStringLiteral("p@x.de");
@@ -545,7 +545,7 @@ TEST(MemberCardScreen, SavingToTheAddressBook)
     ASSERT_TRUE(test::processEventsUntil([&] { return book->written.size() == 2; }));
     const ContactCard& contact = book->written[1];
     EXPECT_EQ(contact.phones,
-        (QList<ContactPhone> {{"0170 1", ContactLabel::Mobile}, {"0170 2", ContactLabel::Mobile},
+        (QList<ContactPhone> {{"0170 1111111", ContactLabel::Mobile}, {"0170 2", ContactLabel::Mobile},
             {"0171 3", ContactLabel::Mobile}, {"0341 4", ContactLabel::Home}}));
     EXPECT_EQ(contact.emails, (QList<ContactEmail> {{"p@x.de", ContactLabel::Home}, {"a@x.de", ContactLabel::Work}}));
     EXPECT_EQ(contact.company, QStringLiteral("DB"));

@@ -307,6 +307,33 @@ TEST(MemberExportScreen, ExportsAndSavesWorkbookAndPdf)
     }
 }
 
+// The keyboard stays on "Als PDF exportieren" through an export, which disables it while it
+// runs: the next Return exports again instead of leaving the screen by "Zurück".
+TEST(MemberExportScreen, KeyboardStaysOnTheExportButtonThroughTheExport)
+{
+    test::FakePlatform platform;
+    ScreenHarness h(u"member_export_focus"_s);
+    test::insertMembers(*h.database(), {memberRow(u"1"_s, u"Anna"_s, u"Berg"_s)});
+    auto* s = h.push(new MemberExportScreen(h.container(), std::nullopt, u"mitglieder"_s));
+    test::processEventsUntil([&] { return s->givenMembers().size() == 1; });
+    s->pdfChoice()->click();
+    const QString dir = test::freshDir(u"member_export_focus_files"_s);
+    platform.filePicker->saveAnswers = {dir + u"/a.pdf"_s, dir + u"/b.pdf"_s};
+    const auto focused = [] {
+        QWidget* w = QApplication::focusWidget();
+        return w ? (w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName()) : u"(nothing)"_s;
+    };
+    s->exportButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s->exportButton(), Qt::Key_Return);
+    ASSERT_TRUE(h.waitForMessage(u"PDF exportiert"_s, 30000));
+    EXPECT_TRUE(test::processEventsUntil([&] { return s->exportButton()->hasFocus(); })) << focused();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return h.messages().count(u"PDF exportiert"_s) == 2; }, 30000))
+        << focused();
+    EXPECT_EQ(h.navigator()->top(), s);
+    EXPECT_EQ(platform.filePicker->saveRequests.size(), 2);
+}
+
 TEST(MemberExportScreen, LfWorkbookKeepsTheBuiltInTitlesAndFailuresAreShown)
 {
     if (!test::pythonHas(u"openpyxl"_s))

@@ -14,6 +14,14 @@
 #include "presentation/member/widgets/add_sbv_sheet.h"
 #include "presentation/member/widgets/contact_button.h"
 #include "presentation/member/widgets/member_list_item.h"
+#include "core/widgets/number_choice_dialog.h"
+#include "data/database/tables/member_changes_table.h"
+#include "domain/services/column_mapping_service.h"
+#include "domain/services/csv_import_service.h"
+#include "domain/services/phone_list_filter.h"
+#include "presentation/phone_list/phone_list_screen.h"
+#include "presentation/phone_list/widgets/phone_member_card_delegate.h"
+#include "presentation/phone_list/widgets/phone_member_model.h"
 
 #include "fake_platform.h"
 #include "member_fixtures.h"
@@ -23,11 +31,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
+#include <QTextLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace velun;
+using namespace Qt::StringLiterals;
 using test::memberRow;
 using test::ScreenHarness;
 
@@ -457,4 +468,220 @@ TEST(GroupFilterButton, LabelsModesAndMenu)
     EXPECT_EQ(ogMenu->actions().size(), 6);
     for (QAction* a : ogMenu->actions())
         EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+}
+
+namespace {
+
+// A master-data file whose members differ only in their mobile field.
+QByteArray mobileFile(const QList<std::pair<QString, QString>>& idAndMobile)
+{
+    const ColumnMapping mapping = ColumnMappingService::defaultStammdatenMapping();
+    QStringList lines;
+    QStringList headers;
+    for (const auto& [key, header] : mapping)
+        headers << header;
+    lines << headers.join(u';');
+    for (const auto& [id, mobile] : idAndMobile) {
+        QStringList cells;
+        for (const auto& [key, header] : mapping) {
+            cells << (key == u"memberId"        ? id
+                    : key == u"firstName"     ? QStringLiteral("Vorname")
+                    : key == u"lastName"      ? QStringLiteral("Nachname") + id
+                    : key == u"mobilePrivate" ? mobile
+                                              : QString());
+        }
+        lines << cells.join(u';');
+    }
+    return (lines.join(u'\n') + u'\n').toUtf8();
+}
+
+ImportResult importMobiles(ScreenHarness& h, const QByteArray& file)
+{
+    return test::await(CsvImportService(h.database())
+            .importStammdatenWithMapping(file, QStringLiteral("20240115_OG Test_all.csv"), QStringLiteral("og"),
+                QDateTime(QDate(2024, 1, 15), QTime(0, 0)), QStringLiteral("OG Test"),
+                ColumnMappingService::defaultStammdatenMapping()));
+}
+
+QStringList chooserEntries(NumberChoiceDialog* d)
+{
+    QStringList out;
+    auto* list = d->findChild<QListWidget*>(QStringLiteral("numbers"));
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+// Mobile numbers as people write them, through the real import into the store, shown and called
+// from the member list: a slash after an area code is part of the number, a slash or "oder"
+// between two whole numbers parts them.
+TEST(MemberListScreen, MobileFieldsOfAnImportAreStoredShownAndCalledAsWritten)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("member_list_mobiles");
+    struct Case {
+        const char* mobile;
+        std::optional<QString> first, second; // Handy 1 and Handy 2 in the store
+        QStringList offered; // the numbers a call offers to choose from; none: it dials at once
+        QStringList dialled; // the link of each number, taken in turn
+    };
+    const Case cases[] = {
+        { "0171/1234567", u"0171/1234567"_s, {}, {}, { "tel:01711234567" } },
+        { "0160 / 1234567", u"0160 / 1234567"_s, {}, {}, { "tel:01601234567" } },
+        { "+49 171/1234567", u"+49 171/1234567"_s, {}, {}, { "tel:+491711234567" } },
+        { "0151/0150261", u"0151/0150261"_s, {}, {}, { "tel:01510150261" } },
+        { "0171 2223334 oder 0160 1234567", u"0171 2223334"_s, u"0160 1234567"_s, { "0171 2223334", "0160 1234567" },
+            { "tel:01712223334", "tel:01601234567" } },
+        { "0231 1234567 / 0171 9876543", u"0231 1234567"_s, u"0171 9876543"_s, { "0231 1234567", "0171 9876543" },
+            { "tel:02311234567", "tel:01719876543" } },
+        { "0341 9112106 bzw. (0170) 0299922", u"0341 9112106"_s, u"(0170) 0299922"_s,
+            { "0341 9112106", "(0170) 0299922" }, { "tel:03419112106", "tel:01700299922" } },
+        { "0171 1234567, 0160 7654321 | 0151 1112223", u"0171 1234567"_s, u"0160 7654321 / 0151 1112223"_s,
+            { "0171 1234567", "0160 7654321", "0151 1112223" },
+            { "tel:01711234567", "tel:01607654321", "tel:01511112223" } },
+    };
+    QList<std::pair<QString, QString>> rows;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        rows.append({ QString::number(i + 1), QString::fromUtf8(cases[i].mobile) });
+    const QByteArray file = mobileFile(rows);
+    ASSERT_TRUE(importMobiles(h, file).success);
+    auto* s = open(h);
+
+    // One press of "Anrufen" on the member's card in the list: the numbers offered (none when it
+    // dials at once) and the link dialled when the `pick`th offered number is taken.
+    struct Call {
+        QStringList offered;
+        QString link;
+    };
+    const auto call = [&](const QString& id, int pick) {
+        Call out;
+        const qsizetype before = platform.urlLauncher->launched.size();
+        EXPECT_TRUE(clickButton(s, id, "Anrufen"));
+        NumberChoiceDialog* chooser = nullptr;
+        test::processEventsUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<NumberChoiceDialog*>(w); d && d->isVisible())
+                    chooser = d;
+            }
+            return chooser || platform.urlLauncher->launched.size() > before;
+        }, 3000);
+        if (chooser) {
+            out.offered = chooserEntries(chooser);
+            auto* list = chooser->findChild<QListWidget*>(QStringLiteral("numbers"));
+            if (pick < list->count())
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(pick)).center());
+            else
+                QTest::keyClick(chooser, Qt::Key_Escape);
+            test::processEventsUntil([&] { return !chooser->isVisible(); }, 3000);
+            test::processEventsUntil([&] { return platform.urlLauncher->launched.size() > before; }, 1000);
+        }
+        if (platform.urlLauncher->launched.size() > before)
+            out.link = platform.urlLauncher->launched.last().toString();
+        return out;
+    };
+
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const QString id = QString::number(i + 1);
+        SCOPED_TRACE(c.mobile);
+        const auto stored = test::await(h.database()->run([id](Connection& conn) {
+            return conn.select<MembersTable>({ .where = u"member_id = ?"_s, .params = { id } });
+        }));
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].mobilePrivate, c.first);
+        EXPECT_EQ(stored[0].mobilePrivate2, c.second);
+        EXPECT_EQ(PhoneListFilter::shownNumbers(stored[0]), QStringList { *c.first }); // the phone list's card
+
+        QStringList offered, dialled;
+        for (int pick = 0; pick < c.dialled.size(); ++pick) {
+            const Call made = call(id, pick);
+            if (pick == 0)
+                offered = made.offered;
+            dialled << made.link;
+        }
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(dialled, c.dialled);
+    }
+
+    // A mobile field kept whole shows whole on the phone list; two numbers show apart.
+    MemberData kept;
+    kept.mobilePrivate = u"0151/0150261"_s;
+    EXPECT_EQ(PhoneListFilter::shownNumbers(kept), QStringList { u"0151/0150261"_s });
+    kept.mobilePrivate = u"0231 1234567 / 0171 9876543"_s;
+    EXPECT_EQ(PhoneListFilter::shownNumbers(kept), (QStringList { u"0231 1234567"_s, u"0171 9876543"_s }));
+
+    // What an earlier import stored cut in two is put right by the next import of the same file,
+    // with a change for each of the two fields.
+    test::await(h.database()->run([](Connection& conn) {
+        conn.query(u"UPDATE members SET mobile_private = '0171', mobile_private2 = '1234567' WHERE member_id = '1'"_s);
+    }));
+    ASSERT_TRUE(importMobiles(h, file).success);
+    const auto again = test::await(h.database()->run([](Connection& conn) {
+        return conn.select<MembersTable>({ .where = u"member_id = '1'"_s });
+    }));
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].mobilePrivate, u"0171/1234567"_s);
+    EXPECT_EQ(again[0].mobilePrivate2, std::nullopt);
+    const auto changes = test::await(h.database()->run([](Connection& conn) {
+        return conn.select<MemberChangesTable>({ .where = u"member_id = '1'"_s, .orderBy = u"field"_s });
+    }));
+    QStringList seen;
+    for (const MemberChangeData& ch : changes)
+        seen << ch.field.value_or(QString()) + u": "_s + ch.oldValue.value_or(u"-"_s) + u" -> "_s + ch.newValue.value_or(u"-"_s);
+    EXPECT_EQ(seen, (QStringList { u"mobilePrivate: 0171 -> 0171/1234567"_s, u"mobilePrivate2: 1234567 -> -"_s }));
+}
+
+namespace {
+
+// Where the middle of a word of the line is drawn (the place between its first two letters).
+double drawnAt(const QString& text, const QString& word)
+{
+    QTextLayout layout(text, QApplication::font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    const qsizetype at = text.indexOf(word);
+    EXPECT_GE(at, 0) << word.toStdString();
+    return line.cursorToX(int(at + 1));
+}
+
+// Whether the words are drawn in this order, left to right.
+bool drawnInOrder(const QString& text, const QStringList& words)
+{
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        if (drawnAt(text, words[i - 1]) >= drawnAt(text, words[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A name that starts with a right-to-left override turns only itself around, not the row.
+TEST(MemberListScreen, ADirectionControlStaysInsideItsField)
+{
+    ScreenHarness h("member_list_isolated");
+    const QString rlo(QChar(0x202E));
+    test::insertMembers(*h.database(), { memberRow("9", "Kurt", rlo + "Koch", [&](auto& m) {
+        m.company1 = rlo + "Bahn";
+        m.workLocation = QStringLiteral("Werk 3");
+        m.ogName = rlo + "Nord";
+        m.mobilePrivate = QStringLiteral("0171 1234567");
+    }) });
+    auto* s = open(h);
+    ASSERT_EQ(s->shownMembers().size(), 1);
+    const QString row = s->listView()->model()->index(0, 0).data(Qt::DisplayRole).toString();
+    EXPECT_TRUE(drawnInOrder(row, { "Koch", ", ", "Kurt" }));
+    EXPECT_TRUE(drawnInOrder(MemberListItem::companyLine(s->shownMembers().at(0)), { "Bahn", " \u2022 ", "Werk" }));
+    // The stored name stays as it was.
+    EXPECT_EQ(s->shownMembers().at(0).lastName, rlo + "Koch");
+
+    auto* phones = h.push(new PhoneListScreen(h.container()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return phones->stateName() == u"list"; }));
+    const PhoneMemberCard card = phones->model()->cardAt(0);
+    EXPECT_TRUE(drawnInOrder(card.title, { "Koch", ", ", "Kurt" }));
+    EXPECT_TRUE(drawnInOrder(PhoneMemberCardDelegate::lineText(card), { "OG", "Nord", " | ", "0171" }));
 }

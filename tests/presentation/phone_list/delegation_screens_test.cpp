@@ -173,6 +173,56 @@ TEST(DelegationExportScreen, BoxesTickedByAssistiveToolsOrKeyboardDecideTheExpor
     EXPECT_TRUE(s->exportButton()->isEnabled());
 }
 
+// A click on a row's text ticks its box as a click on the box does: a delegate's name, note and
+// badge, "Alle auswählen", a field, a format's title and its subtitle.
+TEST(DelegationExportScreen, AClickOnARowsTextTicksItsBox)
+{
+    ScreenHarness h("delegation-export-rows");
+    DelegateService delegates(h.database());
+    await(delegates.createDelegate(u"Anna"_s, u"og"_s, std::nullopt, u"Frühschicht"_s));
+    await(delegates.createDelegate(u"Bernd"_s, u"og"_s, std::nullopt));
+    auto* s = h.push(new DelegationExportScreen(h.container()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return s->stateName() == u"form"_s && s->delegateCheckBoxes().size() == 2; }));
+    const auto click = [](QCheckBox* box, const char* part) {
+        auto* label = box->parentWidget()->findChild<QLabel*>(QString::fromLatin1(part));
+        ASSERT_NE(label, nullptr) << part;
+        ASSERT_TRUE(label->isVisible()) << part;
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(4, label->height() / 2));
+    };
+    QCheckBox* annaBox = s->delegateCheckBoxes()[0];
+
+    click(annaBox, "title");
+    EXPECT_TRUE(annaBox->isChecked());
+    EXPECT_EQ(s->allCheckBox()->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(annaBox->hasFocus());
+    click(annaBox, "subtitle");
+    EXPECT_FALSE(annaBox->isChecked());
+    click(annaBox, "badge");
+    EXPECT_TRUE(annaBox->isChecked());
+
+    click(s->allCheckBox(), "title");
+    EXPECT_EQ(s->allCheckBox()->checkState(), Qt::Checked);
+    EXPECT_TRUE(s->delegateCheckBoxes()[1]->isChecked());
+    click(s->allCheckBox(), "title");
+    EXPECT_EQ(s->allCheckBox()->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(annaBox->isChecked());
+
+    click(s->fieldCheckBox(DelegationExportField::address), "title");
+    click(s->fieldCheckBox(DelegationExportField::name), "title"); // stays ticked
+    EXPECT_EQ(s->chosenFields(), QList({DelegationExportField::name, DelegationExportField::mobile,
+        DelegationExportField::landline, DelegationExportField::address}));
+
+    click(s->excelCheckBox(), "title");
+    EXPECT_TRUE(s->excelCheckBox()->isChecked());
+    click(s->excelCheckBox(), "subtitle");
+    EXPECT_FALSE(s->excelCheckBox()->isChecked());
+    click(s->pdfCheckBox(), "subtitle");
+    EXPECT_TRUE(s->pdfCheckBox()->isChecked());
+    // The box itself still ticks once a click.
+    QTest::mouseClick(s->jsonCheckBox(), Qt::LeftButton);
+    EXPECT_FALSE(s->jsonCheckBox()->isChecked());
+}
+
 TEST(DelegationExportScreen, WritesOneFilePerDelegateAndSkipsThoseWithoutMembers)
 {
     ScreenHarness h("delegation-export-run");

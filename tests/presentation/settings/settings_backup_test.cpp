@@ -6,6 +6,7 @@
 #include "core/widgets/text_form_field.h"
 #include "data/database/tables/auditors_table.h"
 #include "data/database/tables/board_members_table.h"
+#include "data/database/tables/phone_call_records_table.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/dashboard_providers.h"
 #include "domain/services/notification_service.h"
@@ -300,6 +301,39 @@ TEST(SettingsBackup, ImportWithoutConflictReportsCountsAndDanglingDelegates)
         "Import erfolgreich – 1 Telefonlisten-Einträge ohne gültige Delegierten-Zuordnung übernommen"));
     EXPECT_TRUE(ScreenHarness::noDialog<SyncConflictDialog>());
     EXPECT_EQ(openBoard(h), QStringList { "200" });
+}
+
+// A backup from a later version: the import dialog says so and names what this version leaves
+// out before anything is taken; the rest is imported by the usual rules.
+TEST(SettingsBackup, ABackupFromANewerVersionSaysWhatIsLeftOut)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("settings-import-newer");
+    auto* screen = openLoaded(h);
+    platform.filePicker->pickAnswers = { jsonFile(R"({
+  "version": "9.0.0", "exportDate": "2031-03-05T10:00:00.000",
+  "settings": {"ogName": "OG Zukunft", "themeColour": "violett"},
+  "phoneList": [{"memberId": "600", "priority": 1,
+                 "callRecords": [{"callDate": "2031-01-02T10:00:00.000", "mood": "gut"}]}],
+  "calendar": [{"day": "2031-01-01"}]
+})") };
+
+    screen->importButton()->click();
+    auto* options = ScreenHarness::waitForDialog<ConfigImportDialog>();
+    ASSERT_TRUE(options);
+    auto* note = options->findChild<QLabel*>("unknownContentText");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Die Datei stammt von einer neueren Programmversion (9.0.0; diese Version: 2.7.1). "
+                            "Diese Version kennt nicht alle Einträge; nicht übernommen werden: "
+                            "„settings.themeColour“, „phoneList.priority“, „phoneList.callRecords.mood“, "
+                            "„calendar“.");
+    options->confirmButton()->click();
+    ASSERT_TRUE(h.waitForMessage("Import erfolgreich: 1 Einstellungen, 0 Vorstandsmitglieder, 0 Kassenprüfer, "
+                                 "0 Streikleiter"));
+    EXPECT_EQ(row(h).ogName, "OG Zukunft");
+    EXPECT_EQ(test::await(h.database()->run([](Connection& c) { return c.select<PhoneCallRecordsTable>({}).size(); })),
+              1);
 }
 
 TEST(SettingsFactoryReset, DeletesMembersBoardAndSettingsButKeepsTheRest)

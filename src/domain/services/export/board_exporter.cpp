@@ -84,7 +84,9 @@ public:
                     {.name = formColumns[i].key + u'_' + QString::number(counter_++), .height = 14, .fontSize = 7})));
             } else {
                 const double size = i == 6 ? 6 : 7;
-                cells.append(pdf::TableCell::text(values[i], {.size = size}));
+                // Two numbers in one phone field break between them, as in the board list.
+                const bool phone = formColumns[i].key == u"telefon" || formColumns[i].key == u"handy";
+                cells.append(pdf::TableCell::text(phone ? pdf_field_format::pdfPhone(values[i]) : values[i], {.size = size}));
             }
         }
         return cells;

@@ -302,6 +302,9 @@ QByteArray JubileeExporter::buildJubileesPdf(const QList<JubileeMember>& rows, i
 
     const pdf::TextStyle bold{.face = pdf::FontFace::Bold};
     const pdf::TextStyle monthStyle{.size = 16, .face = pdf::FontFace::Bold, .color = pdf::Color::hex(u"#2E7D32")};
+    // Every month's table at the widths of the widest contents of the year, so the columns
+    // stand at the same places from month to month.
+    QList<std::shared_ptr<pdf::PdfTable>> tables;
     for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it) {
         const QString month = ExporterBase::formatMonth(QDate(year, it.key(), 1));
         doc.add(pdf::spacer(16));
@@ -316,6 +319,7 @@ QByteArray JubileeExporter::buildJubileesPdf(const QList<JubileeMember>& rows, i
                              pdf::TableCell::text(u"Jahre"_s, bold, pdf::Align::Center).middle(),
                              pdf::TableCell::text(u"Kontakt"_s, bold).middle()},
                             pdf::Color::hex(u"#C8E6C9"));
+        tables.append(table);
         for (const JubileeMember& j : it.value()) {
             const MemberData& m = j.member;
             const std::optional<QString> phone = listPhone(m);
@@ -328,6 +332,7 @@ QByteArray JubileeExporter::buildJubileesPdf(const QList<JubileeMember>& rows, i
         // A month that runs over a page says so at the top of the next one.
         doc.add(pdf::continued(table, {pdf::text(month + u" (Fortsetzung)"_s, monthStyle), pdf::spacer(8)}));
     }
+    pdf::PdfTable::shareWidths(tables);
     doc.add(pdf::spacer(24));
     doc.add(pdf::divider());
     doc.add(pdf::spacer(8));

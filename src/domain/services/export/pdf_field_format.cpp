@@ -32,12 +32,66 @@ QString pdfAddress(const std::optional<QString>& street, const std::optional<QSt
 
 QString pdfPhone(const std::optional<QString>& phone)
 {
-    QString t = phone.value_or(QString()).trimmed();
-    t.replace(u' ', QChar(0x00A0));
-    // Of two numbers in one field ("0231 1234567 / 0171 9876543") a line may end between them:
-    // after a separator that a number of its own follows ("+49 (0) 171 / 123 456 789" is one).
-    static const QRegularExpression between(QStringLiteral("([/,;])\u00A0+(?=[+0(])"));
-    return t.replace(between, QStringLiteral("\\1 "));
+    const QString t = phone.value_or(QString()).trimmed();
+    // The field as words between runs of white space. A line may end only between two numbers
+    // and around words: after a separator that a new number follows ("0231 1234567 / 0171
+    // 9876543"; a slash only after seven digits, so "0160 / 1234567" and "+49 (0) 171 / 123 456
+    // 789" are one number), at a wide gap, before a "+", and on either side of a word ("0341
+    // 9112106 oder 0170 0299922", "0231-9726603 (abends)"). Every other blank is a no-break space.
+    struct Word {
+        qsizetype begin, end; // the word, and the white space after it up to the next
+        qsizetype next;
+    };
+    QList<Word> words;
+    for (qsizetype i = 0; i < t.size();) {
+        Word w{i, i, i};
+        while (w.end < t.size() && !t.at(w.end).isSpace())
+            ++w.end;
+        w.next = w.end;
+        while (w.next < t.size() && t.at(w.next).isSpace())
+            ++w.next;
+        words.append(w);
+        i = w.next;
+    }
+    const auto hasLetter = [&](const Word& w) {
+        for (qsizetype k = w.begin; k < w.end; ++k)
+            if (t.at(k).isLetter())
+                return true;
+        return false;
+    };
+    QString out;
+    out.reserve(t.size());
+    qsizetype digits = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const Word& w = words.at(i);
+        for (qsizetype k = w.begin; k < w.end; ++k)
+            digits += t.at(k).isDigit();
+        out += QStringView(t).mid(w.begin, w.end - w.begin);
+        if (i + 1 == words.size())
+            break;
+        const Word& n = words.at(i + 1);
+        const QChar last = t.at(w.end - 1), first = t.at(n.begin);
+        const bool newNumber = first == u'+' || first == u'0' || first == u'(';
+        const bool separated
+            = newNumber && ((last == u'/' && digits >= 7) || last == u',' || last == u';' || last == u'|');
+        const QStringView gap = QStringView(t).mid(w.end, n.begin - w.end);
+        if (separated || first == u'+' || gap.size() > 1 || hasLetter(w) || hasLetter(n)) {
+            out += gap;
+        } else {
+            for (const QChar c : gap)
+                out += c == u' ' ? QChar(0x00A0) : c;
+        }
+    }
+    return out;
+}
+
+QString pdfNumbersWhole(const QString& text)
+{
+    // "0171 2345678", "0160 / 1234567", "+49 (0) 171 2345678"; a date before its note
+    // ("02.03.2025: Rückruf") and words keep their blanks.
+    static const QRegularExpression inNumber(QStringLiteral("(?<=[0-9)/]) (?=[0-9(/])"));
+    QString out = text;
+    return out.replace(inNumber, QStringLiteral("\u00A0"));
 }
 
 QString pdfEmail(const std::optional<QString>& email)

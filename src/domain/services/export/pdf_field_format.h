@@ -13,9 +13,13 @@ QString pdfStackedName(const QString& a, const QString& b);
 // The street above postcode and city.
 QString pdfAddress(const std::optional<QString>& street, const std::optional<QString>& postcode,
                    const std::optional<QString>& city);
-// The number trimmed, its blanks made no-break spaces so it is never broken; two numbers in one
-// field break only between them, after the "/", "," or ";" that parts them.
+// The number trimmed, its blanks made no-break spaces so it is never broken; a field of two
+// numbers breaks only between them (after the "/", "," or ";" that parts them, around an
+// "oder"), and a note in words after a number ("(abends)") may go to the next line.
 QString pdfPhone(const std::optional<QString>& phone);
+// Running text (a call note) whose phone numbers stay whole: a blank between two groups of
+// digits is a no-break space.
+QString pdfNumbersWhole(const QString& text);
 // The address trimmed, broken before its first "@" (unless it starts with one).
 QString pdfEmail(const std::optional<QString>& email);
 // "dd.MM." above the year.

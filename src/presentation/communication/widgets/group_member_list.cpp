@@ -1,5 +1,6 @@
 #include "presentation/communication/widgets/group_member_list.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/row_actions_view.h"
 
@@ -46,7 +47,7 @@ QVariant GroupMemberModel::data(const QModelIndex& index, int role) const
     if (role == Qt::AccessibleTextRole && describe_)
         return describe_(m);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m.firstName + u' ' + m.lastName;
+        return isolated(m.firstName) + u' ' + isolated(m.lastName);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/dashboard/widgets/birthday_card.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
@@ -116,7 +117,7 @@ BirthdayCard::BirthdayCard(
     QList<CongratsEntry> entries;
     for (int i = 0; i < members.size(); ++i) {
         const MemberData& m = members[i];
-        const QString name = m.firstName + u' ' + m.lastName;
+        const QString name = isolated(m.firstName) + u' ' + isolated(m.lastName);
         names_ << name;
         CongratsEntry e;
         e.source = i;
@@ -183,7 +184,7 @@ JubileeCard::JubileeCard(
     for (int i = 0; i < jubilees.size(); ++i) {
         const JubileeMember& j = jubilees[i];
         const MemberData& m = j.member;
-        const QString name = m.firstName + u' ' + m.lastName;
+        const QString name = isolated(m.firstName) + u' ' + isolated(m.lastName);
         names_ << name;
         CongratsEntry e;
         e.source = i;

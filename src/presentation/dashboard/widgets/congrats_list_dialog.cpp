@@ -1,5 +1,6 @@
 #include "presentation/dashboard/widgets/congrats_list_dialog.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/errors/app_exception.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/symbol_icon.h"
@@ -136,7 +137,7 @@ void CongratsListDialog::showEntries(QList<CongratsEntry> entries)
 
 void CongratsListDialog::addPerson(CongratsEntry& entry, const MemberData& member)
 {
-    entry.lines.append({member.firstName + u' ' + member.lastName, CongratsEntry::LineStyle::Name});
+    entry.lines.append({isolated(member.firstName) + u' ' + isolated(member.lastName), CongratsEntry::LineStyle::Name});
 }
 
 void CongratsListDialog::addContactActions(CongratsEntry& entry, const MemberData& member)

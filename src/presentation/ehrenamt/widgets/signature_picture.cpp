@@ -7,6 +7,7 @@
 #include "formats/picture/png_reduced_reader.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -26,6 +27,8 @@ constexpr int decoderLimitMb = 256;
 // What writers put beside the pixels of an ordinary PNG (its resolution, gamma, a short comment,
 // a compact sRGB profile) is no reason to encode it anew.
 constexpr qsizetype metadataAllowance = 4096;
+// Real colour profiles take a few kilobytes; a larger one is not unpacked.
+constexpr qsizetype maxProfileBytes = 1024 * 1024;
 
 AppException notAPicture()
 {
@@ -105,6 +108,31 @@ QImage reducedPng(const QByteArray& bytes, QSize size)
     return image;
 }
 
+// The colours as a colour-managed viewer shows them: the pixels are turned into sRGB by the
+// file's profile, since the stored picture carries none and the form and the preview draw its
+// numbers as sRGB. True when the picture carried a profile other than sRGB; a profile the
+// toolkit cannot read (a table-based one, grey or CMYK) leaves the pixels as they are.
+bool turnIntoSrgb(QImage& image, const QByteArray& profile)
+{
+    if (profile.isEmpty())
+        return false;
+    const QColorSpace space = QColorSpace::fromIccProfile(profile);
+    if (space == QColorSpace(QColorSpace::SRgb))
+        return false;
+    // The toolkit also takes a grey profile for an RGB one; the header says which it is.
+    const bool rgbProfile = profile.size() >= 20 && profile.mid(16, 4) == "RGB ";
+    const QImage::Format f = image.format();
+    if (!space.isValid() || !rgbProfile || f == QImage::Format_Grayscale8 || f == QImage::Format_Grayscale16
+        || f == QImage::Format_Mono || f == QImage::Format_MonoLSB)
+        return true;
+    // Qt 6.4 turns a palette's colours wrongly; the pixels themselves it turns right.
+    if (f == QImage::Format_Indexed8)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.setColorSpace(space);
+    image.convertToColorSpace(QColorSpace::SRgb);
+    return true;
+}
+
 } // namespace
 
 QByteArray signaturePngFromFile(const PickedFile& file)
@@ -115,6 +143,7 @@ QByteArray signaturePngFromFile(const PickedFile& file)
         throw AppException(QStringLiteral("Die Datei ist zu groß für eine Unterschrift (mehr als %1 MB).")
                                .arg(maxFileBytes / (1024 * 1024)));
     QByteArray bytes = file.bytes ? *file.bytes : ChosenFile::readNow(file.path, maxFileBytes);
+    const QByteArray profile = colourProfile(bytes, maxProfileBytes);
     // What a picture carries beside its pixels (a text or colour profile of any size) is dropped
     // before a reader sees it: Qt's readers would hold it in memory, several times over, and
     // write it again into the stored PNG. So the file is held once, and stored as its pixels.
@@ -159,9 +188,10 @@ QByteArray signaturePngFromFile(const PickedFile& file)
         throw tooManyPixels(image.size());
     if (storedSize(image.size()) != image.size())
         image = image.scaled(storedSize(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool recoloured = turnIntoSrgb(image, profile);
     // A PNG that is its pixels alone and needs no change is kept byte for byte.
-    if (format == "png" && !beyondPixels && !shrink && reader.transformation() == QImageIOHandler::TransformationNone
-        && image.size() == header)
+    if (format == "png" && !beyondPixels && !recoloured && !shrink
+        && reader.transformation() == QImageIOHandler::TransformationNone && image.size() == header)
         return bytes;
     // The form draws PNG only, so the preview shows what will be printed.
     QByteArray png;

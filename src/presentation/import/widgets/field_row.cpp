@@ -1,11 +1,15 @@
 #include "presentation/import/widgets/field_row.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/symbol_icon.h"
+#include "presentation/import/widgets/header_choice_model.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace velun {
@@ -35,7 +39,7 @@ protected:
 
 QString FieldRow::ignoreLabel()
 {
-    return QStringLiteral("Ignorieren");
+    return HeaderChoiceModel::ignoreLabel();
 }
 
 QString FieldRow::requiredNote()
@@ -44,7 +48,7 @@ QString FieldRow::requiredNote()
 }
 
 FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString& expectedHeader, bool required,
-                   OnChanged onChanged, QWidget* parent)
+                   std::shared_ptr<const FileHeaders> headers, OnChanged onChanged, QWidget* parent)
     : QWidget(parent), fieldKey_(fieldKey), required_(required), onChanged_(std::move(onChanged))
 {
     auto* column = new QVBoxLayout(this);
@@ -77,6 +81,14 @@ FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString&
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (required)
         combo_->setPlaceholderText(requiredNote());
+    entries_ = new HeaderChoiceModel(std::move(headers), !required, combo_);
+    combo_->setModel(entries_);
+    // The list draws each entry as itself (the menu-like default draws them in the closed box's
+    // colour and slant).
+    combo_->setItemDelegate(new QStyledItemDelegate(combo_));
+    // Every entry is one line: the open list need not measure thousands of them one by one.
+    if (auto* list = qobject_cast<QListView*>(combo_->view()))
+        list->setUniformItemSizes(true);
     column->addWidget(combo_);
 
     connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
@@ -89,48 +101,15 @@ FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString&
     setOptions({}, std::nullopt);
 }
 
-void FieldRow::setOptions(const QStringList& offered, const std::optional<QString>& current)
+void FieldRow::setOptions(const QSet<QString>& notOffered, const std::optional<QString>& current)
 {
     const QSignalBlocker block(combo_);
     current_ = current;
-    QStringList entries = offered;
-    // A choice that is no longer offered stays visible as the last entry.
-    if (current && !entries.contains(*current))
-        entries.append(*current);
-    syncEntries(entries);
-    const int index = current ? combo_->findData(*current) : (required_ ? -1 : 0);
+    entries_->setOffer(notOffered, current);
+    const int index = current ? entries_->rowOf(*current) : (required_ ? -1 : 0);
     if (combo_->currentIndex() != index)
         combo_->setCurrentIndex(index);
     applyStyle();
-}
-
-// Every box of the dialog is handed its offers after each choice. Only the entries that differ
-// are taken out or put in: a box filled anew would tell assistive tools of a new current entry
-// twice, and fifty boxes at once drown what the user did.
-void FieldRow::syncEntries(const QStringList& entries)
-{
-    const int first = required_ ? 0 : 1;
-    if (!required_ && (combo_->count() == 0 || combo_->itemData(0).isValid())) {
-        combo_->insertItem(0, ignoreLabel());
-        QFont italic = combo_->font();
-        italic.setItalic(true);
-        combo_->setItemData(0, italic, Qt::FontRole);
-        combo_->setItemData(0, kGrey, Qt::ForegroundRole);
-    }
-    for (int i = 0; i < entries.size(); ++i) {
-        const int row = first + i;
-        if (row < combo_->count() && combo_->itemData(row).toString() == entries[i])
-            continue;
-        const int later = combo_->findData(entries[i]);
-        if (later > row) {
-            for (int r = later - 1; r >= row; --r)
-                combo_->removeItem(r);
-        } else {
-            combo_->insertItem(row, entries[i], entries[i]);
-        }
-    }
-    while (combo_->count() > first + entries.size())
-        combo_->removeItem(combo_->count() - 1);
 }
 
 QStringList FieldRow::offeredHeaders() const
@@ -167,6 +146,11 @@ void FieldRow::applyStyle()
         sheet += QStringLiteral("QComboBox { color: %1; }").arg(kRequiredRed.name());
     else if (ignored)
         sheet += QStringLiteral("QComboBox { color: %1; font-style: italic; }").arg(kGrey.name());
+    // The look of the closed box is not its list's: there each entry is drawn as itself, a column
+    // in the text colour and only "Ignorieren" grey and italic.
+    if (missing || ignored)
+        sheet += QStringLiteral("QComboBox QAbstractItemView { color: %1; font-style: normal; }")
+                     .arg(AppTheme::current().onSurface.name());
     if (combo_->styleSheet() != sheet)
         combo_->setStyleSheet(sheet);
     // Told with the box: the header the mapping expected and, while the box is still empty, the

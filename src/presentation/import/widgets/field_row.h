@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
 class QLabel;
 
 namespace velun {
+
+struct FileHeaders;
+class HeaderChoiceModel;
 
 // One missing field of the column resolution: its label, the header the mapping expected,
 // and a drop-down of the file's columns (for an optional field led by "Ignorieren").
@@ -18,11 +23,13 @@ class FieldRow : public QWidget {
 public:
     using OnChanged = std::function<void(const std::optional<QString>&)>;
 
+    // `headers` are the file's, shared by every row of the dialog.
     FieldRow(const QString& fieldKey, const QString& label, const QString& expectedHeader, bool required,
-             OnChanged onChanged, QWidget* parent = nullptr);
+             std::shared_ptr<const FileHeaders> headers, OnChanged onChanged, QWidget* parent = nullptr);
 
-    // Replaces the offered headers and the current choice without calling back.
-    void setOptions(const QStringList& offered, const std::optional<QString>& current);
+    // Offers every header of the file but `notOffered`, and sets the current choice, without
+    // calling back.
+    void setOptions(const QSet<QString>& notOffered, const std::optional<QString>& current);
 
     const QString& fieldKey() const { return fieldKey_; }
     bool isRequired() const { return required_; }
@@ -41,7 +48,6 @@ public:
 
 private:
     void applyStyle();
-    void syncEntries(const QStringList& entries);
 
     QString fieldKey_;
     bool required_;
@@ -50,6 +56,7 @@ private:
     QLabel* label_;
     QLabel* expected_;
     QComboBox* combo_;
+    HeaderChoiceModel* entries_;
 };
 
 } // namespace velun

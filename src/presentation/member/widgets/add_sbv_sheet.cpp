@@ -1,5 +1,7 @@
 #include "presentation/member/widgets/add_sbv_sheet.h"
 
+#include "core/utils/isolated_text.h"
+#include "core/utils/search_fold.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/errors/app_exception.h"
@@ -45,9 +47,9 @@ public:
         const MemberData& m = shown_.at(index.row());
         switch (role) {
         case Qt::DisplayRole: {
-            QString text = (m.firstName + u' ' + m.lastName).trimmed();
+            QString text = (isolated(m.firstName) + u' ' + isolated(m.lastName)).trimmed();
             if (m.company1)
-                text += u'\n' + *m.company1;
+                text += u'\n' + isolated(*m.company1);
             return text;
         }
         case Qt::DecorationRole:
@@ -108,8 +110,8 @@ void AddSbvSheet::takeCandidates(QList<MemberData> candidates)
     names_.reserve(candidates_.size());
     ids_.reserve(candidates_.size());
     for (const MemberData& m : std::as_const(candidates_)) {
-        names_.append((m.firstName + u' ' + m.lastName).toLower());
-        ids_.append(m.memberId.toLower());
+        names_.append(foldForSearch(m.firstName + u' ' + m.lastName));
+        ids_.append(foldForSearch(m.memberId));
     }
     rebuild();
 }
@@ -133,7 +135,7 @@ void AddSbvSheet::showEvent(QShowEvent* event)
 
 void AddSbvSheet::rebuild()
 {
-    const QString needle = search_->text().toLower().trimmed();
+    const QString needle = foldForSearch(search_->text());
     if (needle.isEmpty()) {
         shown_ = MemberSelection(candidates_);
     } else {

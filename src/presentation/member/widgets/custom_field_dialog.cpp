@@ -292,6 +292,7 @@ void CustomFieldDialog::confirm()
     whenDone(
         service->createFieldDefinition(name, type_, importColumn, view), this,
         [this, service, populateKey, view](const CustomFieldDefinitionData& created) {
+            createdId_ = created.id;
             if (populateKey.isEmpty()) {
                 finish();
                 return;

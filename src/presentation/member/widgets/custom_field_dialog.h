@@ -40,6 +40,8 @@ public:
 
     // "Hinzufügen" / "Speichern": writes, refreshes the definitions and closes.
     void confirm();
+    // The id of the field "Hinzufügen" made; none before, and for an existing field.
+    std::optional<qint64> createdId() const { return createdId_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -53,6 +55,7 @@ private:
 
     ProviderContainer& container_;
     std::optional<CustomFieldDefinitionData> definition_;
+    std::optional<qint64> createdId_;
     QPointer<QWidget> messageContext_;
     QString type_;
     QString view_;

@@ -105,7 +105,7 @@ void MemberChangeBanner::rebuild()
         }
         setShown(false);
         if (std::exchange(acknowledged_, false) && all.hasData())
-            announce(this, QStringLiteral("Änderungen quittiert"));
+            tellMessage(this, QStringLiteral("Änderungen quittiert"));
         return;
     }
     const bool isNew = std::any_of(rows_.cbegin(), rows_.cend(), [](const MemberChangeData& r) { return r.changeType == u"new"; });

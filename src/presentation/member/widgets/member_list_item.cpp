@@ -1,6 +1,7 @@
 #include "presentation/member/widgets/member_list_item.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/isolated_text.h"
 #include "core/widgets/row_actions_view.h"
 #include "presentation/member/widgets/contact_button.h"
 #include "presentation/member/widgets/member_symbols.h"
@@ -113,7 +114,7 @@ QList<QRect> MemberListItem::buttonRects(const QRect& card, int count)
 
 QString MemberListItem::nameLine(const MemberData& m)
 {
-    return m.lastName + QStringLiteral(", ") + m.firstName;
+    return isolated(m.lastName) + QStringLiteral(", ") + isolated(m.firstName);
 }
 
 QString MemberListItem::activityLine(const MemberData& m)
@@ -128,18 +129,18 @@ QString MemberListItem::companyLine(const MemberData& m)
         parts << *m.company1;
     if (m.workLocation)
         parts << *m.workLocation;
-    return parts.join(QStringLiteral(" • "));
+    return joinIsolated(parts, u" • ");
 }
 
 QString MemberListItem::spokenText(const MemberData& m)
 {
     QStringList parts { nameLine(m) };
     if (!activityLine(m).isEmpty())
-        parts << activityLine(m);
+        parts << isolated(activityLine(m));
     // The company and the work place as words, without the dot drawn between them.
     for (const std::optional<QString>& place : { m.company1, m.workLocation }) {
         if (place && !place->isEmpty())
-            parts << *place;
+            parts << isolated(*place);
     }
     return parts.join(QStringLiteral(", "));
 }

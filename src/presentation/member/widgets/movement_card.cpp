@@ -1,5 +1,6 @@
 #include "presentation/member/widgets/movement_card.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
 #include "presentation/member/widgets/contact_button.h"
@@ -47,7 +48,7 @@ QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Nor
 
 QString fullName(const MovementData& m)
 {
-    return m.firstName + u' ' + m.lastName;
+    return isolated(m.firstName) + u' ' + isolated(m.lastName);
 }
 
 QString subtitleOf(const MovementData& m)

@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/member_picker.h"
 
+#include "core/utils/isolated_text.h"
+#include "core/utils/search_fold.h"
 #include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
@@ -14,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,12 +112,11 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
 
 bool MemberPicker::matches(const MemberData& member, const QString& query)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList terms = query.toLower().trimmed().split(blanks, Qt::SkipEmptyParts);
-    const QString first = member.firstName.toLower();
-    const QString last = member.lastName.toLower();
+    const QStringList terms = foldForSearch(query).split(u' ', Qt::SkipEmptyParts);
+    const QString first = foldForSearch(member.firstName);
+    const QString last = foldForSearch(member.lastName);
     const QString full = first + QLatin1Char(' ') + last;
-    const QString number = member.memberId.toLower();
+    const QString number = foldForSearch(member.memberId);
     for (const QString& term : terms) {
         if (!first.contains(term) && !last.contains(term) && !full.contains(term) && !number.contains(term))
             return false;
@@ -128,7 +128,7 @@ QStringList MemberPicker::shownNames() const
 {
     QStringList out;
     for (const MemberData& m : shown_)
-        out << m.firstName + QLatin1Char(' ') + m.lastName;
+        out << isolated(m.firstName) + QLatin1Char(' ') + isolated(m.lastName);
     return out;
 }
 
@@ -171,7 +171,8 @@ void MemberPicker::rebuild()
         return;
     }
     for (const MemberData& m : shown_)
-        results_->addItem(m.firstName + QLatin1Char(' ') + m.lastName + QStringLiteral("\nID: ") + m.memberId);
+        results_->addItem(isolated(m.firstName) + QLatin1Char(' ') + isolated(m.lastName) + QStringLiteral("\nID: ")
+            + isolated(m.memberId));
     area_->setCurrentIndex(ResultsPage);
 }
 
@@ -244,7 +245,7 @@ void MemberPicker::showEvent(QShowEvent* event)
 void MemberPicker::choose(const MemberData& member)
 {
     chosen_ = member;
-    chosenName_->setText(member.firstName + QLatin1Char(' ') + member.lastName);
+    chosenName_->setText(isolated(member.firstName) + QLatin1Char(' ') + isolated(member.lastName));
     chosenId_->setText(QStringLiteral("ID: ") + member.memberId);
     // Says whose choice it lets go of.
     drop_->setAccessibleName(QStringLiteral("Auswahl aufheben: ") + chosenName_->text());

@@ -1,11 +1,13 @@
 #include "presentation/offices/widgets/office_ui.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/email_draft.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/phone_action_utils.h"
 #include "core/widgets/pressable_frame.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -339,27 +341,48 @@ QString emailSubject(const SettingsData& settings, const QString& key)
 
 void openMemberCardOnTap(QWidget* target, ProviderContainer& container, const MemberData& member, const QStringList& details)
 {
-    QStringList name { member.firstName + QLatin1Char(' ') + member.lastName };
+    QStringList name { isolated(member.firstName) + QLatin1Char(' ') + isolated(member.lastName) };
     for (const QString& detail : details) {
         if (!detail.trimmed().isEmpty())
-            name << detail;
+            name << isolated(detail);
     }
     makePressable(target, name.join(QStringLiteral(", ")),
                   [target, &container, member] { openMemberCard(target, container, member); });
 }
+
+namespace {
+
+void sayWhenNotOpened(QFuture<bool> opened, QWidget* owner, const QString& message)
+{
+    whenDone(std::move(opened), owner,
+        [owner, message](bool done) {
+            if (!done)
+                SnackBarUtils::showErrorSnackBar(owner, message);
+        },
+        [owner](const QString& error) { SnackBarUtils::showErrorSnackBar(owner, QStringLiteral("Fehler: ") + error); });
+}
+
+} // namespace
 
 void addContactButtons(
     QBoxLayout* row, const MemberData& member, ProviderContainer& container, QWidget* owner, const QColor& messageColor)
 {
     if (const auto number = contactNumber(member)) {
         // The member lists' contact buttons: the program's symbols in its primary colour.
+        // A link that no program took is said, with the number, as everywhere else.
         row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Phone, Qt::black), QStringLiteral("Anrufen"),
-            [n = *number] { UrlLauncherUtils::makePhoneCall(n); }, std::nullopt, owner));
+            [n = *number, owner] {
+                sayWhenNotOpened(UrlLauncherUtils::makePhoneCall(n), owner,
+                    QStringLiteral("Anruf nicht möglich (kein Telefon-Programm). Nummer: ") + n);
+            }, std::nullopt, owner));
         row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Chat, Qt::black), QStringLiteral("Nachricht"),
             [n = *number, &container, owner] {
                 withSettings(
                     container, owner,
-                    [n](const SettingsData& s) { UrlLauncherUtils::sendMessage(s.defaultMessenger, n); },
+                    [n, owner](const SettingsData& s) {
+                        sayWhenNotOpened(UrlLauncherUtils::sendMessage(s.defaultMessenger, n), owner,
+                            PhoneActionUtils::messageNotOpenedText(n));
+                    },
                     [](const QString&) {});
             },
             messageColor.isValid() ? std::optional<QColor>(messageColor) : std::nullopt, owner));

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/imported_member_card_delegate.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/widgets/row_actions_view.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/widgets/imported_member_model.h"
@@ -50,10 +51,10 @@ void ImportedMemberCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
     QStringList lines;
     const QString og = index.data(ImportedMemberModel::OgNameRole).toString();
     if (!og.isEmpty())
-        lines << QStringLiteral("OG: ") + og;
+        lines << QStringLiteral("OG: ") + isolated(og);
     const QString phone = index.data(ImportedMemberModel::PhoneRole).toString();
     if (!phone.isEmpty())
-        lines << phone;
+        lines << isolated(phone);
     p->setFont(option.font);
     p->setPen(QColor(0x61, 0x61, 0x61));
     const QFontMetrics small(option.font);

@@ -1,5 +1,8 @@
 #include "presentation/phone_list/widgets/imported_member_model.h"
 
+#include "core/utils/isolated_text.h"
+#include "core/utils/search_fold.h"
+
 namespace velun {
 
 ImportedMemberModel::ImportedMemberModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -68,11 +71,11 @@ void ImportedMemberModel::setSearch(const QString& text)
 void ImportedMemberModel::refilter()
 {
     shown_.clear();
-    const QString needle = search_.toLower();
+    const QString needle = foldForSearch(search_);
     for (int i = 0; i < entries_.size(); ++i) {
         const ImportedMember& m = entries_[i];
-        if (needle.isEmpty() || m.displayName().toLower().contains(needle)
-            || (m.ogName && m.ogName->toLower().contains(needle)))
+        if (needle.isEmpty() || foldForSearch(m.displayName()).contains(needle)
+            || (m.ogName && foldForSearch(*m.ogName).contains(needle)))
             shown_.push_back(i);
     }
 }
@@ -111,9 +114,9 @@ QString ImportedMemberModel::spokenText(const ImportedMember& m, Status status)
 {
     QStringList parts { m.displayName() };
     const QString phone = m.mobile && !m.mobile->isEmpty() ? *m.mobile : m.landline.value_or(QString());
-    parts << (phone.isEmpty() ? QStringLiteral("Keine Nummer") : phone);
+    parts << (phone.isEmpty() ? QStringLiteral("Keine Nummer") : isolated(phone));
     if (m.ogName && !m.ogName->isEmpty())
-        parts << QStringLiteral("OG: ") + *m.ogName;
+        parts << QStringLiteral("OG: ") + isolated(*m.ogName);
     parts << (status == Reached ? QStringLiteral("erreicht")
             : status == NotReached ? QStringLiteral("nicht erreicht")
                                    : QStringLiteral("nicht angerufen"));

@@ -34,7 +34,8 @@ public:
     static void applyMarks(QList<ImportedMember>& entries, const std::vector<std::uint8_t>& marks);
     // Entry `index` of the whole list (not of the shown rows).
     void setMark(int index, bool reached);
-    // Empty passes all; else the display name or the local group, lower-cased, contains it.
+    // A text that folds to nothing passes all; else the display name or the local group, folded
+    // (foldForSearch), contains the folded text.
     void setSearch(const QString& text);
     // The index into entries() of a shown row.
     int entryIndex(int row) const { return shown_[std::size_t(row)]; }

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/member_details_sheet.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
@@ -66,7 +67,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
 {
     const MemberData& m = content_.member;
     const QColor accent = content_.accent;
-    setWindowTitle(m.firstName + QLatin1Char(' ') + m.lastName);
+    setWindowTitle(isolated(m.firstName) + QLatin1Char(' ') + isolated(m.lastName));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +86,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
-    auto* name = plainLabel(m.firstName + QLatin1Char(' ') + m.lastName, body);
+    auto* name = plainLabel(isolated(m.firstName) + QLatin1Char(' ') + isolated(m.lastName), body);
     name->setObjectName(QStringLiteral("name"));
     QFont nf = name->font();
     nf.setPixelSize(20);

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/phone_member_card_delegate.h"
 
+#include "core/utils/isolated_text.h"
 #include "core/widgets/row_actions_view.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/delegate_colors.h"
@@ -47,9 +48,9 @@ QString PhoneMemberCardDelegate::lineText(const PhoneMemberCard& card)
 {
     QString line;
     if (!card.ogName.isEmpty())
-        line = QStringLiteral("OG: ") + card.ogName + (card.hasPhone ? QStringLiteral(" | ") : QString());
+        line = QStringLiteral("OG: ") + isolated(card.ogName) + (card.hasPhone ? QStringLiteral(" | ") : QString());
     if (card.hasPhone)
-        line += card.numbers.join(QStringLiteral(" | "));
+        line += joinIsolated(card.numbers, u" | ");
     return line;
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/phone_member_model.h"
 
+#include "core/utils/isolated_text.h"
 #include "presentation/phone_list/delegate_colors.h"
 #include "presentation/phone_list/widgets/phone_member_card_delegate.h"
 
@@ -51,7 +52,7 @@ QVariant PhoneMemberModel::data(const QModelIndex& index, int role) const
     const MemberData& m = memberAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return m.lastName + QStringLiteral(", ") + m.firstName;
+        return isolated(m.lastName) + QStringLiteral(", ") + isolated(m.firstName);
     case Qt::AccessibleTextRole:
         return spokenText(cardAt(index.row()));
     case MemberIdRole:
@@ -64,17 +65,17 @@ QVariant PhoneMemberModel::data(const QModelIndex& index, int role) const
 QString PhoneMemberModel::spokenText(const PhoneMemberCard& card)
 {
     QStringList parts { card.title };
-    parts << (card.hasPhone ? card.numbers.join(QStringLiteral(", ")) : QStringLiteral("Keine Nummer"));
+    parts << (card.hasPhone ? joinIsolated(card.numbers, u", ") : QStringLiteral("Keine Nummer"));
     if (!card.activity.isEmpty())
-        parts << card.activity;
+        parts << isolated(card.activity);
     if (!card.ogName.isEmpty())
-        parts << QStringLiteral("OG: ") + card.ogName;
+        parts << QStringLiteral("OG: ") + isolated(card.ogName);
     parts << (card.reached ? QStringLiteral("erreicht") : card.missed ? QStringLiteral("nicht erreicht") : QStringLiteral("offen"));
     parts << (card.hasDocuments ? QStringLiteral("Unterlagen") : QStringLiteral("Keine Unterlagen"));
     if (card.lastCall)
         parts << PhoneMemberCardDelegate::lastCallText(card);
     if (card.delegateName)
-        parts << QStringLiteral("Delegiert an: ") + *card.delegateName;
+        parts << QStringLiteral("Delegiert an: ") + isolated(*card.delegateName);
     if (card.selected)
         parts << QStringLiteral("ausgewählt");
     return parts.join(QStringLiteral(", "));
@@ -103,7 +104,7 @@ PhoneMemberCard PhoneMemberModel::cardAt(int row) const
     const PhoneListStatus s = lookup.statusOf(m);
     PhoneMemberCard c;
     c.memberId = m.memberId;
-    c.title = m.lastName + QStringLiteral(", ") + m.firstName;
+    c.title = isolated(m.lastName) + QStringLiteral(", ") + isolated(m.firstName);
     c.activity = m.activity.value_or(QString());
     c.ogName = m.ogName.value_or(QString());
     c.hasPhone = PhoneListFilter::phoneOf(m).has_value();

@@ -1,5 +1,6 @@
 #include "presentation/settings/widgets/config_options_dialog.h"
 
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/dialog_section.h"
@@ -78,7 +79,7 @@ QString ConfigOptionsDialog::defaultLabel(ConfigOption option)
 
 ConfigOptionsDialog::ConfigOptionsDialog(const QString& title, const QString& confirmLabel,
     const QSet<ConfigOption>& available, const QSet<ConfigOption>& initial, const QHash<ConfigOption, QString>& labels,
-    QWidget* header, QWidget* parent)
+    QWidget* header, QWidget* parent, QWidget* notice)
     : QDialog(parent)
     , available_(available)
     , selection_(initial)
@@ -109,6 +110,8 @@ ConfigOptionsDialog::ConfigOptionsDialog(const QString& title, const QString& co
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
+    if (notice)
+        rows->addWidget(notice);
     for (const Section& s : sections()) {
         QList<QWidget*> children;
         for (ConfigOption option : s.options) {
@@ -155,6 +158,13 @@ void ConfigOptionsDialog::selectAll(bool on)
 {
     selection_ = on ? available_ : QSet<ConfigOption> {};
     refresh();
+    // The options lie in closed sections: nothing in view says what the button did.
+    tellMessage(this, chosenText());
+}
+
+QString ConfigOptionsDialog::chosenText() const
+{
+    return QStringLiteral("%1 von %2 Optionen ausgewählt").arg(selection_.size()).arg(available_.size());
 }
 
 void ConfigOptionsDialog::refresh()
@@ -162,6 +172,12 @@ void ConfigOptionsDialog::refresh()
     for (auto it = boxes_.begin(); it != boxes_.end(); ++it)
         it.value()->setValue(selection_.contains(it.key()));
     confirm_->setEnabled(!selection_.isEmpty());
+    // Heard with the two quick choices as they take the focus.
+    const QString chosen = chosenText();
+    for (QPushButton* b : { all_, none_ }) {
+        if (b->accessibleDescription() != chosen)
+            b->setAccessibleDescription(chosen);
+    }
 }
 
 ConfigExportDialog::ConfigExportDialog(QWidget* parent)
@@ -214,6 +230,32 @@ QWidget* previewHeader(const ConfigPreview& preview)
     return box;
 }
 
+// What a file from a newer version holds that this one leaves out, said before anything is taken;
+// none when there is nothing to say.
+QWidget* unknownContentNote(const ConfigPreview& preview)
+{
+    const QString warning = ConfigImportDialog::unknownContentText(preview);
+    if (warning.isEmpty())
+        return nullptr;
+    auto* note = new QFrame;
+    note->setObjectName(QStringLiteral("unknownContent"));
+    note->setStyleSheet(QStringLiteral("QFrame#unknownContent { background: #FFF3E0; border-radius: 8px; }"));
+    auto* row = new QHBoxLayout(note);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* icon = new QLabel(note);
+    icon->setPixmap(symbolIcon(Symbol::Warning, QColor(0xE6, 0x51, 0x00)).pixmap(20, 20));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* text = new QLabel(warning, note);
+    text->setObjectName(QStringLiteral("unknownContentText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    QFont f = text->font();
+    f.setPixelSize(12);
+    text->setFont(f);
+    row->addWidget(text, 1);
+    return note;
+}
+
 QHash<ConfigOption, QString> countLabels(const ConfigPreview& p)
 {
     using O = ConfigOption;
@@ -235,7 +277,7 @@ QHash<ConfigOption, QString> countLabels(const ConfigPreview& p)
 
 ConfigImportDialog::ConfigImportDialog(const ConfigPreview& preview, QWidget* parent)
     : ConfigOptionsDialog(QStringLiteral("Import-Optionen"), QStringLiteral("Importieren"), available(preview),
-        available(preview), countLabels(preview), previewHeader(preview), parent)
+        available(preview), countLabels(preview), previewHeader(preview), parent, unknownContentNote(preview))
 {
 }
 
@@ -247,6 +289,27 @@ QSet<ConfigOption> ConfigImportDialog::available(const ConfigPreview& preview)
             out.insert(option);
     }
     return out;
+}
+
+QString ConfigImportDialog::unknownContentText(const ConfigPreview& preview)
+{
+    QStringList sentences;
+    if (preview.fromNewerVersion)
+        sentences << QStringLiteral("Die Datei stammt von einer neueren Programmversion (%1; diese Version: %2).")
+                         .arg(preview.version.value_or(QString()), QString::fromLatin1(ConfigService::programVersion));
+    if (!preview.unknownKeys.isEmpty()) {
+        // A file of a much later version may bring many: the first ones name the kind.
+        constexpr int named = 8;
+        QStringList keys;
+        for (const QString& key : preview.unknownKeys.mid(0, named))
+            keys << QStringLiteral("„") + key + QStringLiteral("“");
+        QString list = keys.join(QStringLiteral(", "));
+        if (preview.unknownKeys.size() > named)
+            list += QStringLiteral(" und %1 weitere").arg(preview.unknownKeys.size() - named);
+        sentences << QStringLiteral("Diese Version kennt nicht alle Einträge; nicht übernommen werden: ") + list
+                + QLatin1Char('.');
+    }
+    return sentences.join(QLatin1Char(' '));
 }
 
 QString ConfigImportDialog::formatDate(const QDateTime& date)

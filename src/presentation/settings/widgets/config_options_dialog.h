@@ -26,9 +26,11 @@ inline size_t qHash(ConfigOption option, size_t seed = 0)
 class ConfigOptionsDialog : public QDialog {
     Q_OBJECT
 public:
+    // `notice`, when given, leads the scrolling list of sections: it stays whole at any window
+    // size.
     ConfigOptionsDialog(const QString& title, const QString& confirmLabel, const QSet<ConfigOption>& available,
         const QSet<ConfigOption>& initial, const QHash<ConfigOption, QString>& labels, QWidget* header,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, QWidget* notice = nullptr);
 
     static QString defaultLabel(ConfigOption option);
 
@@ -42,6 +44,7 @@ public:
 
 private:
     void refresh();
+    QString chosenText() const;
 
     QSet<ConfigOption> available_;
     QSet<ConfigOption> selection_;
@@ -73,6 +76,9 @@ public:
     static QSet<ConfigOption> available(const ConfigPreview& preview);
     // "05.03.2025"
     static QString formatDate(const QDateTime& date);
+    // What the header says of a file from a newer version and of what this version leaves out;
+    // empty when there is nothing to say.
+    static QString unknownContentText(const ConfigPreview& preview);
 };
 
 } // namespace velun

@@ -2,6 +2,8 @@
 
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/dialog_future.h"
+#include "core/widgets/picker_calendar.h"
+#include "core/widgets/typed_date_field.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -19,7 +21,7 @@ namespace {
 QCalendarWidget* calendar(const QString& name, const QDate& first, const QDate& last, const QDate& selected,
                           QWidget* parent)
 {
-    auto* c = new QCalendarWidget(parent);
+    auto* c = new PickerCalendar(parent);
     c->setDateRange(first, last);
     c->setSelectedDate(selected);
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -27,6 +29,14 @@ QCalendarWidget* calendar(const QString& name, const QDate& first, const QDate& 
     c->setMinimumSize(300, 240);
     makeCalendarAccessible(c, name);
     return c;
+}
+
+TypedDateField* typedField(QCalendarWidget* calendar, const QString& name, QWidget* parent)
+{
+    auto* field = new TypedDateField(calendar, parent);
+    field->setObjectName(name);
+    field->setAccessibleName(name + QStringLiteral(" (TT.MM.JJJJ)"));
+    return field;
 }
 
 } // namespace
@@ -57,6 +67,10 @@ DateRangePickerDialog::DateRangePickerDialog(
     end_->setMinimumDate(startDay);
     grid->addWidget(start_, 1, 0);
     grid->addWidget(end_, 1, 1);
+    startTyped_ = typedField(start_, QStringLiteral("Von"), this);
+    endTyped_ = typedField(end_, QStringLiteral("Bis"), this);
+    grid->addWidget(startTyped_, 2, 0);
+    grid->addWidget(endTyped_, 2, 1);
     column->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
@@ -73,6 +87,15 @@ DateRangePickerDialog::DateRangePickerDialog(
     connect(start_, &QCalendarWidget::selectionChanged, this, [this] { end_->setMinimumDate(start_->selectedDate()); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    // Return on a day takes the period, as in the picker of one day.
+    connect(start_, &QCalendarWidget::activated, this, &QDialog::accept);
+    connect(end_, &QCalendarWidget::activated, this, &QDialog::accept);
+}
+
+void DateRangePickerDialog::accept()
+{
+    if (startTyped_->take() && endTyped_->take())
+        QDialog::accept();
 }
 
 StatDateRange DateRangePickerDialog::selectedRange() const

@@ -272,3 +272,14 @@ TEST(ConfigExport, ExportFactoryResetImportGivesTheSameDataBack)
         EXPECT_EQ(got[key].dump(2), want[key].dump(2)) << key;
     EXPECT_EQ(s.run([](Connection& c) { return c.select<EhrenamtDocumentsTable>(); }), volunteer);
 }
+
+// Every key this version writes, it also reads: its own file has nothing it would leave out.
+TEST(ConfigExport, ItsOwnFileHoldsNothingTheReaderLeavesOut)
+{
+    ConfigStore s("export_known_keys");
+    seed(s);
+    const auto [preview, error] = ConfigService::parseConfigPreview(await(s.service.exportConfig(allExportOptions())));
+    ASSERT_TRUE(preview) << error.value_or("").toStdString();
+    EXPECT_EQ(preview->unknownKeys, QStringList());
+    EXPECT_FALSE(preview->fromNewerVersion);
+}

@@ -373,6 +373,40 @@ TEST(ConfigPreview, ReportsWhatTheFileHolds)
     EXPECT_TRUE(empty->isEmpty());
 }
 
+// A file from a later version: its version is told as newer, and what this version does not know,
+// at any depth, is named once each, in file order.
+TEST(ConfigPreview, TellsANewerVersionAndWhatThisOneLeavesOut)
+{
+    struct Version {
+        const char* text;
+        bool newer;
+    };
+    const Version versions[] = { { "9.0.0", true }, { "2.7.2", true }, { "2.7.10", true }, { "2.8", true },
+        { "10", true }, { "2.7.1", false }, { "2.7", false }, { "2.6.99", false }, { "1.0.0", false },
+        { "2.7.1-beta", false }, { "2.7.1.1", true }, { "neu", false }, { "", false } };
+    for (const Version& v : versions)
+        EXPECT_EQ(ConfigService::isNewerVersion(QString::fromLatin1(v.text)), v.newer) << v.text;
+
+    const auto [plain, e1] = ConfigService::parseConfigPreview(text(baseFile()));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->unknownKeys, QStringList());
+    EXPECT_FALSE(plain->fromNewerVersion);
+
+    Json j = baseFile();
+    j["version"] = "9.0.0";
+    j["settings"]["themeColour"] = "violett";
+    j["boardMembers"][0]["term"] = 4;
+    j["boardMembers"].push_back({ { "memberId", "101" }, { "term", 2 } });
+    j["auditors"][0]["auditRecords"][0]["place"] = "Büro";
+    j["phoneList"][0]["callRecords"][0]["mood"] = "gut";
+    j["calendar"] = Json::array();
+    const auto [newer, e2] = ConfigService::parseConfigPreview(text(j));
+    ASSERT_TRUE(newer);
+    EXPECT_TRUE(newer->fromNewerVersion);
+    EXPECT_EQ(newer->unknownKeys, (QStringList { "settings.themeColour", "boardMembers.term", "auditors.auditRecords.place",
+                                      "phoneList.callRecords.mood", "calendar" }));
+}
+
 TEST(ConfigPreview, LoadingPicksAJsonFileAndKeepsItsText)
 {
     FakePlatform platform;

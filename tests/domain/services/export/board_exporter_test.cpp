@@ -1,5 +1,6 @@
 #include "domain/services/export/board_exporter.h"
 #include "domain/services/export/exporter_base.h"
+#include "printed_text.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -195,4 +196,51 @@ TEST(BoardFormblatt, TextsOfTheForm)
     EXPECT_FALSE(flat.contains(u"p1@example.org"_s));
     EXPECT_TRUE(flat.contains(u"p2@example.org"_s));
     EXPECT_EQ(run(u"qpdf"_s, {u"--check"_s}, bytes).exitCode, 0);
+}
+
+// Two numbers in one phone field break only between them, whatever parts them, in both phone
+// columns, as the board list breaks them: read back by poppler, each single number stands
+// whole on a line of its cell.
+TEST(BoardFormblatt, TwoNumbersInAPhoneFieldBreakOnlyBetweenThem)
+{
+    const QStringList separators{u" / "_s, u", "_s, u"; "_s, u" oder "_s};
+    const QStringList numbers{u"0231 1234567"_s, u"0171 9876543"_s, u"0160 5550123"_s, u"+49 171 2223334"_s};
+    QList<BoardMemberWithDetails> b;
+    for (const QString& separator : separators) {
+        BoardMemberWithDetails h = holder(int(b.size()) + 1);
+        h.member->phonePrivate = numbers[0] + separator + numbers[1];
+        h.member->mobilePrivate = numbers[2] + separator + numbers[3];
+        b.append(h);
+    }
+    const QList<test::PdfWord> words = test::pdfWordBoxes(writeTemp(formblatt(b)));
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    const QStringList lines = test::printedLines(words);
+    for (const QString& number : numbers) {
+        const auto whole = std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(number); });
+        EXPECT_EQ(whole, separators.size()) << number.toStdString() << "\n" << lines.join(u'\n').toStdString();
+    }
+}
+
+// The header fields draw a long value just small enough to stand whole inside the field, in
+// their own pictures and where a viewer draws them anew; what fits keeps 10 pt.
+TEST(BoardFormblatt, HeaderFieldsDrawLongValuesWhole)
+{
+    const QString path = writeTemp(formblatt(board(3), {u"Nordrhein-Westfalen"_s, u"Donnerstag, 07.03.2025"_s,
+                                                        u"OG Gelsenkirchen-Buer-Resse und Gelsenkirchen-Hassel-Westerholt"_s}));
+    const QList<test::PdfFieldDrawing> fields = test::readFieldDrawings(path);
+    if (fields.isEmpty())
+        GTEST_SKIP() << "pypdf or poppler-utils missing";
+    const QStringList faults = test::fieldsNotDrawnWhole(fields);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    ASSERT_EQ(fields.size(), 3);
+    QHash<QString, double> sizes;
+    for (const auto& f : fields) {
+        sizes.insert(f.name, f.defaultSize);
+        EXPECT_EQ(f.defaultSize, f.pictureSize) << f.name.toStdString();
+    }
+    EXPECT_LT(sizes.value(u"ortsgruppe"_s), 10);
+    EXPECT_EQ(sizes.value(u"bezirk"_s), 10);
+    EXPECT_LT(sizes.value(u"datum"_s), 10);
+    EXPECT_GE(sizes.value(u"datum"_s), 6);
 }

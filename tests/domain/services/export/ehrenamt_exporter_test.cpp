@@ -1,6 +1,7 @@
 #include "domain/models/ehrenamt_day.h"
 #include "domain/services/ehrenamt_review_service.h"
 #include "domain/services/export/ehrenamt_exporter.h"
+#include "printed_text.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -155,6 +156,43 @@ TEST(EhrenamtExporter, EditableFormSpellsNamesAsWritten)
     EXPECT_EQ(form.values.value("f2"), "OG Gülşen-Şahin");
     EXPECT_TRUE(form.fontsNotEmbedded.isEmpty()) << form.fonts.toStdString();
     EXPECT_FALSE(form.fonts.contains("Helvetica")) << form.fonts.toStdString();
+}
+
+// In the editable form a long name, group, office or reason stands whole inside its field,
+// drawn just small enough, in the field's own picture and where a viewer draws it anew; what
+// fits keeps the form's 8 pt, and the values stay as written.
+TEST(EhrenamtExporter, EditableFormDrawsLongValuesWholeInTheirFields)
+{
+    EhrenamtDocumentData month;
+    month.year = 2025;
+    month.month = 3;
+    month.daysJson = QStringLiteral(R"([{"day":4,"category":"gt4","reason":"Tarifverhandlung der Länder in )"
+                                    R"(Gelsenkirchen-Buer mit Vorbereitung der Streikleitung, Hin- und Rückfahrt","marker":false},)"
+                                    R"({"day":5,"category":"le4","reason":"Sprechstunde","marker":false}])");
+    const QByteArray bytes = EhrenamtExporter::buildPdf(roboto(), "Stellvertretende Vorsitzende und Schriftführerin",
+        month, "Thị Thu Hương", "Nguyễn-Brzęczyszczykiewicz", "OG Gelsenkirchen-Buer-Resse", std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt, true);
+    const QString path = write(bytes, "ehrenamt-long-values");
+    const QList<test::PdfFieldDrawing> fields = test::readFieldDrawings(path);
+    if (fields.isEmpty())
+        GTEST_SKIP() << "pypdf or poppler-utils missing";
+    const QStringList faults = test::fieldsNotDrawnWhole(fields);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+
+    QHash<QString, test::PdfFieldDrawing> byName;
+    for (const auto& f : fields) {
+        byName.insert(f.name, f);
+        EXPECT_EQ(f.defaultSize, f.pictureSize) << f.name.toStdString();
+        EXPECT_GE(f.defaultSize, 6) << f.name.toStdString();
+    }
+    EXPECT_EQ(byName.value("f0").value, "Nguyễn-Brzęczyszczykiewicz, Thị Thu Hương");
+    EXPECT_EQ(byName.value("f3").value, "Stellvertretende Vorsitzende und Schriftführerin");
+    EXPECT_LT(byName.value("f0").defaultSize, 8);
+    EXPECT_LT(byName.value("f3").defaultSize, 8);
+    EXPECT_LT(byName.value("f13").defaultSize, 8);
+    for (const char* fitting : {"f1", "f2", "f15", "f16", "f17"})
+        EXPECT_EQ(byName.value(fitting).defaultSize, 8) << fitting;
+    EXPECT_EQ(test::runTool("/usr/bin/qpdf", {"--check", path}).exitCode, 0);
 }
 
 TEST(EhrenamtExporter, LongReasonsStayOnOneLineAndTheFormOnOnePage)

@@ -6,6 +6,7 @@
 #include "domain/services/export/exporter_base.h"
 #include "domain/services/jubilee_service.h"
 #include "member_fixtures.h"
+#include "printed_text.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -361,6 +362,56 @@ TEST(Formblatt21, NamesReadAsWrittenInTheFields)
     EXPECT_FALSE(form.fonts.contains(u"Helvetica"_s)) << form.fonts.toStdString();
 }
 
+// Long names of many languages stand whole inside their fields, drawn just small enough where
+// they must be, in the file's own pictures and where a viewer draws the fields anew; what fits
+// keeps the form's size, and every value stays as written.
+TEST(Formblatt21, LongNamesStandWholeInTheirFields)
+{
+    const QString reason = u"Velun-Mitgliedschaft 25 Jahre"_s;
+    const QList<Formblatt21Row> rows{
+        {u"Anna-Katharina Elisabeth"_s, u"Schwarzenberger-Hohenzollern-Wittelsbach"_s, u"01.04.1999"_s, reason},
+        {u"Thị Thu Hương"_s, u"Nguyễn-Brzęczyszczykiewicz"_s, u"15.09.1999"_s, reason},
+        {u"Małgorzata Bożena"_s, u"Wiśniewska-Brzęczyszczykiewicz"_s, u"02.01.1999"_s, reason},
+        {u"Gülşen İpek"_s, u"Kahramanmaraşlıoğlu-Öztürk"_s, u"30.06.1999"_s, reason},
+        {u"Αικατερίνη"_s, u"Παπαδοπούλου-Χατζηγεωργίου"_s, u"11.11.1999"_s, u"Velun-Mitgliedschaft 40 Jahre"_s},
+        {u"Hans"_s, u"Müller"_s, u"01.01.1999"_s, reason},
+    };
+    const QByteArray pdf = JubileeExporter::buildFormblatt21Pdf(rows, u"OG Gelsenkirchen-Buer-Resse"_s,
+                                                                u"Nordrhein-Westfalen"_s, theme());
+    const QString path = writeTemp(pdf, u"pdf"_s);
+    const QList<test::PdfFieldDrawing> fields = test::readFieldDrawings(path);
+    if (fields.isEmpty())
+        GTEST_SKIP() << "pypdf or poppler-utils missing";
+    QHash<QString, test::PdfFieldDrawing> byName;
+    for (const auto& f : fields)
+        byName.insert(f.name, f);
+    ASSERT_EQ(byName.size(), 2 + rows.size() * 5);
+    // At 6 pt "Schwarzenberger-Hohenzollern-Wittelsbach" is still wider than the name field: it
+    // is drawn at the smallest size and stays cut; every other value stands whole.
+    EXPECT_EQ(byName.value(u"name_1"_s).defaultSize, 6);
+    QList<test::PdfFieldDrawing> fitting = fields;
+    fitting.removeIf([](const test::PdfFieldDrawing& f) { return f.name == u"name_1"_s; });
+    const QStringList faults = test::fieldsNotDrawnWhole(fitting);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QString n = QString::number(4 * r);
+        EXPECT_EQ(byName.value(u"vorname_"_s + n).value, rows[r].firstName);
+        EXPECT_EQ(byName.value(u"name_"_s + QString::number(4 * r + 1)).value, rows[r].lastName);
+    }
+    for (const auto& f : fields) {
+        EXPECT_EQ(f.defaultSize, f.pictureSize) << f.name.toStdString();
+        EXPECT_GE(f.defaultSize, 6) << f.name.toStdString();
+    }
+    EXPECT_LT(byName.value(u"vorname_0"_s).defaultSize, 10);
+    EXPECT_LT(byName.value(u"name_5"_s).defaultSize, 10);
+    EXPECT_EQ(byName.value(u"vorname_20"_s).defaultSize, 10);
+    EXPECT_EQ(byName.value(u"name_21"_s).defaultSize, 10);
+    EXPECT_EQ(byName.value(u"ortsgruppe"_s).defaultSize, 10);
+    EXPECT_EQ(byName.value(u"eintritt_2_dm"_s).defaultSize, 8);
+    EXPECT_EQ(byName.value(u"eintritt_2_y"_s).defaultSize, 8);
+    EXPECT_EQ(run(u"qpdf"_s, {u"--check"_s, path}).exitCode, 0);
+}
+
 // Through the store: the form takes only standard jubilees of the og data set in the period,
 // whatever the stored options; the lists take the whole year with the options.
 TEST(JubileeExports, ReadTheOgStore)
@@ -465,4 +516,34 @@ TEST(JubileeListPdf, PagesFillToTheBottom)
             rowBelow = rowBelow || (d.page == w.page && d.yMin > w.yMax && date.match(d.text).hasMatch());
         EXPECT_TRUE(rowBelow) << w.text.toStdString() << " alone at the end of page " << w.page + 1;
     }
+}
+
+// Months whose widest names and contacts differ: the head's columns stand at the same places
+// in every month's table, on every page.
+TEST(JubileeListPdf, ColumnsStandAtTheSamePlacesInEveryMonth)
+{
+    const QStringList first{u"Anna"_s, u"Maria-Magdalena Theresia"_s, u"Jo"_s, u"Sigríður"_s, u"Ayşe Nur"_s, u"Lê"_s};
+    const QStringList last{u"Koch"_s, u"Brzęczyszczykiewicz"_s, u"Lê"_s, u"Guðmundsdóttir"_s, u"Ünal"_s, u"Ho"_s};
+    QList<JubileeMember> rows;
+    for (int month = 1; month <= 6; ++month)
+        for (int k = 0; k < 5; ++k)
+            rows.append(jubilee(first[month - 1], last[month - 1], QDate(2026, month, 1 + k * 5), 10 + 15 * k,
+                                [month, k](MemberData& m) {
+                                    if (month % 2)
+                                        m.mobilePrivate = u"0171 %1"_s.arg(2000000 + month * 10 + k);
+                                    else
+                                        m.emailAih = u"mitglied%1@velun-nordrhein-westfalen.de"_s.arg(month * 100 + k);
+                                }));
+    const QList<test::PdfWord> words
+        = test::pdfWordBoxes(writeTemp(JubileeExporter::buildJubileesPdf(rows, 2026, theme(), {2026, 1, 5}), u"pdf"_s));
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    QMap<QString, QList<double>> starts;
+    for (const test::PdfWord& w : words)
+        if (w.text == u"Jubilaeum"_s || w.text == u"Jahre"_s || w.text == u"Kontakt"_s)
+            starts[w.text].append(w.xMin);
+    ASSERT_GE(starts.value(u"Jubilaeum"_s).size(), 6);
+    for (auto it = starts.cbegin(); it != starts.cend(); ++it)
+        for (const double x : it.value())
+            EXPECT_NEAR(x, it.value().first(), 0.01) << it.key().toStdString();
 }
