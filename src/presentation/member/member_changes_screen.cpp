@@ -217,9 +217,11 @@ void MemberChangesScreen::rebuild()
     // While a refresh runs the previous rows stay; the first read and a failure have none.
     const AsyncValue<QList<MemberChangeData>> rows = container_.read(memberChangesProvider);
     const bool anyRows = !rows.hasError() && rows.hasValue() && !rows.value().isEmpty();
-    // The keyboard leaves the button before it goes, for its neighbour in the bar; after the
-    // question, also where no window manager gives the window the keyboard back.
-    if (!anyRows && acknowledgeAll_->isVisible() && window()->focusWidget() == acknowledgeAll_) {
+    // The keyboard leaves the button, or the list, before it goes, for the bar's sort button;
+    // after the question, also where no window manager gives the window the keyboard back.
+    QWidget* focus = window()->focusWidget();
+    if (!anyRows && focus && focus->isVisible()
+        && (focus == acknowledgeAll_ || content_->isAncestorOf(focus))) {
         sortButton_->setFocus(Qt::OtherFocusReason);
         if (!QApplication::activeWindow())
             window()->activateWindow();

@@ -290,6 +290,31 @@ TEST(ToldAndReachable, AcknowledgingOneMemberIsToldAndKeepsTheReadersPlace)
     EXPECT_TRUE(answersUpToAWindow(button)) << "the button the reader stood on is gone from under it";
 }
 
+// The last member acknowledged: the list gives way to the note that nothing is open, and the
+// keyboard goes to the bar before the list hides, so a screen reader hears where it is and
+// what was done.
+TEST(ToldAndReachable, AcknowledgingTheLastMemberTakesTheKeyboardToTheBar)
+{
+    ScreenHarness h("told-acknowledge-last");
+    addChanges(h, { { "3", "Carl Adler" } });
+    activate(h);
+    auto* screen = h.push(new MemberChangesScreen(h.container()));
+    ASSERT_TRUE(processEventsUntil([&] { return screen->shownGroups().size() == 1; }));
+    QListView* list = screen->listView();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return list->currentIndex().row() == 0; }));
+    QTest::keyClick(list, Qt::Key_Right);
+
+    ScreenReader reader;
+    const int mark = reader.mark();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->shownGroups().isEmpty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), screen->sortButton());
+    EXPECT_TRUE(processEventsUntil([&] {
+        return spoken(reader, mark).contains(QStringLiteral("notification Änderungen von Carl Adler quittiert"));
+    })) << spoken(reader, mark).join(" | ").toStdString();
+}
+
 // A row's button that goes with its screen (Escape from the member list) still answers a screen
 // reader that stands on it as the keyboard goes back to the home screen.
 TEST(ToldAndReachable, ARowButtonGoneWithItsScreenStillAnswersTheReader)
