@@ -19,6 +19,18 @@ The tasks, in the order they run (--only picks some):
                 editor the save is heard and the focus is back on the button, with the new value.
   board         "Vorstandsmitglied hinzufügen": the member chosen by Return in the search is heard;
                 Tab on to "Start-Datum" speaks that label once.
+  review        "Anträge prüfen": a received request opens on who applied and its status; they, the
+                totals and every recorded day (number, reason, hours) are Tab stops.
+  card          A member card opened from the search speaks the name and member number as it
+                opens, and they are a Tab stop.
+  page_tabs     "Anträge prüfen": Tab onto its tab list, and Orca's "where am I" there, speak the
+                chosen tab.
+  acknowledge   "Änderungen": Return on a member's "… quittieren" is heard as done and the keyboard
+                is on the member in its place; Escape from a member list row's "Nachricht" is heard
+                on the home screen.
+  reopened_import
+                "CSV Import — Stammdaten" left after an import and opened again: the outcome shows,
+                and Orca does not speak it as news.
   imports       Two member imports by keyboard: each result is heard, and after the second the
                 window has the keyboard again (Tab moves and is heard).
   lists         Member list: Tab onto the list speaks its first row, and Down the row after it;
@@ -55,7 +67,10 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
-TASKS = ["settings", "dropdown", "custom_field", "board", "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told"]
+TASKS = ["settings", "dropdown", "custom_field", "board", "review", "card", "page_tabs", "acknowledge", "reopened_import",
+         "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told"]
+# The tasks that need the request, the card's member and the changes of fill_review_and_changes.
+NEEDS_REVIEW_AND_CHANGES = {"review", "card", "page_tabs", "acknowledge"}
 
 
 class Failure(Exception):
@@ -918,6 +933,241 @@ def set_call_list(store):
             raise Failure("the store has no settings row for the call list")
 
 
+def listen(run, task, keys, expect, what, timeout=15.0):
+    """Presses `keys` and returns all Orca spoke until it fell quiet; a line passing `expect` not
+    heard is reported (the task goes on)."""
+    start = run.speech.settle()
+    run.keys(*keys)
+    try:
+        run.speech.wait(start, expect, what, timeout)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record.append((task, " ".join(keys), heard))
+    return heard
+
+
+def tab_round(run, task, most=25):
+    """Tab from stop to stop until the focus is back where it started: (name, what Orca spoke) of
+    every stop on the way."""
+    first = focused_node(run)
+    stops = []
+    for _ in range(most):
+        before = focused_node(run)
+        start = run.speech.mark()
+        run.keys("Tab")
+        deadline = time.monotonic() + 10
+        while True:
+            now = focused_node(run)
+            if now is not None and now != before:
+                break
+            run.alive("(Tab round)")
+            if time.monotonic() > deadline:
+                raise Failure("Tab did not move the focus")
+            time.sleep(0.05)
+        run.speech.settle()
+        heard = run.speech.since(start)
+        run.record.append((task, "Tab", heard))
+        stops.append((now.name, heard))
+        if now == first:
+            break
+    return stops
+
+
+# A request received for review, and one already countersigned (fill_review_and_changes).
+APPLICANT = "Doppelt, Ilse"
+REQUEST_DAYS = [(3, "le4", "früher", False), (10, "le4", "Zehn", False), (12, "gt4", "Sitzung", True)]
+CATEGORY_WORDS = {"le4": "Bis 4 Std", "gt4": "Über 4 Std"}
+
+
+def review(run):
+    """A received request: who applied, its status and its days are heard as it opens, and each
+    is a Tab stop on the way to "Prüfen & gegenzeichnen"."""
+    task = "review"
+    open_from_menu(run, task, "Anträge prüfen")
+    card = run.wait_find(run.named("PUSH_BUTTON", starts="Februar 2025"), "(the request Februar 2025)")
+    run.focus(task, card, "the request Februar 2025")
+    opened = listen(run, task, ["Return"], lambda line: APPLICANT in line, "the applicant as the request opens")
+    run.wait_find(run.named("PUSH_BUTTON", "Prüfen & gegenzeichnen"), "(Prüfen & gegenzeichnen)")
+    run.tell(task, "Return on the request: %s" % quoted(opened))
+    run.expect(task, any(APPLICANT in line for line in opened) and any("offen" in line for line in opened),
+               "the request opened without its applicant and status 'offen': %s" % quoted(opened))
+    stops = tab_round(run, task)
+    run.tell(task, "Tab round: %s" % " / ".join("%s: %s" % (name, quoted(heard)) for name, heard in stops))
+    spoken = [line for _, heard in stops for line in heard]
+    run.expect(task, any(APPLICANT in line for line in spoken), "no Tab stop spoke the applicant %r" % APPLICANT)
+    run.expect(task, any("offen" in line for line in spoken), "no Tab stop spoke the status 'offen'")
+    for day, category, reason, _ in REQUEST_DAYS:
+        run.expect(task, any(reason in line and CATEGORY_WORDS[category] in line for line in spoken),
+                   "no Tab stop spoke the day %d (%s, %s)" % (day, reason, CATEGORY_WORDS[category]))
+    go_home(run, task)
+
+
+# A member of two words (fill_review_and_changes): a screen reader reads no loose text of fewer
+# than three words.
+CARD_MEMBER = ("Clara", "Zimmer", "5142")
+
+
+def card(run):
+    """A member card opened from the search says whose it is as it opens, and the name and number
+    are a Tab stop."""
+    task = "card"
+    first, last, number = CARD_MEMBER
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                         and (n.name == "Mitglieder" or n.name.startswith("Mitglieder, ")), "(the tile Mitglieder)")
+    run.focus(task, tile, "the tile Mitglieder")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Suche" in line, "the member list")
+    search = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Suche", "(the search field)")
+    run.focus(task, search, "the search field")
+    start = run.speech.settle()
+    run.type_text(last)
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitgliederliste"
+                            and n.childCount == 1 and n.getChildAtIndex(0).name.startswith(last + ","),
+                            "(the member list holding %s alone)" % last)
+    run.record.append((task, "(typed %r into Suche)" % last, run.speech.since(start)))
+    tab_until(run, task, lambda n: n == listing, "the member list")
+    run.speech.settle()
+    opened = listen(run, task, ["Return"], lambda line: "Mitgliederkarte" in line, "the member card")
+    run.tell(task, "Return on %s: %s" % (last, quoted(opened)))
+    whose = "%s %s" % (first, last)
+    run.expect(task, any(whose in line for line in opened) and any("Mitglieds-ID: " + number in line for line in opened),
+               "the card opened without %r and 'Mitglieds-ID: %s': %s" % (whose, number, quoted(opened)))
+    # The name and number are a stop: away from it and back.
+    heard = listen(run, task, ["Tab"], lambda line: True, "the stop after the card's head")
+    back = listen(run, task, ["shift+Tab"], lambda line: whose in line, "the card's head again")
+    run.tell(task, "Tab, Shift+Tab: %s | %s" % (quoted(heard), quoted(back)))
+    run.expect(task, any(whose in line and "Mitglieds-ID: " + number in line for line in back),
+               "Shift+Tab back did not reach the name and number: %s" % quoted(back))
+    go_home(run, task)
+
+
+def page_tabs(run):
+    """A page tab list says which tab is chosen when Tab reaches it and when asked where the focus
+    is (Orca's "where am I")."""
+    task = "page_tabs"
+    open_from_menu(run, task, "Anträge prüfen")
+    tabs = run.wait_find(run.named("PAGE_TAB_LIST", "Anträge prüfen"), "(the tabs of Anträge prüfen)")
+    _, start = tab_until(run, task, lambda n: tabs.getState().contains(run.pyatspi.STATE_FOCUSED), "the tab list")
+    try:
+        run.speech.wait(start, lambda line: APPLICANT in line, "the chosen tab %r" % APPLICANT, timeout=8)
+    except Failure as e:
+        run.expect(task, False, "Tab onto the tab list: %s" % e)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab onto the tab list: %s" % quoted(heard))
+    where = listen(run, task, ["KP_Enter"], lambda line: APPLICANT in line, "the chosen tab by 'where am I'")
+    run.tell(task, "where am I: %s" % quoted(where))
+    run.expect(task, any(APPLICANT in line and "page tab" in line for line in where),
+               "'where am I' on the tab list did not name the chosen tab: %s" % quoted(where))
+    go_home(run, task)
+
+
+# Open changes of three members (fill_review_and_changes), in the screen's order by name.
+CHANGED = [("M3", "Vorname 3", "Nachname 3"), ("M4", "Vorname 4", "Nachname 4"), ("M5", "Vorname 5", "Nachname 5")]
+
+
+def acknowledge(run):
+    """"Änderungen": the first member's button "… quittieren" pressed by Return is heard as done, and
+    the keyboard is on the member that took its place. Then the member list left by Escape from a
+    row's button "Nachricht": where the keyboard went is heard."""
+    task = "acknowledge"
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Änderungen"),
+                         "(the tile Änderungen)")
+    run.focus(task, tile, "the tile Änderungen")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the screen Änderungen")
+    names = ["%s %s" % (first, last) for _, first, last in CHANGED]
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.childCount == len(CHANGED)
+                            and n.getChildAtIndex(0).name.startswith(names[0]), "(the list of changes)")
+    tab_until(run, task, lambda n: n == listing, "the list of changes")
+    run.speech.settle()
+    button = listen(run, task, ["Right"], lambda line: "quittieren" in line, "the button of %s" % names[0])
+    run.tell(task, "Right on the first member: %s" % quoted(button))
+    done = listen(run, task, ["Return"], lambda line: names[1] in line, "the member after %s" % names[0])
+    run.tell(task, "Return on the button: %s" % quoted(done))
+    run.expect(task, any("quittiert" in line and names[0] in line for line in done),
+               "acknowledging %s was not heard: %s" % (names[0], quoted(done)))
+    run.expect(task, any(names[1] in line for line in done),
+               "the member now in its place (%s) was not heard: %s" % (names[1], quoted(done)))
+    now = run.find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST_ITEM and n.getState().contains(run.pyatspi.STATE_FOCUSED),
+                   root=listing)
+    run.expect(task, listing.childCount == len(CHANGED) - 1 and now is not None and now.name.startswith(names[1]),
+               "after acknowledging, the list holds %d rows and the focus is on %r, not on %s"
+               % (listing.childCount, now.name if now else None, names[1]))
+    go_home(run, task)
+    # A row's button goes with its list: Escape from it back to the home screen is heard.
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                         and (n.name == "Mitglieder" or n.name.startswith("Mitglieder, ")), "(the tile Mitglieder)")
+    run.focus(task, tile, "the tile Mitglieder")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the member list")
+    members = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitgliederliste"
+                            and n.childCount > 1, "(the member list)")
+    tab_until(run, task, lambda n: n == members, "the member list")
+    for _ in range(4):
+        if any("Nachricht" in line for line in listen(run, task, ["Right"], lambda line: True, "a button of the row")):
+            break
+    else:
+        raise Failure("Right did not reach the row's button Nachricht")
+    left = listen(run, task, ["Escape"], lambda line: "Mitglieder" in line, "the tile Mitglieder after Escape", timeout=8)
+    run.tell(task, "Escape from Nachricht: %s" % quoted(left))
+    run.expect(task, any(line.startswith("Mitglieder") for line in left),
+               "Escape from the row's button Nachricht was silent: %s" % quoted(left))
+
+
+def reopened_import(run):
+    """"CSV Import — Stammdaten" left after an import without "Fertig" and opened again: the
+    outcome is still there to read, and Orca does not speak it as news."""
+    task = "reopened_import"
+    path = os.path.join(run.work, "20240115_OG Nord_all.csv")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(";".join(MEMBER_HEADERS) + "\n")
+        for member, last, first in (("M0", "Nachname 0", "Vorname 0"), ("M1", "Nachname 1", "Vorname 1"),
+                                    ("R0", "Neu", "Rosa")):
+            f.write(";".join([member, last, first] + [""] * (len(MEMBER_HEADERS) - 3)) + "\n")
+    open_from_menu(run, task, "Datenverwaltung")
+    put_member_file(run, task, path)
+    news = listen(run, task, ["Return"], lambda line: "Import erfolgreich" in line, "the import's outcome", timeout=30)
+    run.wait_find(run.named("PUSH_BUTTON", "Fertig"), "(the outcome of the import)", timeout=30)
+    run.tell(task, "Return in the file dialog: %s" % quoted(news))
+    run.wait_active(reader.APP_NAME, "(after the import)")
+    run.press(task, ["Escape"], lambda line: "CSV Import — Stammdaten" in line or "Datenverwaltung" in line,
+              "Datenverwaltung again")
+    entry = run.wait_find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten"), "(CSV Import — Stammdaten)")
+    run.focus(task, entry, "CSV Import — Stammdaten")
+    again = listen(run, task, ["Return"], lambda line: "Zurück" in line, "the import screen opened again")
+    run.tell(task, "Return on CSV Import — Stammdaten again: %s" % quoted(again))
+    run.expect(task, run.find(run.named("PUSH_BUTTON", "Fertig")) is not None,
+               "the import screen opened again without the outcome")
+    run.expect(task, not any("notification" in line and "Import erfolgreich" in line for line in again),
+               "the old outcome was spoken as news: %s" % quoted(again))
+    go_home(run, task)
+
+
+def fill_review_and_changes(store):
+    import json
+    import sqlite3
+    now = int(time.time())
+    days = [{"day": d, "category": c, "reason": r, "marker": m} for d, c, r, m in REQUEST_DAYS]
+    last, first = APPLICANT.split(", ")
+    with sqlite3.connect(store, timeout=10) as db:
+        db.execute("INSERT INTO ehrenamt_received (last_name, first_name, og_name, year, month, days_json, status,"
+                   " received_at, updated_at) VALUES (?, ?, 'OG Nord', 2025, 2, ?, 'eingegangen', ?, ?)",
+                   (last, first, json.dumps(days, ensure_ascii=False), now, now))
+        db.execute("INSERT INTO ehrenamt_received (last_name, first_name, year, month, days_json, status, checked_date,"
+                   " received_at, updated_at) VALUES ('Wagner', 'Petra', 2025, 1, '[]', 'geprueft', ?, ?, ?)",
+                   (now, now, now))
+        first_name, last_name, number = CARD_MEMBER
+        db.execute("INSERT INTO members (member_id, last_name, first_name, birth_date, entry_date, city, imported_at,"
+                   " created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'Stadt', ?, ?, ?)",
+                   (number, last_name, first_name, int(time.mktime((1992, 11, 3, 0, 0, 0, 0, 0, -1))),
+                    int(time.mktime((2012, 11, 1, 0, 0, 0, 0, 0, -1))), now, now, now))
+        for member, first_name, last_name in CHANGED:
+            db.execute("INSERT INTO member_changes (member_id, first_name, last_name, data_mode, change_type, field,"
+                       " old_value, new_value, import_date, acknowledged, created_at)"
+                       " VALUES (?, ?, ?, 'og', 'modified', 'city', 'Stadt', 'Neustadt', ?, 0, ?)",
+                       (member, first_name, last_name, now, now))
+
 # ---------------------------------------------------------------------------------------------
 
 def start_orca(work, env):
@@ -988,6 +1238,8 @@ def inside_bus(args):
         store = reader.make_store(args.program, home, args.members, env)
         add_custom_value(store)
         set_call_list(store)
+        if NEEDS_REVIEW_AND_CHANGES & set(args.only.split(",")):
+            fill_review_and_changes(store)
 
         orca, orca_log = start_orca(work, env)
         children.append(orca)

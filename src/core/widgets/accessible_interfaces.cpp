@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -738,6 +739,36 @@ private:
     QLineEdit* passing_ = nullptr;
 };
 
+// A tab bar that takes the focus tells it as its own, and a screen reader speaks the list of tabs
+// without the one that is chosen: the chosen tab is told as the focus right after, as Qt tells
+// it when an arrow key chooses another (and when a click does, so not after a click).
+class ChosenTabTelling : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !QAccessible::isActive()
+            || static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            return false;
+        auto* bar = qobject_cast<QTabBar*>(watched);
+        if (!bar)
+            return false;
+        QMetaObject::invokeMethod(
+            bar,
+            [bar] {
+                if (!bar->hasFocus() || bar->currentIndex() < 0)
+                    return;
+                QAccessibleEvent focus(bar, QAccessible::Focus);
+                focus.setChild(bar->currentIndex());
+                QAccessible::updateAccessibility(&focus);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -776,6 +807,7 @@ void installAccessibleInterfaces()
     QAccessible::installFactory(factory);
     installApplicationFilterOnce<PartNames>(app, "velunPartNames");
     installApplicationFilterOnce<TextFocusAfterTelling>(app, "velunTextFocusAfterTelling");
+    installApplicationFilterOnce<ChosenTabTelling>(app, "velunChosenTabTelling");
     installApplicationFilterOnce<KeyboardMenus>(app, "velunKeyboardMenus");
     guardActionsBehindDialogs();
 }

@@ -27,7 +27,8 @@ namespace velun {
 // - the text of a line edit is one run without attributes, so that a screen reader that reads
 //   it run by run reads it to its last character;
 // - while a modal dialog is open, the windows behind it take no action from assistive tools
-//   (see accessibility_bus.h).
+//   (see accessibility_bus.h);
+// - a tab bar that takes the focus says which of its tabs is chosen.
 void installAccessibleInterfaces();
 
 // Installs `factory` the first time it is called with it; later calls do nothing. Widgets with

@@ -5,11 +5,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+
+#include <deque>
 
 namespace velun {
 
@@ -20,12 +23,19 @@ public:
 
     bool isValid() const override
     {
+        if (retired_)
+            return true;
         if (!view_ || !view_->model() || row_ < 0 || row_ >= view_->model()->rowCount(view_->rootIndex()))
             return false;
         return action_ < 0 || action_ < view_->rowActionCount(row_);
     }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QWindow* window() const override
+    {
+        if (view_)
+            return view_->window()->windowHandle();
+        return retiredWindow_ ? retiredWindow_->windowHandle() : nullptr;
+    }
 
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -38,6 +48,13 @@ public:
     }
     QAccessibleInterface* parent() const override
     {
+        if (retired_) {
+            if (QAccessibleInterface* row = retiredRow_ ? QAccessible::accessibleInterface(retiredRow_) : nullptr)
+                return row;
+            if (view_)
+                return QAccessible::queryAccessibleInterface(view_.data());
+            return retiredWindow_ ? QAccessible::queryAccessibleInterface(retiredWindow_.data()) : nullptr;
+        }
         if (!view_)
             return nullptr;
         if (action_ >= 0)
@@ -46,19 +63,23 @@ public:
     }
     QAccessibleInterface* child(int index) const override
     {
-        if (!isValid() || action_ >= 0 || index < 0 || index >= view_->rowActionCount(row_))
+        if (retired_ || !isValid() || action_ >= 0 || index < 0 || index >= view_->rowActionCount(row_))
             return nullptr;
         return item(view_, row_, index);
     }
-    int childCount() const override { return isValid() && action_ < 0 ? view_->rowActionCount(row_) : 0; }
+    int childCount() const override { return !retired_ && isValid() && action_ < 0 ? view_->rowActionCount(row_) : 0; }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         const auto* c = dynamic_cast<const RowItemAccessible*>(child);
-        return c && c->view_ == view_ && c->row_ == row_ && action_ < 0 ? c->action_ : -1;
+        return c && !c->retired_ && !retired_ && c->view_ == view_ && c->row_ == row_ && action_ < 0 ? c->action_ : -1;
     }
 
     QString text(QAccessible::Text t) const override
     {
+        if (retired_)
+            return t == QAccessible::Name ? toldName_.value_or(QString())
+                : t == QAccessible::Description ? toldDescription_.value_or(QString())
+                                                : QString();
         QString s = rowText(t);
         // What a client has read and keeps.
         if (t == QAccessible::Name)
@@ -94,7 +115,7 @@ public:
 
     QRect rect() const override
     {
-        if (!isValid())
+        if (retired_ || !isValid())
             return {};
         const QRect r = action_ >= 0 ? view_->rowActionRect(row_, action_)
                                      : view_->visualRect(view_->model()->index(row_, 0, view_->rootIndex()));
@@ -104,6 +125,11 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s;
+        if (retired_) {
+            s.invisible = true;
+            s.offscreen = true;
+            return s;
+        }
         if (!isValid()) {
             s.invalid = true;
             return s;
@@ -123,7 +149,7 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!isValid() || (action_ < 0 && !view_->isRowPressable(row_)))
+        if (retired_ || !isValid() || (action_ < 0 && !view_->isRowPressable(row_)))
             return {};
         return { pressAction() };
     }
@@ -142,6 +168,16 @@ public:
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+    // The row `iface` stands for in `view` while it is that row's interface, else -1.
+    static int rowOf(RowActionsView* view, const QAccessibleInterface* iface)
+    {
+        const auto* r = dynamic_cast<const RowItemAccessible*>(iface);
+        if (!r || r->view_ != view || r->action_ >= 0 || r->retired_)
+            return -1;
+        const QAccessible::Id known = view->accessibleIds_.value(qMakePair(r->row_, -1));
+        return known && QAccessible::accessibleInterface(known) == iface ? r->row_ : -1;
+    }
+
     static QAccessibleInterface* item(RowActionsView* view, int row, int action)
     {
         const QPair<int, int> key(row, action);
@@ -152,6 +188,30 @@ public:
         auto* made = new RowItemAccessible(view, row, action);
         view->accessibleIds_.insert(key, QAccessible::registerAccessibleInterface(made));
         return made;
+    }
+
+    // Taken out of its list, as its row or the list goes. A screen reader that stands on it
+    // (the keyboard's place) asks it for its parent and place once the focus has moved on; a
+    // node gone from the bus by then breaks off what the reader was about to say. So it keeps
+    // answering with what it told last, as a node no longer in the list, under the list or,
+    // once the list is gone, under its window.
+    // `readTexts`: whether the list can still be asked (not while it is being destroyed, when
+    // what the rows are made of is gone); else the texts told last are kept. A button retires
+    // with its row (`row`), which a reader knows as its parent.
+    void retire(bool readTexts, QAccessible::Id row = 0)
+    {
+        if (retired_)
+            return;
+        retiredRow_ = row;
+        if (readTexts && isValid()) {
+            text(QAccessible::Name);
+            text(QAccessible::Description);
+        }
+        // The window the keyboard is in now: a list that goes with its screen leaves no window
+        // of its own behind.
+        QWidget* focus = QApplication::focusWidget();
+        retiredWindow_ = focus ? focus->window() : view_ ? view_->window() : nullptr;
+        retired_ = true;
     }
 
     // Tells a client the texts that changed since it read them.
@@ -170,6 +230,9 @@ private:
     int action_;
     mutable std::optional<QString> toldName_;
     mutable std::optional<QString> toldDescription_;
+    bool retired_ = false;
+    QAccessible::Id retiredRow_ = 0;
+    QPointer<QWidget> retiredWindow_;
 };
 
 // The view: a list whose children are its rows.
@@ -190,11 +253,9 @@ public:
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        for (int i = 0; i < childCount(); ++i) {
-            if (RowItemAccessible::item(view(), i, -1) == child)
-                return i;
-        }
-        return -1;
+        // Only a row handed out for its place is that row: not a retired one, nor a button.
+        const int row = RowItemAccessible::rowOf(view(), child);
+        return row >= 0 && row < childCount() ? row : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -218,6 +279,21 @@ public:
 
 namespace {
 
+// Retired row interfaces stay on the bus for a little while: the newest few are kept, the
+// oldest go as others come.
+void keepRetired(QAccessible::Id id)
+{
+    static std::deque<QAccessible::Id> kept;
+    constexpr std::size_t kKept = 16;
+    kept.push_back(id);
+    while (kept.size() > kKept) {
+        const QAccessible::Id oldest = kept.front();
+        kept.pop_front();
+        if (QAccessible::accessibleInterface(oldest))
+            QAccessible::deleteAccessibleInterface(oldest);
+    }
+}
+
 QAccessibleInterface* rowActionsFactory(const QString&, QObject* object)
 {
     if (auto* view = qobject_cast<RowActionsView*>(object))
@@ -234,6 +310,7 @@ RowActionsView::RowActionsView(QWidget* parent) : QListView(parent)
 
 RowActionsView::~RowActionsView()
 {
+    dying_ = true;
     forgetAccessibleRows();
 }
 
@@ -270,16 +347,32 @@ void RowActionsView::tellRowChanges(const QModelIndex& topLeft, const QModelInde
 void RowActionsView::forgetAccessibleRows()
 {
     const auto ids = std::exchange(accessibleIds_, {});
+    // The keyboard's place (a row, or a button with its row) stays for a screen reader that
+    // stands on it; the rest goes.
+    const QAccessible::Id row = ids.value(qMakePair(keyboardPlace_.first, -1));
+    const QAccessible::Id button = keyboardPlace_.second >= 0 ? ids.value(keyboardPlace_) : 0;
+    const auto retire = [this](QAccessible::Id id, QAccessible::Id parent) {
+        if (auto* item = static_cast<RowItemAccessible*>(QAccessible::accessibleInterface(id))) {
+            item->retire(!dying_, parent);
+            keepRetired(id);
+        }
+    };
+    if (row)
+        retire(row, 0);
+    if (button)
+        retire(button, row);
     for (const QAccessible::Id id : ids) {
-        if (QAccessible::accessibleInterface(id))
+        if (id != row && id != button && QAccessible::accessibleInterface(id))
             QAccessible::deleteAccessibleInterface(id);
     }
     focusedAction_ = -1;
+    keyboardPlace_ = qMakePair(-1, -1);
 }
 
 void RowActionsView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     focusedAction_ = -1;
+    keyboardPlace_ = qMakePair(current.isValid() ? current.row() : -1, -1);
     QListView::currentChanged(current, previous);
 }
 
@@ -342,6 +435,7 @@ void RowActionsView::pickAction(int action)
     if (!current.isValid())
         return;
     focusedAction_ = action;
+    keyboardPlace_ = qMakePair(current.row(), action);
     viewport()->update(visualRect(current));
     if (QAccessible::isActive()) {
         // Told as the row's button itself, so a screen reader reads what it now presses.

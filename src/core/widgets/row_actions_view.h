@@ -57,6 +57,9 @@ private:
     void pickAction(int action);
 
     int focusedAction_ = -1;
+    bool dying_ = false;
+    // The row and button the keyboard stands on, as last told: (-1, -1) for none.
+    QPair<int, int> keyboardPlace_ { -1, -1 };
     // Interfaces handed to assistive tools for rows and their buttons, by (row, action).
     mutable QHash<QPair<int, int>, unsigned> accessibleIds_;
 };

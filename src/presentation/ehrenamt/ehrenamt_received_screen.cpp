@@ -12,6 +12,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/focus_keys.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
@@ -30,6 +31,7 @@
 #include "presentation/ehrenamt/widgets/signature_capture_screen.h"
 #include "presentation/ehrenamt/widgets/signature_preview.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +74,16 @@ QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}, bo
         l->setFont(f);
     }
     return l;
+}
+
+// A line of what the application claims, as a stop of the keyboard: a reviewer hears each on the
+// way to "Prüfen & gegenzeichnen", and can select and copy it as with the mouse.
+void makeStop(QLabel* label, const QString& spoken, const QString& key)
+{
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setAccessibleName(spoken);
+    setFocusKey(label, key);
 }
 
 bool isChecked(const EhrenamtReceivedData& row)
@@ -409,9 +421,13 @@ void ReceivedDetailScreen::rebuild()
     auto* icon = new QLabel(content);
     icon->setPixmap(symbolIcon(Symbol::Person, kEhrenamtGreen).pixmap(24, 24));
     nameRow->addWidget(icon);
-    nameRow->addWidget(
-        plain(isolated(r.lastName) + QStringLiteral(", ") + isolated(r.firstName), content, QStringLiteral("name"), true), 1);
+    QLabel* applicant = plain(isolated(r.lastName) + QStringLiteral(", ") + isolated(r.firstName), content,
+        QStringLiteral("name"), true);
     QLabel* chip = plain(checked ? QStringLiteral("geprüft") : QStringLiteral("offen"), content, QStringLiteral("status"));
+    // Who applied and where the application stands, heard together.
+    makeStop(applicant, QStringLiteral("Antragsteller: %1, %2, Status: %3").arg(r.lastName, r.firstName, chip->text()),
+        QStringLiteral("applicant"));
+    nameRow->addWidget(applicant, 1);
     chip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 2px 8px;")
                             .arg(checked ? kEhrenamtGreen.name() : kEhrenamtOrange.name()));
     nameRow->addWidget(chip);
@@ -424,14 +440,18 @@ void ReceivedDetailScreen::rebuild()
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         return l;
     };
+    const auto line = [&](QLabel* label) {
+        makeStop(label, label->text(), label->objectName());
+        head->addWidget(label);
+    };
     if (r.ogName && !r.ogName->isEmpty())
-        head->addWidget(wrapped(QStringLiteral("Ortsgruppe: ") + *r.ogName, QStringLiteral("group")));
+        line(wrapped(QStringLiteral("Ortsgruppe: ") + *r.ogName, QStringLiteral("group")));
     if (r.artDesEhrenamts && !r.artDesEhrenamts->isEmpty())
-        head->addWidget(wrapped(QStringLiteral("Art des Ehrenamts: ") + *r.artDesEhrenamts, QStringLiteral("office")));
-    head->addWidget(plain(QStringLiteral("Gesamt: %1 Tage (≤4 Std: %2 · >4 Std: %3)")
-                              .arg(totals.upToFourDays + totals.overFourDays)
-                              .arg(totals.upToFourDays)
-                              .arg(totals.overFourDays),
+        line(wrapped(QStringLiteral("Art des Ehrenamts: ") + *r.artDesEhrenamts, QStringLiteral("office")));
+    line(plain(QStringLiteral("Gesamt: %1 Tage (≤4 Std: %2 · >4 Std: %3)")
+                   .arg(totals.upToFourDays + totals.overFourDays)
+                   .arg(totals.upToFourDays)
+                   .arg(totals.overFourDays),
         content, QStringLiteral("totals")));
 
     QVBoxLayout* dayCard = card(QStringLiteral("daysCard"));
@@ -442,39 +462,54 @@ void ReceivedDetailScreen::rebuild()
             shown.append(d);
     }
     std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.day < b.day; });
-    if (shown.isEmpty())
-        dayCard->addWidget(plain(QStringLiteral("Keine Tage erfasst."), content, QStringLiteral("noDays")));
+    if (shown.isEmpty()) {
+        QLabel* none = plain(QStringLiteral("Keine Tage erfasst."), content, QStringLiteral("noDays"));
+        makeStop(none, none->text(), none->objectName());
+        dayCard->addWidget(none);
+    }
     for (const EhrenamtDay& d : shown) {
-        auto* line = new QHBoxLayout;
-        auto* circle = plain(QString::number(d.day), content);
+        // The day as one stop, read as it is shown: number, reason, hours and the mark.
+        auto* day = new QFrame(content);
+        day->setObjectName(QStringLiteral("day"));
+        day->setFocusPolicy(Qt::StrongFocus);
+        day->setStyleSheet(QStringLiteral("#day { border-radius: 6px; } #day:focus { background-color: %1; }")
+                               .arg(AppTheme::current().surfaceVariant.name()));
+        setFocusKey(day, QStringLiteral("day:%1").arg(d.day));
+        const QString hours = !d.category ? QStringLiteral("ohne Kategorie")
+            : *d.category == EhrenamtCategory::bisVier ? QStringLiteral("Bis 4 Std")
+                                                       : QStringLiteral("Über 4 Std");
+        day->setAccessibleName(QStringLiteral("Tag %1: %2, %3%4")
+                                   .arg(d.day)
+                                   .arg(d.reason.isEmpty() ? QStringLiteral("—") : d.reason, hours,
+                                       d.marker ? QStringLiteral(", „später ergänzen\" markiert") : QString()));
+        auto* line = new QHBoxLayout(day);
+        line->setContentsMargins(4, 2, 4, 2);
+        auto* circle = plain(QString::number(d.day), day);
         circle->setFixedSize(28, 28);
         circle->setAlignment(Qt::AlignCenter);
         circle->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 14px;"));
         line->addWidget(circle);
         auto* texts = new QVBoxLayout;
         // Cut to the column, as on the volunteer's own month: a long reason never widens the page.
-        auto* title = new ElidedLabel(d.reason.isEmpty() ? QStringLiteral("—") : d.reason, content);
+        auto* title = new ElidedLabel(d.reason.isEmpty() ? QStringLiteral("—") : d.reason, day);
         title->setObjectName(QStringLiteral("dayTitle"));
         texts->addWidget(title);
-        texts->addWidget(plain(!d.category ? QStringLiteral("ohne Kategorie")
-                : *d.category == EhrenamtCategory::bisVier ? QStringLiteral("Bis 4 Std")
-                                                           : QStringLiteral("Über 4 Std"),
-            content));
+        texts->addWidget(plain(hours, day));
         line->addLayout(texts, 1);
         if (d.marker) {
-            auto* flag = new QLabel(content);
+            auto* flag = new QLabel(day);
             flag->setObjectName(QStringLiteral("flag"));
             flag->setPixmap(symbolIcon(Symbol::Flag, kEhrenamtOrange).pixmap(20, 20));
             line->addWidget(flag);
         }
-        dayCard->addLayout(line);
+        dayCard->addWidget(day);
     }
 
     QVBoxLayout* signatures = card(QStringLiteral("signatureCard"));
     signatures->addWidget(plain(QStringLiteral("Unterschrift Antragsteller"), content, {}, true));
-    auto* applicant = new SignaturePreview(r.applicantSignature, 60, content);
-    applicant->setObjectName(QStringLiteral("applicantSignature"));
-    signatures->addWidget(applicant);
+    auto* applicantSignature = new SignaturePreview(r.applicantSignature, 60, content);
+    applicantSignature->setObjectName(QStringLiteral("applicantSignature"));
+    signatures->addWidget(applicantSignature);
     if (checked) {
         QString heading = QStringLiteral("Gegengezeichnet (OG-Vorsitzender)");
         if (r.checkedDate)
@@ -488,23 +523,62 @@ void ReceivedDetailScreen::rebuild()
     if (!checked) {
         auto* signButton = new QPushButton(symbolIcon(Symbol::Pen, Qt::white), buttonText(QStringLiteral("Prüfen & gegenzeichnen")), content);
         signButton->setObjectName(QStringLiteral("sign"));
+        setFocusKey(signButton, QStringLiteral("sign"));
         connect(signButton, &QPushButton::clicked, this, &ReceivedDetailScreen::sign);
         list->addWidget(signButton);
     } else {
         auto* forwardButton = new QPushButton(
             symbolIcon(Symbol::Share, kEhrenamtGreen), QStringLiteral("Weiterleiten (PDF / App-Datei)"), content);
         forwardButton->setObjectName(QStringLiteral("forwardButton"));
+        setFocusKey(forwardButton, QStringLiteral("forwardButton"));
         forwardButton->setProperty("variant", QStringLiteral("outlined"));
         connect(forwardButton, &QPushButton::clicked, this, &ReceivedDetailScreen::forward);
         list->addWidget(forwardButton);
     }
     list->addStretch(1);
     scroll->setWidget(content);
+
+    // Where the keyboard goes: on opening to who applied (see showEvent when the row came
+    // before the screen showed); on a new build (after countersigning) to the same control, or
+    // to who applied and the new status where that control went, also when the window has yet
+    // to take the keyboard back from the dialog. A control of the bar keeps it.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inOld = content_ && focus && content_->isAncestorOf(focus);
+    const bool opening = !content_ && isVisible();
+    QWidget* target = nullptr;
+    if (opening ? (!focus || focus == this || isAncestorOf(focus)) : content_ && (!focus || inOld)) {
+        const QString key = inOld ? focusedKey(content_) : QString();
+        target = key.isEmpty() ? nullptr : widgetWithFocusKey(content, key);
+        if (!target)
+            target = widgetWithFocusKey(content, QStringLiteral("applicant"));
+    }
+    // Let go before the old page goes, so the new one is not handed the first control it holds
+    // on the way: a screen reader hears the one move.
+    if (inOld)
+        focus->clearFocus();
     if (content_)
         content_->parentWidget()->parentWidget()->deleteLater(); // the previous scroll area
     pages_->addWidget(scroll);
     pages_->setCurrentWidget(scroll);
     content_ = content;
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+    // Without a window manager nothing gives the window the keyboard back after the dialog of
+    // countersigning.
+    if (target && isVisible() && !QApplication::activeWindow())
+        window()->activateWindow();
+    if (isVisible())
+        focusedOnOpening_ = true;
+}
+
+void ReceivedDetailScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The row came before the screen was shown (a quick store): it opens on who applied.
+    if (!focusedOnOpening_ && content_) {
+        focusedOnOpening_ = true;
+        focusKey(content_, QStringLiteral("applicant"));
+    }
 }
 
 void ReceivedDetailScreen::sign()

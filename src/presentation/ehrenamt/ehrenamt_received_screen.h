@@ -58,6 +58,9 @@ public:
     void sign();
     void forward();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void load();
     void rebuild();
@@ -67,6 +70,7 @@ private:
     ProviderContainer& container_;
     qint64 id_;
     bool loading_ = true;
+    bool focusedOnOpening_ = false;
     std::optional<EhrenamtReceivedData> row_;
     std::optional<QString> defaultSignature_;
     AppBar* bar_;

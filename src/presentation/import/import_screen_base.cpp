@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -171,6 +173,20 @@ bool ImportScreenBase::eventFilter(QObject* watched, QEvent* event)
 
 void ImportScreenBase::render()
 {
+    // An outcome that comes while the screen is shown is news, told to a screen reader; one
+    // found as the screen opens (an import ended earlier) is shown and not told again.
+    QWidget* const before = blocks_->currentWidget();
+    const bool firstRender = !rendered_;
+    rendered_ = true;
+    const auto tellNews = qScopeGuard([this, before, firstRender] {
+        QWidget* now = blocks_->currentWidget();
+        if (firstRender || now == before)
+            return;
+        if (now == success_)
+            tellMessage(this, successCard_->spokenText());
+        else if (now == error_)
+            tellMessage(this, errorCard_->spokenText());
+    });
     ImportState state;
     try {
         state = container_.read(importNotifierProvider);

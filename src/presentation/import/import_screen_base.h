@@ -100,6 +100,7 @@ private:
 
     StateLook stateLook_;
     bool busy_ = false;
+    bool rendered_ = false;
     AppBar* bar_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* page_ = nullptr;

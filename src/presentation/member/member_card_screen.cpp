@@ -12,6 +12,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/email_draft.h"
+#include "core/widgets/focus_keys.h"
 #include "core/widgets/phone_action_utils.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/tab_order.h"
@@ -155,6 +156,16 @@ MemberCardScreen::~MemberCardScreen()
     valuesSubscription_.close();
 }
 
+void MemberCardScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The card opens on whose it is: name and number are what a screen reader says first.
+    if (!opened_) {
+        opened_ = true;
+        header_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 QString MemberCardScreen::mode() const
 {
     return container_.read(activeViewProvider) == u"lf" ? QStringLiteral("lf") : QStringLiteral("og");
@@ -253,6 +264,11 @@ void MemberCardScreen::rebuild()
     bar_->titleLabel()->setStyleSheet(lf ? QStringLiteral("color: white;") : QString());
 
     const int scrolled = scroll_->verticalScrollBar()->value();
+    // The keyboard is let go of before the old parts go and taken to the same control of the new
+    // ones: a screen reader hears no move through whatever came next on the card.
+    const QString focused = focusedKey(content_);
+    if (!focused.isEmpty())
+        QApplication::focusWidget()->clearFocus();
     // Later, not now: a rebuild may come while a row's menu or a button of the old parts is
     // still on the stack.
     for (QWidget* old : {top_, body_}) {
@@ -268,7 +284,8 @@ void MemberCardScreen::rebuild()
     auto* top = new QVBoxLayout(top_);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(12);
-    top->addWidget(buildHeader(top_));
+    header_ = buildHeader(top_);
+    top->addWidget(header_);
     if (isDataOutdated(member_)) {
         warning_ = buildWarning(top_);
         top->addWidget(warning_);
@@ -367,12 +384,20 @@ void MemberCardScreen::rebuild()
         return b;
     };
     verification_ = wideButton(Symbol::Note, QStringLiteral("Datenabgleich senden"));
+    setFocusKey(verification_, QStringLiteral("verification"));
     connect(verification_, &QPushButton::clicked, this, [this] { showDataVerificationDialog(); });
     addressBook_ = wideButton(Symbol::PersonAdd, QStringLiteral("Ins Telefonbuch speichern"));
+    setFocusKey(addressBook_, QStringLiteral("addressBook"));
     connect(addressBook_, &QPushButton::clicked, this, [this] { saveToContacts(); });
 
     // Below the banner, above the stretch.
     column_->insertWidget(column_->indexOf(bannerHolder_) + 1, body_);
+    top_->show();
+    body_->show();
+    // The parts are made anew, and would otherwise come after the box of changes in Tab order.
+    chainTabStops({ top_, bannerHolder_, body_ });
+    if (!focused.isEmpty() && !focusKey(top_, focused))
+        focusKey(body_, focused);
     // Once the new parts are laid out, so the page does not jump back to the top.
     QTimer::singleShot(0, scroll_, [bar = scroll_->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
 }
@@ -381,8 +406,16 @@ QWidget* MemberCardScreen::buildHeader(QWidget* parent) const
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("memberCardHeader"));
-    card->setStyleSheet(QStringLiteral("#memberCardHeader { background-color: %1; border-radius: 12px; }")
-                            .arg(mode() == u"lf" ? QStringLiteral("#E0F2F1") : QStringLiteral("#E8F5E9")));
+    card->setStyleSheet(QStringLiteral("#memberCardHeader { background-color: %1; border-radius: 12px; "
+                                       "border: 2px solid transparent; }"
+                                       "#memberCardHeader:focus { border-color: %2; }")
+                            .arg(mode() == u"lf" ? QStringLiteral("#E0F2F1") : QStringLiteral("#E8F5E9"),
+                                modeColor(mode()).name()));
+    // Whose card it is: a stop of the keyboard, where the card opens, read as one line.
+    card->setFocusPolicy(Qt::StrongFocus);
+    card->setAccessibleName(member_.firstName + u' ' + member_.lastName + QStringLiteral(", Mitglieds-ID: ")
+                            + member_.memberId);
+    setFocusKey(card, QStringLiteral("header"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     auto* name = plainLabel(isolated(member_.firstName) + u' ' + isolated(member_.lastName), card);
@@ -446,8 +479,11 @@ QWidget* MemberCardScreen::buildSection(
     auto* line = new QFrame(card);
     line->setProperty("variant", QStringLiteral("divider"));
     column->addWidget(line);
-    for (const Row& r : rows)
-        column->addWidget(new MemberCardRow(r.label, r.value, true, card));
+    for (const Row& r : rows) {
+        auto* row = new MemberCardRow(r.label, r.value, true, card);
+        setFocusKey(row, QStringLiteral("row:") + r.label);
+        column->addWidget(row);
+    }
     if (trailing) {
         trailing->setParent(card);
         column->addWidget(trailing);
@@ -494,6 +530,8 @@ QWidget* MemberCardScreen::buildContactButtons(QWidget* parent)
             line));
     }
     row->addStretch(1);
+    for (ContactButton* b : line->findChildren<ContactButton*>())
+        setFocusKey(b, QStringLiteral("contact:") + b->toolTip());
     return line;
 }
 
@@ -548,6 +586,7 @@ QWidget* MemberCardScreen::buildCustomFieldsSection(QWidget* parent)
         edit->setAutoRaise(true);
         edit->setToolTip(d.fieldName + QStringLiteral(" bearbeiten"));
         edit->setProperty("fieldName", d.fieldName);
+        setFocusKey(edit, QStringLiteral("custom:") + QString::number(d.id));
         showCustomValue(row, edit, text);
         connect(edit, &QToolButton::clicked, this, [this, d] {
             const AsyncValue<CustomFieldValues> now

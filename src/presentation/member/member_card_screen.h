@@ -54,6 +54,8 @@ public:
     // What is shown, for tests and a look from outside.
     AppBar* appBar() const { return bar_; }
     QWidget* content() const { return content_; }
+    // Name and member number, the card's first stop.
+    QWidget* header() const { return header_; }
     // The member's open changes, between the warning and the sections.
     MemberChangeBanner* changeBanner() const { return banner_; }
     QList<MemberCardRow*> rows() const;
@@ -69,6 +71,9 @@ public:
     QPushButton* addressBookButton() const { return addressBook_; }
     QToolButton* customEditButton(const QString& fieldName) const;
     CustomFieldValueDialog* openEditor() const { return editor_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Row {
@@ -103,6 +108,8 @@ private:
     // The parts above and below the banner are rebuilt when a watched cell changes; the
     // banner keeps its own state and stays.
     QWidget* top_ = nullptr;
+    QWidget* header_ = nullptr;
+    bool opened_ = false;
     QWidget* bannerHolder_;
     QVBoxLayout* bannerSlot_;
     MemberChangeBanner* banner_;

@@ -1,6 +1,7 @@
 #include "presentation/member/member_changes_screen.h"
 
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"
@@ -15,6 +16,7 @@
 #include "presentation/member/widgets/member_symbols.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -213,7 +216,24 @@ void MemberChangesScreen::rebuild()
 
     // While a refresh runs the previous rows stay; the first read and a failure have none.
     const AsyncValue<QList<MemberChangeData>> rows = container_.read(memberChangesProvider);
-    acknowledgeAll_->setVisible(!rows.hasError() && rows.hasValue() && !rows.value().isEmpty());
+    const bool anyRows = !rows.hasError() && rows.hasValue() && !rows.value().isEmpty();
+    // The keyboard leaves the button, or the list, before it goes, for the bar's sort button;
+    // after the question, also where no window manager gives the window the keyboard back.
+    QWidget* focus = window()->focusWidget();
+    if (!anyRows && focus && focus->isVisible()
+        && (focus == acknowledgeAll_ || content_->isAncestorOf(focus))) {
+        sortButton_->setFocus(Qt::OtherFocusReason);
+        if (!QApplication::activeWindow())
+            window()->activateWindow();
+    }
+    acknowledgeAll_->setVisible(anyRows);
+    // What was acknowledged is said once the list shows it, after the keyboard found its place.
+    const auto tellDone = qScopeGuard([this, status = rows.status()] {
+        if (status == AsyncValue<QList<MemberChangeData>>::Status::Data && !acknowledged_.isEmpty())
+            tellMessage(this, std::exchange(acknowledged_, QString()));
+        else if (status == AsyncValue<QList<MemberChangeData>>::Status::Error)
+            acknowledged_.clear();
+    });
     if (rows.hasError()) {
         model_->setGroups({});
         message_->setText(QStringLiteral("Fehler: ") + rows.errorMessage());
@@ -263,7 +283,13 @@ void MemberChangesScreen::setTypeShown(const QString& changeType, bool on)
 void MemberChangesScreen::acknowledgeMember(const QString& memberId)
 {
     const QString mode = container_.read(activeViewProvider);
-    afterAcknowledging(container_.read(databaseProvider)->acknowledgeMemberChanges(memberId, mode));
+    QString who = QStringLiteral("Mitglied ") + memberId;
+    for (const MemberChangeGroup& g : model_->groups()) {
+        if (g.memberId == memberId)
+            who = g.displayName();
+    }
+    afterAcknowledging(container_.read(databaseProvider)->acknowledgeMemberChanges(memberId, mode),
+        QStringLiteral("Änderungen von %1 quittiert").arg(who));
 }
 
 void MemberChangesScreen::acknowledgeAll()
@@ -275,15 +301,21 @@ void MemberChangesScreen::acknowledgeAll()
             if (!yes)
                 return;
             const QString mode = container_.read(activeViewProvider);
-            afterAcknowledging(container_.read(databaseProvider)->acknowledgeAllChanges(mode));
+            afterAcknowledging(container_.read(databaseProvider)->acknowledgeAllChanges(mode),
+                QStringLiteral("Alle Änderungen quittiert"));
         }));
 }
 
-void MemberChangesScreen::afterAcknowledging(QFuture<void> done)
+void MemberChangesScreen::afterAcknowledging(QFuture<void> done, const QString& saying)
 {
-    // A failed write keeps the rows as they are and says why.
+    // A failed write keeps the rows as they are and says why. Done, it is said to a screen
+    // reader only: the card that goes says it to the eye.
     whenDone(
-        done, this, [this] { container_.refresh(memberChangesProvider); },
+        done, this,
+        [this, saying] {
+            acknowledged_ = saying;
+            container_.refresh(memberChangesProvider);
+        },
         [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
 }
 

@@ -50,7 +50,8 @@ private:
     void rebuild();
     void setTypeShown(const QString& changeType, bool on);
     void showPage(QWidget* page, const QString& state);
-    void afterAcknowledging(QFuture<void> done);
+    // Refreshes the rows after an acknowledgement, then says `saying` to a screen reader.
+    void afterAcknowledging(QFuture<void> done, const QString& saying);
 
     ProviderContainer& container_;
     QString state_;
@@ -68,6 +69,8 @@ private:
     MemberChangeListView* list_;
     MemberChangeGroupModel* model_;
     MemberChangeCard* card_;
+    // Said once the refreshed rows show: what was just acknowledged.
+    QString acknowledged_;
 };
 
 } // namespace velun

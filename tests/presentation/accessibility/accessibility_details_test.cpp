@@ -196,15 +196,14 @@ void chooseByKeys(MemberPicker* picker, const QString& query)
 
 } // namespace
 
-// The outcome of an import is a notification that reads all the card says.
-TEST(AccessibilityDetails, ImportOutcomeIsANotificationReadWhole)
+// The outcome of an import reads all the card says (its screen tells a new one as news).
+TEST(AccessibilityDetails, ImportOutcomeReadsWhole)
 {
     QWidget window;
     auto* card = new ImportStatusCard(ImportStatusCard::Kind::Success, Qt::darkGreen, Qt::white, &window);
     window.show();
     card->setMessage(QStringLiteral("Import erfolgreich!"));
     card->setLines({ QStringLiteral("Ortsgruppe: OG Nord"), QStringLiteral("5 Datensaetze importiert") });
-    EXPECT_EQ(accessible(card)->role(), QAccessible::Notification);
     EXPECT_EQ(accessibleNameOf(card), QStringLiteral("Import erfolgreich!, Ortsgruppe: OG Nord, 5 Datensaetze importiert"));
 }
 

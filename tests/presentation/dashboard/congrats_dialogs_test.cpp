@@ -527,11 +527,20 @@ TEST(CongratsListView, RowsAndTheirButtonsAnswerKeysAndAccessibleActions)
     QTest::keyClick(&list, Qt::Key_Space);
     EXPECT_EQ(people.count(), 2);
 
-    // New entries replace the rows; what assistive tools had is let go.
+    // New entries replace the rows; what assistive tools had is let go, but for the row the
+    // keyboard stood on: a screen reader standing on it asks it for its place as the focus moves
+    // on, and it answers as a node no longer in the list, that does nothing.
     const QAccessible::Id rowId = QAccessible::uniqueId(row);
+    const QAccessible::Id headingId = QAccessible::uniqueId(view->child(0));
     list.setEntries({ heading });
     EXPECT_EQ(view->childCount(), 1);
-    EXPECT_EQ(QAccessible::accessibleInterface(rowId), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(headingId), nullptr);
+    QAccessibleInterface* left = QAccessible::accessibleInterface(rowId);
+    ASSERT_NE(left, nullptr);
+    EXPECT_NE(view->child(0), left);
+    EXPECT_EQ(view->indexOfChild(left), -1);
+    EXPECT_EQ(left->text(QAccessible::Name), QStringLiteral("Ada Berg, wird 40"));
+    EXPECT_TRUE(left->actionInterface()->actionNames().isEmpty());
 }
 
 // The chosen days stand readable in the theme's colours: the "Von" and "Bis" boxes of the

@@ -12,11 +12,11 @@ namespace velun {
 
 namespace {
 
-// The outcome is a notification named by what the card says: a screen reader speaks it when the
-// card comes into view, wherever the keyboard goes next.
+// The outcome is a panel named by all the card says. It is no notification: the card shows again
+// with an earlier outcome as its screen opens, which is no news; the screen tells a new one.
 class StatusCardAccessible : public QAccessibleWidget {
 public:
-    explicit StatusCardAccessible(ImportStatusCard* card) : QAccessibleWidget(card, QAccessible::Notification) { }
+    explicit StatusCardAccessible(ImportStatusCard* card) : QAccessibleWidget(card, QAccessible::Grouping) { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -103,17 +103,6 @@ void ImportStatusCard::setNote(const QString& note, const QColor& colour)
     note_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     note_->setVisible(!note.isEmpty());
     tellTextChanges(this);
-}
-
-void ImportStatusCard::showEvent(QShowEvent* event)
-{
-    QFrame::showEvent(event);
-    // Told again as it comes into view, just before its showing: a screen reader may have
-    // missed the change while the card was hidden, and would speak the name it read before.
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
 }
 
 QString ImportStatusCard::spokenText() const

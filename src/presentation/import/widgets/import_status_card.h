@@ -11,7 +11,7 @@ namespace velun {
 
 // The outcome of an import: a card with a check mark (success) or an error symbol, the
 // message in bold, further lines below it and an optional coloured note. Assistive tools meet
-// it as an alert that reads all of it.
+// it as a part named by all it says; its screen tells a new outcome as news (spokenText).
 class ImportStatusCard : public QFrame {
     Q_OBJECT
 public:
@@ -28,9 +28,6 @@ public:
     QStringList lines() const;
     // The message and the lines below it, as one text.
     QString spokenText() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QLabel* message_;

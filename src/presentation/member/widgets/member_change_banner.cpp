@@ -1,6 +1,7 @@
 #include "presentation/member/widgets/member_change_banner.h"
 
 #include "core/utils/future_utils.h"
+#include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/retire_widgets.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -10,6 +11,7 @@
 #include "domain/providers/database_provider.h"
 #include "presentation/member/widgets/change_line.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -91,7 +93,19 @@ void MemberChangeBanner::rebuild()
     rows_ = mine;
     retireLayoutItems(linesColumn_);
     if (rows_.isEmpty()) {
+        // The keyboard leaves the box before it goes, for the stop before it (the card's head).
+        if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+            for (QWidget* w = focus->previousInFocusChain(); w && w != focus; w = w->previousInFocusChain()) {
+                if (!isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
+                    && w->window() == window()) {
+                    w->setFocus(Qt::BacktabFocusReason);
+                    break;
+                }
+            }
+        }
         setShown(false);
+        if (std::exchange(acknowledged_, false) && all.hasData())
+            tellMessage(this, QStringLiteral("Änderungen quittiert"));
         return;
     }
     const bool isNew = std::any_of(rows_.cbegin(), rows_.cend(), [](const MemberChangeData& r) { return r.changeType == u"new"; });
@@ -119,7 +133,11 @@ void MemberChangeBanner::acknowledge()
     const QString mode = container_.read(activeViewProvider);
     whenDone(
         container_.read(databaseProvider)->acknowledgeMemberChanges(memberId_, mode), this,
-        [this] { container_.refresh(memberChangesProvider); },
+        [this] {
+            // Said to a screen reader once the box is gone; the eye sees it go.
+            acknowledged_ = true;
+            container_.refresh(memberChangesProvider);
+        },
         [this](const QString& error) { SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + error); });
 }
 

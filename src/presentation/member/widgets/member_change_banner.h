@@ -45,6 +45,8 @@ private:
     QLabel* title_;
     QPushButton* acknowledge_;
     QVBoxLayout* linesColumn_;
+    // Acknowledged here, not yet said.
+    bool acknowledged_ = false;
 };
 
 } // namespace velun
