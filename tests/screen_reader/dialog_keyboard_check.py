@@ -15,6 +15,8 @@ with one; --orca runs the screen reader Orca beside the program. What is closed,
           and closed by a click on "OK".
   nested  "Geburtstage im Zeitraum" > "Zeitraum wählen" > "Von:": the picker by Return (back
           in "Zeitraum"), "Zeitraum" by Escape (back in the sheet), the sheet by Escape.
+  field   Einstellungen > "Mitgliederkarte anpassen" > "Eigene Felder": "Feld hinzufügen" by
+          Escape; opened again by a click and closed by a click on "Abbrechen".
   file    "CSV Import — Stammdaten" > "CSV-Datei auswählen": the file dialog by Escape; two
           member files, one after the other, typed into "Dateiname:" and taken by Return; a file
           without the member number's column typed and taken by a click on "Öffnen", then
@@ -44,7 +46,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_DIALOG_KEYBOARD_BUS"
-STEPS = ["month", "day", "date", "nested", "file"]
+STEPS = ["month", "day", "date", "nested", "field", "file"]
 
 
 class Failure(Exception):
@@ -361,6 +363,24 @@ def nested(user):
     user.expect_keyboard("'Zeitraum' closed by Escape", window="Geburtstage")
     user.until_gone(sheet, lambda: user.keys("Escape"), "Escape")
     user.expect_keyboard("the sheet 'Geburtstage' closed by Escape", opener=opener)
+
+
+def field(user):
+    user.press_on(user.named("PUSH_BUTTON", "Menü öffnen"), "Menü öffnen")
+    user.press_on(user.named("PUSH_BUTTON", "Einstellungen"), "Einstellungen")
+    user.press_on(user.named("PUSH_BUTTON", starts="Mitgliederkarte anpassen"), "Mitgliederkarte anpassen")
+    user.click(user.wait_find(user.named("PAGE_TAB", "Eigene Felder"), "(the tab Eigene Felder)"))
+    add = user.press_on(user.named("PUSH_BUTTON", "Feld hinzufügen"), "Feld hinzufügen")
+    opener = identity(user, add)
+    dialog = user.dialog(lambda n: n.name == "Feld hinzufügen", "the dialog Feld hinzufügen")
+    user.until_gone(dialog, lambda: user.keys("Escape"), "Escape")
+    user.expect_keyboard("'Feld hinzufügen' closed by Escape", opener=opener)
+    user.click(user.wait_find(user.named("PUSH_BUTTON", "Feld hinzufügen"), "(Feld hinzufügen)"))
+    dialog = user.dialog(lambda n: n.name == "Feld hinzufügen", "the dialog Feld hinzufügen")
+    cancel = user.wait_find(user.named("PUSH_BUTTON", "Abbrechen"), "(Abbrechen)", root=dialog)
+    user.until_gone(dialog, lambda: user.click(cancel), "a click on Abbrechen", tries=3)
+    user.expect_keyboard("'Feld hinzufügen' closed by a click on Abbrechen", opener=opener)
+    user.go_home()
 
 
 def member_file(path, headers):
