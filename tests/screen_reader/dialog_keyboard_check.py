@@ -115,6 +115,7 @@ class User:
         self.alive = alive
         self.work = work
         self.failures = []
+        self.last_click = None
         self.screen = Screen(env["DISPLAY"])
         self.pyatspi = reader.atspi()
         self.app = reader.find_app(self.pyatspi, time.monotonic() + 60, alive)
@@ -162,8 +163,8 @@ class User:
         if not places:
             raise Failure("no window %r on the screen to click into" % top.name)
         _, x, y = max(places)
-        self.xdo("mousemove", str(x + inner.x - outer.x + inner.width // 2),
-                 str(y + inner.y - outer.y + inner.height // 2), "click", "1")
+        self.last_click = (node.name, x + inner.x - outer.x + inner.width // 2, y + inner.y - outer.y + inner.height // 2)
+        self.xdo("mousemove", str(self.last_click[1]), str(self.last_click[2]), "click", "1")
 
     def hand_keyboard(self, title=reader.APP_NAME):
         """Gives the window `title` the X input focus, as a click into it would: at the start
@@ -245,7 +246,8 @@ class User:
                 except Exception:
                     return
                 time.sleep(0.05)
-        raise Failure("the dialog %r did not close by %s" % (dialog.name, what))
+        raise Failure("the dialog %r did not close by %s (last click: %r; windows: %r, active: %r)"
+                      % (dialog.name, what, self.last_click, [w.name for w in self.windows()], self.active_window()))
 
     def expect_keyboard(self, what, window=reader.APP_NAME, opener=None):
         """After `what`: `window` is active, a control has the focus (`opener` where given) and
@@ -377,6 +379,7 @@ def field(user):
     user.expect_keyboard("'Feld hinzufügen' closed by Escape", opener=opener)
     user.click(user.wait_find(user.named("PUSH_BUTTON", "Feld hinzufügen"), "(Feld hinzufügen)"))
     dialog = user.dialog(lambda n: n.name == "Feld hinzufügen", "the dialog Feld hinzufügen")
+    user.wait_until(lambda: user.active_window() == "Feld hinzufügen", "(Feld hinzufügen active)")
     cancel = user.wait_find(user.named("PUSH_BUTTON", "Abbrechen"), "(Abbrechen)", root=dialog)
     user.until_gone(dialog, lambda: user.click(cancel), "a click on Abbrechen", tries=3)
     user.expect_keyboard("'Feld hinzufügen' closed by a click on Abbrechen", opener=opener)
