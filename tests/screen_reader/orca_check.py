@@ -31,8 +31,9 @@ The tasks, in the order they run (--only picks some):
   reopened_import
                 "CSV Import — Stammdaten" left after an import and opened again: the outcome shows,
                 and Orca does not speak it as news.
-  imports       Two member imports by keyboard: each result is heard, and after the second the
-                window has the keyboard again (Tab moves and is heard).
+  imports       Two member imports by keyboard, the path typed into the file dialog: each result
+                is heard, and after each the window has the keyboard again (active, and Tab
+                moves and is heard).
   lists         Member list: Tab onto the list speaks its first row, and Down the row after it;
                 a search that finds no one is heard as "Keine Ergebnisse".
   call_list     A delegate's call list ("Anrufliste: Team Nord"): Tab onto it and Down as above;
@@ -139,6 +140,20 @@ class Speech(reader.Stream):
 
     def nothing(self, what, timeout, items):
         return "Orca spoke no %s within %.0f s; it spoke: %s" % (what, timeout, items[-12:])
+
+    def idle(self, quiet=0.5, timeout=20.0):
+        """Until Orca has worked through what came in (its log stands still for `quiet`
+        seconds), as it has between the keys of a person typing."""
+        deadline = time.monotonic() + timeout
+        size, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = os.path.getsize(self.path)
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+            self.alive(self.catching_up)
+            time.sleep(0.05)
 
     def wait_text(self, start, text, what=None, timeout=15.0):
         return self.wait(start, lambda line: text in line, what or repr(text), timeout)
@@ -463,9 +478,10 @@ def board(run):
     go_home(run, task)
 
 
-def put_member_file(run, task, path):
+def put_member_file(run, task, path, typed=False):
     """From "Datenverwaltung": "CSV Import — Stammdaten", "CSV-Datei auswählen", and `path` in the
-    file dialog's name field, not yet confirmed."""
+    file dialog's name field, not yet confirmed: typed with keys as a user types it when `typed`
+    (the dialog's completion list opens meanwhile), else set through the field's text."""
     entry = run.wait_find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten"), "(CSV Import — Stammdaten)")
     run.focus(task, entry, "CSV Import — Stammdaten")
     run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
@@ -476,7 +492,24 @@ def put_member_file(run, task, path):
                           "(the file dialog's name field)")
     if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
         run.focus(task, field, "Dateiname:")
-    field.queryEditableText().setTextContents(path)
+    if not typed:
+        field.queryEditableText().setTextContents(path)
+        return
+    start = run.speech.settle()
+    run.type_text(path)
+    deadline = time.monotonic() + 15
+    while field.queryText().getText(0, -1) != path:
+        run.alive("(typing the path)")
+        if time.monotonic() > deadline:
+            raise Failure("the typed path reads %r in Dateiname:" % field.queryText().getText(0, -1))
+        time.sleep(0.05)
+    # xdotool types faster than a person: Orca first echoes the last keys, as it would have
+    # between a person's keys, and works through what came with them.
+    last = ["dot" if c == "." else c for c in path[-4:]]
+    echoed = lambda: [line.strip() for line in run.speech.since(start)]
+    run.speech.wait(start, lambda line: echoed()[-len(last):] == last, "the echo of the typed path", timeout=30)
+    run.speech.idle()
+    run.record.append((task, "(typed %r into 'Dateiname:')" % path, run.speech.since(start)))
 
 
 def mapping(run):
@@ -540,8 +573,7 @@ def imports(run):
 def one_import(run, task, path, number):
     if run.find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten")) is None:
         open_from_menu(run, task, "Datenverwaltung")
-    put_member_file(run, task, path)
-    run.record.append((task, "(the path put into 'Dateiname:')", []))
+    put_member_file(run, task, path, typed=True)
     # The import runs and its screen shows the outcome: a card, and the buttons below it.
     start = run.speech.settle()
     run.keys("Return")
@@ -557,19 +589,21 @@ def one_import(run, task, path, number):
     # The keyboard is back in the window: Tab moves the focus and Orca speaks where it went.
     try:
         run.wait_active(reader.APP_NAME, "(after import %d)" % number)
-        start = run.speech.settle()
-        run.keys("Tab")
-        try:
-            # Orca echoes the key first; what it says after that is where the focus went.
-            echoed = lambda: [line.strip() for line in run.speech.since(start)]
-            run.speech.wait(start, lambda line: "tab" in echoed() and echoed().index("tab") < len(echoed()) - 1,
-                            "where Tab went (import %d)" % number, timeout=10)
-        finally:
-            heard = run.speech.since(start)
-            run.record.append((task, "Tab", heard))
-        run.tell(task, "import %d, Tab: %s" % (number, quoted(heard)))
     except Failure as e:
         run.expect(task, False, "after import %d: %s" % (number, e))
+    start = run.speech.settle()
+    run.keys("Tab")
+    try:
+        # Orca echoes the key first; what it says after that is where the focus went.
+        echoed = lambda: [line.strip() for line in run.speech.since(start)]
+        run.speech.wait(start, lambda line: "tab" in echoed() and echoed().index("tab") < len(echoed()) - 1,
+                        "where Tab went (import %d)" % number, timeout=10)
+    except Failure as e:
+        run.expect(task, False, "after import %d: %s" % (number, e))
+    finally:
+        heard = run.speech.since(start)
+        run.record.append((task, "Tab", heard))
+    run.tell(task, "import %d, Tab: %s" % (number, quoted(heard) or "(nothing)"))
     # "Fertig" closes the outcome and its screen.
     done = run.wait_find(run.named("PUSH_BUTTON", "Fertig"), "(Fertig)")
     run.focus(task, done, "Fertig")

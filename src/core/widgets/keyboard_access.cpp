@@ -8,15 +8,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
-#include <QFileDialog>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 namespace velun {
 
@@ -125,40 +127,90 @@ void giveCurrentRow(QAbstractItemView* view, Qt::FocusReason reason)
         Qt::QueuedConnection);
 }
 
+bool isDialogWindow(const QWidget* w)
+{
+    return w->isWindow() && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet);
+}
+
 // The window the keyboard goes back to when `closing` has closed: a modal dialog still open,
 // else the window it stood over, else the program's main window; none while another dialog
 // shows (one that opened as this one closed takes the keyboard itself).
-QWidget* windowAfter(QDialog* closing, QWidget* beneath)
+QWidget* windowAfter(const QWidget* closing, QWidget* beneath)
 {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != closing && modal->isVisible())
         return modal;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != closing && top->isVisible() && qobject_cast<QDialog*>(top))
+        if (top != closing && top->isVisible() && isDialogWindow(top))
             return nullptr;
     }
     if (beneath && beneath->isVisible())
         return beneath;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != closing && top->isVisible() && top->windowType() == Qt::Window && !qobject_cast<QDialog*>(top))
+        if (top != closing && top->isVisible() && top->windowType() == Qt::Window)
             return top;
     }
     return nullptr;
 }
 
-// A file dialog that closes gives the keyboard back. Window managers mostly do that themselves,
-// but not always (with a screen reader running, the main window was seen left inactive after a
-// file dialog): then no key reaches the program until the user switches windows.
-void giveKeyboardBack(QDialog* closing)
+// A dialog that closed while the program had the keyboard, and the window it stood over.
+struct Closed {
+    QPointer<QWidget> dialog;
+    QPointer<QWidget> beneath;
+};
+
+// Closed dialogs whose keyboard waits for a popup to close first.
+QList<Closed>& waitingForPopups()
 {
-    QPointer<QWidget> beneath = closing->parentWidget() ? closing->parentWidget()->window() : nullptr;
-    QTimer::singleShot(0, QCoreApplication::instance(), [closing = QPointer<QDialog>(closing), beneath] {
-        QWidget* active = QApplication::activeWindow();
-        if (active && active->isVisible() && active != closing)
-            return;
-        if (QWidget* target = windowAfter(closing, beneath)) {
-            target->activateWindow();
-            target->raise();
-        }
+    static QList<Closed> waiting;
+    return waiting;
+}
+
+void settleKeyboard(const Closed& closed)
+{
+    // While a popup is open the toolkit lets every change of the active window pass, also the
+    // one the window manager makes as the dialog goes; the popup's closing tries again.
+    if (QApplication::activePopupWidget()) {
+        waitingForPopups().append(closed);
+        return;
+    }
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible() && active != closed.dialog)
+        return;
+    QWidget* target = windowAfter(closed.dialog, closed.beneath);
+    if (!target)
+        return;
+    if (QWindow* handle = target->windowHandle(); handle && QGuiApplication::focusWindow() == handle) {
+        // The window system already gave it the keyboard (while a popup was open, so the
+        // toolkit did not take it up): asking again would change nothing there.
+        QApplication::setActiveWindow(target);
+    } else {
+        // Without a window manager nobody else does it: the keyboard went to the desktop.
+        target->activateWindow();
+        target->raise();
+    }
+}
+
+// A dialog that closes gives the keyboard back to the window beneath it (or to the dialog
+// still open) once the events of its closing are through. Window managers mostly do that
+// themselves, but not always, and without one nothing does: then no key reaches the program
+// until the user clicks into it. Only when the program had the keyboard: a dialog that closes
+// while the user works in another program leaves it there.
+void giveKeyboardBack(QWidget* closing)
+{
+    if (!QGuiApplication::focusWindow())
+        return;
+    Closed closed{closing, closing->parentWidget() ? closing->parentWidget()->window() : nullptr};
+    QTimer::singleShot(0, QCoreApplication::instance(), [closed] { settleKeyboard(closed); });
+}
+
+void popupClosed()
+{
+    if (waitingForPopups().isEmpty())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        const QList<Closed> waiting = std::exchange(waitingForPopups(), {});
+        for (const Closed& closed : waiting)
+            settleKeyboard(closed);
     });
 }
 
@@ -189,10 +241,13 @@ protected:
             return true;
         }
         case QEvent::Hide:
-            // File dialogs only: a sheet of ours that closes as another opens must not take
-            // the keyboard from the new one.
-            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog && dialog->isWindow())
-                giveKeyboardBack(dialog);
+            if (watched->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(watched);
+                if (isDialogWindow(widget))
+                    giveKeyboardBack(widget);
+                else if (widget->isWindow() && widget->windowType() == Qt::Popup)
+                    popupClosed();
+            }
             break;
         case QEvent::Polish:
         case QEvent::Show:

@@ -12,8 +12,9 @@ namespace velun {
 //   read with the arrow and page keys). Otherwise Tab goes straight to what is inside, the view
 //   follows the focus, and the page keys still scroll from there.
 // - a list that takes the focus without a current row starts on its first row;
-// - a file dialog that closes leaves the keyboard with the window beneath it (or the dialog
-//   still open), should the window manager leave no window of the program active;
+// - a dialog that closes (a file dialog, a dialog or sheet of ours, a picker) leaves the
+//   keyboard with the window beneath it (or the dialog still open), with or without a window
+//   manager, also when a popup of the dialog (a completion list) closes after it;
 // - the keyboard goes back to the control that started an action once it is over (focus_return.h).
 // Installed once on the application; later calls do nothing.
 void installKeyboardAccess(QCoreApplication* app);

@@ -1,5 +1,5 @@
-// The keyboard on every screen: Return presses the focused button, and scroll areas are Tab
-// stops only when nothing inside them takes the focus.
+// The keyboard on every screen: Return presses the focused button, scroll areas are Tab stops
+// only when nothing inside them takes the focus, and a closing dialog gives the keyboard back.
 
 #include "accessibility_probe.h"
 #include "test_support.h"
@@ -9,7 +9,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -232,4 +234,67 @@ TEST(KeyboardAccess, ScrollAreaFollowsWhatItHolds)
     page.before->setFocus(Qt::TabFocusReason);
     page.area->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(test::processEventsUntil([&] { return again->hasFocus(); }));
+}
+
+// A dialog that closes while a popup of it is still open (a completion list, which goes only
+// with the dialog) leaves the keyboard in the window beneath it, on the control that opened it:
+// the toolkit lets every activation pass while a popup is open, so it is given once the popup
+// has gone. The window system hands nothing back here, as on a desktop without a window manager.
+TEST(KeyboardAccess, DialogClosingBeforeItsPopupGivesTheKeyboardBack)
+{
+    for (const bool accept : { true, false }) {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* opener = new QPushButton(QStringLiteral("CSV-Datei auswählen"), &window);
+        column->addWidget(opener);
+        column->addWidget(new QPushButton(QStringLiteral("Zurück"), &window));
+        showAndFocus(&window);
+        opener->setFocus(Qt::TabFocusReason);
+        auto* dialog = new QDialog(&window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* field = new QLineEdit(dialog);
+        dialog->open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QPointer<QMenu> popup = new QMenu(field);
+        popup->addAction(QStringLiteral("20240115_OG Nord_all.csv"));
+        popup->popup(field->mapToGlobal(QPoint()));
+        ASSERT_TRUE(test::processEventsUntil([&] { return QApplication::activePopupWidget() == popup; }, 5000));
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+        QApplication::processEvents();
+        if (popup)
+            popup->close();
+        EXPECT_TRUE(test::processEventsUntil([&] { return QApplication::activeWindow() == &window; }, 5000)) << accept;
+        EXPECT_EQ(QApplication::focusWidget(), opener) << accept;
+    }
+}
+
+// A dialog that opens as another closes keeps the keyboard: the closing one gives it back to
+// the dialog still open, not to the window beneath both.
+TEST(KeyboardAccess, DialogOpeningAsAnotherClosesKeepsTheKeyboard)
+{
+    QWidget window;
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(new QPushButton(QStringLiteral("Importieren"), &window));
+    showAndFocus(&window);
+    auto* first = new QDialog(&window);
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QDialog> next;
+    QObject::connect(first, &QDialog::finished, &window, [&] {
+        next = new QDialog(&window);
+        new QLineEdit(next);
+        next->open();
+    });
+    first->open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    first->accept();
+    ASSERT_TRUE(test::processEventsUntil([&] { return next && QApplication::activeWindow() == next; }, 5000));
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::activeWindow(), next.data());
+    delete next.data();
 }

@@ -439,7 +439,9 @@ TEST(AccessibilityDetails, OneOfTwoOrNoneIsARadioChoice)
     for (const auto& [sheet, chosen] : sheets) {
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        // The window beneath has the keyboard back from the sheet before, and a sheet over the
+        // active window counts as active itself: wait for the sheet to have the keyboard.
+        ASSERT_TRUE(processEventsUntil([&] { return QApplication::activeWindow() == sheet; }));
         const QString expected = chosen ? QString::fromUtf8(chosen) : QString::number(year);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(accessibleNameOf(QApplication::focusWidget()), expected);
