@@ -101,6 +101,10 @@ bool HarnwickManagerApp::eventFilter(QObject* watched, QEvent* event)
 // Runs once per start, without waiting for either task.
 void HarnwickManagerApp::afterFirstFrame()
 {
+    // Without a window manager nothing gives the new window the keyboard, and every key before
+    // a first click is lost.
+    if (!window()->isActiveWindow())
+        window()->activateWindow();
     scheduleBirthdayNotifications();
     initHomeWidget();
 }

@@ -167,8 +167,8 @@ class User:
         self.xdo("mousemove", str(self.last_click[1]), str(self.last_click[2]), "click", "1")
 
     def hand_keyboard(self, title=reader.APP_NAME):
-        """Gives the window `title` the X input focus, as a click into it would: at the start
-        without a window manager, and after a failure, so that the steps after it still run."""
+        """Gives the window `title` the X input focus, as a click into it would: after a failure,
+        so that the steps after it still run."""
         for window in self.windows_named(title):
             subprocess.run(["xdotool", "windowfocus", str(window)], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
@@ -506,9 +506,7 @@ def inside_bus(args):
 
         user = User(env, alive, work)
         user.wait_find(user.named("PUSH_BUTTON", "Menü öffnen"), "(the home screen)", timeout=60)
-        if args.wm == "none":
-            # Nobody gives a new window the keyboard: the user clicks into it first.
-            user.hand_keyboard()
+        # Also without a window manager the program's window takes the keyboard as it opens.
         user.wait_until(lambda: user.active_window() == reader.APP_NAME, "(the main window active at the start)")
         for name in args.only.split(","):
             if not name:
