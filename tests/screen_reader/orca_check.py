@@ -56,7 +56,6 @@ import argparse
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -1351,30 +1350,7 @@ def main():
             log("SKIPPED: %s missing (scripts/setup installs Orca, openbox and xdotool); nothing was checked"
                 % ", ".join(missing))
             return SKIPPED
-        # A session bus of our own, gone with the run: nothing reaches the caller's session.
-        cmd = ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__)] + sys.argv[1:]
-        env = dict(os.environ, **{PRIVATE_BUS: "1"})
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        env.pop("AT_SPI_BUS_ADDRESS", None)
-        proc = subprocess.Popen(cmd, env=env, start_new_session=True)
-        try:
-            return proc.wait(args.deadline + 10)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
-            log("FAILED: the run did not end within %d s" % (args.deadline + 10))
-            return 1
-
-    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(
-        Failure("the run did not end within %d s" % args.deadline)))
-    signal.alarm(args.deadline)
-    for _ in range(3):
-        try:
-            return inside_bus(args)
-        except reader.NoDisplay as e:
-            log(e)
-    log("FAILED: no X server took connections")
-    return 1
+    return reader.run_on_own_bus(args, PRIVATE_BUS, os.path.abspath(__file__), inside_bus, log, Failure)
 
 
 if __name__ == "__main__":

@@ -63,6 +63,36 @@ def log(*parts):
 # ---------------------------------------------------------------------------------------------
 # The store: the program makes its schema at the first start; members are added behind it.
 
+def run_on_own_bus(args, private_var, script, inside_bus, log, failure):
+    """Runs `script` again on a session bus of its own, gone with the run, so that nothing reaches
+    the caller's session; there (`private_var` set) runs `inside_bus(args)` within args.deadline,
+    trying three X servers at most. Returns the exit code."""
+    if os.environ.get(private_var) != "1":
+        cmd = ["dbus-run-session", "--", "/usr/bin/python3", script] + sys.argv[1:]
+        env = dict(os.environ, **{private_var: "1"})
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        proc = subprocess.Popen(cmd, env=env, start_new_session=True)
+        try:
+            return proc.wait(args.deadline + 10)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            log("FAILED: the run did not end within %d s" % (args.deadline + 10))
+            return 1
+
+    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(
+        failure("the run did not end within %d s" % args.deadline)))
+    signal.alarm(args.deadline)
+    for _ in range(3):
+        try:
+            return inside_bus(args)
+        except NoDisplay as e:
+            log(e)
+    log("FAILED: no X server took connections")
+    return 1
+
+
 def stop_children(children):
     """Ends what a run started, the last first; kills what has not ended after 5 s."""
     for child in reversed(children):
