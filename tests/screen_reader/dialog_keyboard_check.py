@@ -21,6 +21,8 @@ with one; --orca runs the screen reader Orca beside the program. What is closed,
           member files, one after the other, typed into "Dateiname:" and taken by Return; a file
           without the member number's column typed and taken by a click on "Öffnen", then
           "Spalten zuordnen" answered by keys and closed by Return on "Importieren".
+  picture the current month's "Unterschrift ändern" > "Bild wählen" > "Bild auswählen": a
+          picture's path typed into the file dialog and taken by Return.
 After each: the window beneath is active, a control has the focus (the one that opened the
 dialog, where it stays), and Tab moves the focus. While keys are pressed the pointer rests
 outside the program's windows.
@@ -34,10 +36,12 @@ import argparse
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import orca_check  # noqa: E402  (Orca, and the columns of a member file)
@@ -45,7 +49,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_DIALOG_KEYBOARD_BUS"
-STEPS = ["month", "day", "date", "nested", "field", "file"]
+STEPS = ["month", "day", "date", "nested", "field", "file", "picture"]
 
 
 class Failure(Exception):
@@ -392,24 +396,33 @@ def member_file(path, headers):
             f.write(";".join([member, last, first] + [""] * (len(headers) - 3)) + "\n")
 
 
+def name_field(user):
+    return lambda n: n.getRole() == user.pyatspi.ROLE_TEXT and n.name == "Dateiname:"
+
+
+def open_file_dialog(user):
+    """The file dialog that opened, once its name field has the focus."""
+    chooser = user.dialog(lambda n: user.find(name_field(user), n) is not None, "the file dialog")
+    user.wait_until(lambda: user.find(name_field(user), chooser).getState().contains(user.pyatspi.STATE_FOCUSED),
+                    "(the focus in Dateiname:)")
+    return chooser
+
+
+def type_into_file_dialog(user, chooser, path):
+    """Types `path` as a user does: the dialog's completion list opens meanwhile."""
+    field = user.find(name_field(user), chooser)
+    user.type_text(path)
+    user.wait_until(lambda: field.queryText().getText(0, -1) == path, "(the typed path in Dateiname:)")
+
+
 def file(user):
     whole = [os.path.join(user.work, name) for name in ("20240115_OG Nord_all.csv", "20240716_OG Nord_all.csv")]
     for path in whole:
         member_file(path, orca_check.MEMBER_HEADERS)
     without_number = os.path.join(user.work, "20241015_OG Nord_all.csv")
     member_file(without_number, ["Nummer"] + orca_check.MEMBER_HEADERS[1:])
-    name_field = lambda n: n.getRole() == user.pyatspi.ROLE_TEXT and n.name == "Dateiname:"
-
-    def file_dialog():
-        chooser = user.dialog(lambda n: user.find(name_field, n) is not None, "the file dialog")
-        user.wait_until(lambda: user.find(name_field, chooser).getState().contains(user.pyatspi.STATE_FOCUSED),
-                        "(the focus in Dateiname:)")
-        return chooser
-
-    def type_path(chooser, path):
-        field = user.find(name_field, chooser)
-        user.type_text(path)
-        user.wait_until(lambda: field.queryText().getText(0, -1) == path, "(the typed path in Dateiname:)")
+    file_dialog = lambda: open_file_dialog(user)
+    type_path = lambda chooser, path: type_into_file_dialog(user, chooser, path)
 
     user.press_on(user.named("PUSH_BUTTON", "Menü öffnen"), "Menü öffnen")
     user.press_on(user.named("PUSH_BUTTON", "Datenverwaltung"), "Datenverwaltung")
@@ -450,6 +463,36 @@ def file(user):
     user.until_gone(mapping, lambda: user.keys("Return"), "Return on Importieren")
     user.wait_find(user.named("PUSH_BUTTON", "Fertig"), "(the outcome of the import)", timeout=30)
     user.expect_keyboard("'Spalten zuordnen' closed by Return on Importieren")
+    user.go_home()
+
+
+def small_png(path):
+    """A 40 x 16 picture of a dark stroke on white, as a scanned signature."""
+    rows = b"".join(b"\x00" + b"".join(b"\x20\x20\x20" if abs(y - 8 - (x - 20) // 6) < 2 else b"\xff\xff\xff"
+                                     for x in range(40)) for y in range(16))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 40, 16, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def picture(user):
+    path = os.path.join(user.work, "unterschrift.png")
+    small_png(path)
+    user.press_on(user.named("PUSH_BUTTON", "Meine Monate"), "the tile Meine Monate")
+    user.press_on(user.named("PUSH_BUTTON", "Aktueller Monat"), "Aktueller Monat")
+    change = user.named("PUSH_BUTTON", "Unterschrift ändern")
+    opener = identity(user, user.press_on(change, "Unterschrift ändern"))
+    user.click(user.wait_find(user.named("PAGE_TAB", "Bild wählen"), "(the tab Bild wählen)"))
+    user.press_on(user.named("PUSH_BUTTON", "Bild auswählen"), "Bild auswählen")
+    chooser = open_file_dialog(user)
+    type_into_file_dialog(user, chooser, path)
+    user.until_gone(chooser, lambda: user.keys("Return"), "Return")
+    user.wait_find(user.named("PUSH_BUTTON", "Standard"), "(the month with its own signature)", timeout=30)
+    user.expect_keyboard("the file dialog of 'Bild auswählen' closed by Return on the typed path", opener=opener)
     user.go_home()
 
 
