@@ -21,6 +21,8 @@ with one; --orca runs the screen reader Orca beside the program. What is closed,
           member files, one after the other, typed into "Dateiname:" and taken by Return; a file
           without the member number's column typed and taken by a click on "Öffnen", then
           "Spalten zuordnen" answered by keys and closed by Return on "Importieren".
+  call    "Telefonliste" > "Delegation" > "Delegation importieren" by keys > "Datei öffnen": a
+          call list's path typed into the file dialog and taken by Return.
   picture the current month's "Unterschrift ändern" > "Bild wählen" > "Bild auswählen": a
           picture's path typed into the file dialog and taken by Return.
 After each: the window beneath is active, a control has the focus (the one that opened the
@@ -33,6 +35,7 @@ the program, never for a fixed time.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -49,7 +52,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_DIALOG_KEYBOARD_BUS"
-STEPS = ["month", "day", "date", "nested", "field", "file", "picture"]
+STEPS = ["month", "day", "date", "nested", "field", "file", "call", "picture"]
 
 
 class Failure(Exception):
@@ -138,6 +141,12 @@ class User:
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
                                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         return [int(w) for w in found.stdout.split()]
+
+    def windows_showing(self):
+        """How many X windows with a window class show."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "."],
+                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return len(found.stdout.split())
 
     # Keys are sent with the pointer outside the program's windows: where it rests decides
     # nothing then. One xdotool run each, so the pointer has moved before the keys go.
@@ -463,6 +472,43 @@ def file(user):
     user.until_gone(mapping, lambda: user.keys("Return"), "Return on Importieren")
     user.wait_find(user.named("PUSH_BUTTON", "Fertig"), "(the outcome of the import)", timeout=30)
     user.expect_keyboard("'Spalten zuordnen' closed by Return on Importieren")
+    user.go_home()
+
+
+def call(user):
+    path = os.path.join(user.work, "anrufliste_team_nord.json")
+    # As "Delegation exportieren" writes it.
+    exported = {"version": 1, "exportDate": "2026-12-01T10:00:00.000", "exportedBy": "OG Nord",
+                "delegate": {"name": "Team Nord", "color": None}, "fields": ["name", "mobile"],
+                "members": [{"memberId": "M%d" % i, "lastName": "Nachname %d" % i, "firstName": "Vorname %d" % i,
+                             "mobile": "0170 555%d" % i} for i in range(3)]}
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(exported, f)
+    user.press_on(user.named("PUSH_BUTTON", starts="Telefonliste"), "the tile Telefonliste")
+    menu = user.wait_find(user.named("PUSH_BUTTON", "Delegation"), "(the menu Delegation)")
+    for _ in range(15):
+        if menu.getState().contains(user.pyatspi.STATE_FOCUSED):
+            break
+        before = user.focused()
+        user.keys("Tab")
+        user.wait_until(lambda: user.focused() != before, "(Tab on to the menu Delegation)")
+    else:
+        raise Failure("Tab never reached the menu Delegation")
+    shown = user.windows_showing()
+    user.keys("Return")
+    # The menu is a window of its own on the screen (its entries are not in the bridge's tree;
+    # the screen it opens is).
+    user.wait_until(lambda: user.windows_showing() > shown, "(the menu Delegation open)")
+    # It opens on its first entry: Down past "Delegierte verwalten" and "Delegation exportieren"
+    # to "Delegation importieren".
+    user.keys("Down", "Down", "Down")
+    user.keys("Return")
+    user.press_on(user.named("PUSH_BUTTON", "Datei öffnen"), "Datei öffnen")
+    chooser = open_file_dialog(user)
+    type_into_file_dialog(user, chooser, path)
+    user.until_gone(chooser, lambda: user.keys("Return"), "Return")
+    user.wait_find(lambda n: "Team Nord" in n.name, "(the call list of Team Nord)", timeout=30)
+    user.expect_keyboard("the file dialog of 'Delegation importieren' closed by Return on the typed path")
     user.go_home()
 
 
