@@ -1248,22 +1248,7 @@ def inside_bus(args):
     run = None
     started = time.monotonic()
     try:
-        xvfb, display = reader.start_xvfb(os.path.join(work, "xvfb.log"))
-        children.append(xvfb)
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        home = os.path.join(work, "home")
-        os.makedirs(os.path.join(home, "Documents"))
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                   XDG_RUNTIME_DIR=runtime, DISPLAY=display, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8")
-        for key in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
-            env.pop(key, None)
-        os.environ.update(XDG_RUNTIME_DIR=runtime, DISPLAY=display)
-        launcher = subprocess.Popen([reader.LAUNCHER, "--launch-immediately"], env=env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-        children.append(launcher)
-        reader.wait_for_a11y_bus(time.monotonic() + 15)
+        env, home, display = reader.start_desktop(work, children)
         # A window manager: a closing dialog gives the keyboard back as on a desktop.
         openbox = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         children.append(openbox)
@@ -1277,18 +1262,13 @@ def inside_bus(args):
         orca, orca_log = start_orca(work, env)
         children.append(orca)
 
-        app_log = open(os.path.join(work, "program.log"), "w+b")
-        program = subprocess.Popen([args.program], env=dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
-                                                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
-                                   stdout=app_log, stderr=subprocess.STDOUT)
-        children.append(program)
+        program, app_log = reader.start_program(args.program, env, work, children)
 
         def alive(what=""):
             if orca.poll() is not None:
                 raise Failure("Orca %s %s" % (reader.describe_end(orca.returncode), what))
             if program.poll() is not None:
-                app_log.seek(0)
-                tail = app_log.read().decode(errors="replace").strip().splitlines()[-15:]
+                tail = reader.log_tail(app_log)
                 raise Failure("the program %s %s%s" % (reader.describe_end(program.returncode), what,
                                                         (":\n    " + "\n    ".join(tail)) if tail else ""))
 

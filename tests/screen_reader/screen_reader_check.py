@@ -1253,6 +1253,43 @@ def wait_for_a11y_bus(deadline):
     raise Failure("the accessibility bus did not start")
 
 
+def start_desktop(work, children):
+    """An X server, a home of the run's own and the accessibility bus, all in `work`: the
+    environment for the program and the tools, and the home and the display."""
+    xvfb, display = start_xvfb(os.path.join(work, "xvfb.log"))
+    children.append(xvfb)
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    home = os.path.join(work, "home")
+    os.makedirs(os.path.join(home, "Documents"))
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+               XDG_RUNTIME_DIR=runtime, DISPLAY=display, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8")
+    for key in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
+        env.pop(key, None)
+    os.environ.update(XDG_RUNTIME_DIR=runtime, DISPLAY=display)
+    children.append(subprocess.Popen([LAUNCHER, "--launch-immediately"], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL))
+    wait_for_a11y_bus(time.monotonic() + 15)
+    return env, home, display
+
+
+def start_program(program, env, work, children):
+    """The program on the X server with its accessibility bridge on; its output goes to a log
+    in `work`, open for reading."""
+    app_log = open(os.path.join(work, "program.log"), "w+b")
+    proc = subprocess.Popen([program], env=dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+                                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                            stdout=app_log, stderr=subprocess.STDOUT)
+    children.append(proc)
+    return proc, app_log
+
+
+def log_tail(app_log, lines=15):
+    app_log.seek(0)
+    return app_log.read().decode(errors="replace").strip().splitlines()[-lines:]
+
+
 def describe_end(code):
     if code is None:
         return "still running"
