@@ -1,10 +1,12 @@
-// Fuzzes the reading of semicolon-separated exports: decoding (UTF-8 or Latin-1), the row
-// reader with its tolerated broken quoting, the header row, the member and movement row
+// Fuzzes the reading of semicolon-separated exports: decoding (UTF-8, UTF-8 with broken
+// sequences replaced, or Latin-1), the row reader with its line ends (LF, CR LF, CR) and its
+// tolerated broken quoting, the header row, the member and movement row
 // mappings with their date rules, and the file-name rule.
 #include "core/errors/app_exception.h"
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/csv_import_service.h"
 #include "formats/csv/csv_reader.h"
+#include "formats/text/lenient_utf8.h"
 #include "domain/services/import/import_value_rules.h"
 
 #include <QCoreApplication>
@@ -44,9 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Quotes and separators only ever take characters away.
     check(cellChars <= text.size());
 
+    // One replacement character for each malformed sequence, none invented: the others are
+    // those the bytes hold as written.
+    const QString lenient = lenientUtf8::decode(bytes);
+    check(lenient.size() <= bytes.size());
+    const lenientUtf8::Census census = lenientUtf8::census(bytes);
+    check(census.malformed == census.malformedAt.size());
+    check(lenient.count(QChar(0xFFFD)) == census.malformed + bytes.count("\xEF\xBF\xBD"));
+
     // Reading the bytes row by row gives the rows of the decoded text.
     const CsvTable fromBytes = CsvReader::readBytes(bytes);
     check(fromBytes.rowCount() == table.rowCount());
+    const QList<qsizetype>& repaired = fromBytes.repairedRows();
+    check(repaired.isEmpty() || fromBytes.encoding() == CsvTable::Encoding::RepairedUtf8);
+    for (qsizetype i = 0; i < repaired.size(); ++i)
+        check(repaired[i] >= 0 && repaired[i] < fromBytes.rowCount() && (i == 0 || repaired[i - 1] < repaired[i]));
     for (qsizetype r = 0; r < fromBytes.rowCount(); ++r) {
         check(fromBytes.rowTexts(r) == rows[r]);
         check(!fromBytes.surelyHoldsText(r) || !ImportValueRules::isBlankRow(rows[r]));

@@ -45,7 +45,7 @@ QFuture<ColumnCheck> checkCsvColumns(
 ImportResult asImportResult(const XlsxImportResult& r)
 {
     if (!r.success)
-        return ImportResult { false, std::nullopt, 0, r.errorMessage, {} };
+        return ImportResult { false, std::nullopt, 0, r.errorMessage, {}, {} };
     return ImportResult::ok(r.ogName.value_or(QString()), r.memberCount, r.sbvConflicts);
 }
 
@@ -181,7 +181,7 @@ void ImportNotifier::reset()
 QFuture<void> ImportNotifier::runImport(const QString& progress, std::function<QFuture<ImportResult>()> start,
     std::function<QFuture<void>()> afterSuccess, ImportRefresh::List refresh, bool keepsGroupName)
 {
-    setState({ ImportStatus::Importing, progress, std::nullopt, 0, {} });
+    setState({ ImportStatus::Importing, progress, std::nullopt, 0, {}, {} });
     QObject* context = context_.get();
     return start()
         .onFailed(uiContext(),
@@ -194,13 +194,13 @@ QFuture<void> ImportNotifier::runImport(const QString& progress, std::function<Q
                 [this, context, afterSuccess, refresh, keepsGroupName](const ImportResult& r) -> QFuture<void> {
                     if (!r.success) {
                         setState({ ImportStatus::Error, r.errorMessage.value_or(QStringLiteral("Unbekannter Fehler")),
-                            std::nullopt, 0, {} });
+                            std::nullopt, 0, {}, {} });
                         return QtFuture::makeReadyFuture();
                     }
                     // Published first: the screens show success while the cells recompute.
                     setState({ ImportStatus::Success, QStringLiteral("Import erfolgreich!"),
                         keepsGroupName ? r.ogName : std::nullopt, r.recordCount,
-                        keepsGroupName ? r.sbvConflicts : SbvConflicts {} });
+                        keepsGroupName ? r.sbvConflicts : SbvConflicts {}, r.notes });
                     QFuture<void> write = afterSuccess ? afterSuccess() : QtFuture::makeReadyFuture();
                     // The members are in whether or not the follow-up write went through: the cells
                     // are refreshed either way, and a failed write still fails the returned future.

@@ -3,6 +3,7 @@
 #include "domain/models/sbv_conflict.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace velun {
@@ -16,6 +17,7 @@ struct ImportState {
     std::optional<QString> ogName; // group name of a successful member import
     qint64 recordCount = 0;
     SbvConflicts sbvConflicts;
+    QStringList notes; // what a successful import tells beyond its count
 
     static ImportState idle() { return {}; }
     bool operator==(const ImportState&) const = default;

@@ -22,6 +22,7 @@ namespace velun {
 namespace {
 
 const QString emptyFileMessage = QStringLiteral("CSV-Datei ist leer");
+const QString noDataMessage = QStringLiteral("CSV-Datei enthaelt keine Daten");
 const QString importFailedPrefix = QStringLiteral("Fehler beim Importieren: ");
 
 QStringList headerRow(const CsvTable& table)
@@ -35,22 +36,87 @@ QStringList headerRow(const CsvTable& table)
     return headers;
 }
 
-// Positions of the data rows (after the header) that hold anything.
-QList<qsizetype> nonBlankDataRows(const CsvTable& table)
+// A row that repeats the header row (two exports glued together, the second one's mark
+// included) is no member. Trailing empty cells do not count on either side.
+bool repeatsHeader(RowView cells, const QStringList& headers)
 {
-    QList<qsizetype> kept;
-    kept.reserve(table.rowCount());
+    qsizetype used = headers.size();
+    while (used > 0 && headers.at(used - 1).isEmpty())
+        --used;
+    qsizetype count = qsizetype(cells.size());
+    while (count > 0 && trimWhiteSpace(cells[count - 1]).isEmpty())
+        --count;
+    if (count != used)
+        return false;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (trimWhiteSpace(cells[i]) != headers.at(i))
+            return false;
+    }
+    return true;
+}
+
+// The data rows (after the header) to import, and the rows skipped as repeated headers.
+struct DataRows {
+    QList<qsizetype> rows;
+    QList<qsizetype> repeatedHeaders;
+};
+
+DataRows dataRows(const CsvTable& table, const QStringList& headers)
+{
+    DataRows found;
+    found.rows.reserve(table.rowCount());
+    // Most member rows show at a glance that their first cell is no header text.
+    const QString& first = headers.value(0);
+    bool plainFirst = !first.isEmpty();
+    for (QChar c : first)
+        plainFirst = plainFirst && c.unicode() < 0x80 && c != u';' && c != u'"';
+    const QByteArray firstText = plainFirst ? first.toLatin1() : QByteArray();
     CsvRow cells;
     for (qsizetype i = 1; i < table.rowCount(); ++i) {
-        if (table.surelyHoldsText(i)) {
-            kept << i;
+        const bool sure = table.surelyHoldsText(i);
+        if (sure && plainFirst && !table.firstCellMayHold(i, QLatin1StringView(firstText))) {
+            found.rows << i;
             continue;
         }
         table.row(i, cells);
-        if (!ImportValueRules::isBlankRow(cells.cells()))
-            kept << i;
+        if (!sure && ImportValueRules::isBlankRow(cells.cells()))
+            continue;
+        if (repeatsHeader(cells.cells(), headers))
+            found.repeatedHeaders << i;
+        else
+            found.rows << i;
     }
-    return kept;
+    return found;
+}
+
+// "3", "3 und 7", "3, 7 und 12"; past ten rows the rest only as a count.
+QString rowNumbers(const QList<qsizetype>& rows)
+{
+    constexpr qsizetype shown = 10;
+    QStringList numbers;
+    for (qsizetype i = 0; i < rows.size() && i < shown; ++i)
+        numbers << QString::number(rows.at(i) + 1); // as a spreadsheet numbers them, header 1
+    if (rows.size() > shown)
+        return numbers.join(QStringLiteral(", ")) + QStringLiteral(" und %1 weitere").arg(rows.size() - shown);
+    const QString last = numbers.takeLast();
+    return numbers.isEmpty() ? last : numbers.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+}
+
+QString rowsLabel(const QList<qsizetype>& rows)
+{
+    return (rows.size() == 1 ? QStringLiteral("Zeile ") : QStringLiteral("Zeilen ")) + rowNumbers(rows);
+}
+
+// What the result tells beyond the count: where characters were unreadable, which lines
+// were skipped.
+QStringList importNotes(const CsvTable& table, const DataRows& rows)
+{
+    QStringList notes;
+    if (!table.repairedRows().isEmpty())
+        notes << QStringLiteral("Nicht lesbare Zeichen durch \uFFFD ersetzt: ") + rowsLabel(table.repairedRows());
+    if (!rows.repeatedHeaders.isEmpty())
+        notes << QStringLiteral("Wiederholte Kopfzeile übersprungen: ") + rowsLabel(rows.repeatedHeaders);
+    return notes;
 }
 
 // Maps data rows by position, reusing one row buffer.
@@ -238,19 +304,26 @@ struct StammdatenFile {
     CsvTable table;
     QStringList headers;
     QList<qsizetype> dataRows;
+    QStringList notes;
 };
 
 // The file's rows, or the refusal when it cannot be imported.
 std::variant<StammdatenFile, ImportResult> readStammdaten(const QByteArray& bytes, const ColumnMapping& mapping)
 {
-    StammdatenFile file { CsvReader::readBytes(bytes), {}, {} };
+    StammdatenFile file { CsvReader::readBytes(bytes), {}, {}, {} };
     if (file.table.isEmpty())
         return ImportResult::error(emptyFileMessage);
     file.headers = headerRow(file.table);
     if (!CsvImportService::validateStammdatenHeaders(file.headers, mapping))
         return ImportResult::error(QStringLiteral(
             "Ungültige CSV-Kopfzeilen. Stellen Sie sicher, dass alle erforderlichen Felder vorhanden sind."));
-    file.dataRows = nonBlankDataRows(file.table);
+    DataRows rows = dataRows(file.table, file.headers);
+    // A header without members is no delivery: replacing the members with it would delete
+    // them all.
+    if (rows.rows.isEmpty())
+        return ImportResult::error(noDataMessage);
+    file.notes = importNotes(file.table, rows);
+    file.dataRows = std::move(rows.rows);
     return file;
 }
 
@@ -304,7 +377,9 @@ ImportResult CsvImportService::runStammdaten(AppDatabase& db, const QByteArray& 
         };
         const MemberImportOutcome outcome
             = MemberImportRun::runMappedInParallel(db, plan, file.dataRows.size(), mapRows);
-        return ImportResult::ok(ogName, file.dataRows.size(), outcome.sbvConflicts);
+        ImportResult result = ImportResult::ok(ogName, file.dataRows.size(), outcome.sbvConflicts);
+        result.notes = file.notes;
+        return result;
     } catch (...) {
         return ImportResult::error(failureText());
     }
@@ -330,7 +405,9 @@ ImportResult CsvImportService::runStammdatenStatistics(Connection& c, const QByt
         for (qsizetype i : file.dataRows)
             members << mapRow(i, 0, now);
         MemberImportRun::writeBackfill(c, date, dataMode, members);
-        return ImportResult::ok(ogName, file.dataRows.size());
+        ImportResult result = ImportResult::ok(ogName, file.dataRows.size());
+        result.notes = file.notes;
+        return result;
     } catch (...) {
         return ImportResult::error(failureText());
     }
@@ -348,7 +425,9 @@ ImportResult CsvImportService::runBewegungen(
         if (!validateBewegungenHeaders(headers, mapping))
             return ImportResult::error(QStringLiteral("Ungültige CSV-Kopfzeilen für Bewegungen."));
 
-        const QList<qsizetype> dataRows = nonBlankDataRows(table);
+        // A header alone is a month without movements: it replaces the old ones with none.
+        const DataRows rows = dataRows(table, headers);
+        const QList<qsizetype>& dataRows = rows.rows;
         const MovementRowMapper mapper(headers, mapping);
         RowMapping<MovementRowMapper> mapRow(table, mapper);
         recordId = MemberImportRun::insertImportRecord(c, ImportType::bewegungen, fileName, std::nullopt,
@@ -360,7 +439,9 @@ ImportResult CsvImportService::runBewegungen(
                 t, dataRows.size(), [&](qsizetype i) { return mapRow(dataRows.at(i), recordId); });
             MemberImportRun::markSuccess(t, recordId);
         });
-        return ImportResult::ok(QString(), dataRows.size());
+        ImportResult result = ImportResult::ok(QString(), dataRows.size());
+        result.notes = importNotes(table, rows);
+        return result;
     } catch (...) {
         const QString message = failureText();
         if (recordId > 0)

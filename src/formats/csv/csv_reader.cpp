@@ -1,10 +1,11 @@
 #include "formats/csv/csv_reader.h"
 
 #include "core/utils/white_space_trim.h"
+#include "formats/text/lenient_utf8.h"
 
 #include <QStringDecoder>
 
-#include <cstring>
+#include <algorithm>
 
 namespace velun {
 
@@ -12,7 +13,14 @@ namespace {
 
 constexpr char16_t separator = u';';
 constexpr char16_t quote = u'"';
-constexpr char16_t lineEnd = u'\n';
+constexpr char16_t lineFeed = u'\n';
+constexpr char16_t carriageReturn = u'\r';
+
+// A line ends at LF, CR LF or a CR alone: older Mac programs end lines with CR.
+template <class Char> constexpr bool endsLine(Char c)
+{
+    return c == lineFeed || c == carriageReturn;
+}
 
 // For finding where rows start: the cells themselves are not wanted.
 struct NoCells {
@@ -22,7 +30,7 @@ struct NoCells {
 };
 
 // Reads the row that starts at `i` of `s` (UTF-16 units, or bytes: the characters that
-// decide, ";", '"' and LF, are ASCII, and UTF-8 never uses ASCII bytes inside a longer
+// decide, ";", '"', CR and LF, are ASCII, and UTF-8 never uses ASCII bytes inside a longer
 // sequence). Each cell goes to `cells`: a plain slice of `s` with plain(from, to), or, where
 // the quoting must be undone, as pieces that make up its text, closed by endPieces(). Yields
 // where the next row starts, or n when the text ends with this row (a line end at the very
@@ -56,7 +64,7 @@ template <class Char, class Cells> qsizetype readRow(const Char* s, qsizetype n,
                 ++i;
             // Whatever follows a closing quote, up to the next separator, joins the cell.
             const qsizetype tailStart = i;
-            while (i < n && s[i] != separator && s[i] != lineEnd)
+            while (i < n && s[i] != separator && !endsLine(s[i]))
                 ++i;
             if (!rewritten && tailStart == i) {
                 cells.plain(contentStart, quotedEnd);
@@ -67,7 +75,7 @@ template <class Char, class Cells> qsizetype readRow(const Char* s, qsizetype n,
             }
         } else {
             const qsizetype start = i;
-            while (i < n && s[i] != separator && s[i] != lineEnd)
+            while (i < n && s[i] != separator && !endsLine(s[i]))
                 ++i;
             cells.plain(start, i);
         }
@@ -78,6 +86,8 @@ template <class Char, class Cells> qsizetype readRow(const Char* s, qsizetype n,
             ++i;
             continue;
         }
+        if (s[i] == carriageReturn && i + 1 < n && s[i + 1] == lineFeed)
+            return i + 2;
         return i + 1; // after the line end
     }
 }
@@ -94,10 +104,34 @@ template <class Char> QList<qsizetype> rowStarts(const Char* s, qsizetype n)
 }
 
 // A character that is surely part of a cell's text and not white space: every character but
-// '"', ";" and the line end ends up in some cell.
+// '"', ";" and the line ends ends up in some cell.
 constexpr bool showsContent(char16_t c)
 {
-    return c < 0x7F && c != quote && c != separator && c != lineEnd && !isTrimmable(c);
+    return c < 0x7F && c != quote && c != separator && !endsLine(c) && !isTrimmable(c);
+}
+
+constexpr qsizetype byteOrderMarkSize(QByteArrayView bytes)
+{
+    return bytes.size() >= 3 && uchar(bytes[0]) == 0xEF && uchar(bytes[1]) == 0xBB && uchar(bytes[2]) == 0xBF ? 3 : 0;
+}
+
+// How the bytes after the mark are read. A file with well-formed multi-byte sequences is a
+// UTF-8 file even when a few sequences are broken (one emoji written the Java way, one
+// stray Latin-1 letter): reading it all as Latin-1 would garble every umlaut to save one
+// character. Only a file without them, or with at least as many broken ones, is Latin-1.
+struct Reading {
+    CsvTable::Encoding encoding;
+    QList<qsizetype> malformedAt; // of a repaired UTF-8 file, from the mark's end
+};
+
+Reading chooseEncoding(QByteArrayView rest)
+{
+    lenientUtf8::Census census = lenientUtf8::census(rest);
+    if (census.malformed == 0)
+        return { CsvTable::Encoding::Utf8, {} };
+    if (census.valid > 0 && census.malformed < census.valid)
+        return { CsvTable::Encoding::RepairedUtf8, std::move(census.malformedAt) };
+    return { CsvTable::Encoding::Latin1, {} };
 }
 
 } // namespace
@@ -119,9 +153,12 @@ void CsvTable::row(qsizetype row, CsvRow& out) const
         const QByteArrayView bytes = QByteArrayView(bytes_).sliced(start, end - start);
         out.text_.resize(bytes.size()); // never more UTF-16 units than bytes
         QChar* w = out.text_.data();
-        if (latin1_) {
+        if (encoding_ == Encoding::Latin1) {
             for (char b : bytes)
                 *w++ = QChar(uchar(b));
+        } else if (encoding_ == Encoding::RepairedUtf8) {
+            // Keeps a mark at the start of a later row as a character, as decode() does.
+            w = lenientUtf8::decodeInto(bytes, w);
         } else {
             const QStringDecoder::Flags flags = start == bytesStart_
                 ? QStringDecoder::Flag::Stateless
@@ -196,66 +233,45 @@ bool CsvTable::surelyHoldsText(qsizetype row) const
     return false;
 }
 
+bool CsvTable::firstCellMayHold(qsizetype row, QLatin1StringView text) const
+{
+    const qsizetype start = rowStarts_.at(row);
+    const qsizetype end = rowEnd(row);
+    auto holds = [&](auto at) {
+        // Up to the first separator: a quoted cell may hold a line end before its text.
+        qsizetype cellEnd = start;
+        while (cellEnd < end && at(cellEnd) != separator)
+            ++cellEnd;
+        for (qsizetype i = start; i + text.size() <= cellEnd; ++i) {
+            qsizetype k = 0;
+            while (k < text.size() && at(i + k) == text[k].unicode())
+                ++k;
+            if (k == text.size())
+                return true;
+        }
+        return false;
+    };
+    if (fromBytes_)
+        return holds([this](qsizetype i) { return char16_t(uchar(bytes_.at(i))); });
+    return holds([this](qsizetype i) { return text_.at(i).unicode(); });
+}
+
 bool CsvReader::isStrictUtf8(QByteArrayView bytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        // Eight ASCII bytes at a time: most of a member file is ASCII.
-        while (i + 8 <= n) {
-            quint64 eight;
-            std::memcpy(&eight, p + i, 8);
-            if (eight & 0x8080808080808080ULL)
-                break;
-            i += 8;
-        }
-        if (i >= n)
-            break;
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0)
-                low = 0xA0; // overlong below U+0800
-            else if (b == 0xED)
-                high = 0x9F; // surrogates U+D800..U+DFFF
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0)
-                low = 0x90; // overlong below U+10000
-            else if (b == 0xF4)
-                high = 0x8F; // above U+10FFFF
-        } else {
-            return false; // continuation byte, C0/C1 overlong lead, or F5..FF
-        }
-        if (i + length > n)
-            return false;
-        if (p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (int k = 2; k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
-    }
-    return true;
+    return lenientUtf8::isWellFormed(bytes);
 }
 
 QString CsvReader::decode(const QByteArray& bytes)
 {
-    QByteArrayView rest(bytes);
-    if (rest.size() >= 3 && uchar(rest[0]) == 0xEF && uchar(rest[1]) == 0xBB && uchar(rest[2]) == 0xBF)
-        rest = rest.sliced(3);
-    if (isStrictUtf8(rest))
+    const QByteArrayView rest = QByteArrayView(bytes).sliced(byteOrderMarkSize(bytes));
+    switch (chooseEncoding(rest).encoding) {
+    case CsvTable::Encoding::Utf8:
         return QString::fromUtf8(rest);
+    case CsvTable::Encoding::RepairedUtf8:
+        return lenientUtf8::decode(rest);
+    case CsvTable::Encoding::Latin1:
+        break;
+    }
     // Latin-1 maps every byte to the character of the same number, so it cannot fail.
     return QString::fromLatin1(rest);
 }
@@ -273,12 +289,18 @@ CsvTable CsvReader::readBytes(const QByteArray& bytes)
     CsvTable table;
     table.fromBytes_ = true;
     table.bytes_ = bytes;
-    const QByteArrayView all(bytes);
-    if (all.size() >= 3 && uchar(all[0]) == 0xEF && uchar(all[1]) == 0xBB && uchar(all[2]) == 0xBF)
-        table.bytesStart_ = 3;
-    table.latin1_ = !isStrictUtf8(all.sliced(table.bytesStart_));
+    table.bytesStart_ = byteOrderMarkSize(bytes);
+    const Reading reading = chooseEncoding(QByteArrayView(bytes).sliced(table.bytesStart_));
+    table.encoding_ = reading.encoding;
     const auto* s = reinterpret_cast<const uchar*>(bytes.constData());
     QList<qsizetype> starts = rowStarts(s + table.bytesStart_, bytes.size() - table.bytesStart_);
+    // The rows that hold a replacement character: a malformed sequence never holds an ASCII
+    // byte, so each lies within one row.
+    for (const qsizetype at : reading.malformedAt) {
+        const qsizetype row = std::upper_bound(starts.cbegin(), starts.cend(), at) - starts.cbegin() - 1;
+        if (table.repairedRows_.isEmpty() || table.repairedRows_.last() != row)
+            table.repairedRows_.append(row);
+    }
     for (qsizetype& start : starts)
         start += table.bytesStart_;
     table.rowStarts_ = std::move(starts);

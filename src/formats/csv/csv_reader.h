@@ -37,6 +37,12 @@ private:
 // half a million cells.
 class CsvTable {
 public:
+    enum class Encoding : quint8 {
+        Utf8,
+        RepairedUtf8, // UTF-8 with one U+FFFD for each malformed sequence
+        Latin1,
+    };
+
     qsizetype rowCount() const { return rowStarts_.size(); }
     bool isEmpty() const { return rowStarts_.isEmpty(); }
     // Fills `out` with the cells of the row.
@@ -45,6 +51,13 @@ public:
     // True when the row shows a character that is text of a cell and no white space, without
     // splitting it; false leaves the question open.
     bool surelyHoldsText(qsizetype row) const;
+    // True unless the first cell of the row, as written, surely lacks `text` (ASCII, without
+    // ";" or '"'): rules out most rows without splitting them.
+    bool firstCellMayHold(qsizetype row, QLatin1StringView text) const;
+
+    Encoding encoding() const { return encoding_; }
+    // The rows (ascending) in which a malformed sequence of a file read as UTF-8 became U+FFFD.
+    const QList<qsizetype>& repairedRows() const { return repairedRows_; }
 
 private:
     friend class CsvReader;
@@ -58,25 +71,27 @@ private:
     QByteArray bytes_; // the file's bytes (a shared copy), read from bytesStart_ on
     qsizetype bytesStart_ = 0;
     bool fromBytes_ = false;
-    bool latin1_ = false;
+    Encoding encoding_ = Encoding::Utf8;
     QList<qsizetype> rowStarts_;
+    QList<qsizetype> repairedRows_;
 };
 
 // Turns the bytes of a semicolon-separated export into rows of text cells. Knows nothing of
 // mappings or members; the imports build on it.
 class CsvReader {
 public:
-    // Drops a leading UTF-8 byte-order mark, then reads the rest as strict UTF-8, or, when
-    // it is not valid UTF-8 as a whole, as Latin-1. Never fails.
+    // Drops a leading UTF-8 byte-order mark, then reads the rest as UTF-8, each malformed
+    // sequence as one U+FFFD (see lenientUtf8), when it holds well-formed multi-byte
+    // sequences and fewer malformed ones; else as Latin-1 as a whole. Never fails.
     static QString decode(const QByteArray& bytes);
 
     // RFC 3629 UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off
     // sequence at the end.
     static bool isStrictUtf8(QByteArrayView bytes);
 
-    // Separator ";", text delimiter '"' (doubled inside a quoted field), line end LF. Every
-    // cell stays text; a CR before the LF stays in the last cell. Broken quoting never
-    // fails: an unclosed quote runs to the end of the text, characters after a closing
+    // Separator ";", text delimiter '"' (doubled inside a quoted field), line end LF, CR LF or
+    // a CR alone; inside quotes each stays in the cell as written. Every cell stays text.
+    // Broken quoting never fails: an unclosed quote runs to the end of the text, characters after a closing
     // quote join the cell. A line end at the very end starts no further row; empty text
     // gives no row at all.
     static CsvTable read(QString text);

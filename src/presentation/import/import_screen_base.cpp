@@ -204,6 +204,7 @@ void ImportScreenBase::render()
         if (state.ogName && !state.ogName->isEmpty())
             lines << stateLook_.nameLabel + *state.ogName;
         lines << QString::number(state.recordCount) + QStringLiteral(" Datensaetze importiert");
+        lines << state.notes;
         successCard_->setLines(lines);
         if (!stateLook_.successNote.isEmpty())
             successCard_->setNote(stateLook_.successNote, stateLook_.successNoteColor);

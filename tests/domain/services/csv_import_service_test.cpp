@@ -432,6 +432,8 @@ TEST(StammdatenImport, MalformedFiles)
         { "broken quoting in the header row", quoteSwallowsHeader, badHeaders },
         { "binary bytes", binary, badHeaders },
         { "blank first row", "\n" + header, badHeaders },
+        { "only the header row", header, "CSV-Datei enthaelt keine Daten" },
+        { "the header row and blank rows", header + "\r\n;;\r", "CSV-Datei enthaelt keine Daten" },
         { "duplicate member numbers", test::stammdaten({ person("7", "A", "B"), person("7", "C", "D") }),
             "Fehler beim Importieren: Die Mitgliedsnummer 7 kommt in der Datei mehrfach vor." },
         { "two rows without a member number", test::stammdaten({ person("", "A", "B"), person("", "C", "D") }),
@@ -467,25 +469,23 @@ TEST(StammdatenImport, DamagedButReadableFiles)
     ASSERT_TRUE(
         s.importStammdaten(test::stammdaten({ person("1", "Anna", "Alt") }), "a.csv", day(2024, 1, 1), "OG").success);
 
-    // Only the header row: accepted, and every member of the mode is gone (and logged).
-    const ImportResult headerOnly = s.importStammdaten(test::stammdaten({}), "h.csv", day(2024, 2, 1), "OG");
-    ASSERT_TRUE(headerOnly.success);
-    EXPECT_EQ(headerOnly.recordCount, 0);
-    EXPECT_TRUE(s.members().isEmpty());
-    EXPECT_EQ(
-        changes(s), (QList<Change> { { "1", "removed", std::nullopt, std::nullopt, std::nullopt, "Anna", "Alt" } }));
-    EXPECT_EQ(s.rows<ImportRecordsTable>().last().recordCount, 0);
-
-    // One stray Latin-1 byte makes the whole file Latin-1: the UTF-8 "Straße" header no
-    // longer matches, the required ones still do.
+    // One stray Latin-1 byte in a UTF-8 file is one unreadable character; the rest of the file,
+    // the "Straße" header included, stays UTF-8.
     QByteArray stray = test::stammdaten({ person("1", QStringLiteral("Jürgen"), "Alt", { { "street", "A-Weg" } }) });
     stray.replace(QStringLiteral("Jürgen").toUtf8(),
         QByteArray("J\xFC"
                    "rgen"));
-    const ImportResult latin = s.importStammdaten(stray, "l.csv", day(2024, 3, 1), "OG");
-    ASSERT_TRUE(latin.success) << latin.errorMessage.value_or("").toStdString();
+    const ImportResult repaired = s.importStammdaten(stray, "l.csv", day(2024, 3, 1), "OG");
+    ASSERT_TRUE(repaired.success) << repaired.errorMessage.value_or("").toStdString();
+    EXPECT_EQ(s.member("1")->firstName, u"J\uFFFDrgen");
+    EXPECT_EQ(s.member("1")->street, u"A-Weg");
+    // A file that is Latin-1 throughout is read as Latin-1.
+    const QByteArray latin1
+        = QString::fromUtf8(test::stammdaten({ person("1", QStringLiteral("Jürgen"), "Alt", { { "street", "A-Weg" } }) }))
+              .toLatin1();
+    ASSERT_TRUE(s.importStammdaten(latin1, "l1.csv", day(2024, 3, 2), "OG").success);
     EXPECT_EQ(s.member("1")->firstName, u"Jürgen");
-    EXPECT_FALSE(s.member("1")->street);
+    EXPECT_EQ(s.member("1")->street, u"A-Weg");
 
     // An unclosed quote in a data row swallows the rest of the file into one cell.
     const QByteArray open = test::stammdaten({ person("1", "\"Anna", "Alt"), person("2", "Bert", "Berg") });

@@ -25,14 +25,71 @@ TEST(CsvDecode, ByteOrderMarkIsDroppedAndUtf8Kept)
     EXPECT_EQ(CsvReader::decode("a\xEF\xBB\xBF"), QString(QStringLiteral("a")) + QChar(0xFEFF));
 }
 
-TEST(CsvDecode, AnyInvalidUtf8MakesTheWholeFileLatin1)
+TEST(CsvDecode, WithoutMoreWellFormedThanMalformedSequencesTheFileIsLatin1)
 {
     EXPECT_EQ(CsvReader::decode(bytes({ 'M', 0xFC, 'l', 'l', 'e', 'r' })), QStringLiteral("Müller"));
-    // Correct UTF-8 umlauts before one stray Latin-1 byte turn into two characters each.
+    // One correct UTF-8 umlaut and one stray Latin-1 byte: the umlaut turns into two characters.
     const QByteArray mixed = QStringLiteral("Jürgen;").toUtf8() + bytes({ 0xFC });
     EXPECT_EQ(CsvReader::decode(mixed), QStringLiteral("J\u00C3\u00BCrgen;\u00FC"));
     // The mark is dropped before the fallback too.
     EXPECT_EQ(CsvReader::decode(bytes({ 0xEF, 0xBB, 0xBF, 0xE9 })), QStringLiteral("é"));
+}
+
+// A UTF-8 file with a few broken sequences stays UTF-8; only a file without well-formed
+// multi-byte sequences, or with no fewer broken ones, is Latin-1.
+TEST(CsvDecode, MalformedSequencesInAUtf8File)
+{
+    const QByteArray cesuEmoji = bytes({ 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80 }); // U+1F600 the Java way
+    const QByteArray loneSurrogate = bytes({ 0xED, 0xA0, 0xBD });
+    const QString prefix = QStringLiteral("Müller;Köln;Straße;Äöü;"); // six well-formed sequences
+    const QByteArray muellerKoeln = prefix.toUtf8();
+    struct Case {
+        QByteArray in;
+        QString out;
+        const char* why;
+    };
+    const Case cases[] = {
+        { muellerKoeln + "A" + cesuEmoji + "B", prefix + QStringLiteral("A\uFFFDB"), "emoji as two surrogates" },
+        { muellerKoeln + "A" + loneSurrogate + "B", prefix + QStringLiteral("A\uFFFDB"), "lone surrogate" },
+        { muellerKoeln + "J" + bytes({ 0xFC }) + "rgen", prefix + QStringLiteral("J\uFFFDrgen"), "stray Latin-1 byte" },
+        { muellerKoeln + bytes({ 0xE2, 0x82 }), prefix + QStringLiteral("\uFFFD"), "cut off at the end: one" },
+        { muellerKoeln + bytes({ 0xED, 0xB8, 0x80, 0xED, 0xA0, 0xBD }),
+            prefix + QStringLiteral("\uFFFD\uFFFD"), "low before high: two" },
+        { muellerKoeln + cesuEmoji + QByteArray("x") + bytes({ 0xC0, 0xAF }) + "y",
+            prefix + QStringLiteral("\uFFFDx\uFFFD\uFFFDy"), "overlong: each byte one" },
+        { QStringLiteral("Ä😀").toUtf8() + bytes({ 0xFC }), QStringLiteral("Ä😀\uFFFD"), "four-byte characters count too" },
+        // Latin-1 as a whole.
+        { bytes({ 'M', 0xFC, 'l', 'l', 'e', 'r', ';', 'K', 0xF6, 'l', 'n' }), QStringLiteral("Müller;Köln"), "true Latin-1" },
+        { QByteArray("A") + cesuEmoji, QString::fromLatin1(QByteArray("A") + cesuEmoji), "no valid sequence" },
+        { QStringLiteral("Jürgen;").toUtf8() + bytes({ 0xFC }), QStringLiteral("J\u00C3\u00BCrgen;\u00FC"),
+            "as many malformed as valid" },
+        { bytes({ 0xEF, 0xBB, 0xBF }) + muellerKoeln + bytes({ 0xFC }), prefix + QStringLiteral("\uFFFD"),
+            "after the mark" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CsvReader::decode(c.in), c.out) << c.why;
+        const CsvTable table = CsvReader::readBytes(c.in);
+        EXPECT_EQ(table.rowTexts(0).join(u';'), c.out) << c.why;
+    }
+}
+
+TEST(CsvReadBytes, NamesTheRowsWithReplacedCharacters)
+{
+    const QByteArray cesuEmoji = bytes({ 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80 });
+    // Six well-formed sequences, four malformed ones.
+    const QByteArray file = QStringLiteral("iD;Straße\r1;Müller\r2;A").toUtf8() + cesuEmoji
+        + "\r\n3;\"Zwei\nZeilen\"\n4;B" + bytes({ 0xFC }) + "\n5;" + bytes({ 0xFC, 0xFC })
+        + QStringLiteral("\r6;Ökölä").toUtf8();
+    const CsvTable table = CsvReader::readBytes(file);
+    ASSERT_EQ(table.rowCount(), 7);
+    EXPECT_EQ(table.encoding(), CsvTable::Encoding::RepairedUtf8);
+    EXPECT_EQ(table.repairedRows(), (QList<qsizetype> { 2, 4, 5 }));
+    EXPECT_EQ(table.rowTexts(5), (QStringList { "5", "\uFFFD\uFFFD" }));
+
+    EXPECT_TRUE(CsvReader::readBytes(QStringLiteral("a;ü\nb").toUtf8()).repairedRows().isEmpty());
+    const CsvTable latin1 = CsvReader::readBytes(bytes({ 'a', ';', 0xFC }));
+    EXPECT_EQ(latin1.encoding(), CsvTable::Encoding::Latin1);
+    EXPECT_TRUE(latin1.repairedRows().isEmpty());
 }
 
 TEST(CsvDecode, StrictUtf8RefusesWhatLenientDecodersRepair)
@@ -76,7 +133,15 @@ TEST(CsvReadRows, TableOfTexts)
         { "", {}, "empty text has no row" },
         { "a;b\n1;2", { { "a", "b" }, { "1", "2" } }, "plain" },
         { "a;b\n1;2\n", { { "a", "b" }, { "1", "2" } }, "final line end starts no row" },
-        { "a;b\r\n1;2\r\n", { { "a", "b\r" }, { "1", "2\r" } }, "CR stays in the last cell" },
+        { "a;b\r\n1;2\r\n", { { "a", "b" }, { "1", "2" } }, "CR LF ends a line" },
+        { "a;b\r1;2\r", { { "a", "b" }, { "1", "2" } }, "a CR alone ends a line" },
+        { "a\nb\r\nc\rd", { { "a" }, { "b" }, { "c" }, { "d" } }, "mixed line ends" },
+        { "a\r\rb", { { "a" }, { "" }, { "b" } }, "two CRs: an empty line between" },
+        { "a\n\r\nb", { { "a" }, { "" }, { "b" } }, "LF, then CR LF: an empty line between" },
+        { "\"x\ry\";z\r", { { "x\ry", "z" } }, "CR in quotes stays in the cell" },
+        { "\"x\r\ny\";z\r\n", { { "x\r\ny", "z" } }, "CR LF in quotes stays in the cell" },
+        { "\"ab\"\r1", { { "ab" }, { "1" } }, "CR right after a closing quote" },
+        { "a;\"b\"c\rd", { { "a", "bc" }, { "d" } }, "text after a closing quote ends at a CR" },
         { "a\n\nb", { { "a" }, { "" }, { "b" } }, "empty line is one empty cell" },
         { "\n", { { "" } }, "a lone line end" },
         { "a;;\n", { { "a", "", "" } }, "empty cells kept" },
@@ -109,6 +174,8 @@ TEST(CsvReadBytes, SameRowsAsTheDecodedText)
         bom + bytes({ 0xFC }), // the mark, then Latin-1
         "a;b\n" + bom + "\n" + bom + "x;y", // the mark again where a row starts: a character of the row
         bom + bom + "a",
+        "a;b\r1;2\r\n3;4\n\"x\ry\";5\r",
+        QStringLiteral("ä;ö\r").toUtf8() + bytes({ 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80, '\r', 0xFC, '\n' }) + bom + "x",
     };
     for (const QByteArray& b : cases) {
         const CsvTable table = CsvReader::readBytes(b);

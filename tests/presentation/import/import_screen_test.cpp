@@ -264,3 +264,75 @@ TEST(ImportScreen, SampleFileIsSavedWithItsMessage)
     ScreenHarness::settle();
     EXPECT_EQ(h.messages().size(), shown);
 }
+
+// Member and movement files as other programs write them, picked on the screen into a store
+// that holds last month's members: what the screen shows and tells, and what is stored.
+TEST(ImportScreen, FilesAsOtherProgramsWriteThemShowWhatWasRead)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray cesuEmoji = QByteArray::fromHex("eda0bdedb880");
+    struct Case {
+        const char* why;
+        const char* type;
+        QByteArray bytes;
+        const char* block;
+        QStringList shown; // the lines of the success card, or the error card's message
+        qint64 stored; // members (or movements) afterwards
+        const char* storedName = "Erika"; // the first name of member 100002 (or the mover) afterwards
+    };
+    const QList<QByteArray> members = stammdatenSample().split('\n');
+    const QList<QByteArray> movements = bewegungenSample().split('\n');
+    auto joined = [](const QList<QByteArray>& lines, const QByteArray& end) {
+        QByteArray out;
+        for (const QByteArray& line : lines)
+            out += QByteArray(line).replace("\r", "") + end;
+        return out;
+    };
+    QList<QByteArray> withEmoji = members;
+    withEmoji[2].replace("Erika", "Erika" + cesuEmoji);
+    const Case cases[] = {
+        {"CR line ends", "stammdaten", joined(members, "\r"), "success",
+         {"Ortsgruppe: OG Nord", "2 Datensaetze importiert"}, 2},
+        {"a header alone", "stammdaten", joined(members.mid(0, 1), "\r\n"), "error",
+         {"CSV-Datei enthaelt keine Daten"}, 2},
+        {"one emoji written as two surrogates", "stammdaten", joined(withEmoji, "\r\n"), "success",
+         {"Ortsgruppe: OG Nord", "2 Datensaetze importiert", "Nicht lesbare Zeichen durch \uFFFD ersetzt: Zeile 3"}, 2,
+         "Erika\uFFFD"},
+        {"two exports glued", "stammdaten",
+         bom + joined(members.mid(0, 2), "\r\n") + bom + joined({members[0], members[2]}, "\r\n"), "success",
+         {"Ortsgruppe: OG Nord", "2 Datensaetze importiert", "Wiederholte Kopfzeile übersprungen: Zeile 3"}, 2},
+        {"movements: CR line ends, two exports glued", "bewegungen",
+         joined(movements.mid(0, 2), "\r") + bom + joined({movements[0], movements[2]}, "\r"), "success",
+         {"2 Datensaetze importiert", "Wiederholte Kopfzeile übersprungen: Zeile 3"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Harness h(QStringLiteral("import-as-written"));
+        const bool stammdaten = QByteArray(c.type) == "stammdaten";
+        auto* first = h.open(c.type);
+        h.offer("20240115_OG Nord_all.csv", stammdaten ? stammdatenSample() : bewegungenSample());
+        QTest::mouseClick(first->pickButton(), Qt::LeftButton);
+        ASSERT_TRUE(reaches(first, "success"));
+        QTest::mouseClick(first->doneButton(), Qt::LeftButton);
+        ScreenHarness::settle();
+
+        auto* screen = h.open(c.type);
+        h.offer("20240215_OG Nord_all.csv", c.bytes);
+        QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+        ASSERT_TRUE(reaches(screen, c.block)) << screen->blockName().toStdString();
+        if (QByteArray(c.block) == "success") {
+            EXPECT_EQ(screen->successCard()->lines(), c.shown);
+            EXPECT_EQ(screen->successCard()->spokenText(), (QStringList{"Import erfolgreich!"} + c.shown).join(", "));
+        } else {
+            EXPECT_EQ(screen->errorCard()->message(), c.shown.join(u'\n'));
+        }
+        EXPECT_EQ(stammdaten ? h.members() : h.movements(), c.stored);
+        const QString name = QString::fromUtf8(c.storedName);
+        EXPECT_EQ(test::await(h.database()->run([stammdaten, name](Connection& conn) {
+                      return conn.query(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE member_id = '100002' AND first_name = ?")
+                                            .arg(QLatin1String(stammdaten ? "members" : "movements")),
+                                        {name}).rows.at(0).at(0).toLongLong();
+                  })),
+                  1);
+    }
+}
