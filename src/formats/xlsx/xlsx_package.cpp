@@ -11,6 +11,7 @@
 #include <optional>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace velun::xlsx {
 
@@ -252,6 +253,39 @@ bool endsName(char c)
     return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// A text that refers to NUL ("&#0;", as some writers put it) would end at it: the parser
+// keeps its texts NUL-terminated. When `piece` holds such a reference, `out` becomes the
+// piece with each one written as Excel's own escape "_x0000_", which the cell texts decode.
+bool withNulReferences(std::string_view piece, std::string& out)
+{
+    std::size_t at = piece.find("&#");
+    if (at == std::string_view::npos)
+        return false;
+    bool found = false;
+    std::size_t copied = 0;
+    for (; at != std::string_view::npos; at = piece.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        const bool hex = i < piece.size() && (piece[i] == 'x' || piece[i] == 'X');
+        if (hex)
+            ++i;
+        const std::size_t digits = i;
+        while (i < piece.size() && piece[i] == '0')
+            ++i;
+        if (i == digits || i >= piece.size() || piece[i] != ';')
+            continue;
+        if (!found) {
+            out.clear();
+            found = true;
+        }
+        out.append(piece.substr(copied, at - copied));
+        out.append("_x0000_");
+        copied = i + 1;
+    }
+    if (found)
+        out.append(piece.substr(copied));
+    return found;
+}
+
 // Finds the items of a part as its bytes arrive: a window holds what is not parsed yet, and
 // every piece of about chunkBytes that ends after an item's end tag is parsed and handed on.
 class ItemWalker {
@@ -452,7 +486,12 @@ private:
     void parse(std::size_t end)
     {
         doc_.reset();
-        if (!doc_.load_buffer_inplace(buf_.data(), end, xmlFlags | pugi::parse_fragment, pugi::encoding_utf8))
+        char* piece = buf_.data();
+        if (withNulReferences(std::string_view(buf_.data(), end), nulFree_)) {
+            piece = nulFree_.data();
+            end = nulFree_.size();
+        }
+        if (!doc_.load_buffer_inplace(piece, end, xmlFlags | pugi::parse_fragment, pugi::encoding_utf8))
             malformed(QStringLiteral("Der Teil %1 ist kein gültiges XML.").arg(quoted(part_)));
         for (pugi::xml_node n = doc_.first_child(); n; n = n.next_sibling())
             if (isElement(n, item_))
@@ -483,6 +522,7 @@ private:
     std::string containerClose_;
     std::string itemClose_;
     pugi::xml_document doc_;
+    std::string nulFree_; // a piece whose references to NUL are rewritten
 };
 
 } // namespace

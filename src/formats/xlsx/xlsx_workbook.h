@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/text/lenient_utf8.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -29,7 +31,9 @@ struct XlsxCell {
     std::uint32_t column = 0; // 0 is column A
     XlsxCellKind kind = XlsxCellKind::Text;
 
-    QString text() const { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+    // A malformed sequence (an encoded surrogate, written by some writers for a character
+    // XML cannot carry) becomes one U+FFFD.
+    QString text() const { return lenientUtf8::decode(QByteArrayView(utf8.data(), qsizetype(utf8.size()))); }
 };
 
 // One row of a sheet: a view into the sheet, valid while the sheet lives.

@@ -408,3 +408,43 @@ TEST(XlsxImportService, MemberSheetRowsArriveInRowOrderWhateverTheirOrderInTheFi
         EXPECT_EQ(s.one("SELECT record_count FROM import_records").toLongLong(), c.rows) << c.what;
     }
 }
+
+// Characters XML cannot carry, as writers put them into member workbooks: a reference to NUL
+// keeps the rest of its cell (the NUL itself is dropped, as from a text file), and a lone or
+// doubly encoded surrogate is one unreadable character, not three.
+TEST(XlsxImportService, NulAndSurrogatesInCellsAreReadAsWritten)
+{
+    auto cell = [](const char* ref, const QByteArray& text) {
+        return "<c r=\"" + QByteArray(ref) + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+    };
+    struct Row {
+        QByteArray lastName; // as written in the sheet's XML
+        QString stored;
+    };
+    const Row rows[] = {
+        { "Alt&#0;mann", QStringLiteral("Altmann") },
+        { "&#x0000;Berger", QStringLiteral("Berger") },
+        { "Chen" + QByteArray::fromHex("eda080") + "-Li", QStringLiteral("Chen\uFFFD-Li") },
+        { "Dorn&#xD800;", QStringLiteral("Dorn\uFFFD") },
+        { "Eck&#xD83D;&#xDE00;", QStringLiteral("Eck\uFFFD") },
+        { "Fink" + QByteArray::fromHex("eda0bdedb880"), QStringLiteral("Fink\uFFFD") },
+        { "Gro&#223;", QStringLiteral("Groß") },
+    };
+    QByteArray sheet = "<row r=\"1\">" + cell("A1", "iD") + cell("B1", "Nachname") + cell("C1", "Vorname") + "</row>";
+    int r = 2;
+    for (const Row& row : rows) {
+        const QByteArray n = QByteArray::number(r++);
+        sheet += "<row r=\"" + n + "\">" + cell(("A" + n).constData(), n) + cell(("B" + n).constData(), row.lastName)
+            + cell(("C" + n).constData(), "Vor&#0;name") + "</row>";
+    }
+    Store s(QStringLiteral("xlsx_nul_surrogates"));
+    const XlsxImportResult result = s.import(test::makeWorkbook(sheet));
+    ASSERT_TRUE(result.success) << result.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(result.memberCount, qint64(std::size(rows)));
+    const auto stored = s.rows(QStringLiteral("SELECT last_name, first_name FROM members ORDER BY CAST(member_id AS INTEGER)"));
+    ASSERT_EQ(stored.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i][0].toString(), rows[i].stored) << rows[i].lastName.constData();
+        EXPECT_EQ(stored[i][1].toString(), QStringLiteral("Vorname"));
+    }
+}
