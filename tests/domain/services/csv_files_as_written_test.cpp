@@ -243,7 +243,10 @@ TEST(MemberFilesAsWritten, EachFileIsReadAsWrittenOrRefused)
             EXPECT_EQ(s.records(), recordsBefore);
             continue;
         }
-        ASSERT_TRUE(r.success) << r.errorMessage.value_or(QString()).toStdString();
+        if (!r.success) {
+            ADD_FAILURE() << r.errorMessage.value_or(QString()).toStdString();
+            continue;
+        }
         EXPECT_EQ(r.recordCount, c.readAs->size() - 1);
         EXPECT_EQ(r.ogName, u"OG Nord"_s);
         EXPECT_EQ(r.notes, c.notes);
@@ -262,8 +265,8 @@ TEST(MemberFilesAsWritten, EachFileIsReadAsWrittenOrRefused)
 
         // The names and the other cells, character for character.
         const auto stored = s.rows<MembersTable>();
-        ASSERT_EQ(stored.size(), c.readAs->size() - 1);
-        for (qsizetype i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored.size(), c.readAs->size() - 1);
+        for (qsizetype i = 0; i < stored.size() && i + 1 < c.readAs->size(); ++i) {
             const QStringList& want = c.readAs->at(i + 1);
             const MemberData& m = stored.at(i);
             const QStringList got { m.memberId, m.lastName, m.firstName, m.street.value_or(u"-"_s),
@@ -372,7 +375,10 @@ TEST(MovementFilesAsWritten, EachFileIsReadAsWritten)
         const ImportResult r = s.importBewegungen(c.bytes, "bewegungen.csv");
         if (qEnvironmentVariableIsSet("VELUN_SHOW_IMPORTS"))
             show(c.why, r, s.records().last(), s.movements());
-        ASSERT_TRUE(r.success) << r.errorMessage.value_or(QString()).toStdString();
+        if (!r.success) {
+            ADD_FAILURE() << r.errorMessage.value_or(QString()).toStdString();
+            continue;
+        }
         EXPECT_EQ(r.recordCount, c.readAs->size() - 1);
 
         Store reference(QStringLiteral("movement_file_reference"));
@@ -384,8 +390,8 @@ TEST(MovementFilesAsWritten, EachFileIsReadAsWritten)
             u"bewegungen bewegungen.csv "_s + QString::number(c.readAs->size() - 1) + u" success -"_s);
 
         const auto stored = s.rows<MovementsTable>();
-        ASSERT_EQ(stored.size(), c.readAs->size() - 1);
-        for (qsizetype i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored.size(), c.readAs->size() - 1);
+        for (qsizetype i = 0; i < stored.size() && i + 1 < c.readAs->size(); ++i) {
             const QStringList& want = c.readAs->at(i + 1);
             const MovementData& m = stored.at(i);
             const QStringList got { m.memberId, m.lastName, m.firstName, m.street.value_or(u""_s),
