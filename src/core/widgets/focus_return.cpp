@@ -66,6 +66,8 @@ protected:
         case QEvent::Show:
             if (!handed_.isEmpty() && watched->isWidgetType())
                 cameBack(static_cast<QWidget*>(watched));
+            if (event->type() == QEvent::Show && !awaited_.isEmpty() && watched->isWidgetType())
+                shown(static_cast<QWidget*>(watched));
             break;
         default:
             break;
@@ -126,7 +128,14 @@ private:
         lastIn_ = w;
         lastReason_ = reason;
         QWidget* window = w->window();
-        QWidget* keyed = keyedAround(w);
+        if (!awaited_.isEmpty())
+            settleAwaited(window, w, reason);
+        follow(window, keyedAround(w));
+    }
+
+    // Remembers `keyed` (or nothing) as the keyed control that holds the focus of `window`.
+    void follow(QWidget* window, QWidget* keyed)
+    {
         const auto it = keyed_.find(window);
         if (it != keyed_.end() && it->widget == keyed)
             return;
@@ -163,11 +172,67 @@ private:
             if (!fallback)
                 return;
             if (QWidget* target = widgetWithFocusKey(window, key); canTakeFocus(target))
-                target->setFocus(Qt::OtherFocusReason);
+                giveTo(window, target);
+            else
+                // Built later (the screen loads first): the control takes the focus when it
+                // shows, or when the window comes back to the keyboard.
+                awaited_.append(Awaited { window, key });
         });
     }
 
+    // In a window beneath a dialog this only marks the control the window gives the keyboard
+    // to when it is active again; it is followed from there, as the screen may build once more.
+    void giveTo(QWidget* window, QWidget* target)
+    {
+        target->setFocus(Qt::OtherFocusReason);
+        follow(window, keyedAround(target));
+    }
+
+    // The focus came to `w` while a lost keyed control is awaited in `window`: landing there as
+    // the window comes back, it goes on to the new control; moved by the user or the screen,
+    // the wish is over.
+    void settleAwaited(QWidget* window, QWidget* w, Qt::FocusReason reason)
+    {
+        for (qsizetype i = awaited_.size() - 1; i >= 0; --i) {
+            const Awaited a = awaited_[i];
+            if (a.window && a.window != window)
+                continue;
+            awaited_.removeAt(i);
+            if (!a.window || reason != Qt::ActiveWindowFocusReason)
+                continue;
+            QTimer::singleShot(0, this, [this, a, w = QPointer<QWidget>(w)] {
+                QWidget* target = a.window ? widgetWithFocusKey(a.window, a.key) : nullptr;
+                if (canTakeFocus(target) && a.window->focusWidget() == w)
+                    giveTo(a.window, target);
+            });
+        }
+    }
+
+    void shown(QWidget* w)
+    {
+        const QString key = w->property(kFocusKeyProperty).toString();
+        if (key.isEmpty())
+            return;
+        QWidget* window = w->window();
+        for (qsizetype i = 0; i < awaited_.size(); ++i) {
+            if (awaited_[i].window != window || awaited_[i].key != key)
+                continue;
+            if (!window->focusWidget() && canTakeFocus(w)) {
+                awaited_.removeAt(i);
+                giveTo(window, w);
+            }
+            return;
+        }
+    }
+
+    // A keyed control lost in a build whose successor is not there yet.
+    struct Awaited {
+        QPointer<QWidget> window;
+        QString key;
+    };
+
     QList<Handed> handed_;
+    QList<Awaited> awaited_;
     QHash<QWidget*, Keyed> keyed_;
     QPointer<QWidget> lastIn_;
     Qt::FocusReason lastReason_ = Qt::OtherFocusReason;
