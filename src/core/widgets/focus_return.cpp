@@ -189,23 +189,34 @@ private:
     }
 
     // The focus came to `w` while a lost keyed control is awaited in `window`: landing there as
-    // the window comes back, it goes on to the new control; moved by the user or the screen,
-    // the wish is over.
+    // the window comes back, it goes on to the new control (now, or when that shows); moved by the
+    // user or the screen, the wish is over.
     void settleAwaited(QWidget* window, QWidget* w, Qt::FocusReason reason)
     {
         for (qsizetype i = awaited_.size() - 1; i >= 0; --i) {
-            const Awaited a = awaited_[i];
+            Awaited& a = awaited_[i];
             if (a.window && a.window != window)
                 continue;
-            awaited_.removeAt(i);
-            if (!a.window || reason != Qt::ActiveWindowFocusReason)
+            if (!a.window || reason != Qt::ActiveWindowFocusReason) {
+                awaited_.removeAt(i);
                 continue;
-            QTimer::singleShot(0, this, [this, a, w = QPointer<QWidget>(w)] {
-                QWidget* target = a.window ? widgetWithFocusKey(a.window, a.key) : nullptr;
-                if (canTakeFocus(target) && a.window->focusWidget() == w)
-                    giveTo(a.window, target);
+            }
+            a.landed = w;
+            QTimer::singleShot(0, this, [this, window = a.window, key = a.key, w = QPointer<QWidget>(w)] {
+                QWidget* target = window ? widgetWithFocusKey(window, key) : nullptr;
+                if (canTakeFocus(target) && window->focusWidget() == w)
+                    takeAwaited(window, target);
             });
         }
+    }
+
+    void takeAwaited(QWidget* window, QWidget* target)
+    {
+        const QString key = target->property(kFocusKeyProperty).toString();
+        awaited_.erase(std::remove_if(awaited_.begin(), awaited_.end(),
+                           [window, &key](const Awaited& a) { return !a.window || (a.window == window && a.key == key); }),
+            awaited_.end());
+        giveTo(window, target);
     }
 
     void shown(QWidget* w)
@@ -214,13 +225,12 @@ private:
         if (key.isEmpty())
             return;
         QWidget* window = w->window();
-        for (qsizetype i = 0; i < awaited_.size(); ++i) {
-            if (awaited_[i].window != window || awaited_[i].key != key)
+        for (const Awaited& a : std::as_const(awaited_)) {
+            if (a.window != window || a.key != key)
                 continue;
-            if (!window->focusWidget() && canTakeFocus(w)) {
-                awaited_.removeAt(i);
-                giveTo(window, w);
-            }
+            QWidget* now = window->focusWidget();
+            if ((!now || now == a.landed) && canTakeFocus(w))
+                takeAwaited(window, w);
             return;
         }
     }
@@ -229,6 +239,8 @@ private:
     struct Awaited {
         QPointer<QWidget> window;
         QString key;
+        // Where the focus landed as the window came back meanwhile.
+        QPointer<QWidget> landed;
     };
 
     QList<Handed> handed_;
