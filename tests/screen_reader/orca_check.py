@@ -963,6 +963,26 @@ def told(run):
     go_home(run, task)
 
 
+def close_dialogs(run, task):
+    """Escape, each time until one dialog fewer shows, until none is left."""
+    def dialogs():
+        return sum(1 for i in range(run.app.childCount) if run.app.getChildAtIndex(i) is not None
+                   and run.app.getChildAtIndex(i).getRole() == run.pyatspi.ROLE_DIALOG
+                   and run.app.getChildAtIndex(i).getState().contains(run.pyatspi.STATE_SHOWING))
+    for _ in range(6):
+        open_now = dialogs()
+        if not open_now:
+            return
+        run.keys("Escape")
+        deadline = time.monotonic() + 10
+        while dialogs() >= open_now:
+            run.alive("(closing a dialog)")
+            if time.monotonic() > deadline:
+                raise Failure("%s: Escape did not close a dialog" % task)
+            time.sleep(0.05)
+    raise Failure("%s: the dialogs did not all close" % task)
+
+
 def picker_and_counts(run):
     task = "picker_and_counts"
     # The date picker of "Geburtstage im Zeitraum" > "Zeitraum wählen" > "Von:".
@@ -994,6 +1014,7 @@ def picker_and_counts(run):
     run.tell(task, "Shift+Tab from the typed field: %s" % quoted(heard))
     run.expect(task, any(chosen in line for line in heard), "back on the days the chosen day was not heard: %s"
                % quoted(heard))
+    close_dialogs(run, task)
     go_home(run, task)
 
     # "Import-Optionen", opened on a backup file chosen in the file dialog.
