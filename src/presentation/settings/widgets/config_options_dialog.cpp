@@ -286,8 +286,11 @@ ConfigImportDialog::ConfigImportDialog(const ConfigPreview& preview, QWidget* pa
     : ConfigOptionsDialog(QStringLiteral("Import-Optionen"), QStringLiteral("Importieren"), available(preview),
         available(preview), countLabels(preview), previewHeader(preview), parent, unknownContentNote(preview))
 {
-    // Heard with the dialog as it opens: the header is no stop of the keyboard.
-    setAccessibleDescription(previewLines(preview).join(QStringLiteral(", ")));
+    // The header is no stop of the keyboard: what it says is heard with the first stop as the
+    // dialog opens on it (a screen reader does not always speak the dialog itself as it opens
+    // after the file dialog).
+    allButton()->setAccessibleDescription(previewLines(preview).join(QStringLiteral(", ")) + QStringLiteral(". ")
+        + allButton()->accessibleDescription());
 }
 
 QSet<ConfigOption> ConfigImportDialog::available(const ConfigPreview& preview)
