@@ -1048,8 +1048,8 @@ def picker_and_counts(run):
     hear_after(run, task, ["Return"], lambda line: "expanded" in line, "the filters opening")
     tab_until(run, task, lambda n: n.name == "Gruppe", "the filter Gruppe")
     hear_after(run, task, ["Return"], lambda line: "Gruppe" in line, "the sheet Gruppe")
-    tab_until(run, task, lambda n: n.getRole() in (run.pyatspi.ROLE_LIST_ITEM, run.pyatspi.ROLE_TABLE_CELL,
-                                                   run.pyatspi.ROLE_CHECK_BOX), "the first option")
+    # The groups are offered in alphabetical order: "Beamte" first.
+    tab_until(run, task, lambda n: n.name.startswith("Beamte"), "the first option")
     hear_after(run, task, ["space"], lambda line: "ausgewählt" in line or "checked" in line, "the option ticked")
     tab_until(run, task, lambda n: "Übernehmen" in n.name, "Übernehmen")
     heard = hear_after(run, task, ["Return"], lambda line: re.search(r"\d+ Mitglieder", line) is not None,
