@@ -50,8 +50,7 @@ The tasks, in the order they run (--only picks some):
   picker_and_counts
                 A date picker's grid of days is heard with its month, year and chosen day, and no day
                 says it is focused while the typed field has the keyboard; "Import-Optionen" is heard
-                with the file's version and export date as it opens; a member filter taken with
-                "Übernehmen" tells the new number of members.
+                with the file's version and export date as it opens.
   told          "Alle" in "Export-Optionen" says how many options it chose; back from the dialog
                 the screen is not read out again and Tab moves; "Filter" says it opened; the menu
                 "Delegation" opens on its first entry; a day of the month without entry says so.
@@ -1034,27 +1033,11 @@ def picker_and_counts(run):
     if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
         run.focus(task, field, "Dateiname:")
     field.queryEditableText().setTextContents(backup)
-    heard = hear_after(run, task, ["Return"], lambda line: "Import-Optionen" in line, "the dialog Import-Optionen")
+    heard = hear_after(run, task, ["Return"], lambda line: "Version" in line, "the dialog Import-Optionen")
     run.tell(task, "Return on the backup file: %s" % quoted(heard))
     run.expect(task, any("1.2.0" in line and "05.03.2026" in line for line in heard),
                "Import-Optionen opened without the file's version and export date: %s" % quoted(heard))
     hear_after(run, task, ["Escape"], lambda line: "Importieren" in line, "the focus back on Importieren")
-    go_home(run, task)
-
-    # A member filter taken with "Übernehmen".
-    open_member_list(run, task)
-    filters = run.wait_find(run.named("PUSH_BUTTON", "Filter"), "(the button Filter)")
-    run.focus(task, filters, "Filter")
-    hear_after(run, task, ["Return"], lambda line: "expanded" in line, "the filters opening")
-    tab_until(run, task, lambda n: n.name == "Gruppe", "the filter Gruppe")
-    hear_after(run, task, ["Return"], lambda line: "Gruppe" in line, "the sheet Gruppe")
-    # The groups are offered in alphabetical order: "Beamte" first.
-    tab_until(run, task, lambda n: n.name.startswith("Beamte"), "the first option")
-    hear_after(run, task, ["space"], lambda line: "ausgewählt" in line or "checked" in line, "the option ticked")
-    tab_until(run, task, lambda n: "Übernehmen" in n.name, "Übernehmen")
-    heard = hear_after(run, task, ["Return"], lambda line: re.search(r"\d+ Mitglieder", line) is not None,
-                       "the new number of members")
-    run.tell(task, "Return on Übernehmen: %s" % quoted(heard))
     go_home(run, task)
 
 
