@@ -25,6 +25,9 @@ with one; --orca runs the screen reader Orca beside the program. What is closed,
           call list's path typed into the file dialog and taken by Return.
   picture the current month's "Unterschrift ändern" > "Bild wählen" > "Bild auswählen": a
           picture's path typed into the file dialog and taken by Return.
+  double  "Meine Monate" > "Anderen Monat anlegen", and "Vorstand" > "Vorstandsjubiläen", each by a
+          double click whose second click lands beside the dialog it opened: the dialog has the
+          keyboard (Tab moves inside it), and Escape closes the dialog and nothing beneath it.
 After each: the window beneath is active, a control has the focus (the one that opened the
 dialog, where it stays), and Tab moves the focus. While keys are pressed the pointer rests
 outside the program's windows.
@@ -52,7 +55,7 @@ import screen_reader_check as reader  # noqa: E402  (the store, Xvfb and the bus
 
 SKIPPED = 77
 PRIVATE_BUS = "VELUN_DIALOG_KEYBOARD_BUS"
-STEPS = ["month", "day", "date", "nested", "field", "file", "call", "picture"]
+STEPS = ["month", "day", "date", "nested", "field", "file", "call", "picture", "double"]
 
 
 class Failure(Exception):
@@ -158,8 +161,8 @@ class User:
     def type_text(self, text):
         self.xdo(*self.AWAY, "type", "--delay", "20", text)
 
-    def click(self, node):
-        """A click in the middle of `node`. Its place in its window comes from the bridge, the
+    def click(self, node, times=1):
+        """A click (or `times` quick clicks, a double click) in the middle of `node`. Its place in its window comes from the bridge, the
         window's place from the X server: with a window manager the program does not always
         know where a window it moved has gone."""
         top = node
@@ -176,7 +179,8 @@ class User:
             raise Failure("no window %r on the screen to click into" % top.name)
         _, x, y = max(places)
         self.last_click = (node.name, x + inner.x - outer.x + inner.width // 2, y + inner.y - outer.y + inner.height // 2)
-        self.xdo("mousemove", str(self.last_click[1]), str(self.last_click[2]), "click", "1")
+        self.xdo("mousemove", str(self.last_click[1]), str(self.last_click[2]), "click", "--repeat", str(times),
+                 "--delay", "120", "1")
 
     def hand_keyboard(self, title=reader.APP_NAME):
         """Gives the window `title` the X input focus, as a click into it would: after a failure,
@@ -539,6 +543,51 @@ def picture(user):
     user.until_gone(chooser, lambda: user.keys("Return"), "Return")
     user.wait_find(user.named("PUSH_BUTTON", "Standard"), "(the month with its own signature)", timeout=30)
     user.expect_keyboard("the file dialog of 'Bild auswählen' closed by Return on the typed path", opener=opener)
+    user.go_home()
+
+
+def double_click_opens(user, opener, title):
+    """Opens the dialog `title` by a double click on `opener`, as a hurried user does: the dialog
+    opens on the first click, the second lands beside it on the screen beneath. Then the dialog
+    has the keyboard, Tab moves inside it, and Escape closes the dialog alone."""
+    user.click(opener, times=2)
+    dialog = user.dialog(lambda n: n.name == title, "the dialog %s" % title)
+    try:
+        user.wait_until(lambda: user.active_window() == title and user.focused(), "(%s active)" % title, timeout=6)
+    except Failure:
+        raise Failure("the dialog %r opened by a double click is not active with a focused control "
+                      "(active: %r, focus: %r)" % (title, user.active_window(), user.focused()))
+    before = user.focused()
+    user.keys("Tab")
+    try:
+        now = user.wait_until(lambda: (lambda f: f if f and f != before else None)(user.focused()),
+                              "(Tab in %s)" % title, timeout=5)
+    except Failure:
+        raise Failure("Tab did not move the focus in the dialog %r opened by a double click (focus: %r, active: %r)"
+                      % (title, before, user.active_window()))
+    if not user.find(lambda n: n.getState().contains(user.pyatspi.STATE_FOCUSED), dialog):
+        raise Failure("Tab in the dialog %r opened by a double click took the focus out of it (to %r)" % (title, now))
+    log("%r opened by a double click: active, Tab from %s %r to %s %r" % (title, before[0], before[1], now[0], now[1]))
+    user.until_gone(dialog, lambda: user.keys("Escape"), "Escape")
+    try:
+        user.wait_until(lambda: opener.getState().contains(user.pyatspi.STATE_SHOWING), "(the screen beneath)",
+                        timeout=3)
+    except Failure:
+        raise Failure("Escape in the dialog %r opened by a double click also closed the screen beneath it" % title)
+
+
+def double(user):
+    user.press_on(user.named("PUSH_BUTTON", "Meine Monate"), "the tile Meine Monate")
+    other = user.wait_find(user.named("PUSH_BUTTON", "Anderen Monat anlegen"), "(Anderen Monat anlegen)")
+    double_click_opens(user, other, "Monat anlegen")
+    user.expect_keyboard("'Monat anlegen' opened by a double click and closed by Escape", opener=identity(user, other))
+    user.go_home()
+    user.press_on(lambda n: n.getRole() == user.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Vorstand"),
+                  "the tile Vorstand")
+    jubilees = user.wait_find(user.named("PUSH_BUTTON", "Vorstandsjubiläen"), "(Vorstandsjubiläen)")
+    double_click_opens(user, jubilees, "Vorstandsjubiläen")
+    # A click leaves the focus where it was: the symbol button takes none.
+    user.expect_keyboard("'Vorstandsjubiläen' opened by a double click and closed by Escape")
     user.go_home()
 
 

@@ -47,6 +47,10 @@ The tasks, in the order they run (--only picks some):
                 the save dialog proposes for the list as PDF (whose choice says "Druckformat" once).
   search_hint   A name typed into the member search at a user's pace: "Keine Ergebnisse" is heard
                 once, as it becomes true, and no notification without words is spoken.
+  picker_and_counts
+                A date picker's grid of days is heard with its month, year and chosen day, and no day
+                says it is focused while the typed field has the keyboard; "Import-Optionen" is heard
+                with the file's version and export date as it opens.
   told          "Alle" in "Export-Optionen" says how many options it chose; back from the dialog
                 the screen is not read out again and Tab moves; "Filter" says it opened; the menu
                 "Delegation" opens on its first entry; a day of the month without entry says so.
@@ -68,7 +72,7 @@ SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
 TASKS = ["settings", "dropdown", "custom_field", "board", "review", "card", "page_tabs", "acknowledge", "reopened_import",
-         "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told"]
+         "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told", "picker_and_counts"]
 # The tasks that need the request, the card's member and the changes of fill_review_and_changes.
 NEEDS_REVIEW_AND_CHANGES = {"review", "card", "page_tabs", "acknowledge"}
 
@@ -955,6 +959,85 @@ def told(run):
     run.record.append((task, "(focus on the first day %r)" % day.name, heard))
     run.expect(task, any("1, kein Eintrag" in line for line in heard), "the first day was heard as %s" % quoted(heard))
     run.tell(task, "focus on the first day: %s" % quoted(heard))
+    go_home(run, task)
+
+
+def close_dialogs(run, task):
+    """Escape, each time until one dialog fewer shows, until none is left."""
+    def dialogs():
+        return sum(1 for i in range(run.app.childCount) if run.app.getChildAtIndex(i) is not None
+                   and run.app.getChildAtIndex(i).getRole() == run.pyatspi.ROLE_DIALOG
+                   and run.app.getChildAtIndex(i).getState().contains(run.pyatspi.STATE_SHOWING))
+    for _ in range(6):
+        open_now = dialogs()
+        if not open_now:
+            return
+        run.keys("Escape")
+        deadline = time.monotonic() + 10
+        while dialogs() >= open_now:
+            run.alive("(closing a dialog)")
+            if time.monotonic() > deadline:
+                raise Failure("%s: Escape did not close a dialog" % task)
+            time.sleep(0.05)
+    raise Failure("%s: the dialogs did not all close" % task)
+
+
+def picker_and_counts(run):
+    task = "picker_and_counts"
+    # The date picker of "Geburtstage im Zeitraum" > "Zeitraum wählen" > "Von:".
+    tile = run.wait_find(run.named("PUSH_BUTTON", "Geburtstage im Zeitraum"), "(Geburtstage im Zeitraum)")
+    run.focus(task, tile, "Geburtstage im Zeitraum")
+    run.press(task, ["Return"], lambda line: "Zeitraum" in line, "the sheet Geburtstage")
+    choose = run.wait_find(run.named("PUSH_BUTTON", "Zeitraum wählen"), "(Zeitraum wählen)")
+    run.focus(task, choose, "Zeitraum wählen")
+    run.press(task, ["Return"], lambda line: "Zeitraum" in line, "the dialog Zeitraum")
+    start_field = run.wait_find(run.named("PUSH_BUTTON", starts="Von: "), "(Von:)")
+    day, month, year = start_field.name[len("Von: "):].split(".")
+    months = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
+              "November", "Dezember"]
+    chosen = "%d. %s %s" % (int(day), months[int(month) - 1], year)
+    run.focus(task, start_field, "Von:")
+    heard = hear_after(run, task, ["Return"], lambda line: chosen in line, "the picker with its chosen day")
+    run.tell(task, "Return on %r: %s" % (start_field.name, quoted(heard)))
+    run.expect(task, any("%s %s" % (months[int(month) - 1], year) in line for line in heard),
+               "the picker opened without its month and year: %s" % quoted(heard))
+    typed = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Datum (TT.MM.JJJJ)",
+                          "(the typed date field)")
+    run.focus(task, typed, "Datum (TT.MM.JJJJ)")
+    grid = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TABLE and n.name.startswith("Kalender, "),
+                         "(the days)")
+    focused = [c.name for c in (grid.getChildAtIndex(i) for i in range(grid.childCount))
+               if c is not None and c.getState().contains(run.pyatspi.STATE_FOCUSED)]
+    run.expect(task, not focused, "while the typed field has the keyboard the days %r say they are focused" % focused)
+    heard = hear_after(run, task, ["shift+Tab"], lambda line: "Kalender" in line or "table" in line, "back on the days")
+    run.tell(task, "Shift+Tab from the typed field: %s" % quoted(heard))
+    run.expect(task, any(chosen in line for line in heard), "back on the days the chosen day was not heard: %s"
+               % quoted(heard))
+    close_dialogs(run, task)
+    go_home(run, task)
+
+    # "Import-Optionen", opened on a backup file chosen in the file dialog.
+    backup = os.path.join(run.work, "sicherung.json")
+    with open(backup, "w", encoding="utf-8") as f:
+        f.write('{"version": "1.2.0", "exportDate": "2026-03-05T10:00:00.000", "boardMembers": [{}]}')
+    open_from_menu(run, task, "Einstellungen")
+    section = run.wait_find(run.named("PUSH_BUTTON", starts="Konfiguration Sicherung"),
+                            "(the section Konfiguration Sicherung)")
+    run.focus(task, section, "Konfiguration Sicherung")
+    run.press(task, ["space"], lambda line: "expanded" in line, "the section opening")
+    load = run.wait_find(run.named("PUSH_BUTTON", "Importieren"), "(Importieren)")
+    run.focus(task, load, "Importieren")
+    run.press(task, ["Return"], lambda line: "Dateiname" in line or "dialog" in line, "the file dialog")
+    field = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Dateiname:",
+                          "(the file dialog's name field)")
+    if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
+        run.focus(task, field, "Dateiname:")
+    field.queryEditableText().setTextContents(backup)
+    heard = hear_after(run, task, ["Return"], lambda line: "Version" in line, "the dialog Import-Optionen")
+    run.tell(task, "Return on the backup file: %s" % quoted(heard))
+    run.expect(task, any("1.2.0" in line and "05.03.2026" in line for line in heard),
+               "Import-Optionen opened without the file's version and export date: %s" % quoted(heard))
+    hear_after(run, task, ["Escape"], lambda line: "Importieren" in line, "the focus back on Importieren")
     go_home(run, task)
 
 

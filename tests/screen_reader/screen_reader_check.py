@@ -840,7 +840,7 @@ class Checks:
             day, month, year = before[len(label) + 2:].split(".")
             wanted = "14" if day == "15" else "15"
             self.p.press(field, before)
-            calendar = self.wait_find(self.p.app, lambda n: n.getRole() == pyatspi.ROLE_TABLE and n.name == "Kalender",
+            calendar = self.wait_find(self.p.app, lambda n: n.getRole() == pyatspi.ROLE_TABLE and n.name.startswith("Kalender, "),
                                       "(the date picker)")
             cell = self.wait_find(calendar, lambda n: n.getRole() == pyatspi.ROLE_TABLE_CELL and n.name == wanted,
                                   "(the day %s)" % wanted)

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -119,6 +120,67 @@ private:
     QSpinBox* year_;
 };
 
+// A reader hears the grid of days as a table of day numbers: its name also says which month it
+// shows and which day is chosen ("Kalender, Dezember 2026, gewählt: 13. Dezember 2026"), kept up
+// to date as the month or the day changes.
+void nameDays(QCalendarWidget* calendar, QTableView* days, const QString& name)
+{
+    const auto rename = [calendar, days, name] {
+        const QLocale german(QLocale::German);
+        const QDate chosen = calendar->selectedDate();
+        QString text = name + QStringLiteral(", ") + german.standaloneMonthName(calendar->monthShown())
+            + QLatin1Char(' ') + QString::number(calendar->yearShown());
+        if (chosen.isValid())
+            text += QStringLiteral(", gewählt: ") + german.toString(chosen, QStringLiteral("d. MMMM yyyy"));
+        if (days->accessibleName() != text)
+            days->setAccessibleName(text);
+    };
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, days, rename);
+    QObject::connect(calendar, &QCalendarWidget::selectionChanged, days, rename);
+    rename();
+}
+
+// Qt reports the grid's current cell as focused whether or not the grid has the keyboard, so a
+// reader heard a day as focused while the typed field had it. The grid keeps a current cell only
+// while it has the focus; the chosen day stays selected.
+class CurrentCellWithFocus : public QObject {
+public:
+    explicit CurrentCellWithFocus(QTableView* days)
+        : QObject(days)
+        , days_(days)
+    {
+        days->installEventFilter(this);
+        connect(days->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now) {
+            if (now.isValid() && !days_->hasFocus())
+                QMetaObject::invokeMethod(this, [this] { dropCurrent(); }, Qt::QueuedConnection);
+        });
+        dropCurrent();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            QItemSelectionModel* selection = days_->selectionModel();
+            const QModelIndexList chosen = selection->selectedIndexes();
+            if (!selection->currentIndex().isValid() && !chosen.isEmpty())
+                selection->setCurrentIndex(chosen.first(), QItemSelectionModel::NoUpdate);
+        } else if (event->type() == QEvent::FocusOut) {
+            dropCurrent();
+        }
+        return false;
+    }
+
+private:
+    void dropCurrent()
+    {
+        if (!days_->hasFocus() && days_->selectionModel()->currentIndex().isValid())
+            days_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+
+    QTableView* days_;
+};
+
 } // namespace
 
 void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name)
@@ -127,7 +189,6 @@ void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name)
         { "qt_calendar_prevmonth", QStringLiteral("Vorheriger Monat") },
         { "qt_calendar_nextmonth", QStringLiteral("Nächster Monat") },
         { "qt_calendar_yearedit", QStringLiteral("Jahr") },
-        { "qt_calendar_calendarview", name },
     };
     calendar->setAccessibleName(name);
     for (const auto& [object, partName] : names) {
@@ -135,6 +196,10 @@ void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name)
             w->setAccessibleName(partName);
     }
     takeSelectedCells(calendar);
+    if (auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))) {
+        nameDays(calendar, days, name);
+        new CurrentCellWithFocus(days);
+    }
     if (auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
         new YearReturn(calendar, year);
 }

@@ -16,8 +16,9 @@ class TypedDateField;
 
 // Makes a calendar usable with assistive tools: names the parts Qt leaves unnamed (the month
 // arrows, the year field, the grid of days) in German, as every control here is named, the
-// calendar and its grid `name`, and takes a day selected through its cell's accessible action
-// as a click takes it (Qt only marks the cell).
+// calendar `name` and its grid `name` with the month shown and the day chosen, takes a day
+// selected through its cell's accessible action as a click takes it (Qt only marks the cell), and
+// lets no day of the grid say it has the focus while the grid has not.
 void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name = QStringLiteral("Kalender"));
 
 // The calendar for choosing one day between two limits, also by typing it in German order.

@@ -66,6 +66,8 @@ protected:
         case QEvent::Show:
             if (!handed_.isEmpty() && watched->isWidgetType())
                 cameBack(static_cast<QWidget*>(watched));
+            if (event->type() == QEvent::Show && !awaited_.isEmpty() && watched->isWidgetType())
+                shown(static_cast<QWidget*>(watched));
             break;
         default:
             break;
@@ -126,7 +128,14 @@ private:
         lastIn_ = w;
         lastReason_ = reason;
         QWidget* window = w->window();
-        QWidget* keyed = keyedAround(w);
+        if (!awaited_.isEmpty())
+            settleAwaited(window, w, reason);
+        follow(window, keyedAround(w));
+    }
+
+    // Remembers `keyed` (or nothing) as the keyed control that holds the focus of `window`.
+    void follow(QWidget* window, QWidget* keyed)
+    {
         const auto it = keyed_.find(window);
         if (it != keyed_.end() && it->widget == keyed)
             return;
@@ -163,11 +172,79 @@ private:
             if (!fallback)
                 return;
             if (QWidget* target = widgetWithFocusKey(window, key); canTakeFocus(target))
-                target->setFocus(Qt::OtherFocusReason);
+                giveTo(window, target);
+            else
+                // Built later (the screen loads first): the control takes the focus when it
+                // shows, or when the window comes back to the keyboard.
+                awaited_.append(Awaited { window, key });
         });
     }
 
+    // In a window beneath a dialog this only marks the control the window gives the keyboard
+    // to when it is active again; it is followed from there, as the screen may build once more.
+    void giveTo(QWidget* window, QWidget* target)
+    {
+        target->setFocus(Qt::OtherFocusReason);
+        follow(window, keyedAround(target));
+    }
+
+    // The focus came to `w` while a lost keyed control is awaited in `window`: landing there as
+    // the window comes back, it goes on to the new control (now, or when that shows); moved by the
+    // user or the screen, the wish is over.
+    void settleAwaited(QWidget* window, QWidget* w, Qt::FocusReason reason)
+    {
+        for (qsizetype i = awaited_.size() - 1; i >= 0; --i) {
+            Awaited& a = awaited_[i];
+            if (a.window && a.window != window)
+                continue;
+            if (!a.window || reason != Qt::ActiveWindowFocusReason) {
+                awaited_.removeAt(i);
+                continue;
+            }
+            a.landed = w;
+            QTimer::singleShot(0, this, [this, window = a.window, key = a.key, w = QPointer<QWidget>(w)] {
+                QWidget* target = window ? widgetWithFocusKey(window, key) : nullptr;
+                if (canTakeFocus(target) && window->focusWidget() == w)
+                    takeAwaited(window, target);
+            });
+        }
+    }
+
+    void takeAwaited(QWidget* window, QWidget* target)
+    {
+        const QString key = target->property(kFocusKeyProperty).toString();
+        awaited_.erase(std::remove_if(awaited_.begin(), awaited_.end(),
+                           [window, &key](const Awaited& a) { return !a.window || (a.window == window && a.key == key); }),
+            awaited_.end());
+        giveTo(window, target);
+    }
+
+    void shown(QWidget* w)
+    {
+        const QString key = w->property(kFocusKeyProperty).toString();
+        if (key.isEmpty())
+            return;
+        QWidget* window = w->window();
+        for (const Awaited& a : std::as_const(awaited_)) {
+            if (a.window != window || a.key != key)
+                continue;
+            QWidget* now = window->focusWidget();
+            if ((!now || now == a.landed) && canTakeFocus(w))
+                takeAwaited(window, w);
+            return;
+        }
+    }
+
+    // A keyed control lost in a build whose successor is not there yet.
+    struct Awaited {
+        QPointer<QWidget> window;
+        QString key;
+        // Where the focus landed as the window came back meanwhile.
+        QPointer<QWidget> landed;
+    };
+
     QList<Handed> handed_;
+    QList<Awaited> awaited_;
     QHash<QWidget*, Keyed> keyed_;
     QPointer<QWidget> lastIn_;
     Qt::FocusReason lastReason_ = Qt::OtherFocusReason;

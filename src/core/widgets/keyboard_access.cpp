@@ -1,5 +1,6 @@
 #include "core/widgets/keyboard_access.h"
 
+#include "core/widgets/accessibility_bus.h"
 #include "core/widgets/application_filter.h"
 #include "core/widgets/focus_return.h"
 
@@ -214,6 +215,51 @@ void popupClosed()
     });
 }
 
+// The modal dialog that `window` stands behind, if any. Not while a popup is open (a dialog's
+// completion list): the toolkit hands it the keys itself.
+QWidget* dialogAbove(const QWidget* window)
+{
+    if (QApplication::activePopupWidget() || window->windowType() == Qt::Popup)
+        return nullptr;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == window || !modal->isVisible() || !isBehindModalDialog(window->windowHandle()))
+        return nullptr;
+    return modal;
+}
+
+// A click beside a modal dialog (the second of the double click that opened it) makes the window
+// beneath active, with or without a window manager: the dialog opened without the keyboard and
+// every key went to the blocked window, where the toolkit drops it, and Escape left the screen
+// beneath. The dialog takes the keyboard back once the change of the active window is through.
+void keepKeyboardInDialog(QWidget* window)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [window = QPointer<QWidget>(window)] {
+        if (!window || QApplication::activeWindow() != window)
+            return;
+        if (QWidget* dialog = dialogAbove(window)) {
+            dialog->activateWindow();
+            dialog->raise();
+        }
+    });
+}
+
+// A key that reaches a window behind a modal dialog before the dialog has the keyboard again is
+// the dialog's: handed on to its focused control, and no shortcut of the window beneath acts.
+bool handKeyToDialog(QObject* watched, QKeyEvent* key)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* dialog = widget ? dialogAbove(widget->window()) : nullptr;
+    if (!dialog)
+        return false;
+    key->accept();
+    QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(target, &press);
+    keepKeyboardInDialog(widget->window());
+    return true;
+}
+
 class KeyboardAccess : public QObject {
 public:
     using QObject::QObject;
@@ -222,6 +268,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+                && dialogAbove(static_cast<QWidget*>(watched)))
+                keepKeyboardInDialog(static_cast<QWidget*>(watched));
+            break;
+        case QEvent::ShortcutOverride:
+            // The toolkit drops the key itself behind a modal dialog, but matches shortcuts first.
+            if (handKeyToDialog(watched, static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {

@@ -15,6 +15,9 @@ namespace velun {
 // - a dialog that closes (a file dialog, a dialog or sheet of ours, a picker) leaves the
 //   keyboard with the window beneath it (or the dialog still open), with or without a window
 //   manager, also when a popup of the dialog (a completion list) closes after it;
+// - a modal dialog keeps the keyboard when a click lands beside it (the second click of the double
+//   click that opened it): it takes the keyboard back from the window beneath, and a key that
+//   reaches that window first is the dialog's, so Escape closes the dialog and nothing beneath;
 // - the keyboard goes back to the control that started an action once it is over (focus_return.h).
 // Installed once on the application; later calls do nothing.
 void installKeyboardAccess(QCoreApplication* app);

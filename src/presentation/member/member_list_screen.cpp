@@ -20,6 +20,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
+#include "core/widgets/tab_order.h"
 #include "data/database/app_database.h"
 #include "domain/models/email_subjects.h"
 #include "domain/providers/active_view_provider.h"
@@ -345,12 +346,14 @@ void MemberListScreen::setCategories(const QStringList& labels)
 
 void MemberListScreen::setIncludeDivers(bool on)
 {
+    tellCount_ = true;
     includeDivers_ = on;
     rebuild();
 }
 
 void MemberListScreen::setFieldFilter(const QString& label, const QStringList& values)
 {
+    tellCount_ = true;
     if (label == groupLabel) {
         setCategories(values);
         return;
@@ -370,12 +373,14 @@ void MemberListScreen::setFieldFilter(const QString& label, const QStringList& v
 
 void MemberListScreen::setOnlyChanged(bool on)
 {
+    tellCount_ = true;
     onlyChanged_ = on;
     rebuild();
 }
 
 void MemberListScreen::resetFilters()
 {
+    tellCount_ = true;
     selectedCategories_.clear();
     selectedActivities_.clear();
     selectedCompanies_.clear();
@@ -619,6 +624,8 @@ void MemberListScreen::rebuildFilterArea()
     // Shown now rather than when the layout comes round to it, so that the height fits at once.
     grid->show();
     checks->show();
+    // Made after the list, they would come after it in the Tab order though they stand above it.
+    chainTabStops({ search_, grid, checks, sortBar_ });
     fitFilterArea();
 }
 
@@ -691,10 +698,18 @@ void MemberListScreen::rebuild()
         }
         model_->setMembers({});
         pages_->setCurrentWidget(empty_);
-        return;
+    } else {
+        model_->setMembers(std::move(shown));
+        pages_->setCurrentWidget(list_);
     }
-    model_->setMembers(std::move(shown));
-    pages_->setCurrentWidget(list_);
+    // Nothing in view says it where the keyboard is (in the filters).
+    if (std::exchange(tellCount_, false))
+        tellMessage(this, countText(model_->rowCount()));
+}
+
+QString MemberListScreen::countText(qsizetype count) const
+{
+    return QString::number(count) + (sbvMode_ ? QStringLiteral(" SBV-Mitglieder") : QStringLiteral(" Mitglieder"));
 }
 
 void MemberListScreen::showCount()
@@ -702,8 +717,7 @@ void MemberListScreen::showCount()
     const AsyncValue<MemberSelection> found = container_.read(filteredMembersProvider(searchText_));
     if (!found.hasData())
         return;
-    const QString text = QString::number(model_->rowCount())
-        + (sbvMode_ ? QStringLiteral(" SBV-Mitglieder") : QStringLiteral(" Mitglieder"));
+    const QString text = countText(model_->rowCount());
     if (SnackBarHost* host = SnackBarHost::forContext(this)) {
         SnackBarRequest request;
         request.text = text;

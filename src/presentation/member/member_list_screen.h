@@ -84,6 +84,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString countText(qsizetype count) const;
     QString mode() const;
     bool hasFieldFilters() const;
     QList<Category> applicableCategories() const;
@@ -112,6 +113,8 @@ private:
         selectedMissing_;
     bool onlyChanged_ = false;
     bool showFilters_ = false;
+    // A filter was changed: the next list built tells how many members it holds.
+    bool tellCount_ = false;
 
     // The order of the whole mode by the current key, as positions into the loaded list (kept
     // here, so that it cannot go away while its order is in use); the search keeps this order.

@@ -5,6 +5,7 @@
 #include "accessibility_probe.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/typed_date_field.h"
 #include "test_support.h"
 
 #include <QAccessibleActionInterface>
@@ -86,6 +87,60 @@ TEST(AccessibleChoices, ADayToggledThroughItsCellIsTheDayTheCalendarTakes)
         EXPECT_EQ(picked.result(), std::optional<QDate>(c.taken)) << c.what;
         QApplication::processEvents();
     }
+}
+
+// The picker says which month it shows and which day is chosen, as the day changes by keys; and
+// while its typed field has the keyboard, no day of the grid reports the focus, which goes back
+// to the chosen day when the grid takes the keyboard again.
+TEST(AccessibleChoices, ThePickerTellsMonthAndDayAndOnlyTheFocusedPartIsFocused)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Fenster"));
+    window.resize(600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QFuture<std::optional<QDate>> picked
+        = DatePickerDialog::pick(&window, QDate(2026, 12, 13), QDate(2000, 1, 1), QDate(2100, 1, 1));
+    auto* dialog = window.findChild<DatePickerDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->calendar()->setFirstDayOfWeek(Qt::Monday);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto* days = dialog->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QAccessibleInterface* grid = accessible(days);
+    const auto focusedCells = [&] {
+        QStringList out;
+        QAccessibleTableInterface* table = grid->tableInterface();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                QAccessibleInterface* cell = table->cellAt(row, column);
+                if (cell && cell->state().focused)
+                    out << cell->text(QAccessible::Name);
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Kalender, Dezember 2026, gewählt: 13. Dezember 2026"));
+
+    days->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return days->hasFocus(); }));
+    EXPECT_EQ(focusedCells(), QStringList { QStringLiteral("13") });
+    QTest::keyClick(days, Qt::Key_Right);
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Kalender, Dezember 2026, gewählt: 14. Dezember 2026"));
+    QTest::keyClick(days, Qt::Key_PageDown);
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Kalender, Januar 2027, gewählt: 14. Januar 2027"));
+
+    dialog->dateField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return dialog->dateField()->hasFocus(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return focusedCells().isEmpty(); })) << focusedCells().join(", ").toStdString();
+    QTest::keyClick(dialog->dateField(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return days->hasFocus(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return focusedCells() == QStringList { QStringLiteral("14") }; }))
+        << focusedCells().join(", ").toStdString();
+    QTest::keyClick(days, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return picked.isFinished(); }));
+    EXPECT_EQ(picked.result(), std::optional<QDate>(QDate(2027, 1, 14)));
 }
 
 // A year typed into the calendar's year field and confirmed with Return is taken: the same day

@@ -56,6 +56,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -286,7 +287,8 @@ TEST(AccessibilityDetails, CountsAreReadWithWhatTheyCount)
     EXPECT_FALSE(accessible(nord)->state().checkable);
 }
 
-// "Zeitraum wählen" names its two calendars by the words above them.
+// "Zeitraum wählen" names its two calendars by the words above them; their grids of days add the
+// month shown and the day chosen.
 TEST(AccessibilityDetails, RangeCalendarsAreNamedVonAndBis)
 {
     ScreenHarness h("a11y-range");
@@ -298,7 +300,15 @@ TEST(AccessibilityDetails, RangeCalendarsAreNamedVonAndBis)
     for (auto* calendar : dialog->findChildren<QCalendarWidget*>())
         names << accessibleNameOf(calendar) + QLatin1Char('/')
                 + accessibleNameOf(calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")));
-    EXPECT_EQ(names, (QStringList { QStringLiteral("Von/Von"), QStringLiteral("Bis/Bis") }));
+    const QLocale german(QLocale::German);
+    const auto grid = [&](const char* name, const QDate& chosen) {
+        return QString::fromUtf8(name) + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(", ")
+            + german.standaloneMonthName(chosen.month()) + QLatin1Char(' ') + QString::number(chosen.year())
+            + QStringLiteral(", gewählt: ") + german.toString(chosen, QStringLiteral("d. MMMM yyyy"));
+    };
+    const QList<QCalendarWidget*> calendars = dialog->findChildren<QCalendarWidget*>();
+    ASSERT_EQ(calendars.size(), 2);
+    EXPECT_EQ(names, (QStringList { grid("Von", calendars[0]->selectedDate()), grid("Bis", calendars[1]->selectedDate()) }));
     dialog->close();
 }
 

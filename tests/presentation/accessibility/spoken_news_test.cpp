@@ -180,6 +180,23 @@ TEST(SpokenNews, ScreenIsNotReadAgainWhenItsWindowIsBack)
     EXPECT_TRUE(toldTitle);
 }
 
+// "Import-Optionen" says the file's version and export date, which stand in its header and no
+// control, with "Alle", where it opens.
+TEST(SpokenNews, ImportOptionsTellTheFilesVersionAndDate)
+{
+    ScreenHarness h("spoken-import-options");
+    const ConfigService::Loaded loaded = ConfigService::parseConfigPreview(
+        QStringLiteral(R"({"version": "1.2.0", "exportDate": "2026-03-05T10:00:00.000", "boardMembers": [{}]})"));
+    ASSERT_TRUE(loaded.first.has_value());
+    auto* dialog = new ConfigImportDialog(*loaded.first, h.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(accessible(dialog->allButton())->text(QAccessible::Description),
+        QStringLiteral("Version: 1.2.0, Export: 05.03.2026. 1 von 1 Optionen ausgewählt"));
+    dialog->reject();
+}
+
 // "Alle" and "Keine" tick options in closed sections: each press is told as a message with how
 // many are chosen, also when the press changed nothing; the two buttons are described by it.
 TEST(SpokenNews, OptionButtonsTellWhatTheyChose)

@@ -18,6 +18,8 @@
 #include "presentation/member/widgets/member_change_banner.h"
 #include "presentation/member/widgets/member_change_card.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/multi_select_filter_field.h"
+#include "core/widgets/multi_select_filter_sheet.h"
 #include "accessibility_probe.h"
 #include "fake_platform.h"
 #include "member_fixtures.h"
@@ -27,6 +29,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QListView>
 #include <QPushButton>
 #include <QTabBar>
@@ -393,4 +396,51 @@ TEST(ToldAndReachable, AnImportOutcomeIsNewsOnlyWhenItIsNew)
     ScreenHarness::settle();
     for (const QString& line : spoken(reader, mark))
         EXPECT_FALSE(line.startsWith(QStringLiteral("notification Import"))) << line.toStdString();
+}
+
+// The filters stand above the member list and come before it in the Tab order; a filter taken
+// with "Übernehmen" tells how many members the list holds now, which nothing at the keyboard's
+// place says.
+TEST(ToldAndReachable, TheFiltersComeBeforeTheListAndAFilterTellsTheNewCount)
+{
+    ScreenHarness h("told-member-filter");
+    insertMembers(*h.database(),
+        { memberRow(QStringLiteral("1"), QStringLiteral("Anna"), QStringLiteral("Berg"),
+              [](auto& m) { m.company1 = QStringLiteral("Bahn"); }),
+            memberRow(QStringLiteral("2"), QStringLiteral("Bert"), QStringLiteral("Adler"),
+                [](auto& m) { m.company1 = QStringLiteral("Post"); }),
+            memberRow(QStringLiteral("3"), QStringLiteral("Cem"), QStringLiteral("Dorn"),
+                [](auto& m) { m.company1 = QStringLiteral("Bahn"); }) });
+    activate(h);
+    auto* screen = h.push(new MemberListScreen(h.container()));
+    ASSERT_TRUE(processEventsUntil([&] { return screen->stateName() == QStringLiteral("list"); }));
+    screen->toggleFilterArea();
+    ASSERT_TRUE(processEventsUntil([&] { return screen->filterField(QStringLiteral("Unternehmen")) != nullptr; }));
+    ScreenHarness::settle();
+
+    screen->searchField()->setFocus(Qt::TabFocusReason);
+    const QStringList round = tabRound();
+    const qsizetype company = round.indexOf(QStringLiteral("Unternehmen"));
+    const qsizetype list = round.indexOf(QStringLiteral("Mitgliederliste"));
+    ASSERT_GE(company, 0) << round.join(" → ").toStdString();
+    EXPECT_TRUE(list < 0 || company < list) << round.join(" → ").toStdString();
+
+    MultiSelectFilterField* field = screen->filterField(QStringLiteral("Unternehmen"));
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Return);
+    auto* sheet = ScreenHarness::waitForDialog<MultiSelectFilterSheet>();
+    ASSERT_NE(sheet, nullptr);
+    auto* options = sheet->findChild<QListWidget*>(QStringLiteral("options"));
+    auto* confirm = sheet->findChild<QPushButton*>(QStringLiteral("confirm"));
+    ASSERT_TRUE(options && confirm);
+    options->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return options->currentRow() == 0; }));
+    ASSERT_EQ(options->currentItem()->text(), QStringLiteral("Bahn"));
+    QTest::keyClick(options, Qt::Key_Space);
+    confirm->setFocus(Qt::TabFocusReason);
+    ScreenReader reader;
+    const int mark = reader.mark();
+    QTest::keyClick(confirm, Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return spoken(reader, mark).contains(QStringLiteral("notification 2 Mitglieder")); }))
+        << spoken(reader, mark).join(" | ").toStdString();
 }

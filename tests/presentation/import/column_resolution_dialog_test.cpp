@@ -192,6 +192,20 @@ QStringList drawnEntries(QComboBox* box)
     return out;
 }
 
+// The entry `text` of the opened list of `box` as drawn, from its left edge, `width` wide.
+QImage drawnEntry(QComboBox* box, const QString& text, int width)
+{
+    QAbstractItemView* view = box->view();
+    const QImage image = view->viewport()->grab().toImage();
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i) == text) {
+            const QRect rect = view->visualRect(box->model()->index(i, 0));
+            return image.copy(QRect(rect.topLeft(), QSize(width, rect.height())));
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 // The opened list draws each entry as itself: a column in the text colour, "Ignorieren" as the
@@ -219,6 +233,35 @@ TEST(ColumnResolutionDialog, OpenedListDrawsColumnsAsColumnsAndTheHintAsHint)
             QTest::keyClick(box->view(), Qt::Key_Escape);
             ASSERT_TRUE(test::processEventsUntil([&] { return !box->view()->isVisible(); })) << c.key;
         }
+        o.dialog->reject();
+    }
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+// A box standing on "Ignorieren" is grey and italic while closed, but its opened list draws a
+// column upright, exactly as the list of a box standing on no column draws it.
+TEST(ColumnResolutionDialog, OpenedListOfAnIgnoredBoxDrawsColumnsUpright)
+{
+    AppTheme::apply(AppTheme::lightTheme());
+    {
+        Opened o(check({"Nachname", "Vorname", "Ort", "E-Mail privat", "Straße"}));
+        ASSERT_NE(o.dialog, nullptr);
+        QImage drawn[2];
+        const char* keys[] = { "memberId", "emailPrivate" };
+        for (int k = 0; k < 2; ++k) {
+            QComboBox* box = o.dialog->row(QString::fromLatin1(keys[k]))->comboBox();
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(test::processEventsUntil([&] { return box->view()->isVisible(); })) << keys[k];
+            drawn[k] = drawnEntry(box, QStringLiteral("E-Mail privat"), 120);
+            QTest::keyClick(box->view(), Qt::Key_Escape);
+            ASSERT_TRUE(test::processEventsUntil([&] { return !box->view()->isVisible(); })) << keys[k];
+        }
+        EXPECT_EQ(o.dialog->row(QStringLiteral("emailPrivate"))->comboBox()->currentText(), QStringLiteral("Ignorieren"));
+        ASSERT_FALSE(drawn[0].isNull());
+        EXPECT_EQ(drawn[0].convertToFormat(QImage::Format_RGB32), drawn[1].convertToFormat(QImage::Format_RGB32))
+            << "the column is drawn differently in the list of the box standing on Ignorieren";
         o.dialog->reject();
     }
     qApp->setStyleSheet(QString());

@@ -289,6 +289,51 @@ TEST(BoardScreens, AddAHolderFromTheSearchThenEditAndTakeOverANewOffice)
     EXPECT_EQ(history->lineTexts()[1], QStringLiteral("Kassierer | 01.02.2019 - 01.03.2024"));
 }
 
+// The board is built anew after an entry was added in "Ämter-Historie": once the dialog is
+// closed, the keyboard is on the history button of the holder's new card, not on "Zurück".
+TEST(BoardScreens, KeyboardComesBackToTheHistoryButtonAfterAnEntryWasAdded)
+{
+    Offices o(QStringLiteral("board_history_focus"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    o.member(QStringLiteral("2"), QStringLiteral("Ben"), QStringLiteral("Cole"));
+    for (const char* id : { "1", "2" })
+        await(o.h.container().read(boardServiceProvider)
+                  ->addBoardMember(QString::fromLatin1(id), QStringLiteral("Kasse"),
+                      QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("og")));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 2)).size(), 2);
+    o.h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(o.h.window()));
+    QPointer<BoardMemberCard> before = board->cards()[1];
+    before->historyButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before->historyButton(), Qt::Key_Return);
+    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
+    QTest::keyClick(history->addButton(), Qt::Key_Return);
+    auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
+    ASSERT_NE(entry, nullptr);
+    entry->positionField()->setText(QStringLiteral("Beisitz"));
+    entry->startField()->setDateTime(QDateTime(QDate(2015, 1, 1), QTime(0, 0)));
+    entry->setEndDate(QDateTime(QDate(2018, 12, 31), QTime(0, 0)));
+    QTest::keyClick(entry->submitButton(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading() && history->lineTexts().size() == 2; }));
+    // The board was built anew meanwhile.
+    ASSERT_TRUE(processEventsUntil([&] { return !before && board->cards().size() == 2; }));
+    QPointer<PositionHistoryDialog> open = history;
+    ASSERT_TRUE(processEventsUntil([&] { return history->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return !open || !open->isVisible(); }));
+    QToolButton* target = nullptr;
+    for (BoardMemberCard* card : board->cards()) {
+        if (card->entry().boardMember.memberId == QStringLiteral("2"))
+            target = card->historyButton();
+    }
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return o.h.window()->isActiveWindow() && QApplication::focusWidget() == target; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
+}
+
 TEST(BoardScreens, ReorderEndATermAndEmailTheBoard)
 {
     Offices o(QStringLiteral("board_screens_edit"));

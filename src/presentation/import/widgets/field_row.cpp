@@ -35,6 +35,26 @@ protected:
     }
 };
 
+// Draws each entry of the open list in the list's own font, the hint with its own slant: Qt's list
+// of a drop-down takes the closed box's font for every entry, and a box standing on "Ignorieren"
+// is italic.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!option->widget)
+            return;
+        const QFont list = option->widget->font();
+        const QVariant own = index.data(Qt::FontRole);
+        option->font = own.isValid() ? own.value<QFont>().resolve(list) : list;
+        option->fontMetrics = QFontMetrics(option->font);
+    }
+};
+
 } // namespace
 
 QString FieldRow::ignoreLabel()
@@ -85,7 +105,7 @@ FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString&
     combo_->setModel(entries_);
     // The list draws each entry as itself (the menu-like default draws them in the closed box's
     // colour and slant).
-    combo_->setItemDelegate(new QStyledItemDelegate(combo_));
+    combo_->setItemDelegate(new EntryDelegate(combo_));
     // Every entry is one line: the open list need not measure thousands of them one by one.
     if (auto* list = qobject_cast<QListView*>(combo_->view()))
         list->setUniformItemSizes(true);

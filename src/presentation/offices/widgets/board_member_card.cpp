@@ -3,6 +3,7 @@
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/focus_keys.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/board_providers.h"
@@ -63,11 +64,15 @@ BoardMemberCard::BoardMemberCard(
         right->addLayout(edits);
         connect(edits_.edit, &QToolButton::clicked, this, &BoardMemberCard::openEditDialog);
         connect(edits_.remove, &QToolButton::clicked, this, &BoardMemberCard::confirmRemoval);
+        setFocusKey(edits_.edit, QStringLiteral("edit:%1").arg(entry_.boardMember.id));
     }
     auto* always = new QHBoxLayout;
     always->addStretch(1);
     history_ = new ContactButton(symbolIcon(Symbol::Restore, Qt::black), QStringLiteral("Ämter-Historie"),
         [this] { openHistoryDialog(); }, std::nullopt, this);
+    // The board is built anew after a change in the dialogs these open: the keyboard comes back
+    // to the same button of the new card.
+    setFocusKey(history_, QStringLiteral("history:%1").arg(entry_.boardMember.id));
     always->addWidget(history_);
     if (entry_.member) {
         office_ui::addContactButtons(always, *entry_.member, container_, this);

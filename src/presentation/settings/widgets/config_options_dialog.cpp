@@ -204,6 +204,14 @@ QFuture<std::optional<ConfigExportOptions>> ConfigExportDialog::show(QWidget* co
 
 namespace {
 
+// "Version: 2.1.0", "Export: 05.03.2025".
+QStringList previewLines(const ConfigPreview& preview)
+{
+    return { QStringLiteral("Version: ") + preview.version.value_or(QStringLiteral("Unbekannt")),
+        QStringLiteral("Export: ")
+            + (preview.exportDate ? ConfigImportDialog::formatDate(*preview.exportDate) : QStringLiteral("Unbekannt")) };
+}
+
 QWidget* previewHeader(const ConfigPreview& preview)
 {
     auto* box = new QFrame;
@@ -223,9 +231,8 @@ QWidget* previewHeader(const ConfigPreview& preview)
         l->setFont(f);
         return l;
     };
-    lines->addWidget(small(QStringLiteral("Version: ") + preview.version.value_or(QStringLiteral("Unbekannt"))));
-    lines->addWidget(small(QStringLiteral("Export: ")
-        + (preview.exportDate ? ConfigImportDialog::formatDate(*preview.exportDate) : QStringLiteral("Unbekannt"))));
+    for (const QString& line : previewLines(preview))
+        lines->addWidget(small(line));
     row->addLayout(lines, 1);
     return box;
 }
@@ -279,6 +286,11 @@ ConfigImportDialog::ConfigImportDialog(const ConfigPreview& preview, QWidget* pa
     : ConfigOptionsDialog(QStringLiteral("Import-Optionen"), QStringLiteral("Importieren"), available(preview),
         available(preview), countLabels(preview), previewHeader(preview), parent, unknownContentNote(preview))
 {
+    // The header is no stop of the keyboard: what it says is heard with the first stop as the
+    // dialog opens on it (a screen reader does not always speak the dialog itself as it opens
+    // after the file dialog).
+    allButton()->setAccessibleDescription(previewLines(preview).join(QStringLiteral(", ")) + QStringLiteral(". ")
+        + allButton()->accessibleDescription());
 }
 
 QSet<ConfigOption> ConfigImportDialog::available(const ConfigPreview& preview)
