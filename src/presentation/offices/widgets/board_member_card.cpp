@@ -68,6 +68,8 @@ BoardMemberCard::BoardMemberCard(
     always->addStretch(1);
     history_ = new ContactButton(symbolIcon(Symbol::Restore, Qt::black), QStringLiteral("Ämter-Historie"),
         [this] { openHistoryDialog(); }, std::nullopt, this);
+    // One such button on every card: the name says whose history it opens.
+    history_->setAccessibleName(QStringLiteral("Ämter-Historie von ") + entry_.displayName());
     always->addWidget(history_);
     if (entry_.member) {
         office_ui::addContactButtons(always, *entry_.member, container_, this);
