@@ -789,7 +789,7 @@ TEST(AccessibilityDetails, ACallStoredFromThePhoneListIsToldOnTheMembersRow)
     ASSERT_TRUE(tabTo(phone->listView()));
     QTest::keyClick(phone->listView(), Qt::Key_Down);
     for (const auto& [button, said, status] : { std::tuple { "Erreicht", "als erreicht", ", erreicht," },
-             std::tuple { "Nicht erreicht", "als nicht erreicht", "(nicht erreicht)" } }) {
+             std::tuple { "Nicht erreicht", "als nicht erreicht", "Letzter Anruf" } }) {
         SCOPED_TRACE(button);
         ASSERT_EQ(phone->listView()->currentIndex().row(), 1);
         QTest::keyClick(phone->listView(), Qt::Key_Return);

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <QToolButton>
@@ -162,9 +164,6 @@ TEST(TemplateEditor, TabLeavesTheMultiLineFieldAndTheMenuOpensForAssistiveTools)
     ASSERT_TRUE(editor->textEdit()->hasFocus());
     ASSERT_TRUE(editor->textEdit()->tabChangesFocus());
     QTest::keyClick(editor->textEdit(), Qt::Key_Tab);
-    EXPECT_TRUE(editor->variableButton()->hasFocus())
-        << "the placeholder menu is the next stop, not " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
-    QTest::keyClick(editor->variableButton(), Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
     EXPECT_EQ(editor->text(), "Hallo Welt");
     EXPECT_FALSE(reports.join('|').contains('\t'));
@@ -235,10 +234,13 @@ TEST(TemplateEditor, FieldsAreNamedAndTheirVariablesAreReachedByKeys)
         QTest::keyClick(male->lineEdit(), Qt::Key_Tab);
         ASSERT_TRUE(male->variableButton()->hasFocus());
         // Opened from the keyboard, the menu stands on its first entry; it runs its own loop.
-        test::keepAnswering([&]() -> QWidget* { return male->variableMenu(); },
+        // The answering is over (its poll gone) before the menu is opened again.
+        const auto polls = [] { return qApp->findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size(); };
+        const auto pollsBefore = polls();
+        test::keepAnswering([menu = QPointer<QMenu>(male->variableMenu())]() -> QWidget* { return menu.data(); },
             [](QWidget* menu) { QTest::keyClick(menu, Qt::Key_Return); }, QStringLiteral("Variable einfügen"));
         QTest::keyClick(male->variableButton(), opener);
-        ASSERT_TRUE(test::processEventsUntil([&] { return !male->variableMenu()->isVisible(); }));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !male->variableMenu()->isVisible() && polls() == pollsBefore; }));
         EXPECT_TRUE(test::processEventsUntil([&] { return male->lineEdit()->hasFocus(); }));
     }
     const QString first = male->variableMenu()->actions().first()->data().toString();

@@ -96,7 +96,6 @@ TemplateEditor::TemplateEditor(const QString& text, std::function<void(const QSt
         }
         menuButton_->setMenu(menu_);
         row->addWidget(menuButton_, 0, lines <= 1 ? Qt::AlignVCenter : Qt::AlignTop);
-        setTabOrder(field(), menuButton_);
     }
     updateFrame();
 }
