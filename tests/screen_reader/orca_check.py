@@ -54,6 +54,14 @@ The tasks, in the order they run (--only picks some):
   told          "Alle" in "Export-Optionen" says how many options it chose; back from the dialog
                 the screen is not read out again and Tab moves; "Filter" says it opened; the menu
                 "Delegation" opens on its first entry; a day of the month without entry says so.
+  recorded      Telefonliste: "Erreicht" in a member's sheet is heard as stored, and the keyboard is
+                back on the member's row, which reads the call.
+  filter_tick   Member list, "Filter" > "Berufsgruppe": an option is heard as a check box with its
+                tick, and Space on it as "checked", again as "not checked".
+  templates     "Vorlagen & Signatur": a salutation field is heard by its label and placeholder;
+                "Variable einfügen" after it is a Tab stop whose menu inserts a variable by keys.
+  marks         A member changed since the last import is heard with its mark; the board's
+                "Ämter-Historie" buttons say whose history they open.
 """
 
 import argparse
@@ -72,9 +80,10 @@ SKIPPED = 77
 PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
 TASKS = ["settings", "dropdown", "custom_field", "board", "review", "card", "page_tabs", "acknowledge", "reopened_import",
-         "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told", "picker_and_counts"]
+         "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told", "picker_and_counts", "recorded",
+         "filter_tick", "templates", "marks"]
 # The tasks that need the request, the card's member and the changes of fill_review_and_changes.
-NEEDS_REVIEW_AND_CHANGES = {"review", "card", "page_tabs", "acknowledge"}
+NEEDS_REVIEW_AND_CHANGES = {"review", "card", "page_tabs", "acknowledge", "marks"}
 
 
 class Failure(Exception):
@@ -1041,6 +1050,198 @@ def picker_and_counts(run):
     go_home(run, task)
 
 
+def is_focused_row(run, listing):
+    return run.find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST_ITEM
+                    and n.getState().contains(run.pyatspi.STATE_FOCUSED), root=listing)
+
+
+def reached_in(line):
+    return re.search(r"(?<!nicht )erreicht", line) is not None
+
+
+def recorded(run):
+    """Telefonliste: "Erreicht" in a member's sheet, opened by Return on its row, is heard as stored,
+    and the keyboard is back on the member's row, which reads the call."""
+    task = "recorded"
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
+                         "(the tile Telefonliste)")
+    run.focus(task, tile, "the tile Telefonliste")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitglieder"
+                            and n.childCount > 2, "(the phone list's members)")
+    tab_until(run, task, lambda n: n == listing, "the phone list's members")
+    run.speech.settle()
+    # The second row: a member not called yet (the first one was reached).
+    run.press(task, ["Down"], lambda line: "offen" in line, "the second member")
+    row = is_focused_row(run, listing)
+    if row is None:
+        raise Failure("Down left the keyboard on no row of the phone list")
+    who = row.name.split(",")[0]
+    run.press(task, ["Return"], lambda line: "dialog" in line or "Notiz" in line, "the sheet of %s" % who)
+    reached = run.wait_find(run.named("PUSH_BUTTON", "Erreicht"), "(Erreicht in the sheet)")
+    tab_until(run, task, lambda n: n == reached, "Erreicht", most=8)
+    heard = listen(run, task, ["Return"], lambda line: "gespeichert" in line, "the call stored")
+    run.tell(task, "Return on Erreicht for %s: %s" % (who, quoted(heard)))
+    run.expect(task, any("gespeichert" in line and "erreicht" in line for line in heard),
+               "storing the call was not heard: %s" % quoted(heard))
+    run.expect(task, any(who in line and reached_in(line) for line in heard),
+               "the row of %s was not heard with its call: %s" % (who, quoted(heard)))
+    now = is_focused_row(run, listing)
+    run.expect(task, now is not None and now.name.startswith(who + ",") and reached_in(now.name),
+               "after Erreicht the keyboard is on %r, not on the row of %s marked reached"
+               % (now.name if now else None, who))
+    go_home(run, task)
+
+
+def filter_tick(run):
+    """Member list, "Filter", "Berufsgruppe": each option is heard as a check box with its tick, and
+    Space on it is heard as the new tick."""
+    task = "filter_tick"
+    open_member_list(run, task)
+    filters = run.wait_find(run.named("PUSH_BUTTON", "Filter"), "(the button Filter)")
+    run.focus(task, filters, "Filter")
+    hear_after(run, task, ["Return"], lambda line: "expanded" in line, "the filters opening")
+    field = run.wait_find(lambda n: n.name == "Berufsgruppe" and n.getState().contains(run.pyatspi.STATE_FOCUSABLE),
+                          "(the filter Berufsgruppe)")
+    run.focus(task, field, "Berufsgruppe")
+    run.press(task, ["Return"], lambda line: "Suche" in line, "the sheet Berufsgruppe on its search")
+    options = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Berufsgruppe"
+                            and n.childCount > 1, "(the options of Berufsgruppe)")
+    first = options.getChildAtIndex(0).name
+    _, start = tab_until(run, task, lambda n: n == options, "the options of Berufsgruppe", most=6)
+    try:
+        run.speech.wait(start, lambda line: first in line, "the first option %r" % first, timeout=8)
+    except Failure as e:
+        run.expect(task, False, "Tab onto the options: %s" % e)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab onto the options: %s" % quoted(heard))
+    run.expect(task, any(first in line and "not checked" in line for line in heard),
+               "the option %r was not heard as not ticked: %s" % (first, quoted(heard)))
+    for tick in ("checked", "not checked"):
+        heard = listen(run, task, ["space"], lambda line: "checked" in line, "the tick of %r" % first)
+        run.tell(task, "Space on %r: %s" % (first, quoted(heard)))
+        said = [line for line in heard if "checked" in line]
+        run.expect(task, bool(said) and all(("not checked" if "not checked" in line else "checked") == tick
+                                            for line in said),
+                   "Space on %r was not heard as %r: %s" % (first, tick, quoted(heard)))
+    go_home(run, task)
+
+
+def templates(run):
+    """Einstellungen, "Vorlagen & Signatur": a template field is heard by its label and its
+    placeholder; "Variable einfügen" after it is a Tab stop, whose menu inserts a variable by
+    keys and gives the keyboard back to the field."""
+    task = "templates"
+    open_from_menu(run, task, "Einstellungen")
+    for title in ("Vorlagen & Signatur", "Anrede nach Geschlecht"):
+        section = run.wait_find(run.named("PUSH_BUTTON", starts=title), "(the section %s)" % title)
+        run.focus(task, section, title)
+        run.press(task, ["space"], lambda line: "expanded" in line, "the section %s opening" % title)
+    field, start = tab_until(run, task, lambda n: n.getRole() == run.pyatspi.ROLE_TEXT, "the first salutation", most=8)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab onto the first salutation: %s" % quoted(heard))
+    run.expect(task, any("Anrede Männlich" in line for line in heard),
+               "the salutation field was not heard by its label: %s" % quoted(heard))
+    run.expect(task, any("Sehr geehrter Herr" in line for line in heard),
+               "the salutation field's placeholder was not heard: %s" % quoted(heard))
+    before = field.queryText().getText(0, -1)
+    _, start = tab_until(run, task, lambda n: True, "the stop after the salutation")
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab after the salutation: %s" % quoted(heard))
+    button = focused_node(run)
+    run.expect(task, button is not None and button.name == "Variable einfügen"
+               and any("Variable einfügen" in line for line in heard),
+               "Tab after the salutation field went to %r, heard as %s, not to 'Variable einfügen'"
+               % (button.name if button else None, quoted(heard)))
+    if button is not None and button.name == "Variable einfügen":
+        menu = listen(run, task, ["Return"], lambda line: line.strip() != "return", "the menu of variables")
+        run.tell(task, "Return on Variable einfügen: %s" % quoted(menu))
+        back = listen(run, task, ["Return"], lambda line: "Anrede Männlich" in line, "the field again")
+        run.tell(task, "Return on the first variable: %s" % quoted(back))
+        after = field.queryText().getText(0, -1)
+        run.expect(task, after != before and "{{" in after,
+                   "the variable chosen by keys was not inserted: %r before, %r after" % (before, after))
+        run.expect(task, field.getState().contains(run.pyatspi.STATE_FOCUSED),
+                   "after choosing a variable the keyboard is not back in the field")
+    # A template of many lines, empty: its label and its placeholder.
+    block = run.wait_find(run.named("PUSH_BUTTON", "Signatur"), "(the block Signatur)")
+    run.focus(task, block, "Signatur")
+    run.press(task, ["space"], lambda line: "expanded" in line, "the block Signatur opening")
+    _, start = tab_until(run, task, lambda n: n.getRole() == run.pyatspi.ROLE_TEXT, "the signature", most=4)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab onto the signature: %s" % quoted(heard))
+    run.expect(task, any("Signatur" in line for line in heard) and any("Template eingeben" in line for line in heard),
+               "the signature field was not heard by its label and placeholder: %s" % quoted(heard))
+    go_home(run, task)
+
+
+def add_board(store):
+    import sqlite3
+    now = int(time.time())
+    with sqlite3.connect(store, timeout=10) as db:
+        for order, (member, position) in enumerate((("M0", "Vorsitz"), ("M2", "Kasse"))):
+            db.execute("INSERT INTO board_members (member_id, position, start_date, is_active, data_mode, sort_order,"
+                       " created_at, updated_at) VALUES (?, ?, ?, 1, 'og', ?, ?, ?)",
+                       (member, position, now, order, now, now))
+
+
+def marks(run):
+    """Rows that look different sound different: a member changed since the last import is heard
+    with its mark, and each "Ämter-Historie" of the board says whose history it opens."""
+    task = "marks"
+    # "Nachname 4" has open changes (fill_review_and_changes, not acknowledged by "acknowledge"),
+    # "Nachname 40" after it none.
+    search = open_member_list(run, task)
+    type_into(run, task, search, "Nachname 4", "the search field")
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitgliederliste"
+                            and n.childCount > 2 and n.getChildAtIndex(0).name.startswith("Nachname 4,"),
+                            "(the member list from Nachname 4 on)")
+    _, start = tab_until(run, task, lambda n: n == listing, "the member list")
+    try:
+        run.speech.wait(start, lambda line: "Nachname 4," in line, "the member Nachname 4", timeout=10)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab onto the changed member: %s" % quoted(heard))
+    run.expect(task, any("Nachname 4," in line and "seit letztem Import geändert" in line for line in heard),
+               "the member changed since the last import was heard without its mark: %s" % quoted(heard))
+    heard = listen(run, task, ["Down"], lambda line: "Nachname 40," in line, "the member after it")
+    run.tell(task, "Down onto a member without changes: %s" % quoted(heard))
+    run.expect(task, not any("geändert" in line for line in heard),
+               "a member without changes was heard as changed: %s" % quoted(heard))
+    go_home(run, task)
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Vorstand"),
+                         "(the tile Vorstand)")
+    run.focus(task, tile, "the tile Vorstand")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the screen Vorstand")
+    run.wait_find(run.named("PUSH_BUTTON", starts="Ämter-Historie"), "(a board member's Ämter-Historie)")
+    # Orca passes over a stop now and then when Tab comes quickly: every history heard says whose.
+    first = run.speech.mark()
+    for _ in range(2):
+        _, start = tab_until(run, task, lambda n: n.name.startswith("Ämter-Historie"), "an Ämter-Historie", most=12)
+        try:
+            run.speech.wait(start, lambda line: "Ämter-Historie" in line, "an Ämter-Historie", timeout=5)
+        except Failure:
+            pass
+        run.speech.settle()
+    said = [line for line in run.speech.since(first) if "Ämter-Historie" in line]
+    run.tell(task, "Tab onto each Ämter-Historie: %s" % quoted(said))
+    run.expect(task, bool(said) and all(re.search(r"Ämter-Historie von Vorname [02] Nachname [02]", line)
+                                        for line in said),
+               "the board's Ämter-Historie buttons were heard as %s" % quoted(said))
+    go_home(run, task)
+
+
 def set_call_list(store):
     import json
     import sqlite3
@@ -1341,6 +1542,8 @@ def inside_bus(args):
         set_call_list(store)
         if NEEDS_REVIEW_AND_CHANGES & set(args.only.split(",")):
             fill_review_and_changes(store)
+        if "marks" in args.only.split(","):
+            add_board(store)
 
         orca, orca_log = start_orca(work, env)
         children.append(orca)

@@ -1,9 +1,9 @@
 #include "core/widgets/multi_select_filter_sheet.h"
 
+#include "core/widgets/accessible_check_list.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,6 +72,7 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
 
     list_ = new QListWidget(this);
     list_->setAccessibleName(windowTitle());
+    exposeAsCheckList(list_);
     list_->setObjectName(QStringLiteral("options"));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setUniformItemSizes(true);
@@ -179,26 +180,6 @@ void MultiSelectFilterSheet::itemTicked(QListWidgetItem* item)
         selected_.removeAll(option);
     }
     refreshButton();
-    nameByTick(item);
-    // A screen reader says the new name of the row it is on.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(list_);
-        QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
-        if (QAccessibleInterface* cell = table ? table->cellAt(list_->row(item), 0) : nullptr) {
-            QAccessibleEvent event(cell, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
-}
-
-// The toolkit tells a row's tick to no screen reader (it reports no checkable state for a list's
-// rows): a ticked row is named with it.
-void MultiSelectFilterSheet::nameByTick(QListWidgetItem* item)
-{
-    const QSignalBlocker block(list_);
-    item->setData(Qt::AccessibleTextRole, item->checkState() == Qt::Checked
-            ? item->text() + QStringLiteral(", ausgewählt")
-            : QVariant());
 }
 
 void MultiSelectFilterSheet::selectNone()
@@ -238,7 +219,6 @@ void MultiSelectFilterSheet::refreshList()
         item->setData(Qt::UserRole, o);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(selected_.contains(o) ? Qt::Checked : Qt::Unchecked);
-        nameByTick(item);
     }
 }
 

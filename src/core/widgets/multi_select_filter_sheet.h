@@ -41,7 +41,6 @@ private:
     void search(const QString& text);
     void toggle(QListWidgetItem* item);
     void itemTicked(QListWidgetItem* item);
-    void nameByTick(QListWidgetItem* item);
     void selectNone();
     void selectAll();
     void confirm();

@@ -30,6 +30,7 @@
 #include "presentation/phone_list/widgets/phone_member_list_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,8 +38,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace velun {
 
@@ -52,6 +56,30 @@ const QColor kAmber(0xFF, 0xC1, 0x07);
 const QColor kRed(0xE5, 0x39, 0x35);
 
 const QStringList kMissingOptions { QStringLiteral("Telefonnummer"), QStringLiteral("Handy"), QStringLiteral("E-Mail") };
+
+// Runs `then` once, as soon as `window` is the active window: a screen reader passes over what a
+// window tells before it is active again (a sheet just closed over it).
+class OnceActive : public QObject {
+public:
+    OnceActive(QWidget* window, QObject* owner, std::function<void()> then) : QObject(owner), then_(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            watched->removeEventFilter(this);
+            then_();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
 
 QStringList sortedList(const QSet<QString>& set)
 {
@@ -531,6 +559,7 @@ void PhoneListScreen::rebuild()
     snapshot->areaOptions = filter.areaOptions();
     snapshot->activityOptions = filter.activityOptions();
     snapshot_ = snapshot;
+    settled_ = !members.isLoading() && !entries.isLoading() && !calls.isLoading() && !delegates.isLoading();
     model_->setAccent(accent());
     body_->setCurrentWidget(content_);
     refreshFilterArea();
@@ -565,11 +594,33 @@ void PhoneListScreen::refreshList()
                           .arg(s.documents));
     // The margin lives in the style sheet: restyling a label drops margins set beside it.
     summary_->setStyleSheet(QStringLiteral("color: %1; padding: 4px 16px;").arg(accent().name()));
+    // The keyboard stays on its member while the rows are made anew.
+    const QModelIndex current = list_->currentIndex();
+    const QString currentMember = current.isValid() ? model_->memberAt(current.row()).memberId : QString();
     model_->setContent(snapshot_, positions);
     model_->setAssignMode(state_.assignMode, selection_);
     model_->setDragged(draggedMember_);
     list_->setDragEnabled(!snapshot_->delegates.isEmpty());
     listPages_->setCurrentWidget(positions.isEmpty() ? static_cast<QWidget*>(noMembers_) : list_);
+    const bool callShown = recorded_ && settled_
+        && snapshot_->calls.value(recorded_->memberId).size() > recorded_->callsBefore;
+    const int row = model_->rowOf(callShown ? recorded_->memberId : currentMember);
+    if (row >= 0)
+        list_->setCurrentIndex(model_->index(row));
+    if (callShown) {
+        // Back from the sheet on the member's row, which now reads the call, and then the call is told.
+        if (row >= 0 && !QApplication::activeModalWidget())
+            list_->setFocus(Qt::OtherFocusReason);
+        // Told after what the rebuilt screen and the focus sent: a screen reader drops a
+        // notification that waits behind many changes.
+        const auto tell = [this, message = std::exchange(recorded_, std::nullopt)->message] {
+            QTimer::singleShot(0, this, [this, message] { tellMessage(this, message); });
+        };
+        if (window()->isActiveWindow())
+            tell();
+        else
+            new OnceActive(window(), this, tell);
+    }
 }
 
 void PhoneListScreen::refreshFilterArea()
@@ -926,8 +977,15 @@ MemberDetailsSheet* PhoneListScreen::showMemberDetails(const QString& memberId)
     }
     content.delegates = snapshot_->delegates;
     content.accent = accent();
+    const qsizetype callsBefore = content.calls.size();
+    const QString name = content.member.firstName + QLatin1Char(' ') + content.member.lastName;
     auto* sheet = new MemberDetailsSheet(container_, std::move(content), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &MemberDetailsSheet::callRecorded, this, [this, memberId, callsBefore, name](bool reached) {
+        recorded_ = RecordedCall { memberId, callsBefore,
+            QStringLiteral("Anruf bei %1 als %2 gespeichert").arg(name, reached ? QStringLiteral("erreicht")
+                                                                                  : QStringLiteral("nicht erreicht")) };
+    });
     sheet->open();
     return sheet;
 }

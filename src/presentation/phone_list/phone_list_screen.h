@@ -116,12 +116,22 @@ private:
     bool filterShown_ = false;
     bool assigning_ = false;
     std::shared_ptr<const PhoneListSnapshot> snapshot_;
+    // Whether the snapshot was made from values none of which was reloading.
+    bool settled_ = false;
     // The outdated-data flags of one member list (by its shared data), made when first needed.
     std::vector<char> outdated_;
     const MemberData* outdatedFor_ = nullptr;
     QDateTime outdatedAt_;
     QString draggedMember_;
     QPoint grabOffset_;
+    // A call just stored from a member's sheet, until the list shows it: then the keyboard goes
+    // to the member's row and the call is told.
+    struct RecordedCall {
+        QString memberId;
+        qsizetype callsBefore = 0;
+        QString message;
+    };
+    std::optional<RecordedCall> recorded_;
 
     AppBar* bar_;
     QToolButton* filterButton_;

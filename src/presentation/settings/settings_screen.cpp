@@ -519,6 +519,7 @@ QWidget* SettingsScreen::buildJubilee(QWidget* parent)
     jubileeMessage_ = new TemplateEditor(
         form_.jubileeMessage, [this](const QString& text) { form_.jubileeMessage = text; }, jubileeMessageVariables(),
         accent_, 8, {}, body);
+    jubileeMessage_->setLabel(messageHeading->text());
     rows->addWidget(jubileeMessage_);
     return section;
 }

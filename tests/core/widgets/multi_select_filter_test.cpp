@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/multi_select_filter_sheet.h"
+#include "accessibility_probe.h"
 #include "test_support.h"
 
 #include <QAccessible>
@@ -261,6 +262,7 @@ TEST(MultiSelectFilterSheet, OptionsAreTickedByKeysAndByClicks)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     auto* list = sheet->findChild<QListWidget*>(QStringLiteral("options"));
     auto* confirm = sheet->findChild<QPushButton*>(QStringLiteral("confirm"));
+    test::ScreenReader reader;
     const auto press = [](Qt::Key key) {
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
@@ -274,16 +276,38 @@ TEST(MultiSelectFilterSheet, OptionsAreTickedByKeysAndByClicks)
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     ASSERT_EQ(list->currentItem()->text(), QStringLiteral("Technik"));
+    int mark = reader.mark();
     press(Qt::Key_Space);
     EXPECT_EQ(checkedItems(list), QStringList{"Technik"});
     EXPECT_EQ(confirm->text(), QStringLiteral("1 ausgewählt — Übernehmen"));
-    // A screen reader hears the tick with the row's name.
-    const auto told = [&](int row) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
-        return iface->tableInterface()->cellAt(row, 0)->text(QAccessible::Name);
+    // A screen reader hears the tick as the state of the check box the keyboard is on; each
+    // option keeps its name and tells its tick.
+    const auto ticks = [&](int since) {
+        QStringList out;
+        for (const test::Heard& h : reader.heardSince(since)) {
+            if (h.checked)
+                out << h.name + (*h.checked ? QStringLiteral(" checked") : QStringLiteral(" not checked"));
+        }
+        return out;
     };
-    EXPECT_EQ(told(2), QStringLiteral("Technik, ausgewählt"));
-    EXPECT_EQ(told(1), QStringLiteral("Pflege"));
+    test::processEventsUntil([&] { return !ticks(mark).isEmpty(); });
+    EXPECT_EQ(ticks(mark), QStringList { QStringLiteral("Technik checked") });
+    QAccessibleInterface* options = QAccessible::queryAccessibleInterface(list);
+    ASSERT_EQ(options->childCount(), 4);
+    for (const auto& [row, name, checked] : { std::tuple { 1, "Pflege", false }, std::tuple { 2, "Technik", true } }) {
+        QAccessibleInterface* option = options->child(row);
+        EXPECT_EQ(option->role(), QAccessible::CheckBox) << name;
+        EXPECT_EQ(option->text(QAccessible::Name), QString::fromUtf8(name));
+        EXPECT_TRUE(option->state().checkable) << name;
+        EXPECT_EQ(bool(option->state().checked), checked) << name;
+        EXPECT_EQ(options->indexOfChild(option), row) << name;
+    }
+    EXPECT_EQ(options->focusChild(), options->child(2));
+    mark = reader.mark();
+    press(Qt::Key_Space);
+    test::processEventsUntil([&] { return !ticks(mark).isEmpty(); });
+    EXPECT_EQ(ticks(mark), QStringList { QStringLiteral("Technik not checked") });
+    press(Qt::Key_Space);
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(checkedItems(list), (QStringList{"Technik", "Verwaltung"}));

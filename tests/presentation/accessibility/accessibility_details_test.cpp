@@ -36,6 +36,8 @@
 #include "presentation/phone_list/phone_list_screen.h"
 #include "presentation/phone_list/widgets/imported_member_model.h"
 #include "presentation/phone_list/widgets/imported_member_sheet.h"
+#include "presentation/phone_list/widgets/member_details_sheet.h"
+#include "presentation/phone_list/widgets/phone_member_list_view.h"
 #include "presentation/phone_list/widgets/delegate_chip.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/widgets/birthday_notification_section.h"
@@ -461,16 +463,23 @@ TEST(AccessibilityDetails, OneOfTwoOrNoneIsARadioChoice)
     }
 }
 
-// A row of the member list reads what its card shows: name, job, company and work place.
+// A row of the member list reads what its card shows: name, the mark of a member changed since
+// the last import, job, company and work place.
 TEST(AccessibilityDetails, MemberRowsReadJobAndCompany)
 {
     ScreenHarness h("a11y-member-rows");
     addPeople(h);
+    await(h.database()->run([](Connection& c) {
+        c.execute(QStringLiteral("INSERT INTO member_changes (member_id, data_mode, change_type, import_date) "
+                                 "VALUES ('2', 'og', 'modified', 0)"),
+            {});
+    }));
     auto* members = h.push(new MemberListScreen(h.container()));
     waitUntilLoaded(members);
-    EXPECT_EQ(rowNames(members->listView()),
-        (QStringList { QStringLiteral("Berg, Ada, Pflegerin, Werk Nord, Halle 2"), QStringLiteral("Claus, Bodo, Werk Süd"),
-            QStringLiteral("Dorn, Cora") }));
+    const QStringList expected { QStringLiteral("Berg, Ada, Pflegerin, Werk Nord, Halle 2"),
+        QStringLiteral("Claus, Bodo, seit letztem Import geändert, Werk Süd"), QStringLiteral("Dorn, Cora") };
+    processEventsUntil([&] { return rowNames(members->listView()) == expected; });
+    EXPECT_EQ(rowNames(members->listView()), expected);
 }
 
 // A popup menu is named after the button that opened it.
@@ -766,6 +775,54 @@ TEST(AccessibilityDetails, AListIsHeardOnItsCurrentRowWhenItTakesTheFocus)
     ASSERT_TRUE(processEventsUntil([&] { return calls->listView()->hasFocus(); }));
     EXPECT_TRUE(processEventsUntil([&] { return lastFocusHeard(reader, mark) == QStringLiteral("row: Claus, Bodo, 0171 2, erreicht"); }))
         << lastFocusHeard(reader, mark).toStdString();
+}
+
+// "Erreicht" or "Nicht erreicht" in the phone list's sheet of a member, pressed by keys: the
+// keyboard is back on the member's row, heard with its call, and what was stored is told.
+TEST(AccessibilityDetails, ACallStoredFromThePhoneListIsToldOnTheMembersRow)
+{
+    ScreenHarness h("a11y-phone-call");
+    addPeople(h);
+    ScreenReader reader;
+    auto* phone = h.push(new PhoneListScreen(h.container()));
+    ASSERT_TRUE(processEventsUntil([&] { return phone->listedMemberIds().size() == 3; }));
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    const auto told = [&](int mark) {
+        QStringList names;
+        for (const Heard& heard : reader.heardSince(mark)) {
+            if (heard.type == QAccessible::ObjectShow && heard.role == QAccessible::Notification)
+                names << heard.name;
+        }
+        return names;
+    };
+    ASSERT_TRUE(tabTo(phone->listView()));
+    QTest::keyClick(phone->listView(), Qt::Key_Down);
+    for (const auto& [button, said, status] : { std::tuple { "Erreicht", "als erreicht", ", erreicht," },
+             std::tuple { "Nicht erreicht", "als nicht erreicht", "Letzter Anruf" } }) {
+        SCOPED_TRACE(button);
+        ASSERT_EQ(phone->listView()->currentIndex().row(), 1);
+        QTest::keyClick(phone->listView(), Qt::Key_Return);
+        auto* sheet = ScreenHarness::waitForDialog<MemberDetailsSheet>();
+        ASSERT_NE(sheet, nullptr);
+        sheet->activateWindow();
+        ASSERT_TRUE(processEventsUntil([&] { return sheet->isActiveWindow() && QApplication::focusWidget(); }));
+        QPushButton* press = QString::fromUtf8(button) == QStringLiteral("Erreicht") ? sheet->reachedButton()
+                                                                                    : sheet->missedButton();
+        ASSERT_TRUE(tabTo(press));
+        const int mark = reader.mark();
+        QTest::keyClick(press, Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] { return ScreenHarness::noDialog<MemberDetailsSheet>(); }));
+        h.window()->activateWindow();
+        EXPECT_TRUE(processEventsUntil([&] { return !told(mark).isEmpty(); }));
+        EXPECT_EQ(told(mark), QStringList { QStringLiteral("Anruf bei Bodo Claus ") + QString::fromUtf8(said)
+                                            + QStringLiteral(" gespeichert") });
+        EXPECT_TRUE(phone->listView()->hasFocus());
+        EXPECT_EQ(phone->listView()->currentIndex().row(), 1);
+        const QString row = lastFocusHeard(reader, mark);
+        EXPECT_TRUE(row.startsWith(QStringLiteral("row: Claus, Bodo,")) && row.contains(QString::fromUtf8(status)))
+            << row.toStdString();
+    }
 }
 
 // The sheet of a call list's row opens on "Erreicht", and its numbers are Tab stops before it,

@@ -404,7 +404,7 @@ TEST(BoardScreens, ActionsAreTheProgramsSymbols)
         EXPECT_FALSE(b->toolTip().isEmpty()) << qPrintable(b->accessibleName());
     }
     for (const char* name : { "Vorstandsjubiläen", "Bearbeitung beenden", "Exportieren", "Email an alle",
-             "Ada Berg nach oben verschieben", "Ada Berg bearbeiten", "Ada Berg entfernen", "Ämter-Historie",
+             "Ada Berg nach oben verschieben", "Ada Berg bearbeiten", "Ada Berg entfernen", "Ämter-Historie von Ada Berg",
              "Anrufen", "Nachricht", "Email" })
         EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name << " in " << qPrintable(names.join(u'|'));
     const QColor primary = AppTheme::current().primary;

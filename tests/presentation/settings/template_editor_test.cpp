@@ -1,5 +1,8 @@
+#include "core/widgets/expansion_tile.h"
+#include "presentation/settings/widgets/settings_section.h"
 #include "presentation/settings/widgets/template_editor.h"
 #include "presentation/settings/widgets/template_variable.h"
+#include "presentation/settings/widgets/templates_section.h"
 #include "screen_harness.h"
 
 #include <QAccessible>
@@ -8,7 +11,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QTextCursor>
+#include <QVBoxLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -175,4 +181,68 @@ TEST(TemplateEditor, TabLeavesTheMultiLineFieldAndTheMenuOpensForAssistiveTools)
     button->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     EXPECT_FALSE(shown) << "the caller gets its answer before the menu runs";
     EXPECT_TRUE(test::processEventsUntil([&] { return shown; }));
+}
+
+// "Vorlagen & Signatur" by keys and by ear: every field is named by the label above it and
+// describes itself by its placeholder; "Variable einfügen" follows its field as a Tab stop, Space
+// or Return opens its menu, and the variable chosen there by keys lands at the caret, with the
+// keyboard back in the field.
+TEST(TemplateEditor, FieldsAreNamedAndTheirVariablesAreReachedByKeys)
+{
+    ScreenHarness h("editor-names");
+    auto* screen = h.push(new QWidget);
+    auto* column = new QVBoxLayout(screen);
+    auto* section = new TemplatesSection(Qt::darkGreen, false, {}, {}, {}, screen);
+    column->addWidget(section);
+    struct Case {
+        TemplateEditor* editor;
+        const char* name;
+        const char* description;
+    };
+    const Case cases[] = {
+        { section->salutationEditor("male"), "Anrede Männlich", "z.B. „Sehr geehrter Herr {{lastName}}\" oder „Liebe:r\"" },
+        { section->templateEditor("email_signature"), "Signatur", "Template eingeben..." },
+        { section->templateEditor("jugend_email_template"), "Email Jugend", "Template eingeben..." },
+        { section->subjectEditor("jugend"), "Betreff", nullptr },
+        { section->subjectEditor("board"), "Nachricht an Vorstand", nullptr },
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.editor, nullptr) << c.name;
+        QWidget* field = c.editor->lineEdit() ? static_cast<QWidget*>(c.editor->lineEdit())
+                                              : static_cast<QWidget*>(c.editor->textEdit());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name));
+        const QString placeholder = c.editor->lineEdit() ? c.editor->lineEdit()->placeholderText()
+                                                         : c.editor->textEdit()->placeholderText();
+        EXPECT_EQ(iface->text(QAccessible::Description), placeholder) << c.name;
+        if (c.description)
+            EXPECT_EQ(placeholder, QString::fromUtf8(c.description));
+        ASSERT_NE(c.editor->variableButton(), nullptr) << c.name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(c.editor->variableButton())->text(QAccessible::Name),
+                  QStringLiteral("Variable einfügen"));
+    }
+
+    section->section()->setExpanded(true);
+    section->salutationsBlock()->setExpanded(true);
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    TemplateEditor* male = section->salutationEditor("male");
+    ASSERT_TRUE(test::processEventsUntil([&] { return male->isVisible(); }));
+    male->lineEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(male->lineEdit(), "Hallo ");
+    for (const Qt::Key opener : { Qt::Key_Space, Qt::Key_Return }) {
+        QTest::keyClick(male->lineEdit(), Qt::Key_Tab);
+        ASSERT_TRUE(male->variableButton()->hasFocus());
+        // Opened from the keyboard, the menu stands on its first entry; it runs its own loop.
+        // The answering is over (its poll gone) before the menu is opened again.
+        const auto polls = [] { return qApp->findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size(); };
+        const auto pollsBefore = polls();
+        test::keepAnswering([menu = QPointer<QMenu>(male->variableMenu())]() -> QWidget* { return menu.data(); },
+            [](QWidget* menu) { QTest::keyClick(menu, Qt::Key_Return); }, QStringLiteral("Variable einfügen"));
+        QTest::keyClick(male->variableButton(), opener);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !male->variableMenu()->isVisible() && polls() == pollsBefore; }));
+        EXPECT_TRUE(test::processEventsUntil([&] { return male->lineEdit()->hasFocus(); }));
+    }
+    const QString first = male->variableMenu()->actions().first()->data().toString();
+    EXPECT_EQ(male->text(), "Hallo " + first + first);
 }

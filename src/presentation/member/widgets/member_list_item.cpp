@@ -71,8 +71,10 @@ QVariant MemberListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return MemberListItem::nameLine(members_.at(index.row()));
-    if (role == Qt::AccessibleTextRole)
-        return MemberListItem::spokenText(members_.at(index.row()));
+    if (role == Qt::AccessibleTextRole) {
+        const MemberData& m = members_.at(index.row());
+        return MemberListItem::spokenText(m, isChanged(m));
+    }
     return {};
 }
 
@@ -132,9 +134,12 @@ QString MemberListItem::companyLine(const MemberData& m)
     return joinIsolated(parts, u" • ");
 }
 
-QString MemberListItem::spokenText(const MemberData& m)
+QString MemberListItem::spokenText(const MemberData& m, bool changed)
 {
     QStringList parts { nameLine(m) };
+    // The mark drawn after the name.
+    if (changed)
+        parts << QStringLiteral("seit letztem Import geändert");
     if (!activityLine(m).isEmpty())
         parts << isolated(activityLine(m));
     // The company and the work place as words, without the dot drawn between them.

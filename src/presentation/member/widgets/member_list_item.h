@@ -59,8 +59,9 @@ public:
     static QString nameLine(const MemberData& m);
     static QString activityLine(const MemberData& m);
     static QString companyLine(const MemberData& m);
-    // The card's lines as one text for assistive tools: "Rirad, Hans, Schlosser, Werk AG, Halle 2".
-    static QString spokenText(const MemberData& m);
+    // The card's lines as one text for assistive tools: "Rirad, Hans, Schlosser, Werk AG, Halle 2";
+    // a member `changed` since the last import says so after the name, as its mark shows it.
+    static QString spokenText(const MemberData& m, bool changed = false);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

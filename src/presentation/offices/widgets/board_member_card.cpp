@@ -73,6 +73,8 @@ BoardMemberCard::BoardMemberCard(
     // The board is built anew after a change in the dialogs these open: the keyboard comes back
     // to the same button of the new card.
     setFocusKey(history_, QStringLiteral("history:%1").arg(entry_.boardMember.id));
+    // One such button on every card: the name says whose history it opens.
+    history_->setAccessibleName(QStringLiteral("Ämter-Historie von ") + entry_.displayName());
     always->addWidget(history_);
     if (entry_.member) {
         office_ui::addContactButtons(always, *entry_.member, container_, this);

@@ -294,9 +294,10 @@ void MemberDetailsSheet::addCall(bool reached)
         whenDone(
             container_.read(phoneListServiceProvider)->addCallRecord(content_.member.memberId, dataMode(), notes, reached),
             this,
-            [this] {
+            [this, reached] {
                 container_.invalidate(phoneCallRecordsProvider);
                 container_.invalidate(phoneListEntriesProvider);
+                Q_EMIT callRecorded(reached);
                 if (isVisible())
                     accept();
             },

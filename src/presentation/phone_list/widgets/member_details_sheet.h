@@ -53,6 +53,10 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // A call was stored, "Erreicht" (`reached`) or "Nicht erreicht"; the sheet closes next.
+    void callRecorded(bool reached);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

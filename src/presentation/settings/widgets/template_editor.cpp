@@ -75,6 +75,8 @@ TemplateEditor::TemplateEditor(const QString& text, std::function<void(const QSt
         row->addWidget(multi_, 1);
     }
     field()->installEventFilter(this);
+    // A screen reader reads no placeholder: it is the field's description.
+    field()->setAccessibleDescription(placeholder);
 
     if (!variables.isEmpty()) {
         menuButton_ = new MenuButton(this);
@@ -83,8 +85,8 @@ TemplateEditor::TemplateEditor(const QString& text, std::function<void(const QSt
         menuButton_->setAccessibleName(QStringLiteral("Variable einfügen"));
         menuButton_->setAutoRaise(true);
         menuButton_->setIconSize(QSize(24, 24));
-        // The field keeps focus and selection while the menu is open.
-        menuButton_->setFocusPolicy(Qt::NoFocus);
+        // A Tab stop after the field; a click leaves the focus and selection in the field.
+        menuButton_->setFocusPolicy(Qt::TabFocus);
         menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         menu_ = new QMenu(menuButton_);
         for (const TemplateVariable& v : variables) {
@@ -96,6 +98,11 @@ TemplateEditor::TemplateEditor(const QString& text, std::function<void(const QSt
         row->addWidget(menuButton_, 0, lines <= 1 ? Qt::AlignVCenter : Qt::AlignTop);
     }
     updateFrame();
+}
+
+void TemplateEditor::setLabel(const QString& label)
+{
+    field()->setAccessibleName(label);
 }
 
 QWidget* TemplateEditor::field() const
@@ -160,6 +167,8 @@ void TemplateEditor::insertVariable(const QString& placeholder)
         next = multi_->toPlainText();
     }
     caretPlaced_ = true;
+    // Chosen by keys from the button, the typing goes on in the field after the variable.
+    field()->setFocus();
     if (onChanged_)
         onChanged_(next);
 }

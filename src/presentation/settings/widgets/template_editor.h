@@ -30,6 +30,8 @@ public:
     // back after the user's own typing therefore changes nothing.
     void updateText(const QString& text);
     void setAccentColor(const QColor& accent);
+    // The label shown with the field, its name for assistive tools.
+    void setLabel(const QString& label);
 
     // Replaces the selection (or inserts at the caret, or appends while no caret was ever
     // placed) with `placeholder`, leaves the caret after it and reports the text.

@@ -153,6 +153,7 @@ TemplatesSection::TemplatesSection(const QColor& accent, bool lf, const Texts& t
             entry(salutations, key), [this, key](const QString& text) { Q_EMIT salutationChanged(key, text); },
             memberTemplateVariables(lf), accent, 1,
             QStringLiteral("z.B. „Sehr geehrter Herr {{lastName}}\" oder „Liebe:r\""), salutationsBlock_->body());
+        editor->setLabel(QStringLiteral("Anrede ") + caption->text());
         salutationEditors_.insert(key, editor);
         salutationsBlock_->bodyLayout()->addWidget(editor);
     }
@@ -183,6 +184,7 @@ TemplatesSection::TemplatesSection(const QColor& accent, bool lf, const Texts& t
         auto* editor = new TemplateEditor(
             texts.value(column), [this, column](const QString& text) { Q_EMIT templateChanged(column, text); },
             options.signature ? signatureTemplateVariables(lf) : memberTemplateVariables(lf), accent, 8, {}, blockBody);
+        editor->setLabel(block->titleLabel()->text());
         templateEditors_.insert(column, editor);
         blocks_.insert(column, block);
         block->bodyLayout()->addWidget(editor);
@@ -229,6 +231,7 @@ QWidget* TemplatesSection::subjectField(QWidget* parent, const QString& caption,
     auto* editor = new TemplateEditor(
         entry(subjects, key), [this, key](const QString& text) { Q_EMIT subjectChanged(key, text); }, variables,
         accent_, 1, hint, box);
+    editor->setLabel(caption);
     subjectEditors_.insert(key, editor);
     column->addWidget(editor);
     return box;
