@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,13 @@ const char* const companies[] = { "Deutsche Bahn AG", "DB Cargo AG", "DB Regio A
 const char* const activities[] = { "Lokführer", "Zugbegleiter", "Fahrdienstleiter", "Mechaniker", "Verwaltung",
     "Bordgastronomie" };
 const char* const groups[] = { "Vollzahler", "Beamte", "Rentner", "Auszubildende", "Senioren-Beitrag" };
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 QString pick(const char* const* list, int size, int i)
 {
@@ -180,22 +188,33 @@ int main(int argc, char** argv)
         m.firstName = pick(mixedFirst, std::size(mixedFirst), i * 3 + i / 17);
         mixed.append(m);
     }
+    // Beside the time that passes, the processor time of this thread: on a machine busy with
+    // other work only the latter compares one build with another.
     std::vector<double> builds;
+    std::vector<double> buildsCpu;
     std::optional<MemberSearchIndex> index;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         index.emplace(mixed);
+        buildsCpu.push_back(threadCpuMs() - cpu);
         builds.push_back(t.nsecsElapsed() / 1e6);
     }
     std::sort(builds.begin(), builds.end());
-    std::printf("search texts of %d members of a mixed group, median of 5: %.1f ms\n", memberCount,
-        builds[builds.size() / 2]);
-    for (const char* s : { "m", "müller", "nguyễn", "ziegler", "mehmet ali", "lehmann" }) {
+    std::sort(buildsCpu.begin(), buildsCpu.end());
+    std::printf("search texts of %d members of a mixed group, median of 5: %.1f ms (processor %.1f ms)\n",
+        memberCount, builds[builds.size() / 2], buildsCpu[buildsCpu.size() / 2]);
+    // Typed with the letters of a German keyboard too (goal: each search within 3 ms, the search
+    // texts of the list within 100 ms).
+    for (const char* s : { "m", "müller", "muller", "nguyễn", "nguyen", "ziegler", "mehmet ali", "lehmann",
+             "dvorakova", "yildirim", "leczycka", "cakmakoglu" }) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         const qsizetype n = index->filter(QString::fromUtf8(s)).size();
-        std::printf("mixed group search \"%s\": %.2f ms (%lld matches)\n", s, t.nsecsElapsed() / 1e6, qlonglong(n));
+        std::printf("mixed group search \"%s\": %.2f ms (processor %.2f ms, %lld matches)\n", s,
+            t.nsecsElapsed() / 1e6, threadCpuMs() - cpu, qlonglong(n));
     }
     return 0;
 }

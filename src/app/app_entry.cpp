@@ -5,6 +5,7 @@
 #include "core/state/providers.h"
 #include "core/utils/time_zone_lookup.h"
 #include "core/widgets/accessible_scroll_area.h"
+#include "data/database/app_database.h"
 #include "domain/services/notification_service.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,11 @@ QWidget* createApplicationView(PluginRegistry& registry, QWidget* parent)
     // The host registers the plug-ins after this returns: the set-up runs from the event loop.
     QMetaObject::invokeMethod(root, [&registry] { NotificationService::initialize(registry); }, Qt::QueuedConnection);
     return root;
+}
+
+QString applicationStorePath()
+{
+    return AppDatabase::defaultPath();
 }
 
 } // namespace velun

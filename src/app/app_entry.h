@@ -10,4 +10,7 @@ class PluginRegistry;
 // needs the plug-ins runs after the host has registered them (queued on the event loop).
 QWidget* createApplicationView(PluginRegistry& registry, QWidget* parent = nullptr);
 
+// The file of the store the application view opens; empty when there is no documents folder.
+QString applicationStorePath();
+
 } // namespace velun

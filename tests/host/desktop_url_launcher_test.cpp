@@ -161,12 +161,15 @@ struct Screens {
 
 const QString mailNotOpened = QStringLiteral("E-Mail nicht möglich (kein E-Mail-Programm).");
 const QString cardMailNotOpened = mailNotOpened + QStringLiteral(" Adresse: ada@privat.example");
+const QString mailFailed = QStringLiteral("E-Mail nicht möglich (das E-Mail-Programm konnte den Entwurf nicht öffnen).");
+const QString cardMailFailed = mailFailed + QStringLiteral(" Adresse: ada@privat.example");
 const QString messageNotOpened = QStringLiteral("Nachricht nicht möglich (kein Nachrichten-Programm). Nummer: 0170 333");
 
 } // namespace
 
 // An opener that fails, or none at all: the member's "E-Mail" and "Nachricht" and the group's
-// "Email" say that no program took the link, as they do when no mail program is named.
+// "Email" say that no program took the link; where a mail program is named and fails, they say
+// that it failed.
 TEST(DesktopUrlLauncher, ALinkNoProgramTookIsSaid)
 {
     using Mime = StandInOpeners::Mime;
@@ -176,10 +179,11 @@ TEST(DesktopUrlLauncher, ALinkNoProgramTookIsSaid)
         Mime mime;
         Open open;
         QStringList tried; // the links the opener was given, each from its start
+        bool mailFails = false; // a mail program is named, and opening fails
     };
     const Case cases[] = {
         {"an opener that fails", Mime::names, Open::fails,
-            {"mailto:ada@privat.example", "whatsapp://send?phone=0170333", "https://wa.me/0170333", "mailto:?"}},
+            {"mailto:ada@privat.example", "whatsapp://send?phone=0170333", "https://wa.me/0170333", "mailto:?"}, true},
         {"no opener and no handler", Mime::missing, Open::missing, {}},
         {"handlers named by none", Mime::namesNone, Open::fails, {"https://wa.me/0170333"}},
     };
@@ -191,13 +195,15 @@ TEST(DesktopUrlLauncher, ALinkNoProgramTookIsSaid)
         ContactButton* message = contact(s.card, QStringLiteral("Nachricht"));
         ASSERT_TRUE(mail && message);
         QTest::mouseClick(mail, Qt::LeftButton);
-        EXPECT_TRUE(s.h.waitForMessage(cardMailNotOpened)) << s.h.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(s.h.waitForMessage(c.mailFails ? cardMailFailed : cardMailNotOpened))
+            << s.h.messages().join(u'\n').toStdString();
         QTest::mouseClick(message, Qt::LeftButton);
         EXPECT_TRUE(s.h.waitForMessage(messageNotOpened)) << s.h.messages().join(u'\n').toStdString();
         s.h.navigator()->pop();
         ScreenHarness::settle();
         QTest::mouseClick(s.group->emailButton(), Qt::LeftButton);
-        EXPECT_TRUE(s.h.waitForMessage(mailNotOpened)) << s.h.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(s.h.waitForMessage(c.mailFails ? mailFailed : mailNotOpened))
+            << s.h.messages().join(u'\n').toStdString();
         // The desktop's opener itself was asked, and its failure heard.
         const QStringList opened = openers.opened();
         ASSERT_EQ(opened.size(), c.tried.size()) << opened.join(u'\n').toStdString();

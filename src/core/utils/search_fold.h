@@ -9,8 +9,9 @@ namespace velun {
 // The form in which every member search compares the typed text with the stored one:
 // compatibility-composed (NFKC: "u" + U+0308 and "ü" alike, fullwidth letters as plain ones),
 // invisible format characters (zero-width space, soft hyphen, direction marks) dropped, every
-// run of white space (no-break space and tab included) one blank, trimmed, case folded. Stored
-// values stay as written; only what is compared is folded.
+// run of white space (no-break space and tab included) one blank, trimmed, case folded, and a
+// Latin letter with a mark that a German keyboard lacks as its base letter ("Łódź" as "lodz");
+// "ä", "ö", "ü" and "ß" stay. Stored values stay as written; only what is compared is folded.
 QString foldForSearch(QStringView text);
 
 // Folds the texts of one loaded list. The store hands out one shared string per repeated value

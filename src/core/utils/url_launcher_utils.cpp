@@ -216,7 +216,27 @@ QString buildMailtoLink(const QString& recipient, const std::optional<QString>& 
 QFuture<bool> UrlLauncherUtils::sendEmail(const QString& recipient, const std::optional<QString>& subject,
                                           const std::optional<QString>& body, const std::optional<QStringList>& bcc)
 {
-    return openIfPossible(buildMailtoLink(recipient, subject, body, bcc.value_or(QStringList{})));
+    auto l = launcher();
+    if (!l)
+        return QtFuture::makeReadyFuture(false);
+    const QUrl url = toUrl(buildMailtoLink(recipient, subject, body, bcc.value_or(QStringList{})));
+    return l->canLaunch(url)
+        .then(QtFuture::Launch::Sync,
+            [l, url](bool named) {
+                if (!named)
+                    return QtFuture::makeReadyFuture(false);
+                return l->launch(url, LaunchMode::PlatformDefault).then(QtFuture::Launch::Sync, [](bool opened) {
+                    if (!opened)
+                        throw EmailProgramFailed();
+                    return true;
+                });
+            })
+        .unwrap();
+}
+
+EmailProgramFailed::EmailProgramFailed()
+    : AppException(QStringLiteral("Das E-Mail-Programm konnte den Entwurf nicht öffnen."))
+{
 }
 
 QFuture<QList<EmailAppOption>> UrlLauncherUtils::getAvailableEmailApps()

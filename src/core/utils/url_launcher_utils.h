@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
+
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -50,9 +52,17 @@ struct MessengerOption {
 // Links to the mail, phone, SMS and messenger programs, opened through the UrlLauncher
 // plug-in. Without a registered launcher nothing can be opened and the answer is false.
 // Errors of the launcher reach the caller through the future.
+// A mail program was named for the link, but opening the draft failed (it did not start, or
+// it ended with an error): something other than having none.
+class EmailProgramFailed : public AppException {
+public:
+    EmailProgramFailed();
+};
+
 class UrlLauncherUtils {
 public:
-    // True when the mail program was opened.
+    // True when the mail program was opened; false when none takes the link; fails with
+    // EmailProgramFailed when the one named could not open it.
     static QFuture<bool> sendEmail(const QString& recipient, const std::optional<QString>& subject = std::nullopt,
                                    const std::optional<QString>& body = std::nullopt,
                                    const std::optional<QStringList>& bcc = std::nullopt);

@@ -100,9 +100,9 @@ QFuture<void> sendBulkEmail(QWidget* context, const QStringList& addresses, cons
                          [screen, subject, body, count](bool yes) -> QFuture<void> {
                              if (!yes)
                                  return QtFuture::makeReadyFuture(); // the addresses stay on the clipboard
-                             const QString notOpened = emailNotOpenedText(QString())
-                                 + QStringLiteral(" Die %1 Adressen sind noch in der Zwischenablage.").arg(count);
-                             return openEmailDraft(screen, QString(), subject, body, std::nullopt, notOpened)
+                             const QString stillCopied
+                                 = QStringLiteral(" Die %1 Adressen sind noch in der Zwischenablage.").arg(count);
+                             return openEmailDraft(screen, QString(), subject, body, std::nullopt, stillCopied)
                                  .then(uiThread(), [screen](bool opened) {
                                      if (opened && screen)
                                          SnackBarUtils::showSuccessSnackBar(

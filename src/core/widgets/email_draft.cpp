@@ -10,9 +10,11 @@
 
 namespace velun {
 
-QString emailNotOpenedText(const QString& recipient)
+QString emailNotOpenedText(const QString& recipient, bool programFailed)
 {
-    QString text = QStringLiteral("E-Mail nicht möglich (kein E-Mail-Programm).");
+    QString text = programFailed
+        ? QStringLiteral("E-Mail nicht möglich (das E-Mail-Programm konnte den Entwurf nicht öffnen).")
+        : QStringLiteral("E-Mail nicht möglich (kein E-Mail-Programm).");
     if (!recipient.isEmpty() && !recipient.contains(u','))
         text += QStringLiteral(" Adresse: ") + recipient;
     return text;
@@ -20,18 +22,23 @@ QString emailNotOpenedText(const QString& recipient)
 
 QFuture<bool> openEmailDraft(QWidget* context, const QString& recipient, const std::optional<QString>& subject,
                              const std::optional<QString>& body, const std::optional<QStringList>& bcc,
-                             const QString& notOpened)
+                             const QString& addendum)
 {
     QPointer<QWidget> screen(context);
-    const QString message = notOpened.isEmpty() ? emailNotOpenedText(recipient) : notOpened;
     // Continuations run on the user-interface thread whatever thread the launcher answers on.
     QObject* ui = QCoreApplication::instance();
     return UrlLauncherUtils::sendEmail(recipient, subject, body, bcc)
         .then(ui,
-              [screen, message](bool opened) {
+              [screen, recipient, addendum](bool opened) {
                   if (!opened && screen)
-                      SnackBarUtils::showErrorSnackBar(screen, message);
+                      SnackBarUtils::showErrorSnackBar(screen, emailNotOpenedText(recipient) + addendum);
                   return opened;
+              })
+        .onFailed(ui,
+              [screen, recipient, addendum](const EmailProgramFailed&) {
+                  if (screen)
+                      SnackBarUtils::showErrorSnackBar(screen, emailNotOpenedText(recipient, true) + addendum);
+                  return false;
               })
         .onFailed(ui, [screen](const std::exception& e) {
             if (screen)

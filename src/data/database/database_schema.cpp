@@ -1,5 +1,6 @@
 #include "data/database/database_schema.h"
 
+#include "core/errors/app_exception.h"
 #include "data/database/connection.h"
 #include "data/database/table_schema.h"
 #include "data/database/tables/auditors_table.h"
@@ -19,6 +20,8 @@
 #include "data/database/tables/position_history_table.h"
 #include "data/database/tables/settings_table.h"
 #include "data/database/tables/strike_leaders_table.h"
+
+#include <QDir>
 
 namespace velun {
 
@@ -74,6 +77,45 @@ const QStringList& DatabaseSchema::indexScripts()
                        "ON ehrenamt_received(last_name, first_name, year, month)"),
     };
     return scripts;
+}
+
+void DatabaseSchema::refuseForeignFile(Connection& c, int version, const QString& path)
+{
+    // SQLite's own tables ("sqlite_sequence", "sqlite_stat1") come with any file.
+    const SqlRows rows = c.query(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    QStringList present;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        present << rows.value(i, u"name").toString();
+    if (present.isEmpty() && version == 0)
+        return; // a new file
+
+    QStringList own { QStringLiteral("members_new") }; // left by an interrupted members rebuild
+    for (const TableSchema* t : tables())
+        own << t->name;
+    QStringList strangers;
+    for (const QString& name : std::as_const(present)) {
+        if (!own.contains(name))
+            strangers << name;
+    }
+    // Every version made its tables and its number in one go.
+    const bool ours = strangers.isEmpty() && version > 0 && present.contains(u"settings")
+        && (present.contains(u"members") || present.contains(u"members_new"));
+    if (ours)
+        return;
+    const QStringList named = strangers.isEmpty() ? present : strangers;
+    constexpr qsizetype shownNames = 5;
+    QString list = named.mid(0, shownNames).join(QStringLiteral(", "));
+    if (named.size() > shownNames)
+        list += QStringLiteral(" und %1 weitere").arg(named.size() - shownNames);
+    const QString content = named.isEmpty()
+        ? QStringLiteral("Sie enthält keine Tabellen, aber die Versionsnummer eines anderen Programms (%1).").arg(version)
+        : QStringLiteral("Sie enthält Tabellen eines anderen Programms (%1).").arg(list);
+    throw AppException(QStringLiteral("Die Datei „%1“ gehört nicht zu Velun Manager. %2 Sie wird nicht geöffnet "
+                                      "und bleibt unverändert. Benennen Sie die Datei um oder verschieben Sie sie "
+                                      "in einen anderen Ordner; beim nächsten Start legt Velun Manager eine neue "
+                                      "Datenbank an.")
+                           .arg(QDir::toNativeSeparators(path), content));
 }
 
 void DatabaseSchema::create(Connection& c)

@@ -196,6 +196,8 @@ void DatabaseWorker::openConnection()
     sqlite3_busy_timeout(db, heldAtLastTry_ ? heldBusyTimeoutMs : busyTimeoutMs);
     auto connection = std::make_unique<Connection>(db);
     const int version = connection->userVersion();
+    // Before anything is written: another program's file is not taken over.
+    DatabaseSchema::refuseForeignFile(*connection, version, path_);
     if (version > DatabaseSchema::version) {
         // Writing into it could break what the newer program keeps there.
         throw AppException(QStringLiteral("Die Datenbankdatei stammt von einer neueren Programmversion "

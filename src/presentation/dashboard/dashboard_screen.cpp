@@ -50,6 +50,16 @@ namespace {
 
 const QColor appBarWhite(Qt::white);
 
+// Reads `cell` again, and the settings first where they failed: the cards read through them, so
+// a read that failed while another program held the store fails on with them until they are
+// read anew.
+template <class P> void readAgain(ProviderContainer& container, const P& cell)
+{
+    if (container.read(settingsProvider).hasError())
+        container.refresh(settingsProvider);
+    container.refresh(cell);
+}
+
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -162,9 +172,9 @@ QString DashboardScreen::stateName() const
 
 void DashboardScreen::refresh()
 {
-    container_.refresh(memberCountProvider);
-    container_.refresh(todayBirthdaysProvider);
-    container_.refresh(currentMonthJubileesProvider);
+    readAgain(container_, memberCountProvider);
+    readAgain(container_, todayBirthdaysProvider);
+    readAgain(container_, currentMonthJubileesProvider);
 }
 
 void DashboardScreen::open(const ScreenFactory& target)
@@ -338,7 +348,7 @@ void DashboardScreen::rebuild()
         if (!members.errorMessage().isEmpty())
             message += QStringLiteral(": ") + members.errorMessage();
         next = new ErrorView(message,
-            [this] { container_.refresh(memberCountProvider); }, pages_);
+            [this] { readAgain(container_, memberCountProvider); }, pages_);
     } else if (!members.hasData()) {
         state_ = QStringLiteral("loading");
         next = new LoadingIndicator(QStringLiteral("Lade Dashboard..."), pages_);
@@ -498,7 +508,7 @@ QWidget* DashboardScreen::buildCard(const QString& id, const QString& mode, bool
         if (today.hasError())
             return stateCard(QStringLiteral("Geburtstage"),
                 new ErrorView(QStringLiteral("Fehler beim Laden der Geburtstage"),
-                    [this] { container_.refresh(todayBirthdaysProvider); }));
+                    [this] { readAgain(container_, todayBirthdaysProvider); }));
         if (!today.hasData())
             return stateCard(QStringLiteral("Geburtstage"), new LoadingIndicator(QStringLiteral("Lade Geburtstage...")));
         return new BirthdayCard(container_, today.value(), mode);
@@ -507,7 +517,7 @@ QWidget* DashboardScreen::buildCard(const QString& id, const QString& mode, bool
     if (month.hasError())
         return stateCard(QStringLiteral("Jubilare"),
             new ErrorView(QStringLiteral("Fehler beim Laden der Jubiläen"),
-                [this] { container_.refresh(currentMonthJubileesProvider); }));
+                [this] { readAgain(container_, currentMonthJubileesProvider); }));
     if (!month.hasData())
         return stateCard(QStringLiteral("Jubilare"), new LoadingIndicator(QStringLiteral("Lade Jubiläen...")));
     return new JubileeCard(container_, month.value(), mode);

@@ -133,10 +133,10 @@ TEST(SendEmail, NoMailProgramOpensNothing)
     EXPECT_EQ(platform.urlLauncher->asked.size(), 1);
     EXPECT_TRUE(platform.urlLauncher->launched.isEmpty());
 
-    // The launcher's own answer comes back when it declines to open.
+    // A mail program that is named and fails to open the draft is another answer than none.
     platform.urlLauncher->launchable.insert(QStringLiteral("mailto"));
     platform.urlLauncher->launchResult = false;
-    EXPECT_FALSE(await(UrlLauncherUtils::sendEmail(QStringLiteral("a@x.de"))));
+    EXPECT_THROW(await(UrlLauncherUtils::sendEmail(QStringLiteral("a@x.de"))), EmailProgramFailed);
     EXPECT_EQ(platform.urlLauncher->launched.size(), 1);
 }
 

@@ -157,8 +157,8 @@ TEST(SendBulkEmail, OneMoreCharacterTakesTheClipboardRoute)
               (QList<std::pair<QString, QColor>>{{"Adressen kopiert – ins BCC-Feld einfügen", kGreen}}));
 }
 
-// No mail program for the link (none registered, or the desktop's opener fails): the screen says
-// so, and on the clipboard route that the addresses are still there.
+// No mail program for the link, or one that fails to open it: the screen says which, and on the
+// clipboard route that the addresses are still there.
 TEST(SendBulkEmail, ADraftThatDoesNotOpenIsReported)
 {
     struct Case {
@@ -169,11 +169,13 @@ TEST(SendBulkEmail, ADraftThatDoesNotOpenIsReported)
     };
     const Case cases[] = {
         {"no handler, BCC", true, false, "E-Mail nicht möglich (kein E-Mail-Programm)."},
-        {"opening fails, BCC", false, false, "E-Mail nicht möglich (kein E-Mail-Programm)."},
+        {"opening fails, BCC", false, false,
+         "E-Mail nicht möglich (das E-Mail-Programm konnte den Entwurf nicht öffnen)."},
         {"no handler, clipboard", true, true,
          "E-Mail nicht möglich (kein E-Mail-Programm). Die 88 Adressen sind noch in der Zwischenablage."},
         {"opening fails, clipboard", false, true,
-         "E-Mail nicht möglich (kein E-Mail-Programm). Die 88 Adressen sind noch in der Zwischenablage."},
+         "E-Mail nicht möglich (das E-Mail-Programm konnte den Entwurf nicht öffnen). Die 88 Adressen sind noch in "
+         "der Zwischenablage."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -383,3 +383,66 @@ TEST(AppDatabaseTest, AWriteToAReadOnlyFileIsRefusedInGermanAlone)
         }
     }
 }
+
+TEST(AppDatabaseTest, AnotherProgramsFileIsRefusedByNameAndLeftAsItWas)
+{
+    // Each file as another program left it at the store's place.
+    struct Case { const char* name; const char* sql; int version; const char* named; };
+    const Case cases[] = {
+        {"notes", "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes (text) VALUES ('a');", 0,
+            "Sie enthält Tabellen eines anderen Programms (notes)."},
+        // A table of the same name as the program's, of another program's making.
+        {"members", "CREATE TABLE members (id INTEGER PRIMARY KEY, name TEXT, team TEXT);"
+                    "INSERT INTO members (name, team) VALUES ('Ada', 'Blau');", 0,
+            "Sie enthält Tabellen eines anderen Programms (members)."},
+        {"numbered", "CREATE TABLE notes (id INTEGER PRIMARY KEY); CREATE TABLE tags (id INTEGER PRIMARY KEY);", 7,
+            "Sie enthält Tabellen eines anderen Programms (notes, tags)."},
+        // The program's tables and one of another program's.
+        {"mixed", "CREATE TABLE members (id INTEGER PRIMARY KEY); CREATE TABLE settings (id INTEGER PRIMARY KEY);"
+                  "CREATE TABLE invoices (id INTEGER PRIMARY KEY);", 12,
+            "Sie enthält Tabellen eines anderen Programms (invoices)."},
+        {"no tables", "", 3, "Sie enthält keine Tabellen, aber die Versionsnummer eines anderen Programms (3)."},
+    };
+    for (const Case& c : cases) {
+        const QString path = dbPath(QStringLiteral("foreign_") + QString::fromUtf8(c.name).replace(u' ', u'_'));
+        {
+            RawSqlite raw(path);
+            ASSERT_EQ(raw.exec(QString::fromUtf8(c.sql) + QStringLiteral("PRAGMA user_version = %1;").arg(c.version)),
+                QString());
+        }
+        const QByteArray before = test::fileBytes(path);
+        ASSERT_FALSE(before.isEmpty()) << c.name;
+        AppDatabase db(path);
+        const QString error = errorOf(db.getSettings());
+        EXPECT_EQ(error,
+            QStringLiteral("Die Datei „%1“ gehört nicht zu Velun Manager. %2 Sie wird nicht geöffnet und bleibt "
+                           "unverändert. Benennen Sie die Datei um oder verschieben Sie sie in einen anderen Ordner; "
+                           "beim nächsten Start legt Velun Manager eine neue Datenbank an.")
+                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(c.named)))
+            << c.name;
+        EXPECT_EQ(errorOf(db.run([](Connection&) {})), error) << c.name << ": the refusal is kept for the run";
+        db.close();
+        EXPECT_EQ(test::fileBytes(path), before) << c.name;
+        RawSqlite raw(path);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), c.version) << c.name;
+    }
+}
+
+TEST(AppDatabaseTest, AnEmptyFileBecomesAStore)
+{
+    const QString path = dbPath(QStringLiteral("empty_file"));
+    {
+        QFile empty(path);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    AppDatabase db(path);
+    EXPECT_EQ(errorOf(db.getSettings()), QString());
+    EXPECT_EQ(settingsRowCount(db), 1);
+    db.close();
+    RawSqlite raw(path);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), AppDatabase::schemaVersion);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                       "AND name NOT LIKE 'sqlite_%'"))
+                  .toInt(),
+        18);
+}

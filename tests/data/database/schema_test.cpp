@@ -461,9 +461,10 @@ TEST(DatabaseCreation, FailedCreationLeavesVersion0AndCanRunAgain)
 {
     const QString path = dbPath(QStringLiteral("failed_creation"));
     {
-        // A foreign table of the same name: its CREATE is skipped, the first index then fails.
+        // A view in the way of the first index: the tables are made, then the index fails. (A table
+        // of another program's would not be written to at all.)
         RawSqlite raw(path);
-        ASSERT_EQ(raw.exec(QStringLiteral("CREATE TABLE members (x INTEGER);")), QString());
+        ASSERT_EQ(raw.exec(QStringLiteral("CREATE VIEW idx_members_member_id AS SELECT 1 AS x;")), QString());
     }
     {
         AppDatabase db(path);
@@ -477,7 +478,7 @@ TEST(DatabaseCreation, FailedCreationLeavesVersion0AndCanRunAgain)
         EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 0);
         EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt(), 1)
             << "everything the creation made was rolled back";
-        ASSERT_EQ(raw.exec(QStringLiteral("DROP TABLE members;")), QString());
+        ASSERT_EQ(raw.exec(QStringLiteral("DROP VIEW idx_members_member_id;")), QString());
     }
     AppDatabase db(path);
     EXPECT_EQ(await(db.getSettings()).id, 1);

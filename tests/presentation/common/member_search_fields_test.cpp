@@ -1,6 +1,7 @@
 // Every field that searches members, used as a person does: texts typed key by key and texts
 // pasted from elsewhere (no-break spaces, tabs, decomposed umlauts, fullwidth letters), against
-// names stored plainly and names that an import stored in those forms.
+// names stored plainly and names that an import stored in those forms; names with letters a
+// German keyboard lacks, typed with the letters it has.
 
 #include "domain/models/delegation_export_field.h"
 #include "domain/providers/member_providers.h"
@@ -51,6 +52,12 @@ const Stored kStored[] = {
     { "105", "Anna\u00A0Maria", "Schulz" },           // no-break space
     { "106", "Eva", "\uFF2C\uFF45\uFF48\uFF4D\uFF41\uFF4E\uFF4E" }, // fullwidth
     { "107", "Peter", "Ziegler" },
+    // Letters a German keyboard lacks.
+    { "108", "\u0130lker", "Y\u0131lmaz" },
+    { "109", "Tereza", "Dvo\u0159\u00E1kov\u00E1" },
+    { "110", "Agnieszka", "\u0141\u00F3d\u017A" },
+    { "111", "Th\u1ECB Lan", "Nguy\u1EC5n" },
+    { "112", "\u00D8ystein", "\u00D8vergaard" },
 };
 
 enum class Input { typed, pasted };
@@ -75,6 +82,18 @@ const Query kQueries[] = {
     { "Ziegler", Input::typed, { "104", "107" } },
     { "Anna Maria", Input::typed, { "105" } },
     { "Lehmann", Input::typed, { "106" } },
+    // As a German keyboard types them; the umlaut stays a letter of its own.
+    { "Ilker", Input::typed, { "108" } },
+    { "YILMAZ", Input::typed, { "108" } },
+    { "Ilker Yilmaz", Input::typed, { "108" }, true },
+    { "Dvorakova", Input::typed, { "109" } },
+    { "Lodz", Input::typed, { "110" } },
+    { "Nguyen", Input::typed, { "111" } },
+    { "Thi Lan", Input::typed, { "111" } },
+    { "Overgaard", Input::typed, { "112" } },
+    { "Oystein", Input::typed, { "112" } },
+    { "Muller", Input::typed, {} },
+    { "Nguy\u1EC5n", Input::typed, { "111" } },
 };
 
 QByteArray memberFile()

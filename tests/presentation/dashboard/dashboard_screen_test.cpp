@@ -14,6 +14,7 @@
 #include "domain/services/ehrenamt_service.h"
 #include "presentation/dashboard/dashboard_screen.h"
 #include "presentation/dashboard/data_management_screen.h"
+#include "presentation/dashboard/widgets/birthday_card.h"
 #include "presentation/dashboard/widgets/dashboard_tile.h"
 #include "presentation/dashboard/widgets/pride_logo_tapper.h"
 #include "presentation/dashboard/widgets/reorder_column.h"
@@ -27,6 +28,7 @@
 #include "accessibility_probe.h"
 #include "core/widgets/reorder_handle.h"
 #include "fake_platform.h"
+#include "member_fixtures.h"
 #include "qstring_printer.h"
 #include "screen_harness.h"
 
@@ -157,6 +159,69 @@ TEST(DashboardScreen, AStoreHeldByAnotherProgramIsSaidAtOnce)
     test::await(holding);
     QTest::mouseClick(view->retryButton(), Qt::LeftButton);
     EXPECT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "welcome"; }));
+}
+
+// The birthday card too reads the store anew once it is free: after "Erneut versuchen" on the
+// home screen, and after its own.
+TEST(DashboardScreen, TheBirthdayCardComesBackOnceAHeldStoreIsFree)
+{
+    ScreenHarness h("dashboard-held-birthdays");
+    const QString path = QDir::home().filePath(QStringLiteral("dashboard-held-birthdays/harnwick_manager.sqlite"));
+    {
+        AppDatabase made(path);
+        test::insertMembers(made, {test::memberRow("1", "Ada", "Berg", [](MembersCompanion& m) {
+            m.birthDate = QDateTime(QDate::currentDate().addYears(-40), QTime(0, 0));
+        })});
+        made.close();
+    }
+    AppDatabase other(path);
+    QSemaphore held, release;
+    auto hold = [&] {
+        return other.run([&](Connection& c) {
+            c.executeScript(QStringLiteral("BEGIN EXCLUSIVE;"));
+            held.release();
+            release.acquire();
+            c.executeScript(QStringLiteral("COMMIT;"));
+            return 0;
+        });
+    };
+    auto birthdaysShown = [](DashboardScreen* screen) {
+        auto* card = screen->findChild<BirthdayCard*>();
+        return card && card->isVisible() && card->entryNames().size() == 1;
+    };
+    auto birthdayError = [](DashboardScreen* screen) -> ErrorView* {
+        for (auto* view : screen->findChildren<ErrorView*>()) {
+            if (view->isVisible() && view->messageLabel()->text().startsWith(u"Fehler beim Laden der Geburtstage"))
+                return view;
+        }
+        return nullptr;
+    };
+
+    // Held from the start: the home screen fails, and comes back whole.
+    QFuture<int> holding = hold();
+    held.acquire();
+    auto* screen = h.push(new DashboardScreen(h.container()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "error"; }, 90000));
+    release.release();
+    test::await(holding);
+    auto* view = screen->findChild<ErrorView*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "content"; }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return birthdaysShown(screen) || birthdayError(screen); }, 20000));
+    EXPECT_TRUE(birthdaysShown(screen)) << "the birthday card still fails";
+
+    // Held while the settings are read again (a change elsewhere): the card fails with them, and
+    // its own retry brings it back.
+    holding = hold();
+    held.acquire();
+    h.container().refresh(settingsProvider);
+    ASSERT_TRUE(test::processEventsUntil([&] { return birthdayError(screen) != nullptr; }, 90000));
+    release.release();
+    test::await(holding);
+    QTest::mouseClick(birthdayError(screen)->retryButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] { return birthdaysShown(screen) || birthdayError(screen); }, 20000));
+    EXPECT_TRUE(birthdaysShown(screen)) << "the birthday card still fails";
 }
 
 TEST(DashboardScreen, TilesAndCountsPerModeAndTheSwitch)

@@ -481,8 +481,8 @@ TEST(MemberCardScreen, SendsTheDataVerificationFromTheTemplates)
     QTest::mouseClick(dialogButton(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
 }
 
-// The "E-Mail" button says so when no mail program opens the draft (none named for mail links,
-// or the desktop's opener fails), pressed by mouse or by keyboard.
+// The "E-Mail" button says so when no mail program opens the draft: none named for mail links,
+// or one named that fails (said as such), pressed by mouse or by keyboard.
 TEST(MemberCardScreen, TheMailButtonSaysWhenNoMailProgramOpens)
 {
     Card c(QStringLiteral("card_no_mail_program"));
@@ -504,7 +504,9 @@ TEST(MemberCardScreen, TheMailButtonSaysWhenNoMailProgramOpens)
     mail->setFocus(Qt::TabFocusReason);
     QTest::keyClick(mail, Qt::Key_Space);
     ASSERT_TRUE(test::processEventsUntil([&] { return c.platform.urlLauncher->launched.size() == 1; }));
-    EXPECT_TRUE(test::processEventsUntil([&] { return c.h.messages().count(text) == 2; }));
+    EXPECT_TRUE(c.h.waitForMessage(QStringLiteral(
+        "E-Mail nicht möglich (das E-Mail-Programm konnte den Entwurf nicht öffnen). Adresse: ada@privat.de")));
+    EXPECT_EQ(c.h.messages().count(text), 1);
 }
 
 TEST(MemberCardScreen, SavingToTheAddressBook)
