@@ -1274,18 +1274,22 @@ void PdfTable::flow(LayoutContext& ctx, Flow& flow) const
         run.clear();
         heights.clear();
     };
-    // The head goes with the first row: to the next page when both do not fit here.
+    // The head goes with the first row: to the next page when both do not fit here. The last
+    // row goes with what is kept below the table.
     double room = 0;
     bool first = true;
+    const int count = rowCount();
+    int index = 0;
     forEachRow([&](const Row& r) {
         const double h = rowHeight(ctx, r, parts);
+        const double need = h + (++index == count ? flow.keepAfter() : 0);
         if (first) {
             first = false;
-            if (headerHeight + h > flow.available() + 1e-6 && !flow.atPageStart())
+            if (headerHeight + need > flow.available() + 1e-6 && !flow.atPageStart())
                 flow.newPage();
             offset = flow.offsetOnPage();
             room = flow.available() - headerHeight;
-        } else if ((r.newPage || h > room + 1e-6) && !run.empty()) {
+        } else if ((r.newPage || need > room + 1e-6) && !run.empty()) {
             printRun();
             flow.newPage();
             offset = 0;

@@ -556,7 +556,8 @@ public:
         const auto ls = lines(ctx, flow.width());
         const Paragraph* self = this;
         for (std::size_t i = 0; i < ls.size(); ++i) {
-            if (ls[i].height > flow.available() + 1e-6 && !flow.atPageStart())
+            const double below = i + 1 == ls.size() ? flow.keepAfter() : 0;
+            if (ls[i].height + below > flow.available() + 1e-6 && !flow.atPageStart())
                 flow.newPage();
             LinePiece piece(self, ls[i], i == 0);
             flow.place(piece, ls[i].height);
