@@ -800,3 +800,45 @@ TEST(DelegationExportPdf, EveryHeadWordWholeInItsOwnColumn)
         }
     }
 }
+
+// The WB call list of a mixed group of 60 and 300 members, all of the works unit "R.9.3 /
+// Mitteldeutschland": the group's name breaks only at its blanks and at the syllables of
+// "Mit-tel-deutsch-land", never with a letter cut off ("deuts" over "chland").
+TEST(DelegationExportPdf, GroupNameBreaksOnlyAtItsSyllables)
+{
+    // What the name may print as: its words, and "Mitteldeutschland" in pieces between its
+    // syllables, a hyphen after each piece but the last.
+    QSet<QString> allowed{u"R.9.3"_s, u"/"_s};
+    const QString word = u"Mitteldeutschland"_s;
+    const QList<int> cuts{0, 3, 6, 13, int(word.size())};
+    for (qsizetype a = 0; a + 1 < cuts.size(); ++a)
+        for (qsizetype b = a + 1; b < cuts.size(); ++b)
+            allowed.insert(word.mid(cuts[a], cuts[b] - cuts[a]) + (b + 1 < cuts.size() ? u"-"_s : u""_s));
+    for (const int count : {60, 300}) {
+        SCOPED_TRACE(count);
+        const QList<test::PdfWord> words = groupCallList(count, kWorksUnit);
+        if (words.isEmpty())
+            GTEST_SKIP() << "pdftotext missing";
+        const QMap<int, QList<test::PdfWord>> lines = headLines(words);
+        // The words of the OG column: below the head, between its "OG" and "Betrieb".
+        int pieces = 0;
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+            double from = 0, to = 0, below = 0;
+            for (const test::PdfWord& w : it.value()) {
+                below = w.yMax;
+                if (w.text == u"OG"_s)
+                    from = w.xMin;
+                if (w.text == u"Betrieb"_s)
+                    to = w.xMin;
+            }
+            ASSERT_LT(from, to) << "page " << it.key() + 1;
+            for (const test::PdfWord& w : words) {
+                if (w.page != it.key() || w.yMin < below || w.xMin < from - 0.5 || w.xMin >= to - 0.5)
+                    continue;
+                ++pieces;
+                EXPECT_TRUE(allowed.contains(w.text)) << "\"" << w.text.toStdString() << "\" on page " << w.page + 1;
+            }
+        }
+        EXPECT_GE(pieces, 3 * count);
+    }
+}
