@@ -791,7 +791,7 @@ TEST(DelegationExportPdf, EveryHeadWordWholeInItsOwnColumn)
                 QStringList texts;
                 for (const test::PdfWord& w : line)
                     texts << w.text;
-                EXPECT_EQ(texts, heads) << "page " << it.key() + 1;
+                EXPECT_EQ(texts.join(u" | "_s), heads.join(u" | "_s)) << "page " << it.key() + 1;
                 for (qsizetype i = 0; i + 1 < line.size(); ++i)
                     EXPECT_LT(line[i].xMax, line[i + 1].xMin) << line[i].text.toStdString() << " and "
                                                               << line[i + 1].text.toStdString() << " on page "
