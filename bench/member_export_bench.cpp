@@ -3,7 +3,8 @@
 // member file brings them (names, streets, towns, e-mail addresses and phone numbers of many
 // lengths, now and then a double name) with 29, 15 and 8 columns, and a delegate's call list of
 // those members with all eight fields; then the PDF list and the call list of a mixed group
-// (names of many languages, phones written every way, long e-mail addresses, call notes).
+// (names of many languages, phones written every way, long e-mail addresses, call notes), the
+// latter also as og mode prints it without a group column and as WB mode with its works unit.
 // Prints wall and processor time, size and pages.
 //   member_export_bench [MEMBERS] [DIR]   (DIR: also write the documents there)
 #include "core/utils/time_zone_lookup.h"
@@ -166,5 +167,33 @@ int main(int argc, char** argv)
                   .result();
           },
           dir, u"anrufliste_gemischt.pdf"_s);
+    // In og mode a member file has no group column: every cell under "OG" is empty. In WB mode
+    // the column holds the works unit with its region.
+    const auto withGroup = [&](const QString& group) {
+        QList<MemberData> out = mixed;
+        for (MemberData& m : out)
+            m.ogName = group.isEmpty() ? std::nullopt : std::optional(group);
+        return out;
+    };
+    const QList<MemberData> noGroup = withGroup({});
+    const QList<MemberData> worksUnit = withGroup(u"R.9.3 / Mitteldeutschland"_s);
+    timed("call list PDF, mixed, no group",
+          [&] {
+              return DelegationExportService()
+                  .exportAsPdf(mixedCalls, vada, u"OG Recklinghausen-Süd"_s,
+                               {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes},
+                               noGroup)
+                  .result();
+          },
+          dir, u"anrufliste_ohne_og.pdf"_s);
+    timed("call list PDF, mixed, WB",
+          [&] {
+              return DelegationExportService()
+                  .exportAsPdf(mixedCalls, vada, u"R.9.3"_s,
+                               {F::name, F::mobile, F::landline, F::address, F::email, F::ogName, F::company, F::callNotes},
+                               worksUnit)
+                  .result();
+          },
+          dir, u"anrufliste_wb.pdf"_s);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <vector>
 
 namespace velun::pdf {
 
@@ -28,7 +29,7 @@ double Block::intrinsicWidth(LayoutContext&) const
 void Block::flow(LayoutContext& ctx, Flow& flow) const
 {
     const double h = measure(ctx, flow.width());
-    if (h > flow.available() + 1e-6 && !flow.atPageStart())
+    if (h + flow.keepAfter() > flow.available() + 1e-6 && !flow.atPageStart())
         flow.newPage();
     flow.place(*this, h);
 }
@@ -103,9 +104,10 @@ void paintStack(LayoutContext& ctx, const Blocks& blocks, double x, double top, 
     }
 }
 
-class KeepWithNext : public Block {
+// Blocks stacked and kept whole; flowBlocks keeps them with the block after or before them.
+class Kept : public Block {
 public:
-    explicit KeepWithNext(Blocks children) : children_(std::move(children)) {}
+    explicit Kept(Blocks children) : children_(std::move(children)) {}
     double measure(LayoutContext& ctx, double width) const override { return stackHeight(ctx, children_, width, 0); }
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {
@@ -114,6 +116,14 @@ public:
 
 private:
     Blocks children_;
+};
+
+class KeepWithNext : public Kept {
+    using Kept::Kept;
+};
+
+class KeepWithPrevious : public Kept {
+    using Kept::Kept;
 };
 
 class Continued : public Block {
@@ -289,7 +299,19 @@ private:
 
 void flowBlocks(LayoutContext& ctx, Flow& flow, const Blocks& blocks, double gap)
 {
+    // What each block must keep below itself on its last page: the blocks kept with it that
+    // follow, and after the last block what is kept with these blocks as a whole.
+    const double outer = flow.keepAfter();
+    std::vector<double> keepAfter(std::size_t(blocks.size()), 0.0);
+    double after = outer;
+    for (qsizetype i = blocks.size(); i-- > 0;) {
+        keepAfter[std::size_t(i)] = after;
+        after = dynamic_cast<const KeepWithPrevious*>(blocks.at(i).get())
+                    ? gap + blocks.at(i)->measure(ctx, flow.width()) + after
+                    : 0;
+    }
     for (qsizetype i = 0; i < blocks.size(); ++i) {
+        flow.setKeepAfter(keepAfter[std::size_t(i)]);
         const Block* b = blocks.at(i).get();
         BlockPtr fitted;
         if (const auto* img = dynamic_cast<const Image*>(b); img && img->fillsHeight()) {
@@ -326,6 +348,7 @@ void flowBlocks(LayoutContext& ctx, Flow& flow, const Blocks& blocks, double gap
         if (gap > 0 && i + 1 < blocks.size())
             flow.advance(std::min(gap, std::max(0.0, flow.available())));
     }
+    flow.setKeepAfter(outer);
 }
 
 bool pngSize(const QByteArray& png, int& width, int& height)
@@ -361,6 +384,11 @@ BlockPtr pageBreak()
 BlockPtr keepWithNext(const Blocks& blocks)
 {
     return std::make_shared<KeepWithNext>(blocks);
+}
+
+BlockPtr keepWithPrevious(const Blocks& blocks)
+{
+    return std::make_shared<KeepWithPrevious>(blocks);
 }
 
 BlockPtr continued(BlockPtr body, const Blocks& continuation)

@@ -69,6 +69,10 @@ BlockPtr pageBreak();
 // the head and first row of its table): when both do not fit the rest of this page, they
 // begin the next.
 BlockPtr keepWithNext(const Blocks& blocks);
+// Blocks kept on one page with the end of the block before them (a list's total under its
+// last rows): when they do not fit below it, its last row or line goes with them to the next
+// page, so no page holds them alone.
+BlockPtr keepWithPrevious(const Blocks& blocks);
 // `body` (a group's table) that begins every further page it runs on to with `continuation`
 // (the group's title with "(Fortsetzung)"), under the page header and above the table's
 // repeated head.

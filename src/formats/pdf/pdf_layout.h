@@ -103,6 +103,12 @@ public:
     // How far below the repeated header the current position is.
     double offsetOnPage() const { return top_ - pageStart_; }
 
+    // The height of what must stand below the end of the block now flowing, on the page of its
+    // last piece (a list's total under its last rows): that piece goes to the next page with it
+    // rather than leave it alone there.
+    double keepAfter() const { return keepAfter_; }
+    void setKeepAfter(double height) { keepAfter_ = height; }
+
     void newPage();
     // Paints a block of `height` at the current position and moves below it.
     void place(const Block& block, double height);
@@ -134,7 +140,7 @@ private:
     LayoutContext& ctx_;
     PageFormat format_;
     std::function<void()> newPageHook_;
-    double x_ = 0, width_ = 0, top_ = 0, bottom_ = 0, pageStart_ = 0;
+    double x_ = 0, width_ = 0, top_ = 0, bottom_ = 0, pageStart_ = 0, keepAfter_ = 0;
     Continuation continuation_;
     PagePart next_{};
     std::vector<PagePart> pageParts_;

@@ -263,7 +263,9 @@ PdfTable::Measures PdfTable::measureRows(LayoutContext& ctx, const std::vector<c
     }
     if (measured.empty())
         return m;
-    const auto take = [&](const Row& r) {
+    m.head.assign(std::size_t(n), 0.0);
+    // `head`: a row of the head, whose widest word its column keeps however little its cells hold.
+    const auto take = [&](const Row& r, bool head = false) {
         for (const qsizetype c : measured) {
             const TableCell& cell = r.cells.at(c);
             const double pad = padding(cell).horizontal() + style_.borderWidth;
@@ -282,6 +284,8 @@ PdfTable::Measures PdfTable::measureRows(LayoutContext& ctx, const std::vector<c
             }
             m.widest[std::size_t(c)] = std::max(m.widest[std::size_t(c)], line + pad);
             m.least[std::size_t(c)] = std::max(m.least[std::size_t(c)], piece + pad);
+            if (head && piece > 0)
+                m.head[std::size_t(c)] = std::max(m.head[std::size_t(c)], piece + pad);
             // The few widest of `widths`, widest first.
             const auto widestFew = [](std::vector<double>& widths, double w) {
                 if (widths.size() < piecesKept || w > widths.back()) {
@@ -303,11 +307,11 @@ PdfTable::Measures PdfTable::measureRows(LayoutContext& ctx, const std::vector<c
         if (t == this)
             continue;
         for (const Row& r : t->headers_)
-            take(r);
+            take(r, true);
         t->forEachRow(take);
     }
     for (const Row& r : headers_)
-        take(r);
+        take(r, true);
     // Rows k * count / sampleRows: no fixed stride, which could meet a pattern in the rows. The
     // rows that judge a sharing once it is done: one from each of checkRows equal stretches, at
     // a place in its stretch that moves on by the golden ratio.
@@ -433,10 +437,10 @@ std::vector<double> PdfTable::widthsOf(LayoutContext& ctx, const Measures& m, co
     if (flexLeasts > rest + 1e-6) {
         // Only the cells that must break do: the columns give way cell by cell, keeping every
         // number and name whole (but one wider than a quarter of the table, which cannot stand
-        // beside the others). Where that would break more than a few cells of a column, the
-        // room goes where it lowers the rows most. Where not even the numbers and names fit,
-        // the columns furthest beyond their shares take their shares and break inside; the
-        // others share the rest.
+        // beside the others) and every head word, whatever the cells below it hold. Where that
+        // would break more than a few cells of a column, the room goes where it lowers the rows
+        // most. Where not even the numbers and names fit, the columns furthest beyond their
+        // shares take their shares and break inside; the others share the rest.
         const OfKind k = ofKind(ColumnWidth::Kind::Flex, m.least, true);
         std::vector<const std::vector<double>*> cells, firm;
         std::vector<double> keeps;
@@ -449,7 +453,8 @@ std::vector<double> PdfTable::widthsOf(LayoutContext& ctx, const Measures& m, co
             firm.push_back(&m.firm[c]);
             const auto within
                 = std::find_if(m.kept[c].begin(), m.kept[c].end(), [&](double p) { return p <= width / 4; });
-            keeps.push_back(within != m.kept[c].end() ? *within : m.kept[c].empty() ? 0.0 : width / 4);
+            const double number = within != m.kept[c].end() ? *within : m.kept[c].empty() ? 0.0 : width / 4;
+            keeps.push_back(std::max(m.head[c], number));
             few.push_back(std::max<std::size_t>(1, m.cells[c].size() / 20));
             any.push_back(m.cells[c].size());
         }
@@ -1269,18 +1274,22 @@ void PdfTable::flow(LayoutContext& ctx, Flow& flow) const
         run.clear();
         heights.clear();
     };
-    // The head goes with the first row: to the next page when both do not fit here.
+    // The head goes with the first row: to the next page when both do not fit here. The last
+    // row goes with what is kept below the table.
     double room = 0;
     bool first = true;
+    const int count = rowCount();
+    int index = 0;
     forEachRow([&](const Row& r) {
         const double h = rowHeight(ctx, r, parts);
+        const double need = h + (++index == count ? flow.keepAfter() : 0);
         if (first) {
             first = false;
-            if (headerHeight + h > flow.available() + 1e-6 && !flow.atPageStart())
+            if (headerHeight + need > flow.available() + 1e-6 && !flow.atPageStart())
                 flow.newPage();
             offset = flow.offsetOnPage();
             room = flow.available() - headerHeight;
-        } else if ((r.newPage || h > room + 1e-6) && !run.empty()) {
+        } else if ((r.newPage || need > room + 1e-6) && !run.empty()) {
             printRun();
             flow.newPage();
             offset = 0;

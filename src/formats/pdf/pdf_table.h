@@ -115,9 +115,10 @@ private:
     // each widest first, and the widest pieces it keeps (numbers, names; a few, widest first);
     // rows spread over the table, to try splits and widths on; and more of them, to judge a
     // sharing by; of a table with flexible columns, rows spread over it to share the room of
-    // columns too narrow for their least widths by.
+    // columns too narrow for their least widths by. `head`: the widest piece of the column's
+    // head, below which no column gives way.
     struct Measures {
-        std::vector<double> least, widest;
+        std::vector<double> least, widest, head;
         std::vector<std::vector<double>> pieces, cells, firm, kept;
         std::vector<Row> sample, check, squeezeRows;
     };

@@ -356,6 +356,48 @@ double naturalWidth(LayoutContext& ctx, const RichText& spans)
     return std::max(widest, line - trailing);
 }
 
+namespace {
+
+// The widest piece of units [from, to) once its runs of `syllabic` letters break at every
+// hyphenation point of the dictionary, a hyphen printed there; `tail`: the width the piece
+// itself ends with (its own hyphen). Narrower than that, a letter is cut.
+template <class Syllabic>
+double widestSyllable(LayoutContext& ctx, const RichText& spans, const std::vector<Unit>& units, std::size_t from,
+                      std::size_t to, double tail, const Syllabic& syllabic)
+{
+    thread_local QString word;
+    double widest = 0, piece = 0;
+    for (std::size_t k = from; k < to;) {
+        if (!syllabic(units[k])) {
+            piece += units[k++].width;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < to && syllabic(units[end]) && units[end].span == units[k].span)
+            ++end;
+        std::vector<int> points;
+        if (end - k >= 6) {
+            word.clear();
+            for (std::size_t i = k; i < end; ++i)
+                word.append(QChar(char16_t(units[i].cp)));
+            points = hyphenationPoints(word);
+        }
+        auto point = points.begin();
+        for (std::size_t i = k; i < end; ++i) {
+            piece += units[i].width;
+            if (point != points.end() && std::size_t(*point) == i - k + 1) {
+                ++point;
+                widest = std::max(widest, piece + hyphenAfter(ctx, spans, units[i]).width);
+                piece = 0;
+            }
+        }
+        k = end;
+    }
+    return std::max(widest, piece + tail);
+}
+
+} // namespace
+
 Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans)
 {
     // One thread-local lookup per call: this runs for every cell a table measures.
@@ -387,8 +429,9 @@ Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans)
     };
     // A letter of a word that breaks at the dictionary's points where it is too wide. Such a
     // piece of seven letters or more likely has a point (the dictionary knows no word with a
-    // letter outside Latin-1), so a column narrower than it breaks it at a syllable; below any
-    // other piece, a letter is cut.
+    // letter outside Latin-1), so a column narrower than it breaks it at a syllable; below its
+    // widest syllable ("deutsch-" of "Mitteldeutschland"), as below any other piece, a letter
+    // is cut.
     const auto syllabic = [&](const Unit& u) {
         const TextStyle& style = spans.at(u.span).style;
         return isLetter(u.cp) && u.cp < 0x100 && style.breaks == WordBreaks::Compounds && !style.keepWords
@@ -427,8 +470,9 @@ Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans)
             pieces = std::max(pieces, width);
             if (kept)
                 out.kept = std::max(out.kept, width);
-            if (!breakable)
-                firm = std::max(firm, width);
+            firm = std::max(firm, breakable ? widestSyllable(ctx, spans, units, pieceStart, end + 1,
+                                                             width - piece, syllabic)
+                                            : width);
             keptWord = keptWord || kept;
             piece = 0;
             kept = breakable = false;
@@ -437,8 +481,7 @@ Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans)
         }
         if (kept)
             out.kept = std::max(out.kept, piece);
-        if (!breakable)
-            firm = std::max(firm, piece);
+        firm = std::max(firm, breakable ? widestSyllable(ctx, spans, units, pieceStart, end, 0, syllabic) : piece);
         keptWord = keptWord || kept;
         if (!close) {
             widest = std::max({widest, pieces, piece});
@@ -556,7 +599,8 @@ public:
         const auto ls = lines(ctx, flow.width());
         const Paragraph* self = this;
         for (std::size_t i = 0; i < ls.size(); ++i) {
-            if (ls[i].height > flow.available() + 1e-6 && !flow.atPageStart())
+            const double below = i + 1 == ls.size() ? flow.keepAfter() : 0;
+            if (ls[i].height + below > flow.available() + 1e-6 && !flow.atPageStart())
                 flow.newPage();
             LinePiece piece(self, ls[i], i == 0);
             flow.place(piece, ls[i].height);

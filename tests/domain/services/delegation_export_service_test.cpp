@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -734,5 +735,110 @@ TEST(DelegationExportPdf, MixedGroupKeepsNamesAndNumbersWhole)
         for (auto it = addressPieces.cbegin(); it != addressPieces.cend() && from < to; ++it)
             EXPECT_GE(pieces.value(it.key()), it.value()) << it.key().toStdString() << " broken\n" << dump();
         EXPECT_GE(found.value(u"Resse"_s), count) << dump();
+    }
+}
+
+namespace {
+
+// The call list with all eight fields of a mixed group of `count` members, each of its group
+// `group` (none: og mode, whose member file has no group column).
+QList<test::PdfWord> groupCallList(int count, const std::optional<QString>& group)
+{
+    QList<MemberData> members = test::mixedMembers(count);
+    for (MemberData& m : members)
+        m.ogName = group;
+    return callListWords(test::mixedCalls(members), members);
+}
+
+// Per page, the words of the head's line (that of the page's first "Name"), left to right.
+QMap<int, QList<test::PdfWord>> headLines(const QList<test::PdfWord>& words)
+{
+    QMap<int, double> top;
+    for (const test::PdfWord& w : words)
+        if (w.text == u"Name"_s && !top.contains(w.page))
+            top.insert(w.page, w.yMin);
+    QMap<int, QList<test::PdfWord>> lines;
+    for (const test::PdfWord& w : words)
+        if (top.contains(w.page) && std::abs(w.yMin - top.value(w.page)) < 1)
+            lines[w.page].append(w);
+    for (auto& line : lines)
+        std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    return lines;
+}
+
+const QString kWorksUnit = u"R.9.3 / Mitteldeutschland"_s;
+
+} // namespace
+
+// The call list with all eight fields of a mixed group of 60 and 300 members, as og mode has it
+// (no group column in the member file: every cell under "OG" empty) and as WB mode has it (the
+// works unit with its region under "OG"): on every page the eight head words stand whole on one
+// line, each in a place of its own, in the columns' order.
+TEST(DelegationExportPdf, EveryHeadWordWholeInItsOwnColumn)
+{
+    const QStringList heads{u"Name"_s, u"Handy"_s, u"Festnetz"_s, u"Adresse"_s, u"E-Mail"_s, u"OG"_s, u"Betrieb"_s,
+                            u"Notizen"_s};
+    for (const std::optional<QString>& group : {std::optional<QString>(), std::optional(kWorksUnit)}) {
+        for (const int count : {60, 300}) {
+            SCOPED_TRACE(std::string(group ? "WB, " : "og, ") + std::to_string(count) + " members");
+            const QList<test::PdfWord> words = groupCallList(count, group);
+            if (words.isEmpty())
+                GTEST_SKIP() << "pdftotext missing";
+            const QMap<int, QList<test::PdfWord>> lines = headLines(words);
+            ASSERT_GE(lines.size(), count / 30);
+            for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+                const QList<test::PdfWord>& line = it.value();
+                QStringList texts;
+                for (const test::PdfWord& w : line)
+                    texts << w.text;
+                EXPECT_EQ(texts.join(u" | "_s), heads.join(u" | "_s)) << "page " << it.key() + 1;
+                for (qsizetype i = 0; i + 1 < line.size(); ++i)
+                    EXPECT_LT(line[i].xMax, line[i + 1].xMin) << line[i].text.toStdString() << " and "
+                                                              << line[i + 1].text.toStdString() << " on page "
+                                                              << it.key() + 1;
+            }
+        }
+    }
+}
+
+// The WB call list of a mixed group of 60 and 300 members, all of the works unit "R.9.3 /
+// Mitteldeutschland": the group's name breaks only at its blanks and at the syllables of
+// "Mit-tel-deutsch-land", never with a letter cut off ("deuts" over "chland").
+TEST(DelegationExportPdf, GroupNameBreaksOnlyAtItsSyllables)
+{
+    // What the name may print as: its words, and "Mitteldeutschland" in pieces between its
+    // syllables, a hyphen after each piece but the last.
+    QSet<QString> allowed{u"R.9.3"_s, u"/"_s};
+    const QString word = u"Mitteldeutschland"_s;
+    const QList<int> cuts{0, 3, 6, 13, int(word.size())};
+    for (qsizetype a = 0; a + 1 < cuts.size(); ++a)
+        for (qsizetype b = a + 1; b < cuts.size(); ++b)
+            allowed.insert(word.mid(cuts[a], cuts[b] - cuts[a]) + (b + 1 < cuts.size() ? u"-"_s : u""_s));
+    for (const int count : {60, 300}) {
+        SCOPED_TRACE(count);
+        const QList<test::PdfWord> words = groupCallList(count, kWorksUnit);
+        if (words.isEmpty())
+            GTEST_SKIP() << "pdftotext missing";
+        const QMap<int, QList<test::PdfWord>> lines = headLines(words);
+        // The words of the OG column: below the head, between its "OG" and "Betrieb".
+        int pieces = 0;
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+            double from = 0, to = 0, below = 0;
+            for (const test::PdfWord& w : it.value()) {
+                below = w.yMax;
+                if (w.text == u"OG"_s)
+                    from = w.xMin;
+                if (w.text == u"Betrieb"_s)
+                    to = w.xMin;
+            }
+            ASSERT_LT(from, to) << "page " << it.key() + 1;
+            for (const test::PdfWord& w : words) {
+                if (w.page != it.key() || w.yMin < below || w.xMin < from - 0.5 || w.xMin >= to - 0.5)
+                    continue;
+                ++pieces;
+                EXPECT_TRUE(allowed.contains(w.text)) << "\"" << w.text.toStdString() << "\" on page " << w.page + 1;
+            }
+        }
+        EXPECT_GE(pieces, 3 * count);
     }
 }

@@ -393,3 +393,47 @@ TEST(StatisticsScreen, MoreActionsMenuOpensFromTheAccessibleAction)
     a->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     EXPECT_TRUE(test::processEventsUntil([&] { return shown; }));
 }
+
+// With the numbers shown, six lines by "Berufsgruppe", three of them close together and two on
+// the same counts: every number stands once, in its line's colour, inside the chart, and none
+// covers another number or another line's dot.
+TEST(StatisticsChart, NumbersOfCloseLinesDoNotCoverEachOther)
+{
+    StatisticsChart chart;
+    chart.setAvailableWidth(900);
+    const QDateTime d(QDate(2025, 1, 15), QTime(0, 0));
+    const qint64 counts[6][4] = { { 412, 415, 418, 420 }, { 405, 409, 416, 417 }, { 401, 404, 411, 419 },
+        { 120, 122, 121, 125 }, { 120, 122, 121, 125 }, { 9, 10, 10, 12 } };
+    QList<StatSeries> series;
+    for (int s = 0; s < 6; ++s) {
+        StatSeries line { u"Beruf %1"_s.arg(s + 1), {} };
+        for (int k = 0; k < 4; ++k)
+            line.points.append({ d.addMonths(k), counts[s][k] });
+        series.append(line);
+    }
+    chart.setSeries(series);
+    chart.setShowValues(true);
+    const QList<StatisticsChart::ValueLabel> labels = chart.valueLabels();
+    ASSERT_EQ(labels.size(), 24);
+    for (int s = 0; s < 6; ++s)
+        for (int k = 0; k < 4; ++k) {
+            const QString text = QString::number(counts[s][k]);
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const auto& l) {
+                return l.text == text && l.color == StatisticsChart::seriesColor(s);
+            })) << text.toStdString();
+        }
+    const QRectF inside(0, 0, chart.width(), StatisticsChart::chartHeight);
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        EXPECT_TRUE(inside.contains(labels[i].rect)) << labels[i].text.toStdString();
+        for (qsizetype j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(labels[i].rect.intersects(labels[j].rect))
+                << labels[i].text.toStdString() << " covers " << labels[j].text.toStdString();
+        for (int s = 0; s < 6; ++s)
+            for (int k = 0; k < 4; ++k) {
+                const QPointF dot = chart.pointPosition(k, counts[s][k]);
+                if (StatisticsChart::seriesColor(s) != labels[i].color)
+                    EXPECT_FALSE(labels[i].rect.intersects(QRectF(dot - QPointF(4, 4), QSizeF(8, 8))))
+                        << labels[i].text.toStdString() << " covers a dot of line " << s + 1;
+            }
+    }
+}

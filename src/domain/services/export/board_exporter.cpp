@@ -237,8 +237,8 @@ QByteArray BoardExporter::buildBoardPdf(const QList<BoardMemberWithDetails>& boa
         table->addRow(row);
     }
     doc.add(table);
-    doc.add(pdf::spacer(16));
-    doc.add(pdf::text(u"Gesamt: %1 Vorstandsmitglieder"_s.arg(board.size()), {.face = pdf::FontFace::Bold}));
+    doc.add(pdf::keepWithPrevious({pdf::spacer(16), pdf::text(u"Gesamt: %1 Vorstandsmitglieder"_s.arg(board.size()),
+                                                               {.face = pdf::FontFace::Bold})}));
 
     if (options.includeHistory) {
         // The heading and each holder's name stand on the page of the holder's first office,

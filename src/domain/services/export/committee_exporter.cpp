@@ -78,6 +78,8 @@ QByteArray CommitteeExporter::buildAuditorsPdf(const QList<AuditorWithDetails>& 
         return doc.toBytes();
     }
     for (const auto& a : auditors) {
+        if (&a != &auditors.first())
+            doc.add(pdf::spacer(16));
         const auto& m = a.member;
         pdf::Blocks card{
             pdf::text(m ? pdfStackedName(m->firstName, m->lastName) : a.auditor.memberId + u" (Nicht gefunden)"_s,
@@ -103,9 +105,10 @@ QByteArray CommitteeExporter::buildAuditorsPdf(const QList<AuditorWithDetails>& 
                                 .borderColor = pdf::Color::hex(u"#009688"),
                                 .borderWidth = 1,
                                 .radius = 4}));
-        doc.add(pdf::spacer(16));
     }
-    doc.add(pdf::text(u"Gesamt: %1 Kassenprufer"_s.arg(auditors.size()), {.face = pdf::FontFace::Bold}));
+    // The total stands under the last card, never alone on a page.
+    doc.add(pdf::keepWithPrevious(
+        {pdf::spacer(16), pdf::text(u"Gesamt: %1 Kassenprufer"_s.arg(auditors.size()), {.face = pdf::FontFace::Bold})}));
     return doc.toBytes();
 }
 
@@ -156,8 +159,8 @@ QByteArray CommitteeExporter::buildStrikeLeadersPdf(const QList<StrikeLeaderWith
                        pdf::TableCell::text(l.strikeLeader.notes.value_or(u"-"_s)), pdf::TableCell::text(contact)});
     }
     doc.add(table);
-    doc.add(pdf::spacer(16));
-    doc.add(pdf::text(u"Gesamt: %1 Streikleiter"_s.arg(leaders.size()), {.face = pdf::FontFace::Bold}));
+    doc.add(pdf::keepWithPrevious(
+        {pdf::spacer(16), pdf::text(u"Gesamt: %1 Streikleiter"_s.arg(leaders.size()), {.face = pdf::FontFace::Bold})}));
     return doc.toBytes();
 }
 

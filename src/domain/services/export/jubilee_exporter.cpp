@@ -333,10 +333,11 @@ QByteArray JubileeExporter::buildJubileesPdf(const QList<JubileeMember>& rows, i
         doc.add(pdf::continued(table, {pdf::text(month + u" (Fortsetzung)"_s, monthStyle), pdf::spacer(8)}));
     }
     pdf::PdfTable::shareWidths(tables);
-    doc.add(pdf::spacer(24));
-    doc.add(pdf::divider());
-    doc.add(pdf::spacer(8));
-    doc.add(pdf::text(u"Zusammenfassung: "_s + QString::number(rows.size()) + u" Jubilare in "_s + yearText, bold));
+    // The summary stands under the last rows, never alone on a page.
+    doc.add(pdf::keepWithPrevious({pdf::spacer(24), pdf::divider(), pdf::spacer(8),
+                                   pdf::text(u"Zusammenfassung: "_s + QString::number(rows.size()) + u" Jubilare in "_s
+                                                 + yearText,
+                                             bold)}));
     return doc.toBytes();
 }
 

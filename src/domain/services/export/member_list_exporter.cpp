@@ -252,8 +252,9 @@ QByteArray MemberListExporter::buildMembersPdf(const QList<MemberData>& members,
         });
         doc.add(table);
     }
-    doc.add(pdf::spacer(12));
-    doc.add(pdf::text(u"Gesamt: "_s + count + u" Mitglieder"_s, {.size = 9, .face = pdf::FontFace::Bold}));
+    // The total stands under the last rows, never alone on a page.
+    doc.add(pdf::keepWithPrevious(
+        {pdf::spacer(12), pdf::text(u"Gesamt: "_s + count + u" Mitglieder"_s, {.size = 9, .face = pdf::FontFace::Bold})}));
     return doc.toBytes();
 }
 

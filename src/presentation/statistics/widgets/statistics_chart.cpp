@@ -208,6 +208,63 @@ QPointF StatisticsChart::pointPosition(int x, qint64 count) const
     return { plot.left() + plot.width() * x / xMax, plot.bottom() - plot.height() * double(count) / top };
 }
 
+QList<StatisticsChart::ValueLabel> StatisticsChart::valueLabels() const
+{
+    QList<ValueLabel> labels;
+    if (!showValues_ || dates_.isEmpty())
+        return labels;
+    const QFontMetrics vm(chartFont(9, QFont::Bold));
+    const double h = vm.height();
+    const QRectF plot = plotRect();
+    // The points date by date, the highest first, so that of two close lines the upper keeps
+    // its number above and the lower takes the place below.
+    struct Wish {
+        int x;
+        QPointF point;
+        QString text;
+        QColor color;
+    };
+    std::vector<Wish> wishes;
+    for (int i = 0; i < series_.size(); ++i)
+        for (const StatPoint& pt : series_[i].points) {
+            const int x = int(dates_.indexOf(pt.date));
+            wishes.push_back({ x, pointPosition(x, pt.count), QString::number(pt.count), seriesColor(i) });
+        }
+    std::stable_sort(wishes.begin(), wishes.end(), [](const Wish& a, const Wish& b) {
+        return a.x != b.x ? a.x < b.x : a.point.y() < b.point.y();
+    });
+    // A number covers neither another number nor the dot of another line.
+    std::vector<QRectF> dots;
+    for (const Wish& w : wishes)
+        dots.push_back(QRectF(w.point - QPointF(4, 4), QSizeF(8, 8)));
+    const auto free = [&](const QRectF& r) {
+        if (r.top() < 0 || r.bottom() > plot.bottom())
+            return false;
+        return std::none_of(labels.cbegin(), labels.cend(),
+                   [&](const ValueLabel& l) { return l.rect.adjusted(-1, -1, 1, 1).intersects(r); })
+            && std::none_of(dots.cbegin(), dots.cend(), [&](const QRectF& d) { return d.intersects(r); });
+    };
+    for (const Wish& w : wishes) {
+        const double width = vm.horizontalAdvance(w.text) + 2;
+        const auto at = [&](double top) { return QRectF(w.point.x() - width / 2, top, width, h); };
+        const double above = w.point.y() - 4 - h, below = w.point.y() + 4;
+        QRectF rect = at(above);
+        // Above, below, then a line further off each way, as far as the chart reaches.
+        for (int k = 0; !free(rect) && k <= int(plot.height() / h) + 1; ++k) {
+            if (free(at(above - k * h))) {
+                rect = at(above - k * h);
+                break;
+            }
+            if (free(at(below + k * h))) {
+                rect = at(below + k * h);
+                break;
+            }
+        }
+        labels.append({ w.text, w.color, rect });
+    }
+    return labels;
+}
+
 std::optional<int> StatisticsChart::indexAt(const QPointF& pos) const
 {
     // Each line offers its point nearest to the tap; the first line's offer that is within
@@ -411,17 +468,12 @@ void StatisticsChart::paintEvent(QPaintEvent*)
             for (const QPointF& pt : pts)
                 p.drawEllipse(pt, 4, 4);
         }
-        if (showValues_) {
-            const QFont valueFont = chartFont(9, QFont::Bold);
-            const QFontMetrics vm(valueFont);
-            p.setFont(valueFont);
-            p.setPen(c);
-            for (qsizetype k = 0; k < pts.size(); ++k) {
-                const QString text = QString::number(series_[i].points[k].count);
-                const double w = vm.horizontalAdvance(text) + 2;
-                p.drawText(QRectF(pts[k].x() - w / 2, pts[k].y() - 4 - vm.height(), w, vm.height()),
-                    Qt::AlignHCenter | Qt::AlignBottom, text);
-            }
+    }
+    if (showValues_) {
+        p.setFont(chartFont(9, QFont::Bold));
+        for (const ValueLabel& label : valueLabels()) {
+            p.setPen(label.color);
+            p.drawText(label.rect, Qt::AlignHCenter | Qt::AlignBottom, label.text);
         }
     }
     if (!showValues_ && selected_ && *selected_ < n)

@@ -52,6 +52,16 @@ public:
     // The point of date index `x` at `count`, in widget coordinates.
     QPointF pointPosition(int x, qint64 count) const;
 
+    // The numbers shown at the points, with the colour of their line and where they stand: above
+    // the point, or where that would cover another number (lines close together), below it or
+    // further off, the nearest free place.
+    struct ValueLabel {
+        QString text;
+        QColor color;
+        QRectF rect;
+    };
+    QList<ValueLabel> valueLabels() const;
+
     QSize sizeHint() const override;
 
     // The lines in words: the dates covered, then per line its first and last count and the

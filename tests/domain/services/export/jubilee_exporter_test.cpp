@@ -547,3 +547,34 @@ TEST(JubileeListPdf, ColumnsStandAtTheSamePlacesInEveryMonth)
         for (const double x : it.value())
             EXPECT_NEAR(x, it.value().first(), 0.01) << it.key().toStdString();
 }
+
+// Jubilee lists around the counts whose last rows fill a page exactly: no page holds the page
+// head and the summary alone; it stands under the last rows.
+TEST(JubileeListPdf, SummaryStaysWithTheLastRows)
+{
+    static const QRegularExpression date(u"\\b\\d\\d\\.\\d\\d\\.2026\\b"_s);
+    // One month, so that a list one row longer only adds a row.
+    const auto listOf = [](int count) {
+        QList<JubileeMember> rows;
+        for (int i = 0; i < count; ++i)
+            rows.append(jubilee(u"Vor%1"_s.arg(i), u"Nach%1"_s.arg(i), QDate(2026, 3, 1 + i % 28),
+                                25 + 15 * (i % 3), [i](MemberData& m) { m.mobilePrivate = u"0171 %1"_s.arg(2000000 + i); }));
+        return rows;
+    };
+    const auto pagesOf = [&](int count) {
+        return pdfText(JubileeExporter::buildJubileesPdf(listOf(count), 2026, theme(), {2026, 5, 1}))
+            .split(u'\f', Qt::SkipEmptyParts);
+    };
+    const QStringList longList = pagesOf(60);
+    ASSERT_GT(longList.size(), 2);
+    const int firstPage = int(longList[0].count(date)) - 1; // "Erstellt am" is no row
+    for (int count = firstPage - 2; count <= firstPage + 2; ++count) {
+        const QStringList pages = pagesOf(count);
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_TRUE(pages.last().contains(u"Zusammenfassung: %1 Jubilare"_s.arg(count))) << count;
+        for (qsizetype p = 0; p < pages.size(); ++p)
+            EXPECT_GE(pages[p].count(date), 2) << count << " jubilees: page " << p + 1 << " of " << pages.size()
+                                               << " without a row:\n"
+                                               << pages[p].toStdString();
+    }
+}

@@ -800,3 +800,46 @@ TEST(MemberListExporter, ShortAndEmptyColumnsKeepTheHeadLow)
         }
     }
 }
+
+// Member lists of 8 and of all 29 columns (those in parts) around the counts whose last rows
+// fill a page exactly: no page holds the page head and "Gesamt" alone; the total stands under
+// the last rows.
+TEST(MemberListExporter, TotalStaysWithTheLastRows)
+{
+    static const QRegularExpression memberId(u"\\b4\\d{7}\\b"_s);
+    const FieldLabels& labels = ColumnMappingService::stammdatenFieldLabels();
+    const QStringList eight{u"memberId"_s, u"lastName"_s, u"firstName"_s, u"street"_s, u"postalCode"_s,
+                            u"city"_s, u"emailPrivate"_s, u"mobilePrivate"_s};
+    const auto pagesOf = [&](int count, const QStringList& keys) {
+        const ToolRun text = pdfText(buildPdf(test::ordinaryMembers(count), keys, labels));
+        EXPECT_EQ(text.exitCode, 0);
+        return text.out.split(u'\f', Qt::SkipEmptyParts);
+    };
+    for (const QStringList& keys : {eight, MemberListExporter::fieldKeys()}) {
+        SCOPED_TRACE(keys.size());
+        // How many rows the first pages of a long list hold: the counts to try lie around these.
+        const QStringList longList = pagesOf(120, keys);
+        ASSERT_GT(longList.size(), 2);
+        // (A list in parts shows the same rows on the pages of its parts.)
+        QList<int> filled;
+        QSet<QString> seen;
+        for (qsizetype p = 0; p < longList.size() && filled.size() < 2; ++p) {
+            for (auto it = memberId.globalMatch(longList[p]); it.hasNext();)
+                seen.insert(it.next().captured());
+            if (filled.isEmpty() || filled.last() != int(seen.size()))
+                filled << int(seen.size());
+        }
+        ASSERT_EQ(filled.size(), 2);
+        for (const int full : filled) {
+            for (int count = full - 2; count <= full + 2; ++count) {
+                const QStringList pages = pagesOf(count, keys);
+                ASSERT_FALSE(pages.isEmpty());
+                EXPECT_TRUE(pages.last().contains(u"Gesamt: %1 Mitglieder"_s.arg(count))) << count;
+                for (qsizetype p = 0; p < pages.size(); ++p)
+                    EXPECT_TRUE(pages[p].contains(memberId))
+                        << count << " members: page " << p + 1 << " of " << pages.size() << " without a row:\n"
+                        << pages[p];
+            }
+        }
+    }
+}
