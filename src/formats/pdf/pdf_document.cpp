@@ -677,8 +677,9 @@ void PdfDocument::Private::addFormFont(const PdfName& key, PdfFont* font)
 
 namespace {
 
-// The smallest size a value that does not fit its field is drawn in: it still reads in print.
-constexpr double smallestFieldFontSize = 6;
+// The smallest size a value that does not fit its field is drawn in: a long double name still
+// fits a form's name box at it, and a name printed small is still the member's name.
+constexpr double smallestFieldFontSize = 4;
 // Room between a field's edge and its value, as viewers that draw a field anew leave it.
 constexpr double fieldTextInset = 2;
 
