@@ -1,10 +1,13 @@
 // Fuzzes a chosen picture's bytes as the signature reads them: the colour profile read from a PNG,
-// JPEG or WebP, the metadata dropped from a PNG or JPEG, the check for cut-off or corrupt data of JPEG, GIF and BMP, and the PNG reader that
-// reduces while it decodes, with the size bounded from the header first and the reduction the
-// signature asks for.
+// JPEG or WebP and the transform into sRGB made of it, the metadata dropped from a PNG or JPEG, the
+// check for cut-off or corrupt data of JPEG, GIF and BMP, the CMYK JPEG reader, and the PNG reader
+// that reduces while it decodes, with the size bounded from the header first and the reduction
+// the signature asks for.
+#include "formats/picture/cmyk_jpeg_reader.h"
 #include "formats/picture/picture_check.h"
 #include "formats/picture/picture_metadata.h"
 #include "formats/picture/png_reduced_reader.h"
+#include "formats/picture/srgb_transform.h"
 
 #include <QtEndian>
 
@@ -31,9 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (again != kept)
             std::abort();
     }
-    // A profile is read whole within its bound, or not at all.
-    if (colourProfile(bytes, 64 * 1024).size() > 64 * 1024)
+    // A profile is read whole within its bound, or not at all; of any kind, it makes a transform
+    // or none.
+    const QByteArray profile = colourProfile(bytes, 64 * 1024);
+    if (profile.size() > 64 * 1024)
         std::abort();
+    for (const auto input : {SrgbTransform::Input::Argb, SrgbTransform::Input::Gray, SrgbTransform::Input::Cmyk}) {
+        if (const auto transform = SrgbTransform::make(profile, input)) {
+            const unsigned char in[8] = {0, 64, 128, 255, 255, 128, 64, 0};
+            quint32 out[2] = {};
+            transform->convert(in, out, 2);
+        }
+    }
+    if (const auto cmyk = readCmykJpeg(bytes, 1200)) {
+        if (cmyk->pixels.size() != size_t(cmyk->width) * size_t(cmyk->height) * 4)
+            std::abort();
+    }
     for (const char* format : {"jpeg", "gif", "bmp", "png"})
         pictureDataIsWhole(bytes, format);
     if (size < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)

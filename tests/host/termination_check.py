@@ -5,8 +5,9 @@ open, and leaves nothing in the temporary folder. For each signal and each kind 
 real program under Xvfb with its own temporary folder and a store of a few members gets the
 signal while the dialog is open:
 
-  save dialog       the board printed as a PDF through its save dialog (its fonts go into a
-                    folder there), then the save dialog opened once more;
+  save dialog       the board printed as a PDF through its save dialog (its fonts are
+                    embedded from memory: no folder of them appears), then the save dialog
+                    opened once more;
   file picker       the file dialog of the workbook import, "XLSX-Datei auswählen";
   column dialog     the program's own dialog "Spalten zuordnen", for a workbook of 16,384 columns
                     chosen in that file dialog;
@@ -122,8 +123,6 @@ def run_once(program, work, sig, kind, pyatspi, store, workbook):
             return wait_for(lambda n: n.name == "Dateiname:" and n.getRole() == pyatspi.ROLE_TEXT, "file dialog")
 
         if kind == "save dialog":
-            if fonts():
-                raise reader.Failure("a font folder before the first PDF: %s" % fonts())
             press("Vorstand", counted=True)
             target = os.path.join(home, "Documents", "vorstand.pdf")
             open_save_dialog().queryEditableText().setTextContents(target)
@@ -134,8 +133,8 @@ def run_once(program, work, sig, kind, pyatspi, store, workbook):
                 if time.monotonic() > deadline:
                     raise reader.Failure("no PDF saved within 20 s")
                 time.sleep(0.1)
-            if not fonts():
-                raise reader.Failure("the PDF made no font folder in %s: the check would prove nothing" % tmp)
+            if fonts():
+                raise reader.Failure("the PDF copied its fonts into the temporary folder: %s" % fonts())
             open_save_dialog()
         elif kind == "file picker":
             open_file_picker()

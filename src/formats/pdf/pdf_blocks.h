@@ -114,7 +114,7 @@ BlockPtr column(const Blocks& children, double gap = 0);
 // without it) in its own appearance stream, so every viewer shows it; `/DA` and the form's
 // `/DR` name the same face for viewers that redraw. A character the face lacks shows as "?".
 // A one-line value wider than the field is drawn in a smaller size, just small enough to fit but
-// not below 6 pt, in the picture and in `/DA` alike; an empty field keeps `fontSize` for typing.
+// not below 4 pt, in the picture and in `/DA` alike; an empty field keeps `fontSize` for typing.
 struct TextFieldOptions {
     QString name{};
     QString value{};

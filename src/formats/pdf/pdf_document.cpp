@@ -33,15 +33,16 @@ PdfString pdfText(const QString& text)
     return pdfText(text.toUtf8());
 }
 
-// Only TrueType files reach PoDoFo: it would otherwise look the name up among the system's
-// fonts and embed whatever it finds.
-bool isTrueTypeFile(const QString& path)
+// The bytes of a TrueType face (from a file or from the program's own resources), or nothing.
+QByteArray trueTypeBytes(const QString& path)
 {
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(4);
-    return head == QByteArray("\x00\x01\x00\x00", 4) || head == "true";
+        return {};
+    QByteArray bytes = f.readAll();
+    if (!bytes.startsWith(QByteArray("\x00\x01\x00\x00", 4)) && !bytes.startsWith("true"))
+        return {};
+    return bytes;
 }
 
 } // namespace
@@ -91,6 +92,19 @@ bool LayoutContext::draws(FontSlot slot, char32_t cp)
         }
     }
     return known == 1;
+}
+
+void LayoutContext::cannotDraw(FontFace face, char32_t cp) const
+{
+    if (facesRequired && !faces_[std::size_t(face)].font)
+        throw missingFaceError(cp);
+}
+
+ExportException missingFaceError(char32_t cp)
+{
+    return ExportException(QStringLiteral("Das PDF wurde nicht erstellt: Die eingebaute Schrift konnte nicht "
+                                          "geladen werden, und ohne sie lässt sich „%1“ nicht drucken.")
+                               .arg(QString::fromUcs4(&cp, 1)));
 }
 
 double LayoutContext::advance(FontSlot slot, char32_t cp)
@@ -274,7 +288,9 @@ struct PdfDocument::Private {
 
     // While writing.
     PdfMemDocument doc;
+    FT_Library fontLibrary = doc.GetFontLibrary(); // the faces' metrics keep its address
     std::array<PdfFont*, 6> fonts{};
+    std::array<std::unique_ptr<PdfFont>, 3> subsets; // the theme's faces, made outside the cache
     PdfFont* zapf = nullptr;
     std::vector<TextFieldOptions> textFields;
     std::vector<CheckBoxOptions> checkBoxes;
@@ -307,14 +323,23 @@ struct PdfDocument::Private {
 void PdfDocument::Private::createFonts()
 {
     const QString files[3] = {theme.regularFontFile, theme.boldFontFile, theme.italicFontFile};
-    const char* names[3] = {"VelunRegular", "VelunBold", "VelunItalic"};
+    // The tag before a subset's name, six capitals; one per face.
+    const char* prefixes[3] = {"VELUNR+", "VELUNB+", "VELUNI+"};
+    const int styles[3] = {ePdfFont_Normal, ePdfFont_Bold, ePdfFont_Italic};
     for (int i = 0; i < 3; ++i) {
-        if (!isTrueTypeFile(files[i]))
+        const QByteArray bytes = trueTypeBytes(files[i]);
+        if (bytes.isEmpty())
             continue;
         try {
+            // The face is handed over as bytes: PoDoFo's font cache takes a subset's face only as
+            // a file, and a copy on disk would need a writable folder the program cannot count on.
             // Each subset needs its own encoding object: a shared one crashes at destruction.
-            fonts[i] = doc.CreateFontSubset(names[i], i == 1, i == 2, false, new PdfIdentityEncoding(0, 0xffff, true),
-                                            QFile::encodeName(files[i]).constData());
+            auto* metrics = new PdfFontMetricsFreetype(&fontLibrary, bytes.constData(), unsigned(bytes.size()), false,
+                                                       prefixes[i]);
+            subsets[std::size_t(i)].reset(PdfFontFactory::CreateFontObject(
+                metrics, ePdfFont_Embedded | ePdfFont_Subsetting | styles[i],
+                new PdfIdentityEncoding(0, 0xffff, true), &doc.GetObjects()));
+            fonts[i] = subsets[std::size_t(i)].get();
         } catch (const PdfError&) {
             fonts[i] = nullptr; // a broken file: Helvetica stands in
         }
@@ -514,6 +539,7 @@ struct PdfDocument::Private::Encoder {
         float advance = 0; // at size 1
     };
     PdfFont* font = nullptr;
+    bool standsInForRequiredFace = false; // what it cannot draw fails the document
     std::vector<Code> bmp;
     std::unordered_map<std::uint32_t, Code> astral;
     std::vector<std::uint32_t> used; // characters drawn, for the subset
@@ -555,8 +581,11 @@ struct PdfDocument::Private::Encoder {
             }
             // A character the face cannot draw shows as "?", as in running text, where the
             // layout has replaced such characters already (form field values are drawn here).
-            if (c->length == 0 && cp != '?' && !QChar::isSpace(cp) && !showsNothing(char32_t(cp)))
+            if (c->length == 0 && cp != '?' && !QChar::isSpace(cp) && !showsNothing(char32_t(cp))) {
+                if (standsInForRequiredFace)
+                    throw missingFaceError(char32_t(cp));
                 return *c = code('?');
+            }
             if (font->IsSubsetting())
                 used.push_back(cp);
         }
@@ -677,8 +706,9 @@ void PdfDocument::Private::addFormFont(const PdfName& key, PdfFont* font)
 
 namespace {
 
-// The smallest size a value that does not fit its field is drawn in: it still reads in print.
-constexpr double smallestFieldFontSize = 6;
+// The smallest size a value that does not fit its field is drawn in: a long double name still
+// fits a form's name box at it, and a name printed small is still the member's name.
+constexpr double smallestFieldFontSize = 4;
 // Room between a field's edge and its value, as viewers that draw a field anew leave it.
 constexpr double fieldTextInset = 2;
 
@@ -781,6 +811,7 @@ void PdfDocument::Private::paint(const std::deque<PageOps>& pages)
     for (std::size_t i = 0; i < encoders.size(); ++i)
         encoders[i].font = fonts[i];
     fieldCodes = &encoders[std::size_t(fieldFont() == fonts[0] ? FontSlot::Regular : FontSlot::Helvetica)];
+    fieldCodes->standsInForRequiredFace = theme.facesRequired && !fonts[0];
 
     std::vector<PdfRect> sizes;
     sizes.reserve(pages.size());
@@ -1012,6 +1043,7 @@ QByteArray PdfDocument::toBytes()
     try {
         d->createFonts();
         LayoutContext ctx(d->fonts);
+        ctx.facesRequired = d->theme.facesRequired;
         ctx.addTextField = [this](const TextFieldOptions& s) {
             d->textFields.push_back(s);
             return int(d->textFields.size()) - 1;
@@ -1028,6 +1060,11 @@ QByteArray PdfDocument::toBytes()
             d->acroForm()->SetNeedAppearances(true);
         if (!d->title.isEmpty())
             d->doc.GetInfo()->SetTitle(pdfText(d->title));
+        // The document embeds only the subsets of its own font cache.
+        for (const auto& subset : d->subsets) {
+            if (subset)
+                subset->EmbedSubsetFont();
+        }
         PdfRefCountedBuffer buffer;
         PdfOutputDevice device(&buffer);
         d->doc.Write(&device);

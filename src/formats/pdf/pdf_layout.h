@@ -4,6 +4,7 @@
 // Blocks paint into a list of operations per page; the document turns them into PoDoFo calls
 // once the page count is known.
 
+#include "core/errors/app_exception.h"
 #include "formats/pdf/pdf_blocks.h"
 
 #include <QByteArray>
@@ -62,6 +63,10 @@ public:
     bool draws(FontSlot slot, char32_t cp);
     // Advance of `cp` at size 1 in the slot.
     double advance(FontSlot slot, char32_t cp);
+    // No face draws `cp` in `face`: throws where the theme's face is required but missing, as
+    // the text then cannot come out right.
+    void cannotDraw(FontFace face, char32_t cp) const;
+    bool facesRequired = false;
 
     // Recording: blocks paint into the current page.
     PageOps* page = nullptr;
@@ -86,6 +91,9 @@ private:
     };
     std::array<Face, 6> faces_;
 };
+
+// Why a document whose required face is missing is not written, naming a character it lacks.
+ExportException missingFaceError(char32_t cp);
 
 // The pages of one section as blocks fill them.
 class Flow {

@@ -96,13 +96,16 @@ struct PageFormat {
     double contentHeight() const { return height - margins.vertical(); }
 };
 
-// The faces a document is set in: TrueType files embedded as subsets. A face without a file
-// (or whose file fails to load) is set in the matching Helvetica; characters a face lacks are
-// drawn in Helvetica too.
+// The faces a document is set in: TrueType files (or the program's resources) embedded as
+// subsets. A face without a file (or whose file fails to load) is set in the matching Helvetica;
+// characters a face lacks are drawn in Helvetica too, and as "?" where Helvetica lacks them.
 struct PdfTheme {
     QString regularFontFile{};
     QString boldFontFile{};
     QString italicFontFile{};
+    // The faces were meant to be there: a character that Helvetica, standing in for a missing
+    // face, cannot draw fails the document (ExportException) instead of printing as "?".
+    bool facesRequired = false;
 };
 
 } // namespace velun::pdf

@@ -89,6 +89,7 @@ void collectUnits(LayoutContext& ctx, const RichText& spans, std::vector<Unit>& 
                 // list unnoticed.
                 if (showsNothing(cp))
                     continue;
+                ctx.cannotDraw(span.style.face, cp);
                 cp = '?';
                 slot = ctx.slotFor(span.style.face, cp);
             }

@@ -270,7 +270,7 @@ TEST(PdfDocument, FieldValuesPrintInTheEmbeddedFace)
 }
 
 // A value wider than its field is drawn just small enough to end at the field's inner edge,
-// down to 6 pt, in the field's own picture and in its /DA, so poppler draws it alike when it
+// down to 4 pt, in the field's own picture and in its /DA, so poppler draws it alike when it
 // draws the field anew; a value that fits and an empty field keep the field's size, a
 // multi-line field its lines. The values stay as they are.
 TEST(PdfDocument, ValuesWiderThanTheirFieldAreDrawnSmaller)
@@ -278,13 +278,13 @@ TEST(PdfDocument, ValuesWiderThanTheirFieldAreDrawnSmaller)
     struct Case {
         const char16_t* value;
         double size;     // of the field
-        double expected; // 0: smaller than the field's size, larger than 6 pt
+        double expected; // 0: smaller than the field's size, larger than 4 pt
     };
     const Case cases[] = {
         {u"Anna Müller", 10, 10},
         {u"Nguyễn-Brzęczyszczykiewicz, Thị Thu Hương", 10, 0},
         {u"Παπαδοπούλου-Χατζηγεωργίου, Αικατερίνη", 8, 0},
-        {u"Kahramanmaraşlıoğlu-Wiśniewska-Schwarzenberger-Hohenzollern, Gülşen İpek", 10, 6},
+        {u"Kahramanmaraşlıoğlu-Wiśniewska-Schwarzenberger-Hohenzollern-Sigmaringen-Wittgenstein, Gülşen İpek", 10, 4},
         {u"", 10, 10},
     };
     pdf::PdfDocument doc(roboto());
@@ -314,14 +314,14 @@ TEST(PdfDocument, ValuesWiderThanTheirFieldAreDrawnSmaller)
             continue;
         }
         EXPECT_LT(f.defaultSize, c.size) << f.name.toStdString();
-        EXPECT_GT(f.defaultSize, 6) << f.name.toStdString();
+        EXPECT_GT(f.defaultSize, 4) << f.name.toStdString();
         // Just small enough: the text ends within a few tenths of a point before the inner edge.
         for (const auto* words : {&f.redrawn, &f.ownPicture}) {
             ASSERT_FALSE(words->isEmpty()) << f.name.toStdString();
             EXPECT_GT(words->last().xMax, f.xMax - 2 - 0.5) << f.name.toStdString();
         }
     }
-    // What fits stands whole in its field; what does not fit even at 6 pt is drawn at 6 pt.
+    // What fits stands whole in its field; what does not fit even at 4 pt is drawn at 4 pt.
     const QStringList faults = test::fieldsNotDrawnWhole(fields.mid(0, 3));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     EXPECT_EQ(fields[4].name, u"lines"_s);

@@ -933,9 +933,10 @@ TEST(EhrenamtScreens, ChosenPictureIsStoredAsItsPixels)
     PluginRegistry::instance().clear();
 }
 
-// A picture in a wide-gamut or another RGB profile is stored with the colours a colour-managed
-// viewer shows, whatever its size: the pixels are turned into sRGB, as ImageMagick (with Little
-// CMS) does with the same profiles, before the profile is dropped with the other metadata.
+// A picture in a wide-gamut or another RGB profile, a grey one or a CMYK one is stored with the
+// colours a colour-managed viewer shows, whatever its size: the pixels are turned into sRGB, as
+// ImageMagick (with Little CMS) does with the same profiles, before the profile is dropped with
+// the other metadata.
 TEST(EhrenamtScreens, ChosenPictureKeepsItsColours)
 {
     const QString magick = "/usr/bin/convert";
@@ -956,14 +957,15 @@ TEST(EhrenamtScreens, ChosenPictureKeepsItsColours)
         const test::PythonRun run = test::runTool(magick, args);
         EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     };
-    // `side` pixels a patch; the profile is assigned to the numbers, not converted into. The
-    // kind of PNG ImageMagick writes is asked for where it matters (it chooses a palette else).
+    // `side` pixels a patch; the profile is assigned to the numbers, not converted into (`before`
+    // changes the numbers first). The kind of PNG ImageMagick writes is asked for where it
+    // matters (it chooses a palette else).
     const auto made = [&](const QString& name, const char* profile, int side, const QStringList& extra = {},
-                          const QString& kind = {}) {
+                          const QString& kind = {}, const QStringList& before = {}) {
         QStringList args {"-size", QStringLiteral("%1x%1").arg(side)};
         for (const QString& p : patches)
             args << "xc:" + p;
-        args << "+append" << "+repage" << "-profile" << profiles + profile << extra << kind + dir + u'/' + name;
+        args << "+append" << "+repage" << before << "-profile" << profiles + profile << extra << kind + dir + u'/' + name;
         magickRun(args);
         return dir + u'/' + name;
     };
@@ -994,6 +996,14 @@ TEST(EhrenamtScreens, ChosenPictureKeepsItsColours)
         {"PNG with transparency in Adobe RGB", made("adobe-alpha.png", "a98.icc", 60,
             {"-alpha", "set", "-region", "10x10+0+0", "-alpha", "transparent"}, "PNG32:"), 60},
         {"WebP in Adobe RGB", adobeWebp, 60},
+        // Converted into a printer's CMYK, as a print shop's file comes; Adobe's inverted inks.
+        {"CMYK JPEG", made("cmyk.jpg", "srgb.icc", 60, {"-profile", profiles + "default_cmyk.icc", "-quality", "95"}), 60},
+        {"CMYK JPEG, scaled down", made("cmyk-gross.jpg", "srgb.icc", 700,
+            {"-profile", profiles + "default_cmyk.icc", "-quality", "95"}), 300},
+        // The grey profile's tone curve lightens the middle greys by up to 18 levels.
+        {"grey PNG in a grey profile", made("grau.png", "sgray.icc", 60, {}, "PNG:", {"-colorspace", "Gray", "-depth", "8"}), 60},
+        {"16-bit grey PNG in a grey profile, scaled down", made("grau16.png", "sgray.icc", 700, {}, "PNG:",
+            {"-colorspace", "Gray", "-depth", "16"}), 300},
     };
     h.push(new EhrenamtDetailScreen(h.container(), row.id));
     auto* detail = waitForDetail(h);

@@ -1,11 +1,7 @@
 #include "domain/services/export/exporter_base.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <mutex>
 
@@ -30,21 +26,6 @@ FontCache& cache()
 bool looksLikeTrueType(const QByteArray& bytes)
 {
     return bytes.size() > 12 && (bytes.startsWith(QByteArray("\x00\x01\x00\x00", 4)) || bytes.startsWith("true"));
-}
-
-// The PDF library opens font files by path, so a face compiled into the program is handed to
-// it as a copy in a private folder that lives as long as the program; files on disk as they are.
-QString pathForPdf(const QString& path, const QByteArray& bytes)
-{
-    if (QFileInfo(path).isNativePath())
-        return path;
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velun-fonts-XXXXXX"));
-    if (!dir.isValid())
-        return {};
-    QSaveFile copy(dir.filePath(QFileInfo(path).fileName()));
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
-        return {};
-    return copy.fileName();
 }
 
 } // namespace
@@ -75,16 +56,13 @@ pdf::PdfTheme ExporterBase::ensureFontsLoaded()
             QByteArray bytes = f.readAll();
             if (!looksLikeTrueType(bytes))
                 break; // loading stops at the first failure; the faces read so far stay
-            const QString file = pathForPdf(path, bytes);
-            if (file.isEmpty())
-                break;
             c.faces[i] = std::move(bytes);
-            c.paths[i] = file;
+            c.paths[i] = path;
         }
     }
-    if (!c.faces[0])
-        return {}; // all Helvetica
-    return {c.paths[0], c.faces[1] ? c.paths[1] : QString(), c.faces[2] ? c.paths[2] : QString()};
+    // Without a face Helvetica stands in, as far as it can: a text it cannot print fails the
+    // document with the reason instead of coming out with "?" for letters.
+    return {c.paths[0], c.paths[1], c.paths[2], true};
 }
 
 QFuture<pdf::PdfTheme> ExporterBase::pdfTheme()

@@ -24,7 +24,8 @@ public:
     static QString formatMonth(QDate date);
 
     // Loads the fonts once (a document started meanwhile waits for them), then the theme:
-    // Roboto where its faces loaded, Helvetica for the rest and for missing characters.
+    // Roboto where its faces loaded, Helvetica for the rest and for missing characters; a
+    // letter that only a face which did not load could print fails the document.
     static QFuture<pdf::PdfTheme> pdfTheme();
     // The bytes of the loaded regular and bold faces, or nothing.
     static std::optional<QByteArray> cachedFont();

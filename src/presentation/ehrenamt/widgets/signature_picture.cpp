@@ -2,17 +2,21 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/chosen_file.h"
+#include "formats/picture/cmyk_jpeg_reader.h"
 #include "formats/picture/picture_check.h"
 #include "formats/picture/picture_metadata.h"
 #include "formats/picture/png_reduced_reader.h"
+#include "formats/picture/srgb_transform.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 namespace velun {
@@ -109,28 +113,76 @@ QImage reducedPng(const QByteArray& bytes, QSize size)
 }
 
 // The colours as a colour-managed viewer shows them: the pixels are turned into sRGB by the
-// file's profile, since the stored picture carries none and the form and the preview draw its
-// numbers as sRGB. True when the picture carried a profile other than sRGB; a profile the
-// toolkit cannot read (a table-based one, grey or CMYK) leaves the pixels as they are.
+// file's profile (RGB or grey; CMYK pictures are read by cmykJpegInSrgb), since the stored
+// picture carries none and the form and the preview draw its numbers as sRGB. True when the
+// picture carried a profile other than sRGB; one that does not read, or that describes other
+// pixels than the picture has, leaves them as they are.
 bool turnIntoSrgb(QImage& image, const QByteArray& profile)
 {
     if (profile.isEmpty())
         return false;
-    const QColorSpace space = QColorSpace::fromIccProfile(profile);
-    if (space == QColorSpace(QColorSpace::SRgb))
+    if (QColorSpace::fromIccProfile(profile) == QColorSpace(QColorSpace::SRgb))
         return false;
-    // The toolkit also takes a grey profile for an RGB one; the header says which it is.
-    const bool rgbProfile = profile.size() >= 20 && profile.mid(16, 4) == "RGB ";
     const QImage::Format f = image.format();
-    if (!space.isValid() || !rgbProfile || f == QImage::Format_Grayscale8 || f == QImage::Format_Grayscale16
-        || f == QImage::Format_Mono || f == QImage::Format_MonoLSB)
+    const bool grayPixels = f == QImage::Format_Grayscale8 || f == QImage::Format_Grayscale16
+        || f == QImage::Format_Mono || f == QImage::Format_MonoLSB;
+    // A grey picture with transparency is read as ARGB, its three colours alike.
+    const bool grayProfile = SrgbTransform::spaceOf(profile) == SrgbTransform::Space::Gray;
+    if (grayPixels && !grayProfile)
         return true;
-    // Qt 6.4 turns a palette's colours wrongly; the pixels themselves it turns right.
-    if (f == QImage::Format_Indexed8)
-        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    image.setColorSpace(space);
-    image.convertToColorSpace(QColorSpace::SRgb);
+    const auto transform
+        = SrgbTransform::make(profile, grayProfile ? SrgbTransform::Input::Gray : SrgbTransform::Input::Argb);
+    if (!transform)
+        return true;
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    std::vector<quint32> row(std::size_t(image.width()));
+    std::vector<uchar> grays(std::size_t(image.width()));
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        if (grayProfile) {
+            for (int x = 0; x < image.width(); ++x)
+                grays[std::size_t(x)] = uchar(qGray(line[x]));
+            transform->convert(grays.data(), line, image.width());
+        } else {
+            std::copy(line, line + image.width(), row.begin());
+            transform->convert(row.data(), line, image.width());
+        }
+    }
     return true;
+}
+
+// A JPEG in CMYK with its profile, in sRGB: Qt's reader would mix its inks into RGB by a rule
+// of thumb that no profile can correct afterwards. Null where the picture is no such JPEG.
+QImage cmykJpegInSrgb(const QByteArray& jpeg, const QByteArray& profile)
+{
+    if (SrgbTransform::spaceOf(profile) != SrgbTransform::Space::Cmyk)
+        return {};
+    const std::optional<CmykPicture> cmyk = readCmykJpeg(jpeg, signaturePictureSide);
+    if (!cmyk)
+        return {};
+    const auto transform = SrgbTransform::make(
+        profile, cmyk->inverted ? SrgbTransform::Input::InvertedCmyk : SrgbTransform::Input::Cmyk);
+    if (!transform)
+        return {};
+    QImage image(cmyk->width, cmyk->height, QImage::Format_RGB32);
+    if (image.isNull())
+        throw notMade();
+    image.fill(Qt::black);
+    for (int y = 0; y < image.height(); ++y)
+        transform->convert(cmyk->pixels.data() + std::size_t(y) * std::size_t(cmyk->width) * 4,
+                           reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+    return image;
+}
+
+// Turned as QImageReader turns a picture by its EXIF orientation.
+QImage turned(const QImage& image, QImageIOHandler::Transformations t)
+{
+    if (t == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    QImage out = image.mirrored(t & QImageIOHandler::TransformationMirror, t & QImageIOHandler::TransformationFlip);
+    if (t & QImageIOHandler::TransformationRotate90)
+        out = out.transformed(QTransform().rotate(90));
+    return out;
 }
 
 } // namespace
@@ -171,7 +223,11 @@ QByteArray signaturePngFromFile(const PickedFile& file)
         throw damaged();
     const bool shrink = header.isValid() && storedSize(header) != header;
     QImage image;
-    if (format == "png" && shrink && sixteenBits(reader.imageFormat())) {
+    bool recoloured = false;
+    if (format == "jpeg" && !(image = cmykJpegInSrgb(bytes, profile)).isNull()) {
+        image = turned(image, reader.transformation());
+        recoloured = true;
+    } else if (format == "png" && shrink && sixteenBits(reader.imageFormat())) {
         image = reducedPng(bytes, header);
     } else {
         if (shrink) {
@@ -188,7 +244,8 @@ QByteArray signaturePngFromFile(const PickedFile& file)
         throw tooManyPixels(image.size());
     if (storedSize(image.size()) != image.size())
         image = image.scaled(storedSize(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const bool recoloured = turnIntoSrgb(image, profile);
+    if (!recoloured)
+        recoloured = turnIntoSrgb(image, profile);
     // A PNG that is its pixels alone and needs no change is kept byte for byte.
     if (format == "png" && !beyondPixels && !recoloured && !shrink
         && reader.transformation() == QImageIOHandler::TransformationNone && image.size() == header)

@@ -195,6 +195,33 @@ TEST(EhrenamtExporter, EditableFormDrawsLongValuesWholeInTheirFields)
     EXPECT_EQ(test::runTool("/usr/bin/qpdf", {"--check", path}).exitCode, 0);
 }
 
+// The longest double names with several first names stand whole in the name field, below 6 pt
+// where they must, in the field's own picture and where a viewer draws it anew.
+TEST(EhrenamtExporter, EditableFormDrawsLongDoubleNamesWhole)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"Anna-Lena Maria Theresia", "Hohenzollern-Sigmaringen-Wittgenstein"},
+        {"Anna-Katharina Elisabeth", "Schwarzenberger-Hohenzollern-Wittelsbach"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = EhrenamtExporter::buildPdf(roboto(), "Kassiererin", february(), c.first, c.last,
+            "OG Nord", std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+        const QList<test::PdfFieldDrawing> fields = test::readFieldDrawings(write(bytes, "ehrenamt-double-names"));
+        if (fields.isEmpty())
+            GTEST_SKIP() << "pypdf or poppler-utils missing";
+        const QStringList faults = test::fieldsNotDrawnWhole(fields);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        ASSERT_EQ(fields.first().name, "f0");
+        EXPECT_EQ(fields.first().value, QString::fromUtf8(c.last) + ", " + QString::fromUtf8(c.first));
+        EXPECT_LT(fields.first().defaultSize, 6) << c.last;
+        EXPECT_EQ(fields.first().defaultSize, fields.first().pictureSize) << c.last;
+    }
+}
+
 TEST(EhrenamtExporter, LongReasonsStayOnOneLineAndTheFormOnOnePage)
 {
     // 31 days, each with a reason of 230 characters: "d01w01 d01w02 ..." (day, word).

@@ -75,17 +75,14 @@ TEST(ExporterBase, FontsLoadOnceAndStopAtTheFirstFailure)
     EXPECT_FALSE(theme.italicFontFile.isEmpty());
 }
 
-// The faces come from the program itself: they reach the PDF library as files of a private
-// folder, and every face with its letters beyond Latin-1 lands in the document.
+// The faces come from the program itself, not from the folder it was built in, and every face
+// with its letters beyond Latin-1 lands in the document.
 TEST(ExporterBase, CompiledInFacesServeEveryDocument)
 {
     ExporterBase::setFontDirectoryForTesting(u":/fonts"_s);
     const pdf::PdfTheme theme = ExporterBase::pdfTheme().result();
-    for (const QString& file : {theme.regularFontFile, theme.boldFontFile, theme.italicFontFile}) {
-        EXPECT_TRUE(QFileInfo(file).isNativePath()) << file.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : {theme.regularFontFile, theme.boldFontFile, theme.italicFontFile})
         EXPECT_FALSE(file.startsWith(QStringLiteral(VELUN_ASSETS_DIR))) << file.toStdString();
-    }
     const QString fonts = fontsOf(theme);
     for (const char* face : {"Roboto-Regular", "Roboto-Bold", "Roboto-Italic"})
         EXPECT_TRUE(QRegularExpression(u"\\+%1 +CID TrueType +Identity-H +yes"_s.arg(QLatin1String(face))).match(fonts).hasMatch())

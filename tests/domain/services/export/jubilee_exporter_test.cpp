@@ -370,6 +370,7 @@ TEST(Formblatt21, LongNamesStandWholeInTheirFields)
     const QString reason = u"Velun-Mitgliedschaft 25 Jahre"_s;
     const QList<Formblatt21Row> rows{
         {u"Anna-Katharina Elisabeth"_s, u"Schwarzenberger-Hohenzollern-Wittelsbach"_s, u"01.04.1999"_s, reason},
+        {u"Anna-Lena Maria Theresia"_s, u"Hohenzollern-Sigmaringen-Wittgenstein"_s, u"03.05.1999"_s, reason},
         {u"Thị Thu Hương"_s, u"Nguyễn-Brzęczyszczykiewicz"_s, u"15.09.1999"_s, reason},
         {u"Małgorzata Bożena"_s, u"Wiśniewska-Brzęczyszczykiewicz"_s, u"02.01.1999"_s, reason},
         {u"Gülşen İpek"_s, u"Kahramanmaraşlıoğlu-Öztürk"_s, u"30.06.1999"_s, reason},
@@ -386,13 +387,11 @@ TEST(Formblatt21, LongNamesStandWholeInTheirFields)
     for (const auto& f : fields)
         byName.insert(f.name, f);
     ASSERT_EQ(byName.size(), 2 + rows.size() * 5);
-    // At 6 pt "Schwarzenberger-Hohenzollern-Wittelsbach" is still wider than the name field: it
-    // is drawn at the smallest size and stays cut; every other value stands whole.
-    EXPECT_EQ(byName.value(u"name_1"_s).defaultSize, 6);
-    QList<test::PdfFieldDrawing> fitting = fields;
-    fitting.removeIf([](const test::PdfFieldDrawing& f) { return f.name == u"name_1"_s; });
-    const QStringList faults = test::fieldsNotDrawnWhole(fitting);
+    // Even the longest double names stand whole, below 6 pt where they must.
+    const QStringList faults = test::fieldsNotDrawnWhole(fields);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_LT(byName.value(u"name_1"_s).defaultSize, 6);
+    EXPECT_LT(byName.value(u"name_5"_s).defaultSize, 6);
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QString n = QString::number(4 * r);
         EXPECT_EQ(byName.value(u"vorname_"_s + n).value, rows[r].firstName);
@@ -400,12 +399,12 @@ TEST(Formblatt21, LongNamesStandWholeInTheirFields)
     }
     for (const auto& f : fields) {
         EXPECT_EQ(f.defaultSize, f.pictureSize) << f.name.toStdString();
-        EXPECT_GE(f.defaultSize, 6) << f.name.toStdString();
+        EXPECT_GE(f.defaultSize, 4) << f.name.toStdString();
     }
     EXPECT_LT(byName.value(u"vorname_0"_s).defaultSize, 10);
-    EXPECT_LT(byName.value(u"name_5"_s).defaultSize, 10);
-    EXPECT_EQ(byName.value(u"vorname_20"_s).defaultSize, 10);
-    EXPECT_EQ(byName.value(u"name_21"_s).defaultSize, 10);
+    EXPECT_LT(byName.value(u"name_9"_s).defaultSize, 10);
+    EXPECT_EQ(byName.value(u"vorname_24"_s).defaultSize, 10);
+    EXPECT_EQ(byName.value(u"name_25"_s).defaultSize, 10);
     EXPECT_EQ(byName.value(u"ortsgruppe"_s).defaultSize, 10);
     EXPECT_EQ(byName.value(u"eintritt_2_dm"_s).defaultSize, 8);
     EXPECT_EQ(byName.value(u"eintritt_2_y"_s).defaultSize, 8);

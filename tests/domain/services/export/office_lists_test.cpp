@@ -1,7 +1,9 @@
 #include "domain/services/export/board_exporter.h"
 #include "domain/services/delegation_export_service.h"
 #include "domain/services/export/committee_exporter.h"
+#include "domain/services/column_mapping_service.h"
 #include "domain/services/export/exporter_base.h"
+#include "domain/services/export/member_list_exporter.h"
 #include "ordinary_members.h"
 #include "printed_text.h"
 #include "python_tools.h"
@@ -10,6 +12,8 @@
 #include "test_support.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -405,4 +409,70 @@ TEST(CommitteeLists, StrikeLeaderTableAndWorkbook)
               (QStringList{u"# Streikleiter"_s, u"fill FF5722 bold True"_s, u"Vorname|Nachname|Notizen|Telefon|Email"_s,
                            u"Eva|Lang|Standort Nord|0171 22 33|eva@example.org"_s, u"Tom|Roth|||tom@velun.example"_s,
                            u"|77|||"_s}));
+}
+
+// The PDF fonts come from the program itself and are embedded from memory: with no temporary
+// folder to be had, a member list and a call list still embed every face they use and print
+// Turkish and Polish names right. Without the faces, a name Helvetica cannot print stops the
+// document, and the message says why.
+TEST(OfficeLists, PdfFontsNeedNoTemporaryFolder)
+{
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    // /proc takes no new folder or file, not even from root, as a read-only file system; a
+    // missing folder would not do, as Qt then takes the root folder instead.
+    qputenv("TMPDIR", "/proc");
+    ASSERT_FALSE(QTemporaryDir().isValid());
+
+    const QList<MemberData> members {person(u"Ayşe"_s, u"Yılmaz"_s), person(u"Małgorzata"_s, u"Brzęczyszczykiewicz"_s),
+                                     person(u"Łukasz"_s, u"Żółkiewski"_s)};
+    const QStringList names {u"Ayşe"_s, u"Yılmaz"_s, u"Małgorzata"_s, u"Brzęczyszczykiewicz"_s, u"Łukasz"_s,
+                             u"Żółkiewski"_s};
+    const FieldLabels& labels = ColumnMappingService::stammdatenFieldLabels();
+    const QStringList keys {u"firstName"_s, u"lastName"_s, u"city"_s};
+    DelegateData delegate;
+    delegate.name = u"Gülşen Şahin"_s;
+    const DelegationExportService calls([] { return QDateTime(QDate(2025, 3, 7), QTime(9, 0)); });
+    using F = DelegationExportField;
+    const auto write = [&] {
+        return std::pair {MemberListExporter().exportMembersToPdf(members, keys, labels),
+                          calls.exportAsPdf({}, delegate, u"Velun Manager"_s, {F::name, F::mobile}, members)};
+    };
+
+    ExporterBase::setFontDirectoryForTesting(u":/fonts"_s);
+    auto [memberList, callList] = write();
+    const std::pair<const char*, QByteArray> documents[] = {{"member list", memberList.result()},
+                                                            {"call list", callList.result()}};
+    for (const auto& [what, pdf] : documents) {
+        SCOPED_TRACE(what);
+        const QString path = writeTemp(pdf, u"pdf"_s);
+        const test::PythonRun fonts = test::runTool(u"/usr/bin/pdffonts"_s, {path});
+        const QStringList lines = QString::fromUtf8(fonts.out).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        ASSERT_FALSE(lines.isEmpty()) << "poppler-utils missing";
+        for (const QString& line : lines) {
+            // name, type, encoding, then "emb sub uni object generation".
+            const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+            ASSERT_GE(columns.size(), 5) << line.toStdString();
+            EXPECT_EQ(columns[columns.size() - 5], u"yes"_s) << line.toStdString();
+        }
+        const QString text = QString::fromUtf8(test::runTool(u"/usr/bin/pdftotext"_s, {path, u"-"_s}).out);
+        for (const QString& name : names)
+            EXPECT_TRUE(text.contains(name)) << name.toStdString() << "\n" << text.toStdString();
+    }
+
+    ExporterBase::setFontDirectoryForTesting(test::freshDir(u"office_lists_no_fonts"_s));
+    std::tie(memberList, callList) = write();
+    for (QFuture<QByteArray>* future : {&memberList, &callList}) {
+        try {
+            future->result();
+            ADD_FAILURE() << "a document without its fonts was written";
+        } catch (const ExportException& e) {
+            // The first letter Helvetica lacks is named: the order of the rows decides which.
+            static const QRegularExpression reason(u"^Das PDF wurde nicht erstellt: Die eingebaute Schrift konnte "
+                                                   u"nicht geladen werden, und ohne sie lässt sich „[şıęłŁŻ]“ nicht "
+                                                   u"drucken\\.$"_s);
+            EXPECT_TRUE(reason.match(QString::fromUtf8(e.what())).hasMatch()) << e.what();
+        }
+    }
+    ExporterBase::setFontDirectoryForTesting(u":/fonts"_s);
+    qputenv("TMPDIR", tmpdir);
 }
