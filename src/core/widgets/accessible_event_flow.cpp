@@ -28,6 +28,10 @@ constexpr int kBurst = 8;
 constexpr qint64 kListenerQuietMs = 1000;
 // A screen reader that asked nothing for this long is not working through anything.
 constexpr qint64 kListenerGoneMs = 5000;
+// Told this many events since the screen reader was last seen idle, it may be far behind (on a
+// busy machine, seconds behind the keys typed): a notification waits until it has caught up.
+// With fewer, it keeps up.
+constexpr int kBacklog = 50;
 // A notification waits no longer than this for its window and for quiet: the user may have
 // gone to another program, or a tool keeps asking. A screen reader on a busy machine was seen
 // ten seconds behind the keys typed into a file dialog.
@@ -160,6 +164,7 @@ private:
     QList<QPair<QPointer<QWidget>, QAccessible::Event>> shows_; // shown or hidden in this turn
     QList<QPointer<QWidget>> caughtUp_; // held widgets shown again in this turn
     bool showsQueued_ = false;
+    int owed_ = 0; // events told since the screen reader was last seen idle
     QList<Waiting> waiting_;
     QTimer gate_;
 };
@@ -176,6 +181,9 @@ void handle(QAccessibleEvent* event)
 
 void Flow::send(QAccessibleEvent* event)
 {
+    if (steadyMs() - lastRequest.load() >= kListenerQuietMs)
+        owed_ = 0;
+    ++owed_;
     const qint64 now = clock_.elapsed();
     recent_.push_back(now);
     while (!recent_.empty() && recent_.front() < now - kQuietMs)
@@ -380,7 +388,9 @@ bool Flow::settled(QObject* notification)
     const qint64 now = clock_.elapsed();
     while (!recent_.empty() && recent_.front() < now - kQuietMs)
         recent_.pop_front();
-    return int(recent_.size()) < kBurst && sinceRequest >= kListenerQuietMs;
+    if (sinceRequest >= kListenerQuietMs)
+        owed_ = 0;
+    return int(recent_.size()) < kBurst && owed_ < kBacklog;
 }
 
 void Flow::openGate()

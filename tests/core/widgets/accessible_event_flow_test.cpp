@@ -152,7 +152,7 @@ TEST(AccessibleEventFlow, MessageHeardOnceTheWindowHasTheKeyboardAndTheRestIsOut
     noteListenerRequest();
     const int mark = reader.mark();
     tellMessage(w.front, QStringLiteral("PDF exportiert"));
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 60; ++i)
         w.front->setAccessibleName(QStringLiteral("Vorne %1").arg(i));
     processEventsUntil([] { return false; }, 200);
     EXPECT_FALSE(told(reader.heardSince(mark), QAccessible::ObjectShow).contains(QStringLiteral("PDF exportiert")));
