@@ -419,6 +419,11 @@ def custom_field(run):
     save = run.wait_find(run.named("PUSH_BUTTON", "Speichern"), "(Speichern in the editor)")
     run.focus(task, save, "Speichern")
     _, heard, start = run.press(task, ["Return"], lambda line: "push button" in line, "the focus after Speichern")
+    # The message comes once Orca has caught up with the dialog closing.
+    try:
+        run.speech.wait(start, lambda line: "gespeichert" in line, "the save of the custom field", timeout=10)
+    except Failure:
+        pass
     run.speech.settle()
     heard = run.speech.since(start)
     run.record[-1] = (task, "Return", heard)
@@ -864,8 +869,11 @@ def fields(run):
     run.expect(task, any(re.search(r"mitglieder_og_[0-9-]+\.pdf(?!\w)", line) for line in heard),
                "the save dialog's proposed name was heard as %s" % quoted(heard))
     run.tell(task, "the save dialog opening: %s" % quoted(heard))
+    start = run.speech.settle()
     run.keys("Escape")
     run.wait_active(reader.APP_NAME, "(after the save dialog)")
+    # Cancelled, and told so once Orca has caught up with the dialog closing.
+    run.speech.wait(start, lambda line: "Export abgebrochen" in line, "'Export abgebrochen'", timeout=15)
     go_home(run, task)
 
 
@@ -875,7 +883,15 @@ def search_hint(run):
     task = "search_hint"
     search = open_member_list(run, task)
     # "Z" still finds members ("Vollzeit", "Teilzeit"); from "Zi" on no one is found.
+    start = run.speech.mark()
     heard = type_into(run, task, search, "Zimmer", "the search field", delay=150)
+    # The hint comes once Orca has caught up with the keys.
+    try:
+        run.speech.wait(start, lambda line: "Keine Ergebnisse" in line, "the hint 'Keine Ergebnisse'", timeout=10)
+    except Failure:
+        pass
+    run.speech.settle()
+    heard = run.speech.since(start)
     notifications = [line for line in heard if line.startswith("notification")]
     run.expect(task, all("Keine Ergebnisse" in line for line in notifications),
                "a notification without its words was spoken while typing: %s" % quoted(heard))
@@ -1128,7 +1144,8 @@ def acknowledge(run):
     run.speech.settle()
     button = listen(run, task, ["Right"], lambda line: "quittieren" in line, "the button of %s" % names[0])
     run.tell(task, "Right on the first member: %s" % quoted(button))
-    done = listen(run, task, ["Return"], lambda line: names[1] in line, "the member after %s" % names[0])
+    done = listen(run, task, ["Return"], lambda line: "quittiert" in line and names[0] in line,
+                  "acknowledging %s" % names[0])
     run.tell(task, "Return on the button: %s" % quoted(done))
     run.expect(task, any("quittiert" in line and names[0] in line for line in done),
                "acknowledging %s was not heard: %s" % (names[0], quoted(done)))
