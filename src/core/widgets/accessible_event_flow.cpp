@@ -33,9 +33,8 @@ constexpr qint64 kListenerGoneMs = 5000;
 // With fewer, it keeps up.
 constexpr int kBacklog = 50;
 // A notification waits no longer than this for its window and for quiet: the user may have
-// gone to another program, or a tool keeps asking. A screen reader on a busy machine was seen
-// ten seconds behind the keys typed into a file dialog.
-constexpr qint64 kLongestWaitMs = 30000;
+// gone to another program, or another tool keeps asking.
+constexpr qint64 kLongestWaitMs = 8000;
 
 qint64 steadyMs()
 {
@@ -324,9 +323,12 @@ void Flow::showOrHide(QWidget* widget, QAccessible::Event type)
     for (qsizetype i = 0; i < shows_.size(); ++i) {
         if (shows_[i].first != widget)
             continue;
-        // Shown and hidden again (or the other way) in one go: nothing changed for a listener.
-        if (shows_[i].second != type)
+        // Shown and hidden again in one go: nothing a listener could have met. Hidden and shown
+        // again: it shows anew (with what changed meanwhile), which the listener reads again.
+        if (shows_[i].second == QAccessible::ObjectShow && type == QAccessible::ObjectHide)
             shows_.removeAt(i);
+        else
+            shows_[i].second = type;
         return;
     }
     shows_.append({ widget, type });
@@ -344,6 +346,11 @@ void Flow::queueShows()
 void Flow::sendShows()
 {
     showsQueued_ = false;
+    // What changed while hidden first: a listener reads a node as it shows.
+    for (const QPointer<QWidget>& widget : std::exchange(caughtUp_, {})) {
+        if (widget)
+            catchUp(widget);
+    }
     const auto shows = std::exchange(shows_, {});
     for (const auto& [widget, type] : shows) {
         if (!widget || widget->isVisible() != (type == QAccessible::ObjectShow))
@@ -353,10 +360,6 @@ void Flow::sendShows()
             continue;
         QAccessibleEvent event(widget, type);
         send(&event);
-    }
-    for (const QPointer<QWidget>& widget : std::exchange(caughtUp_, {})) {
-        if (widget)
-            catchUp(widget);
     }
 }
 

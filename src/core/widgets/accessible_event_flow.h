@@ -8,7 +8,8 @@ namespace velun {
 // - a control that is not showing (a screen behind another, a page not chosen) tells nothing; a
 //   new name, description or state it got meanwhile is told when it shows again;
 // - a name or description is told only when it differs from the one told before;
-// - a control shown and hidden again (or hidden and shown) in one go tells neither;
+// - a control shown and hidden again in one go tells neither; one hidden and shown again tells
+//   only that it shows;
 // - a notification (a message, an outcome, a hint) is told once its window has the keyboard, the
 //   events before it have settled and the screen reader has stopped asking about them (it may be
 //   seconds behind on a busy machine), so that it comes after them and not among them.

@@ -105,8 +105,8 @@ TEST(AccessibleEventFlow, NameToldOnlyWhenItChanged)
     }
 }
 
-// A control shown and hidden again (or hidden and shown) before the window is drawn has not
-// changed for a listener; one that stays shown is told so.
+// A control shown and hidden again before the window is drawn was never there for a listener;
+// one hidden and shown again is told once that it shows; one that stays shown is told so.
 TEST(AccessibleEventFlow, ShownAndHiddenInOneGoTellsNothing)
 {
     ScreenReader reader;
@@ -121,7 +121,7 @@ TEST(AccessibleEventFlow, ShownAndHiddenInOneGoTellsNothing)
     w.front->hide();
     w.front->show();
     processEventsUntil([] { return false; }, 100);
-    EXPECT_EQ(told(reader.heardSince(mark), QAccessible::ObjectShow), QStringList());
+    EXPECT_EQ(told(reader.heardSince(mark), QAccessible::ObjectShow), QStringList { QStringLiteral("Vorne") });
 
     const int again = reader.mark();
     spinner->show();
