@@ -62,9 +62,19 @@ The tasks, in the order they run (--only picks some):
                 "Variable einfügen" after it is a Tab stop whose menu inserts a variable by keys.
   marks         A member changed since the last import is heard with its mark; the board's
                 "Ämter-Historie" buttons say whose history they open.
+  first_import_busy
+                The first import from the welcome page (its members removed and F5 before each),
+                the path typed at 30 ms a key, three times while every core of the machine is
+                busy: "Aus Dateiname erkannt" and "Import erfolgreich" are heard each time. Says
+                how many events Orca got in the 3 s after Return, and whether it was flooded.
+  pdf_export_busy
+                The member list's "Liste exportieren" as PDF, "Speichern" pressed in the real
+                save dialog, three times while every core is busy: the file is a PDF and "PDF
+                exportiert" is heard each time.
 """
 
 import argparse
+import datetime
 import os
 import re
 import shutil
@@ -81,7 +91,7 @@ PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
 TASKS = ["settings", "dropdown", "custom_field", "board", "review", "card", "page_tabs", "acknowledge", "reopened_import",
          "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told", "picker_and_counts", "recorded",
-         "filter_tick", "templates", "marks"]
+         "filter_tick", "templates", "marks", "first_import_busy", "pdf_export_busy"]
 # The tasks that need the request, the card's member and the changes of fill_review_and_changes.
 NEEDS_REVIEW_AND_CHANGES = {"review", "card", "page_tabs", "acknowledge", "marks"}
 
@@ -421,6 +431,11 @@ def custom_field(run):
     save = run.wait_find(run.named("PUSH_BUTTON", "Speichern"), "(Speichern in the editor)")
     run.focus(task, save, "Speichern")
     _, heard, start = run.press(task, ["Return"], lambda line: "push button" in line, "the focus after Speichern")
+    # The message comes once Orca has caught up with the dialog closing.
+    try:
+        run.speech.wait(start, lambda line: "gespeichert" in line, "the save of the custom field", timeout=10)
+    except Failure:
+        pass
     run.speech.settle()
     heard = run.speech.since(start)
     run.record[-1] = (task, "Return", heard)
@@ -866,8 +881,11 @@ def fields(run):
     run.expect(task, any(re.search(r"mitglieder_og_[0-9-]+\.pdf(?!\w)", line) for line in heard),
                "the save dialog's proposed name was heard as %s" % quoted(heard))
     run.tell(task, "the save dialog opening: %s" % quoted(heard))
+    start = run.speech.settle()
     run.keys("Escape")
     run.wait_active(reader.APP_NAME, "(after the save dialog)")
+    # Cancelled, and told so once Orca has caught up with the dialog closing.
+    run.speech.wait(start, lambda line: "Export abgebrochen" in line, "'Export abgebrochen'", timeout=15)
     go_home(run, task)
 
 
@@ -877,7 +895,15 @@ def search_hint(run):
     task = "search_hint"
     search = open_member_list(run, task)
     # "Z" still finds members ("Vollzeit", "Teilzeit"); from "Zi" on no one is found.
+    start = run.speech.mark()
     heard = type_into(run, task, search, "Zimmer", "the search field", delay=150)
+    # The hint comes once Orca has caught up with the keys.
+    try:
+        run.speech.wait(start, lambda line: "Keine Ergebnisse" in line, "the hint 'Keine Ergebnisse'", timeout=10)
+    except Failure:
+        pass
+    run.speech.settle()
+    heard = run.speech.since(start)
     notifications = [line for line in heard if line.startswith("notification")]
     run.expect(task, all("Keine Ergebnisse" in line for line in notifications),
                "a notification without its words was spoken while typing: %s" % quoted(heard))
@@ -1401,7 +1427,8 @@ def acknowledge(run):
     run.speech.settle()
     button = listen(run, task, ["Right"], lambda line: "quittieren" in line, "the button of %s" % names[0])
     run.tell(task, "Right on the first member: %s" % quoted(button))
-    done = listen(run, task, ["Return"], lambda line: names[1] in line, "the member after %s" % names[0])
+    done = listen(run, task, ["Return"], lambda line: "quittiert" in line and names[0] in line,
+                  "acknowledging %s" % names[0])
     run.tell(task, "Return on the button: %s" % quoted(done))
     run.expect(task, any("quittiert" in line and names[0] in line for line in done),
                "acknowledging %s was not heard: %s" % (names[0], quoted(done)))
@@ -1458,6 +1485,184 @@ def reopened_import(run):
                "the import screen opened again without the outcome")
     run.expect(task, not any("notification" in line and "Import erfolgreich" in line for line in again),
                "the old outcome was spoken as news: %s" % quoted(again))
+    go_home(run, task)
+
+
+class BusyCores:
+    """Every core of the machine kept busy beside the program, as on a machine that builds or
+    renders meanwhile: one shell loop a core, ended by their ids when the block ends."""
+
+    def __enter__(self):
+        self.loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL) for _ in range(os.cpu_count() or 1)]
+        return self
+
+    def __exit__(self, *_):
+        for loop in self.loops:
+            loop.kill()
+        for loop in self.loops:
+            loop.wait()
+
+
+class EventCount:
+    """The accessibility events Orca received from the moment it is made, read from its log: how
+    many came in the first `seconds`, and whether Orca was flooded (it drops what a program
+    says then)."""
+
+    EVENT = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - EVENT MANAGER: \S+ for \[")
+    DELUGE = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - EVENT MANAGER: DELUGE!")
+
+    def __init__(self, speech):
+        self.path = speech.path
+        self.offset = os.path.getsize(self.path)
+        now = datetime.datetime.now()
+        self.start = now.hour * 3600 + now.minute * 60 + now.second + now.microsecond / 1e6
+
+    def count(self, seconds=3.0):
+        with open(self.path, encoding="utf-8", errors="replace") as f:
+            f.seek(self.offset)
+            lines = f.read().split("\n")
+
+        def at(m):
+            return int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+
+        events = [at(m) - self.start for m in map(self.EVENT.match, lines) if m]
+        deluges = [m for m in map(self.DELUGE.match, lines) if m]
+        within = sum(1 for t in events if -0.5 <= t <= seconds)
+        return within, len(events), len(deluges)
+
+
+def outcome_heard(run, task, start, texts, what, timeout=25):
+    """Waits until Orca has spoken every one of `texts` since `start`; one not heard within
+    `timeout` is a failure of the task, which goes on."""
+    try:
+        run.speech.wait(start, lambda line: all(any(text in l for l in run.speech.since(start)) for text in texts),
+                        what, timeout=timeout)
+    except Failure as e:
+        run.expect(task, False, str(e))
+
+
+def to_welcome(run, task):
+    """A store without members, as at the very first start: the home screen, refreshed by F5,
+    shows its welcome page with "CSV Import"."""
+    import sqlite3
+    store = os.path.join(run.env["HOME"], "Documents", "harnwick_manager.sqlite")
+    with sqlite3.connect(store, timeout=10) as db:
+        for table in ("members", "member_changes", "import_records", "member_stat_snapshots"):
+            db.execute("DELETE FROM %s" % table)
+    go_home(run, task)
+    menu = run.wait_find(run.named("PUSH_BUTTON", "Menü öffnen"), "(the menu button)")
+    run.focus(task, menu, "Menü öffnen")
+    deadline = time.monotonic() + 20
+    while run.find(run.named("PUSH_BUTTON", "CSV Import")) is None:
+        if time.monotonic() > deadline:
+            raise Failure("the home screen did not show its welcome page after F5")
+        run.keys("F5")
+        end = time.monotonic() + 2
+        while time.monotonic() < end and run.find(run.named("PUSH_BUTTON", "CSV Import")) is None:
+            run.alive("(the welcome page)")
+            time.sleep(0.05)
+
+
+def first_import_busy(run):
+    """The first import from the welcome page, by keys, the path typed fast into the file dialog
+    while every core is busy: what the file name tells and the import's outcome are heard, three
+    times over."""
+    task = "first_import_busy"
+    for number in (1, 2, 3):
+        path = os.path.join(run.work, "2024%02d15_OG Nord_all.csv" % number)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(";".join(MEMBER_HEADERS) + "\n")
+            for i in range(30):
+                f.write(";".join(["F%d" % i, "Nachname %d" % i, "Vorname %d" % i] + [""] * (len(MEMBER_HEADERS) - 3))
+                        + "\n")
+        to_welcome(run, task)
+        start_import = run.wait_find(run.named("PUSH_BUTTON", "CSV Import"), "(CSV Import on the welcome page)")
+        run.focus(task, start_import, "CSV Import")
+        run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
+        pick = run.wait_find(run.named("PUSH_BUTTON", "CSV-Datei auswählen"), "(CSV-Datei auswählen)")
+        run.focus(task, pick, "CSV-Datei auswählen")
+        run.press(task, ["Return"], lambda line: "Dateiname" in line or "dialog" in line, "the file dialog")
+        field = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Dateiname:",
+                              "(the file dialog's name field)")
+        if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
+            run.focus(task, field, "Dateiname:")
+        with BusyCores():
+            start = run.speech.settle()
+            subprocess.run(["xdotool", "type", "--delay", "30", path], env=run.env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 15
+            while field.queryText().getText(0, -1) != path:
+                run.alive("(typing the path)")
+                if time.monotonic() > deadline:
+                    raise Failure("the typed path reads %r in Dateiname:" % field.queryText().getText(0, -1))
+                time.sleep(0.05)
+            run.record.append((task, "(typed %r into 'Dateiname:' at 30 ms a key)" % path, run.speech.since(start)))
+            start = run.speech.mark()
+            events = EventCount(run.speech)
+            run.keys("Return")
+            outcome_heard(run, task, start, ["Aus Dateiname erkannt", "Import erfolgreich"],
+                          "the file name's reading and the outcome of import %d" % number)
+            run.wait_find(run.named("PUSH_BUTTON", "Fertig"), "(the outcome of import %d)" % number, timeout=30)
+            run.speech.settle()
+        heard = run.speech.since(start)
+        run.record.append((task, "Return", heard))
+        within, total, deluges = events.count()
+        run.tell(task, "import %d, Return in the file dialog: %s" % (number, quoted(heard)))
+        run.tell(task, "import %d: %d accessibility events in the 3 s after Return, %d until Orca was quiet, "
+                 "%d times flooded" % (number, within, total, deluges))
+        run.wait_active(reader.APP_NAME, "(after import %d)" % number)
+        done = run.wait_find(run.named("PUSH_BUTTON", "Fertig"), "(Fertig)")
+        run.focus(task, done, "Fertig")
+        run.press(task, ["Return"], lambda line: "push button" in line, "the focus after Fertig")
+    go_home(run, task)
+
+
+def pdf_export_busy(run):
+    """The member list's export as PDF through the real save dialog, "Speichern" pressed while
+    every core is busy: the file is written and "PDF exportiert" is heard, three times over."""
+    task = "pdf_export_busy"
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
+                         and (n.name == "Mitglieder" or n.name.startswith("Mitglieder, ")), "(the tile Mitglieder)")
+    run.focus(task, tile, "the tile Mitglieder")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Suche" in line, "the member list")
+    export = run.wait_find(run.named("PUSH_BUTTON", "Liste exportieren"), "(Liste exportieren)")
+    run.focus(task, export, "Liste exportieren")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "Export" in line, "the export screen")
+    pdf = run.wait_find(run.named("RADIO_BUTTON", "PDF"), "(the choice PDF)")
+    run.focus(task, pdf, "the choice PDF")
+    run.press(task, ["space"], lambda line: "selected" in line or "checked" in line, "the choice PDF taken")
+    for number in (1, 2, 3):
+        target = os.path.join(run.work, "liste_%d.pdf" % number)
+        save = run.wait_find(run.named("PUSH_BUTTON", "Als PDF exportieren"), "(Als PDF exportieren)")
+        run.focus(task, save, "Als PDF exportieren")
+        run.press(task, ["Return"], lambda line: ".pd" in line, "the save dialog", timeout=30)
+        field = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Dateiname:",
+                              "(the save dialog's name field)")
+        field.queryEditableText().setTextContents(target)
+        button = run.wait_find(run.named("PUSH_BUTTON", "Speichern"), "(Speichern in the save dialog)")
+        run.focus(task, button, "Speichern")
+        with BusyCores():
+            start = run.speech.mark()
+            events = EventCount(run.speech)
+            run.keys("Return")
+            outcome_heard(run, task, start, ["PDF exportiert"], "'PDF exportiert' (export %d)" % number)
+            deadline = time.monotonic() + 30
+            while not os.path.exists(target):
+                run.alive("(the PDF written)")
+                if time.monotonic() > deadline:
+                    raise Failure("export %d wrote no %s" % (number, target))
+                time.sleep(0.05)
+            run.speech.settle()
+        heard = run.speech.since(start)
+        run.record.append((task, "Return", heard))
+        within, total, deluges = events.count()
+        run.tell(task, "export %d, Return on Speichern: %s" % (number, quoted(heard)))
+        run.tell(task, "export %d: %d accessibility events in the 3 s after Return, %d until Orca was quiet, "
+                 "%d times flooded" % (number, within, total, deluges))
+        with open(target, "rb") as f:
+            run.expect(task, f.read(5) == b"%PDF-", "export %d wrote no PDF to %s" % (number, target))
+        run.wait_active(reader.APP_NAME, "(after export %d)" % number)
     go_home(run, task)
 
 

@@ -1,5 +1,7 @@
 #include "core/widgets/accessibility_bus.h"
 
+#include "core/widgets/accessible_event_flow.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -225,6 +227,7 @@ QString ModalActionGuard::introspect(const QString& path) const
 
 bool ModalActionGuard::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
+    noteListenerRequest();
     if (const Change* change = changeOf(message); change && isBehindModalDialog(interfaceAt(message.path()))) {
         if (message.isReplyRequired())
             connection.send(change->answersDone ? message.createReply(false) : message.createReply());

@@ -1,6 +1,7 @@
 #include "core/widgets/accessible_interfaces.h"
 
 #include "core/widgets/accessibility_bus.h"
+#include "core/widgets/accessible_event_flow.h"
 #include "core/widgets/application_filter.h"
 
 #include <QAbstractButton>
@@ -810,6 +811,7 @@ void installAccessibleInterfaces()
     installApplicationFilterOnce<ChosenTabTelling>(app, "velunChosenTabTelling");
     installApplicationFilterOnce<KeyboardMenus>(app, "velunKeyboardMenus");
     guardActionsBehindDialogs();
+    installAccessibleEventFlow();
 }
 
 void installAccessibleFactory(QAccessible::InterfaceFactory factory)

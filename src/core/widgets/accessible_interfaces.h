@@ -28,6 +28,7 @@ namespace velun {
 //   it run by run reads it to its last character;
 // - while a modal dialog is open, the windows behind it take no action from assistive tools
 //   (see accessibility_bus.h);
+// - what is told reaches a screen reader that is busy: see accessible_event_flow.h;
 // - a tab bar that takes the focus says which of its tabs is chosen.
 void installAccessibleInterfaces();
 
