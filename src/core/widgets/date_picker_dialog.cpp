@@ -160,7 +160,9 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn) {
+        // A key can reach the grid before its focus-in does (a window not yet active): the
+        // arrows then move from the chosen day too.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress) {
             QItemSelectionModel* selection = days_->selectionModel();
             const QModelIndexList chosen = selection->selectedIndexes();
             if (!selection->currentIndex().isValid() && !chosen.isEmpty())
