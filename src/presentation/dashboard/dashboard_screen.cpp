@@ -348,7 +348,7 @@ void DashboardScreen::rebuild()
         if (!members.errorMessage().isEmpty())
             message += QStringLiteral(": ") + members.errorMessage();
         next = new ErrorView(message,
-            [this] { readAgain(container_, memberCountProvider); }, pages_);
+            [this] { refresh(); }, pages_);
     } else if (!members.hasData()) {
         state_ = QStringLiteral("loading");
         next = new LoadingIndicator(QStringLiteral("Lade Dashboard..."), pages_);

@@ -208,8 +208,9 @@ TEST(DashboardScreen, TheBirthdayCardComesBackOnceAHeldStoreIsFree)
     ASSERT_NE(view, nullptr);
     QTest::mouseClick(view->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "content"; }));
-    EXPECT_TRUE(test::processEventsUntil([&] { return birthdaysShown(screen) || birthdayError(screen); }, 20000));
-    EXPECT_TRUE(birthdaysShown(screen)) << "the birthday card still fails";
+    // The card that failed stands until the new one is built: wait for the names themselves.
+    EXPECT_TRUE(test::processEventsUntil([&] { return birthdaysShown(screen); }, 20000))
+        << "the birthday card still fails";
 
     // Held while the settings are read again (a change elsewhere): the card fails with them, and
     // its own retry brings it back.
@@ -220,8 +221,8 @@ TEST(DashboardScreen, TheBirthdayCardComesBackOnceAHeldStoreIsFree)
     release.release();
     test::await(holding);
     QTest::mouseClick(birthdayError(screen)->retryButton(), Qt::LeftButton);
-    EXPECT_TRUE(test::processEventsUntil([&] { return birthdaysShown(screen) || birthdayError(screen); }, 20000));
-    EXPECT_TRUE(birthdaysShown(screen)) << "the birthday card still fails";
+    EXPECT_TRUE(test::processEventsUntil([&] { return birthdaysShown(screen); }, 20000))
+        << "the birthday card still fails";
 }
 
 TEST(DashboardScreen, TilesAndCountsPerModeAndTheSwitch)
