@@ -1000,9 +1000,16 @@ def told(run):
 def close_dialogs(run, task):
     """Escape, each time until one dialog fewer shows, until none is left."""
     def dialogs():
-        return sum(1 for i in range(run.app.childCount) if run.app.getChildAtIndex(i) is not None
-                   and run.app.getChildAtIndex(i).getRole() == run.pyatspi.ROLE_DIALOG
-                   and run.app.getChildAtIndex(i).getState().contains(run.pyatspi.STATE_SHOWING))
+        count = 0
+        for i in range(run.app.childCount):
+            try:  # a window that closes while it is read is gone from the bridge
+                child = run.app.getChildAtIndex(i)
+                if child is not None and child.getRole() == run.pyatspi.ROLE_DIALOG \
+                        and child.getState().contains(run.pyatspi.STATE_SHOWING):
+                    count += 1
+            except Exception:
+                continue
+        return count
     for _ in range(6):
         open_now = dialogs()
         if not open_now:
