@@ -96,15 +96,7 @@ def inside_bus(args):
         app = reader.find_app(pyatspi, time.monotonic() + 60, alive)
 
         def wait_for(test, what, root=None, timeout=15.0):
-            deadline = time.monotonic() + timeout
-            while True:
-                alive(what)
-                found = reader.find_showing(pyatspi, root or app, test, 40)
-                if found is not None:
-                    return found
-                if time.monotonic() > deadline:
-                    raise reader.Failure("no %s within %.0f s" % (what, timeout))
-                time.sleep(0.05)
+            return reader.wait_showing(pyatspi, root or app, test, what, alive, timeout)
 
         def press(node):
             action = node.queryAction()

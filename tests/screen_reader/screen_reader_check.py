@@ -1177,6 +1177,19 @@ def find_showing(pyatspi, root, test, max_depth):
     return find_node(pyatspi, root, test, max_depth, showing=True)
 
 
+def wait_showing(pyatspi, root, test, what, alive, timeout=15.0):
+    """The first showing node below root that passes test, waited for while the program lives."""
+    deadline = time.monotonic() + timeout
+    while True:
+        alive(what)
+        found = find_showing(pyatspi, root, test, 40)
+        if found is not None:
+            return found
+        if time.monotonic() > deadline:
+            raise Failure("no %s within %.0f s" % (what, timeout))
+        time.sleep(0.05)
+
+
 def find_node(pyatspi, root, test, max_depth, showing=False):
     """The first node below `root` (breadth first, only through showing ones when `showing`)
     that passes `test`."""
