@@ -324,13 +324,17 @@ TEST(BoardScreens, KeyboardComesBackToTheHistoryButtonAfterAnEntryWasAdded)
     ASSERT_TRUE(processEventsUntil([&] { return history->isAncestorOf(QApplication::focusWidget()); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(processEventsUntil([&] { return !open || !open->isVisible(); }));
-    QToolButton* target = nullptr;
-    for (BoardMemberCard* card : board->cards()) {
-        if (card->entry().boardMember.memberId == QStringLiteral("2"))
-            target = card->historyButton();
-    }
-    ASSERT_NE(target, nullptr);
-    EXPECT_TRUE(processEventsUntil([&] { return o.h.window()->isActiveWindow() && QApplication::focusWidget() == target; }))
+    // The board may be built once more after the dialog closed: look for the button anew each time.
+    const auto target = [&]() -> QWidget* {
+        for (BoardMemberCard* card : board->cards()) {
+            if (card->entry().boardMember.memberId == QStringLiteral("2"))
+                return card->historyButton();
+        }
+        return nullptr;
+    };
+    EXPECT_TRUE(processEventsUntil([&] {
+        return o.h.window()->isActiveWindow() && target() && QApplication::focusWidget() == target();
+    }))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
 }
 
