@@ -505,13 +505,8 @@ def board(run):
     go_home(run, task)
 
 
-def put_member_file(run, task, path, typed=False):
-    """From "Datenverwaltung": "CSV Import — Stammdaten", "CSV-Datei auswählen", and `path` in the
-    file dialog's name field, not yet confirmed: typed with keys as a user types it when `typed`
-    (the dialog's completion list opens meanwhile), else set through the field's text."""
-    entry = run.wait_find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten"), "(CSV Import — Stammdaten)")
-    run.focus(task, entry, "CSV Import — Stammdaten")
-    run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
+def file_name_field(run, task):
+    """From an import screen: "CSV-Datei auswählen", then the file dialog's name field with the keyboard."""
     pick = run.wait_find(run.named("PUSH_BUTTON", "CSV-Datei auswählen"), "(CSV-Datei auswählen)")
     run.focus(task, pick, "CSV-Datei auswählen")
     run.press(task, ["Return"], lambda line: "Dateiname" in line or "dialog" in line, "the file dialog")
@@ -519,6 +514,17 @@ def put_member_file(run, task, path, typed=False):
                           "(the file dialog's name field)")
     if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
         run.focus(task, field, "Dateiname:")
+    return field
+
+
+def put_member_file(run, task, path, typed=False):
+    """From "Datenverwaltung": "CSV Import — Stammdaten", "CSV-Datei auswählen", and `path` in the
+    file dialog's name field, not yet confirmed: typed with keys as a user types it when `typed`
+    (the dialog's completion list opens meanwhile), else set through the field's text."""
+    entry = run.wait_find(run.named("PUSH_BUTTON", starts="CSV Import — Stammdaten"), "(CSV Import — Stammdaten)")
+    run.focus(task, entry, "CSV Import — Stammdaten")
+    run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
+    field = file_name_field(run, task)
     if not typed:
         field.queryEditableText().setTextContents(path)
         return
@@ -1587,13 +1593,7 @@ def first_import_busy(run):
         start_import = run.wait_find(run.named("PUSH_BUTTON", "CSV Import"), "(CSV Import on the welcome page)")
         run.focus(task, start_import, "CSV Import")
         run.press(task, ["Return"], lambda line: "Zurück" in line or "CSV-Datei auswählen" in line, "the import screen")
-        pick = run.wait_find(run.named("PUSH_BUTTON", "CSV-Datei auswählen"), "(CSV-Datei auswählen)")
-        run.focus(task, pick, "CSV-Datei auswählen")
-        run.press(task, ["Return"], lambda line: "Dateiname" in line or "dialog" in line, "the file dialog")
-        field = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Dateiname:",
-                              "(the file dialog's name field)")
-        if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
-            run.focus(task, field, "Dateiname:")
+        field = file_name_field(run, task)
         with BusyCores():
             start = run.speech.settle()
             subprocess.run(["xdotool", "type", "--delay", "30", path], env=run.env, check=True,
