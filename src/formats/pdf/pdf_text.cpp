@@ -579,15 +579,8 @@ public:
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {
         const auto ls = lines(ctx, width);
-        if (!marker_.isEmpty() && !ls.empty()) {
-            const TextStyle& style = spans_.isEmpty() ? TextStyle{} : spans_.first().style;
-            RichText m{{marker_, style}};
-            auto markerLines = layoutText(ctx, m, indent_);
-            TextLine ml = markerLines.front();
-            ml.height = ls.front().height;
-            ml.size = ls.front().size;
-            paintLine(ctx, ml, x, top, indent_, Align::Left);
-        }
+        if (!ls.empty())
+            paintMarker(ctx, x, top, ls.front());
         double y = top;
         for (const auto& l : ls) {
             paintLine(ctx, l, x + indent_, y, width - indent_, align_);
@@ -616,13 +609,8 @@ private:
         double measure(LayoutContext&, double) const override { return line_.height; }
         void paint(LayoutContext& ctx, double x, double top, double width) const override
         {
-            if (first_ && !p_->marker_.isEmpty()) {
-                const TextStyle& style = p_->spans_.isEmpty() ? TextStyle{} : p_->spans_.first().style;
-                auto ml = layoutText(ctx, RichText{{p_->marker_, style}}, p_->indent_).front();
-                ml.height = line_.height;
-                ml.size = line_.size;
-                paintLine(ctx, ml, x, top, p_->indent_, Align::Left);
-            }
+            if (first_)
+                p_->paintMarker(ctx, x, top, line_);
             paintLine(ctx, line_, x + p_->indent_, top, width - p_->indent_, p_->align_);
         }
 
@@ -635,6 +623,23 @@ private:
     std::vector<TextLine> lines(LayoutContext& ctx, double width) const
     {
         return layoutText(ctx, spans_, std::max(1.0, width - indent_));
+    }
+
+    // The bullet or number before the first line, as high as that line.
+    void paintMarker(LayoutContext& ctx, double x, double top, const TextLine& first) const
+    {
+        if (marker_.isEmpty())
+            return;
+        // A laid-out line points at the styles of its text, so the marker's text lives until
+        // its line is painted.
+        const RichText marker{{marker_, spans_.isEmpty() ? TextStyle{} : spans_.first().style}};
+        const std::vector<TextLine> markerLines = layoutText(ctx, marker, indent_);
+        if (markerLines.empty())
+            return;
+        TextLine ml = markerLines.front();
+        ml.height = first.height;
+        ml.size = first.size;
+        paintLine(ctx, ml, x, top, indent_, Align::Left);
     }
 
     RichText spans_;
