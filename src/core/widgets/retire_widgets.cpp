@@ -15,6 +15,20 @@ void retireWidget(QWidget* widget)
     widget->deleteLater();
 }
 
+bool replaceAndRetire(QLayout* layout, QWidget* old, QWidget* fresh)
+{
+    if (!layout)
+        return false;
+    // The layout hands back the item that held `old`; it is ours to delete.
+    QLayoutItem* item = layout->replaceWidget(old, fresh);
+    if (!item)
+        return false;
+    delete item;
+    old->hide();
+    old->deleteLater();
+    return true;
+}
+
 void retireLayoutItems(QLayout* layout)
 {
     if (!layout)

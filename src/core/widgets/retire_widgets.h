@@ -10,6 +10,10 @@ namespace velun {
 // sending. Prefer updating a widget in place; this is for what really goes.
 void retireWidget(QWidget* widget);
 
+// Puts `fresh` in the place of `old` in `layout` and retires `old`; false (and nothing changed)
+// when `old` is not in `layout`.
+bool replaceAndRetire(QLayout* layout, QWidget* old, QWidget* fresh);
+
 // Empties `layout` (and the layouts inside it) that way.
 void retireLayoutItems(QLayout* layout);
 

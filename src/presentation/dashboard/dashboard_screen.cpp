@@ -280,13 +280,12 @@ void DashboardScreen::updateCard(const QString& id)
         return;
     QWidget* card = buildCard(id, container_.read(activeViewProvider), false);
     QLayout* holder = old->parentWidget() ? old->parentWidget()->layout() : nullptr;
-    if (!holder || !holder->replaceWidget(old, card)) {
+    if (!replaceAndRetire(holder, old, card)) {
         delete card;
         scheduleRebuild();
         return;
     }
     blocks_.insert(id, card);
-    retireWidget(old);
     // The new card joined the end of the window's Tab order; Tab goes through the screen as drawn.
     chainLayoutStops(layout());
 }

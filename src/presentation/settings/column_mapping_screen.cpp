@@ -8,6 +8,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/expansion_tile.h"
 #include "core/widgets/loading_indicator.h"
+#include "core/widgets/retire_widgets.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/import_service_providers.h"
@@ -235,8 +236,7 @@ void ColumnMappingScreen::buildRows(Section& s)
     // A new box of rows replaces the old one whole (a reset may change the fields).
     QWidget* old = s.rows;
     s.rows = new QWidget(s.tile->body());
-    s.tile->bodyLayout()->replaceWidget(old, s.rows);
-    old->deleteLater();
+    replaceAndRetire(s.tile->bodyLayout(), old, s.rows);
     s.edits.clear();
     s.pickers.clear();
 
