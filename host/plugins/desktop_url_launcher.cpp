@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -29,6 +30,21 @@ struct Run {
     QByteArray output;
 };
 
+// The desktop helpers that have not ended yet, held in this one place: each is let go here once
+// it has ended or failed to start. Never freed, so that one still running when the program ends
+// is neither ended with it (an opener may stay with the program it started) nor lost.
+QSet<QProcess*>& runningHelpers()
+{
+    static auto* running = new QSet<QProcess*>;
+    return *running;
+}
+
+void letGo(QProcess* process)
+{
+    if (runningHelpers().remove(process))
+        process->deleteLater();
+}
+
 // Runs a desktop helper without waiting on the window's thread: its end, or the end of the
 // time watched, settles the future. `endLate` ends a helper that is still running then; any
 // other is left to run on (it is never ended with the program either).
@@ -45,6 +61,7 @@ QFuture<Run> watched(const QString& program, const QStringList& args, QProcess::
     };
     // No parent: it lives until the helper ends, however long after the answer that is.
     auto* process = new QProcess;
+    runningHelpers().insert(process);
     process->setProcessChannelMode(channels);
     process->setStandardInputFile(QProcess::nullDevice());
     auto* late = new QTimer(process);
@@ -55,13 +72,13 @@ QFuture<Run> watched(const QString& program, const QStringList& args, QProcess::
                          if (process->processChannelMode() != QProcess::ForwardedChannels)
                              run.output = process->readAllStandardOutput();
                          settle(run);
-                         process->deleteLater();
+                         letGo(process);
                      });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, settle](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         settle(Run{});
-        process->deleteLater();
+        letGo(process);
     });
     QObject::connect(late, &QTimer::timeout, process, [process, settle, endLate] {
         settle(Run{true, false, -1, {}});
