@@ -34,6 +34,17 @@ struct Release {
     void operator()(HyphenDict* d) const { pdf::hyphenation_cache::release(d); }
 };
 
+// Whether the bytes are taken as a kept file for `source`, or as states alone; what they make
+// is freed at once.
+bool taken(const QByteArray& bytes, const QByteArray& source)
+{
+    return std::unique_ptr<HyphenDict, Release>(pdf::hyphenation_cache::read(bytes, source)) != nullptr;
+}
+bool takenAsStates(const QByteArray& bytes)
+{
+    return std::unique_ptr<HyphenDict, Release>(pdf::hyphenation_cache::readStates(bytes)) != nullptr;
+}
+
 std::unique_ptr<HyphenDict, Free> libhyphen(const QByteArray& source)
 {
     return std::unique_ptr<HyphenDict, Free>(pdf::hyphenation_cache::parse(source));
@@ -135,19 +146,19 @@ TEST(PdfHyphenationCache, BrokenOrStaleFilesAreNotTaken)
         cases.append({"a byte changed", flipped});
     }
     for (const Case& c : cases)
-        EXPECT_EQ(pdf::hyphenation_cache::read(c.bytes, c.source), nullptr) << c.what;
+        EXPECT_FALSE(taken(c.bytes, c.source)) << c.what;
 
     // The states alone, malformed: counts beyond the bytes, states that lead nowhere.
     const QByteArray states = good.mid(44);
-    ASSERT_NE(pdf::hyphenation_cache::readStates(states), nullptr);
+    ASSERT_TRUE(takenAsStates(states));
     for (qsizetype cut = 0; cut < states.size(); cut += 7)
-        EXPECT_EQ(pdf::hyphenation_cache::readStates(states.left(cut)), nullptr) << cut;
+        EXPECT_FALSE(takenAsStates(states.left(cut))) << cut;
     QByteArray huge = states;
     // level flag, four limits, the count of no-hyphen strings and those strings ("-" and "'")
     const qsizetype stateCount = 1 + 4 + 4 + (4 + 1) + (4 + 1);
     const std::int32_t many = 40'000'000;
     huge.replace(stateCount, 4, QByteArray(reinterpret_cast<const char*>(&many), 4));
-    EXPECT_EQ(pdf::hyphenation_cache::readStates(huge), nullptr);
+    EXPECT_FALSE(takenAsStates(huge));
 
     // Through the program's own reading: a broken kept file is replaced by a good one.
     const QString dir = test::freshDir(u"hyphenation_cache"_s);
