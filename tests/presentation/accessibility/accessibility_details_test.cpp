@@ -574,8 +574,10 @@ TEST(AccessibilityDetails, HomeCardsKeepTheirPlaceInTheTabOrder)
     ASSERT_NE(card, nullptr);
     h.container().refresh(todayBirthdaysProvider);
     ASSERT_TRUE(processEventsUntil([&] { return home->block(QStringLiteral("card_birthdays")) != card; }));
-    card = home->block(QStringLiteral("card_birthdays"));
+    // The card may be built once more as its cell settles: the one that stays is looked for.
+    ASSERT_TRUE(processEventsUntil([&] { return !h.container().read(todayBirthdaysProvider).isLoading(); }));
     waitUntilLoaded(home);
+    card = home->block(QStringLiteral("card_birthdays"));
 
     home->searchButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(home->searchButton(), Qt::Key_Tab);
