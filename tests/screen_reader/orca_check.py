@@ -68,9 +68,9 @@ The tasks, in the order they run (--only picks some):
                 busy: "Aus Dateiname erkannt" and "Import erfolgreich" are heard each time. Says
                 how many events Orca got in the 3 s after Return, and whether it was flooded.
   pdf_export_busy
-                The member list's "Liste exportieren" as PDF, "Speichern" pressed in the real
-                save dialog, three times while every core is busy: the file is a PDF and "PDF
-                exportiert" is heard each time.
+                The member list's "Liste exportieren" as PDF, the file's name typed at 30 ms a
+                key into the real save dialog and Return, three times while every core is busy:
+                the file is a PDF and "PDF exportiert" is heard each time, and how long after.
 """
 
 import argparse
@@ -1577,6 +1577,19 @@ def to_welcome(run, task):
             time.sleep(0.05)
 
 
+def type_fast(run, field, text, what):
+    """Types `text` into `field`, which has the keyboard, at 30 ms a key as a user types who knows
+    what to type, and waits until the field holds it."""
+    subprocess.run(["xdotool", "type", "--delay", "30", text], env=run.env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 15
+    while field.queryText().getText(0, -1) != text:
+        run.alive("(typing %s)" % what)
+        if time.monotonic() > deadline:
+            raise Failure("%s typed reads %r" % (what, field.queryText().getText(0, -1)))
+        time.sleep(0.05)
+
+
 def first_import_busy(run):
     """The first import from the welcome page, by keys, the path typed fast into the file dialog
     while every core is busy: what the file name tells and the import's outcome are heard, three
@@ -1596,14 +1609,7 @@ def first_import_busy(run):
         field = file_name_field(run, task)
         with BusyCores():
             start = run.speech.settle()
-            subprocess.run(["xdotool", "type", "--delay", "30", path], env=run.env, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.monotonic() + 15
-            while field.queryText().getText(0, -1) != path:
-                run.alive("(typing the path)")
-                if time.monotonic() > deadline:
-                    raise Failure("the typed path reads %r in Dateiname:" % field.queryText().getText(0, -1))
-                time.sleep(0.05)
+            type_fast(run, field, path, "the path")
             run.record.append((task, "(typed %r into 'Dateiname:' at 30 ms a key)" % path, run.speech.since(start)))
             start = run.speech.mark()
             events = EventCount(run.speech)
@@ -1626,8 +1632,9 @@ def first_import_busy(run):
 
 
 def pdf_export_busy(run):
-    """The member list's export as PDF through the real save dialog, "Speichern" pressed while
-    every core is busy: the file is written and "PDF exportiert" is heard, three times over."""
+    """The member list's export as PDF through the real save dialog, the file's name typed fast
+    and Return pressed while every core is busy: the file is a PDF and "PDF exportiert" is heard,
+    three times over."""
     task = "pdf_export_busy"
     tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON
                          and (n.name == "Mitglieder" or n.name.startswith("Mitglieder, ")), "(the tile Mitglieder)")
@@ -1646,31 +1653,54 @@ def pdf_export_busy(run):
         run.press(task, ["Return"], lambda line: ".pd" in line, "the save dialog", timeout=30)
         field = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Dateiname:",
                               "(the save dialog's name field)")
-        field.queryEditableText().setTextContents(target)
-        button = run.wait_find(run.named("PUSH_BUTTON", "Speichern"), "(Speichern in the save dialog)")
-        run.focus(task, button, "Speichern")
+        if not field.getState().contains(run.pyatspi.STATE_FOCUSED):
+            run.focus(task, field, "Dateiname:")
         with BusyCores():
+            start = run.speech.settle()
+            # The proposed name goes as the user's first key replaces it.
+            run.keys("ctrl+a")
+            type_fast(run, field, target, "the file's name")
+            run.record.append((task, "(typed %r into 'Dateiname:' at 30 ms a key)" % target, run.speech.since(start)))
             start = run.speech.mark()
             events = EventCount(run.speech)
+            pressed = time.monotonic()
             run.keys("Return")
-            outcome_heard(run, task, start, ["PDF exportiert"], "'PDF exportiert' (export %d)" % number)
-            deadline = time.monotonic() + 30
-            while not os.path.exists(target):
-                run.alive("(the PDF written)")
-                if time.monotonic() > deadline:
-                    raise Failure("export %d wrote no %s" % (number, target))
-                time.sleep(0.05)
+            outcome_heard(run, task, start, ["PDF exportiert"], "'PDF exportiert' (export %d)" % number, timeout=45)
+            waited = time.monotonic() - pressed
+            written = pdf_pages(run, target, "(export %d written)" % number)
             run.speech.settle()
         heard = run.speech.since(start)
         run.record.append((task, "Return", heard))
         within, total, deluges = events.count()
-        run.tell(task, "export %d, Return on Speichern: %s" % (number, quoted(heard)))
-        run.tell(task, "export %d: %d accessibility events in the 3 s after Return, %d until Orca was quiet, "
-                 "%d times flooded" % (number, within, total, deluges))
-        with open(target, "rb") as f:
-            run.expect(task, f.read(5) == b"%PDF-", "export %d wrote no PDF to %s" % (number, target))
+        run.tell(task, "export %d, Return in the save dialog: %s" % (number, quoted(heard)))
+        run.tell(task, "export %d: 'PDF exportiert' %s %.1f s after Return; %d accessibility events in the 3 s "
+                 "after it, %d until Orca was quiet, %d times flooded"
+                 % (number, "heard" if any("PDF exportiert" in line for line in heard) else "not heard by", waited,
+                    within, total, deluges))
+        run.expect(task, written, "export %d wrote no PDF to %s" % (number, target))
         run.wait_active(reader.APP_NAME, "(after export %d)" % number)
     go_home(run, task)
+
+
+def pdf_pages(run, path, what, timeout=30):
+    """Whether `path` becomes a PDF that poppler reads with at least one page (the start of a
+    PDF where poppler is missing) within `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if os.path.exists(path):
+            if shutil.which("pdfinfo"):
+                info = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+                pages = re.search(r"^Pages:\s+(\d+)", info.stdout, re.M)
+                if info.returncode == 0 and pages and int(pages.group(1)) > 0:
+                    return True
+            else:
+                with open(path, "rb") as f:
+                    if f.read(5) == b"%PDF-":
+                        return True
+        if time.monotonic() > deadline:
+            return False
+        run.alive(what)
+        time.sleep(0.1)
 
 
 def fill_review_and_changes(store):

@@ -35,6 +35,10 @@ constexpr int kBacklog = 50;
 // A notification waits no longer than this for its window and for quiet: the user may have
 // gone to another program, or another tool keeps asking.
 constexpr qint64 kLongestWaitMs = 8000;
+// Only the screen reader still working through a backlog holds a notification back this long:
+// told it before catching up, the reader drops it among the rest, and on a busy machine it was
+// seen ten seconds behind keys typed fast. Not forever, as a tool may never stop asking.
+constexpr qint64 kLongestBacklogWaitMs = 30000;
 
 qint64 steadyMs()
 {
@@ -151,8 +155,11 @@ private:
     void showOrHide(QWidget* widget, QAccessible::Event type);
     void queueShows();
     void sendShows();
+    // Why a notification is not told yet.
+    enum class Hold { Nothing, Quiet, Backlog };
+
     void wait(QObject* notification);
-    bool settled(QObject* notification);
+    Hold holdBack(QObject* notification);
     void openGate();
 
     QElapsedTimer clock_;
@@ -377,23 +384,25 @@ void Flow::wait(QObject* notification)
 
 // A notification goes out once its window has the keyboard back, little else is being told and
 // the screen reader has caught up; at once where no screen reader asked anything lately.
-bool Flow::settled(QObject* notification)
+Flow::Hold Flow::holdBack(QObject* notification)
 {
     const qint64 sinceRequest = steadyMs() - lastRequest.load();
     if (lastRequest.load() == 0 || sinceRequest >= kListenerGoneMs)
-        return true;
+        return Hold::Nothing;
     auto* widget = qobject_cast<QWidget*>(notification);
     QWidget* window = widget ? widget->window() : nullptr;
     // The window itself, not a dialog over it (which isActiveWindow() counts as the window's).
     const QWidget* focus = QApplication::focusWidget();
     if (!window || QApplication::activeWindow() != window || !focus || focus->window() != window)
-        return false;
+        return Hold::Quiet;
     const qint64 now = clock_.elapsed();
     while (!recent_.empty() && recent_.front() < now - kQuietMs)
         recent_.pop_front();
+    if (int(recent_.size()) >= kBurst)
+        return Hold::Quiet;
     if (sinceRequest >= kListenerQuietMs)
         owed_ = 0;
-    return int(recent_.size()) < kBurst && owed_ < kBacklog;
+    return owed_ < kBacklog ? Hold::Nothing : Hold::Backlog;
 }
 
 void Flow::openGate()
@@ -403,8 +412,12 @@ void Flow::openGate()
         sendShows();
     while (!waiting_.isEmpty()) {
         const Waiting first = waiting_.first();
-        if (first.object && !settled(first.object) && clock_.elapsed() - first.since < kLongestWaitMs)
-            break;
+        if (first.object) {
+            const Hold hold = holdBack(first.object);
+            const qint64 waited = clock_.elapsed() - first.since;
+            if ((hold == Hold::Quiet && waited < kLongestWaitMs) || (hold == Hold::Backlog && waited < kLongestBacklogWaitMs))
+                break;
+        }
         waiting_.removeFirst();
         if (!first.object)
             continue;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -179,4 +180,57 @@ TEST(AccessibleEventFlow, MessageHeardOnceTheWindowHasTheKeyboardAndTheRestIsOut
             lastRename = i;
     }
     EXPECT_GT(message, lastRename);
+}
+
+// How long a message waits when what it waits for does not come: for its window a few seconds,
+// as the user may be in another program; for a screen reader that is still working through all
+// it was told much longer, as it would drop the message among the rest; but never for ever.
+TEST(AccessibleEventFlow, MessageWaitsLongerForAReaderBehindButNotForEver)
+{
+    const struct {
+        const char* what;
+        bool dialogStaysOpen;
+        int renames;
+        qint64 notBeforeMs;
+        qint64 byMs;
+    } cases[] = {
+        { "a dialog keeps the keyboard", true, 0, 7000, 12000 },
+        { "the reader stays behind", false, 60, 28000, 36000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenReader reader;
+        TwoPages w;
+        auto* dialog = new QDialog(w.window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAccessibleName(QStringLiteral("Speichern unter"));
+        auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+        dialog->resize(200, 100);
+        dialog->open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        ok->setFocus();
+        // A screen reader that keeps asking about what it was told.
+        QTimer asking;
+        QObject::connect(&asking, &QTimer::timeout, [] { noteListenerRequest(); });
+        asking.start(50);
+        noteListenerRequest();
+        const int mark = reader.mark();
+        QElapsedTimer clock;
+        clock.start();
+        tellMessage(w.front, QStringLiteral("PDF exportiert"));
+        for (int i = 0; i < c.renames; ++i)
+            w.front->setAccessibleName(QStringLiteral("Vorne %1").arg(i));
+        if (!c.dialogStaysOpen) {
+            dialog->accept();
+            w.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+            w.front->setFocus();
+        }
+        const auto heard = [&] {
+            return told(reader.heardSince(mark), QAccessible::ObjectShow).contains(QStringLiteral("PDF exportiert"));
+        };
+        ASSERT_TRUE(processEventsUntil(heard, int(c.byMs + 2000)));
+        EXPECT_GE(clock.elapsed(), c.notBeforeMs);
+        EXPECT_LE(clock.elapsed(), c.byMs);
+    }
 }
