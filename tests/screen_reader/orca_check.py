@@ -48,9 +48,10 @@ The tasks, in the order they run (--only picks some):
   search_hint   A name typed into the member search at a user's pace: "Keine Ergebnisse" is heard
                 once, as it becomes true, and no notification without words is spoken.
   picker_and_counts
-                A date picker's grid of days is heard with its month, year and chosen day, and no day
-                says it is focused while the typed field has the keyboard; "Import-Optionen" is heard
-                with the file's version and export date as it opens.
+                A date picker's days are heard by their whole dates, the chosen one as chosen and
+                today as today, as it opens and by the arrows (across a month's end), and no day
+                says it is focused while the typed field has the keyboard; "Import-Optionen" is
+                heard with the file's version and export date as it opens.
   told          "Alle" in "Export-Optionen" says how many options it chose; back from the dialog
                 the screen is not read out again and Tab moves; "Filter" says it opened; the menu
                 "Delegation" opens on its first entry; a day of the month without entry says so.
@@ -1030,6 +1031,16 @@ def close_dialogs(run, task):
     raise Failure("%s: the dialogs did not all close" % task)
 
 
+MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober", "November",
+          "Dezember"]
+WEEKDAYS = ["Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"]
+
+
+def spoken_date(day):
+    """A day as the date picker's days say it: "Sonntag, 13. Dezember 2026"."""
+    return "%s, %d. %s %d" % (WEEKDAYS[day.weekday()], day.day, MONTHS[day.month - 1], day.year)
+
+
 def picker_and_counts(run):
     task = "picker_and_counts"
     # The date picker of "Geburtstage im Zeitraum" > "Zeitraum wählen" > "Von:".
@@ -1041,14 +1052,31 @@ def picker_and_counts(run):
     run.press(task, ["Return"], lambda line: "Zeitraum" in line, "the dialog Zeitraum")
     start_field = run.wait_find(run.named("PUSH_BUTTON", starts="Von: "), "(Von:)")
     day, month, year = start_field.name[len("Von: "):].split(".")
-    months = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
-              "November", "Dezember"]
-    chosen = "%d. %s %s" % (int(day), months[int(month) - 1], year)
+    chosen_day = datetime.date(int(year), int(month), int(day))
+    today = datetime.date.today()
+    chosen = spoken_date(chosen_day)
     run.focus(task, start_field, "Von:")
     heard = hear_after(run, task, ["Return"], lambda line: chosen in line, "the picker with its chosen day")
     run.tell(task, "Return on %r: %s" % (start_field.name, quoted(heard)))
-    run.expect(task, any("%s %s" % (months[int(month) - 1], year) in line for line in heard),
-               "the picker opened without its month and year: %s" % quoted(heard))
+    run.expect(task, any(chosen in line and "gewählt" in line for line in heard),
+               "the picker opened without its chosen day as chosen: %s" % quoted(heard))
+    # Arrowing through the days, to today (the period starts in its month), three weeks on
+    # across the month's end, and back: each day is heard by its whole date, the one the
+    # keyboard is on as chosen (the picker takes it), today as today.
+    shown = chosen_day
+    for target in (chosen_day + datetime.timedelta(days=1), today, today + datetime.timedelta(days=21), chosen_day):
+        while shown != target:
+            weeks = (target - shown).days // 7 if abs((target - shown).days) >= 7 else 0
+            key, step = (("Down", 7) if weeks > 0 else ("Up", -7)) if weeks else \
+                (("Right", 1) if target > shown else ("Left", -1))
+            shown += datetime.timedelta(days=step)
+            words = spoken_date(shown)
+            heard = hear_after(run, task, [key], lambda line, words=words: words in line, "the day %s" % words)
+            run.tell(task, "%s in the days: %s" % (key, quoted(heard)))
+            said = [line for line in heard if words in line]
+            run.expect(task, bool(said) and all("gewählt" in line and ("heute" in line) == (shown == today)
+                                                for line in said),
+                       "%s to %s (today %s) was heard as %s" % (key, words, today, quoted(heard)))
     typed = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Datum (TT.MM.JJJJ)",
                           "(the typed date field)")
     run.focus(task, typed, "Datum (TT.MM.JJJJ)")
@@ -1059,8 +1087,8 @@ def picker_and_counts(run):
     run.expect(task, not focused, "while the typed field has the keyboard the days %r say they are focused" % focused)
     heard = hear_after(run, task, ["shift+Tab"], lambda line: "Kalender" in line or "table" in line, "back on the days")
     run.tell(task, "Shift+Tab from the typed field: %s" % quoted(heard))
-    run.expect(task, any(chosen in line for line in heard), "back on the days the chosen day was not heard: %s"
-               % quoted(heard))
+    run.expect(task, any(chosen in line and "gewählt" in line for line in heard),
+               "back on the days the chosen day was not heard: %s" % quoted(heard))
     close_dialogs(run, task)
     go_home(run, task)
 
