@@ -58,7 +58,8 @@ The tasks, in the order they run (--only picks some):
   recorded      Telefonliste: "Erreicht" in a member's sheet is heard as stored, and the keyboard is
                 back on the member's row, which reads the call.
   filter_tick   Member list, "Filter" > "Berufsgruppe": an option is heard as a check box with its
-                tick, and Space on it as "checked", again as "not checked".
+                tick, and Space on it as "checked", again as "not checked"; "Übernehmen" is heard
+                with the new number of members, once, and the keyboard is back on the filter.
   templates     "Vorlagen & Signatur": a salutation field is heard by its label and placeholder;
                 "Variable einfügen" after it is a Tab stop whose menu inserts a variable by keys.
   marks         A member changed since the last import is heard with its mark; the board's
@@ -1193,6 +1194,21 @@ def filter_tick(run):
         run.expect(task, bool(said) and all(("not checked" if "not checked" in line else "checked") == tick
                                             for line in said),
                    "Space on %r was not heard as %r: %s" % (first, tick, quoted(heard)))
+    # Taken with "Übernehmen": the new number of members is heard once, and the keyboard is back
+    # on the filter, which the list built anew.
+    listen(run, task, ["space"], lambda line: "checked" in line, "the tick of %r" % first)
+    tab_until(run, task, lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and "Übernehmen" in n.name,
+              "Übernehmen", most=6)
+    run.speech.settle()
+    heard = listen(run, task, ["Return"], lambda line: re.search(r"\b\d+ Mitglieder\b", line) is not None,
+                   "the new number of members")
+    run.tell(task, "Return on Übernehmen: %s" % quoted(heard))
+    counts = [line for line in heard if re.search(r"\b\d+ Mitglieder\b", line)]
+    run.expect(task, len(counts) == 1, "the new number of members was heard %d times: %s" % (len(counts), quoted(heard)))
+    now = focused_node(run)
+    run.expect(task, now is not None and now.name == "Berufsgruppe" and any("Berufsgruppe" in line for line in heard),
+               "after Übernehmen the keyboard is on %r, heard as %s, not on the filter Berufsgruppe"
+               % (now.name if now else None, quoted(heard)))
     go_home(run, task)
 
 
