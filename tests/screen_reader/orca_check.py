@@ -60,8 +60,9 @@ The tasks, in the order they run (--only picks some):
   filter_tick   Member list, "Filter" > "Berufsgruppe": an option is heard as a check box with its
                 tick, and Space on it as "checked", again as "not checked"; "Übernehmen" is heard
                 with the new number of members, once, and the keyboard is back on the filter.
-  templates     "Vorlagen & Signatur": a salutation field is heard by its label and placeholder;
-                "Variable einfügen" after it is a Tab stop whose menu inserts a variable by keys.
+  templates     "Vorlagen & Signatur": a salutation field and the signature (of many lines) are
+                heard by their labels and placeholders; "Variable einfügen" after each is a Tab
+                stop whose menu inserts a variable by keys.
   marks         A member changed since the last import is heard with its mark; the board's
                 "Ämter-Historie" buttons say whose history they open.
   first_import_busy
@@ -1231,27 +1232,7 @@ def templates(run):
                "the salutation field was not heard by its label: %s" % quoted(heard))
     run.expect(task, any("Sehr geehrter Herr" in line for line in heard),
                "the salutation field's placeholder was not heard: %s" % quoted(heard))
-    before = field.queryText().getText(0, -1)
-    _, start = tab_until(run, task, lambda n: True, "the stop after the salutation")
-    run.speech.settle()
-    heard = run.speech.since(start)
-    run.record[-1] = (task, "Tab", heard)
-    run.tell(task, "Tab after the salutation: %s" % quoted(heard))
-    button = focused_node(run)
-    run.expect(task, button is not None and button.name == "Variable einfügen"
-               and any("Variable einfügen" in line for line in heard),
-               "Tab after the salutation field went to %r, heard as %s, not to 'Variable einfügen'"
-               % (button.name if button else None, quoted(heard)))
-    if button is not None and button.name == "Variable einfügen":
-        menu = listen(run, task, ["Return"], lambda line: line.strip() != "return", "the menu of variables")
-        run.tell(task, "Return on Variable einfügen: %s" % quoted(menu))
-        back = listen(run, task, ["Return"], lambda line: "Anrede Männlich" in line, "the field again")
-        run.tell(task, "Return on the first variable: %s" % quoted(back))
-        after = field.queryText().getText(0, -1)
-        run.expect(task, after != before and "{{" in after,
-                   "the variable chosen by keys was not inserted: %r before, %r after" % (before, after))
-        run.expect(task, field.getState().contains(run.pyatspi.STATE_FOCUSED),
-                   "after choosing a variable the keyboard is not back in the field")
+    insert_by_keys(run, task, field, "Anrede Männlich", "the salutation")
     # A template of many lines, empty: its label and its placeholder.
     block = run.wait_find(run.named("PUSH_BUTTON", "Signatur"), "(the block Signatur)")
     run.focus(task, block, "Signatur")
@@ -1263,7 +1244,36 @@ def templates(run):
     run.tell(task, "Tab onto the signature: %s" % quoted(heard))
     run.expect(task, any("Signatur" in line for line in heard) and any("Template eingeben" in line for line in heard),
                "the signature field was not heard by its label and placeholder: %s" % quoted(heard))
+    insert_by_keys(run, task, focused_node(run), "Signatur", "the signature")
     go_home(run, task)
+
+
+def insert_by_keys(run, task, field, name, what):
+    """From the template field `field` (named `name`, with the keyboard), Tab reaches its
+    "Variable einfügen", whose menu inserts its first variable by Return and gives the keyboard
+    back to the field."""
+    before = field.queryText().getText(0, -1)
+    _, start = tab_until(run, task, lambda n: True, "the stop after %s" % what)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab after %s: %s" % (what, quoted(heard)))
+    button = focused_node(run)
+    run.expect(task, button is not None and button.name == "Variable einfügen"
+               and any("Variable einfügen" in line for line in heard),
+               "Tab after %s went to %r, heard as %s, not to 'Variable einfügen'"
+               % (what, button.name if button else None, quoted(heard)))
+    if button is None or button.name != "Variable einfügen":
+        return
+    menu = listen(run, task, ["Return"], lambda line: line.strip() != "return", "the menu of variables")
+    run.tell(task, "Return on Variable einfügen after %s: %s" % (what, quoted(menu)))
+    back = listen(run, task, ["Return"], lambda line: name in line, "%s again" % what)
+    run.tell(task, "Return on the first variable: %s" % quoted(back))
+    after = field.queryText().getText(0, -1)
+    run.expect(task, after != before and "{{" in after,
+               "the variable chosen by keys was not inserted into %s: %r before, %r after" % (what, before, after))
+    run.expect(task, field.getState().contains(run.pyatspi.STATE_FOCUSED),
+               "after choosing a variable the keyboard is not back in %s" % what)
 
 
 def add_board(store):
