@@ -48,18 +48,21 @@ The tasks, in the order they run (--only picks some):
   search_hint   A name typed into the member search at a user's pace: "Keine Ergebnisse" is heard
                 once, as it becomes true, and no notification without words is spoken.
   picker_and_counts
-                A date picker's grid of days is heard with its month, year and chosen day, and no day
-                says it is focused while the typed field has the keyboard; "Import-Optionen" is heard
-                with the file's version and export date as it opens.
+                A date picker's days are heard by their whole dates, the chosen one as chosen and
+                today as today, as it opens and by the arrows (across a month's end), and no day
+                says it is focused while the typed field has the keyboard; "Import-Optionen" is
+                heard with the file's version and export date as it opens.
   told          "Alle" in "Export-Optionen" says how many options it chose; back from the dialog
                 the screen is not read out again and Tab moves; "Filter" says it opened; the menu
                 "Delegation" opens on its first entry; a day of the month without entry says so.
   recorded      Telefonliste: "Erreicht" in a member's sheet is heard as stored, and the keyboard is
                 back on the member's row, which reads the call.
   filter_tick   Member list, "Filter" > "Berufsgruppe": an option is heard as a check box with its
-                tick, and Space on it as "checked", again as "not checked".
-  templates     "Vorlagen & Signatur": a salutation field is heard by its label and placeholder;
-                "Variable einfügen" after it is a Tab stop whose menu inserts a variable by keys.
+                tick, and Space on it as "checked", again as "not checked"; "Übernehmen" is heard
+                with the new number of members, once, and the keyboard is back on the filter.
+  templates     "Vorlagen & Signatur": a salutation field and the signature (of many lines) are
+                heard by their labels and placeholders; "Variable einfügen" after each is a Tab
+                stop whose menu inserts a variable by keys.
   marks         A member changed since the last import is heard with its mark; the board's
                 "Ämter-Historie" buttons say whose history they open.
   first_import_busy
@@ -1030,6 +1033,16 @@ def close_dialogs(run, task):
     raise Failure("%s: the dialogs did not all close" % task)
 
 
+MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober", "November",
+          "Dezember"]
+WEEKDAYS = ["Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"]
+
+
+def spoken_date(day):
+    """A day as the date picker's days say it: "Sonntag, 13. Dezember 2026"."""
+    return "%s, %d. %s %d" % (WEEKDAYS[day.weekday()], day.day, MONTHS[day.month - 1], day.year)
+
+
 def picker_and_counts(run):
     task = "picker_and_counts"
     # The date picker of "Geburtstage im Zeitraum" > "Zeitraum wählen" > "Von:".
@@ -1041,14 +1054,31 @@ def picker_and_counts(run):
     run.press(task, ["Return"], lambda line: "Zeitraum" in line, "the dialog Zeitraum")
     start_field = run.wait_find(run.named("PUSH_BUTTON", starts="Von: "), "(Von:)")
     day, month, year = start_field.name[len("Von: "):].split(".")
-    months = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
-              "November", "Dezember"]
-    chosen = "%d. %s %s" % (int(day), months[int(month) - 1], year)
+    chosen_day = datetime.date(int(year), int(month), int(day))
+    today = datetime.date.today()
+    chosen = spoken_date(chosen_day)
     run.focus(task, start_field, "Von:")
     heard = hear_after(run, task, ["Return"], lambda line: chosen in line, "the picker with its chosen day")
     run.tell(task, "Return on %r: %s" % (start_field.name, quoted(heard)))
-    run.expect(task, any("%s %s" % (months[int(month) - 1], year) in line for line in heard),
-               "the picker opened without its month and year: %s" % quoted(heard))
+    run.expect(task, any(chosen in line and "gewählt" in line for line in heard),
+               "the picker opened without its chosen day as chosen: %s" % quoted(heard))
+    # Arrowing through the days, to today (the period starts in its month), three weeks on
+    # across the month's end, and back: each day is heard by its whole date, the one the
+    # keyboard is on as chosen (the picker takes it), today as today.
+    shown = chosen_day
+    for target in (chosen_day + datetime.timedelta(days=1), today, today + datetime.timedelta(days=21), chosen_day):
+        while shown != target:
+            weeks = (target - shown).days // 7 if abs((target - shown).days) >= 7 else 0
+            key, step = (("Down", 7) if weeks > 0 else ("Up", -7)) if weeks else \
+                (("Right", 1) if target > shown else ("Left", -1))
+            shown += datetime.timedelta(days=step)
+            words = spoken_date(shown)
+            heard = hear_after(run, task, [key], lambda line, words=words: words in line, "the day %s" % words)
+            run.tell(task, "%s in the days: %s" % (key, quoted(heard)))
+            said = [line for line in heard if words in line]
+            run.expect(task, bool(said) and all("gewählt" in line and ("heute" in line) == (shown == today)
+                                                for line in said),
+                       "%s to %s (today %s) was heard as %s" % (key, words, today, quoted(heard)))
     typed = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Datum (TT.MM.JJJJ)",
                           "(the typed date field)")
     run.focus(task, typed, "Datum (TT.MM.JJJJ)")
@@ -1059,8 +1089,8 @@ def picker_and_counts(run):
     run.expect(task, not focused, "while the typed field has the keyboard the days %r say they are focused" % focused)
     heard = hear_after(run, task, ["shift+Tab"], lambda line: "Kalender" in line or "table" in line, "back on the days")
     run.tell(task, "Shift+Tab from the typed field: %s" % quoted(heard))
-    run.expect(task, any(chosen in line for line in heard), "back on the days the chosen day was not heard: %s"
-               % quoted(heard))
+    run.expect(task, any(chosen in line and "gewählt" in line for line in heard),
+               "back on the days the chosen day was not heard: %s" % quoted(heard))
     close_dialogs(run, task)
     go_home(run, task)
 
@@ -1165,6 +1195,21 @@ def filter_tick(run):
         run.expect(task, bool(said) and all(("not checked" if "not checked" in line else "checked") == tick
                                             for line in said),
                    "Space on %r was not heard as %r: %s" % (first, tick, quoted(heard)))
+    # Taken with "Übernehmen": the new number of members is heard once, and the keyboard is back
+    # on the filter, which the list built anew.
+    listen(run, task, ["space"], lambda line: "checked" in line, "the tick of %r" % first)
+    tab_until(run, task, lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and "Übernehmen" in n.name,
+              "Übernehmen", most=6)
+    run.speech.settle()
+    heard = listen(run, task, ["Return"], lambda line: re.search(r"\b\d+ Mitglieder\b", line) is not None,
+                   "the new number of members")
+    run.tell(task, "Return on Übernehmen: %s" % quoted(heard))
+    counts = [line for line in heard if re.search(r"\b\d+ Mitglieder\b", line)]
+    run.expect(task, len(counts) == 1, "the new number of members was heard %d times: %s" % (len(counts), quoted(heard)))
+    now = focused_node(run)
+    run.expect(task, now is not None and now.name == "Berufsgruppe" and any("Berufsgruppe" in line for line in heard),
+               "after Übernehmen the keyboard is on %r, heard as %s, not on the filter Berufsgruppe"
+               % (now.name if now else None, quoted(heard)))
     go_home(run, task)
 
 
@@ -1187,27 +1232,7 @@ def templates(run):
                "the salutation field was not heard by its label: %s" % quoted(heard))
     run.expect(task, any("Sehr geehrter Herr" in line for line in heard),
                "the salutation field's placeholder was not heard: %s" % quoted(heard))
-    before = field.queryText().getText(0, -1)
-    _, start = tab_until(run, task, lambda n: True, "the stop after the salutation")
-    run.speech.settle()
-    heard = run.speech.since(start)
-    run.record[-1] = (task, "Tab", heard)
-    run.tell(task, "Tab after the salutation: %s" % quoted(heard))
-    button = focused_node(run)
-    run.expect(task, button is not None and button.name == "Variable einfügen"
-               and any("Variable einfügen" in line for line in heard),
-               "Tab after the salutation field went to %r, heard as %s, not to 'Variable einfügen'"
-               % (button.name if button else None, quoted(heard)))
-    if button is not None and button.name == "Variable einfügen":
-        menu = listen(run, task, ["Return"], lambda line: line.strip() != "return", "the menu of variables")
-        run.tell(task, "Return on Variable einfügen: %s" % quoted(menu))
-        back = listen(run, task, ["Return"], lambda line: "Anrede Männlich" in line, "the field again")
-        run.tell(task, "Return on the first variable: %s" % quoted(back))
-        after = field.queryText().getText(0, -1)
-        run.expect(task, after != before and "{{" in after,
-                   "the variable chosen by keys was not inserted: %r before, %r after" % (before, after))
-        run.expect(task, field.getState().contains(run.pyatspi.STATE_FOCUSED),
-                   "after choosing a variable the keyboard is not back in the field")
+    insert_by_keys(run, task, field, "Anrede Männlich", "the salutation")
     # A template of many lines, empty: its label and its placeholder.
     block = run.wait_find(run.named("PUSH_BUTTON", "Signatur"), "(the block Signatur)")
     run.focus(task, block, "Signatur")
@@ -1219,7 +1244,36 @@ def templates(run):
     run.tell(task, "Tab onto the signature: %s" % quoted(heard))
     run.expect(task, any("Signatur" in line for line in heard) and any("Template eingeben" in line for line in heard),
                "the signature field was not heard by its label and placeholder: %s" % quoted(heard))
+    insert_by_keys(run, task, focused_node(run), "Signatur", "the signature")
     go_home(run, task)
+
+
+def insert_by_keys(run, task, field, name, what):
+    """From the template field `field` (named `name`, with the keyboard), Tab reaches its
+    "Variable einfügen", whose menu inserts its first variable by Return and gives the keyboard
+    back to the field."""
+    before = field.queryText().getText(0, -1)
+    _, start = tab_until(run, task, lambda n: True, "the stop after %s" % what)
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab after %s: %s" % (what, quoted(heard)))
+    button = focused_node(run)
+    run.expect(task, button is not None and button.name == "Variable einfügen"
+               and any("Variable einfügen" in line for line in heard),
+               "Tab after %s went to %r, heard as %s, not to 'Variable einfügen'"
+               % (what, button.name if button else None, quoted(heard)))
+    if button is None or button.name != "Variable einfügen":
+        return
+    menu = listen(run, task, ["Return"], lambda line: line.strip() != "return", "the menu of variables")
+    run.tell(task, "Return on Variable einfügen after %s: %s" % (what, quoted(menu)))
+    back = listen(run, task, ["Return"], lambda line: name in line, "%s again" % what)
+    run.tell(task, "Return on the first variable: %s" % quoted(back))
+    after = field.queryText().getText(0, -1)
+    run.expect(task, after != before and "{{" in after,
+               "the variable chosen by keys was not inserted into %s: %r before, %r after" % (what, before, after))
+    run.expect(task, field.getState().contains(run.pyatspi.STATE_FOCUSED),
+               "after choosing a variable the keyboard is not back in %s" % what)
 
 
 def add_board(store):

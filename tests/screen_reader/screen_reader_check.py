@@ -842,7 +842,9 @@ class Checks:
             self.p.press(field, before)
             calendar = self.wait_find(self.p.app, lambda n: n.getRole() == pyatspi.ROLE_TABLE and n.name.startswith("Kalender, "),
                                       "(the date picker)")
-            cell = self.wait_find(calendar, lambda n: n.getRole() == pyatspi.ROLE_TABLE_CELL and n.name == wanted,
+            # A day is named by its whole date: "Montag, 14. Dezember 2026".
+            cell = self.wait_find(calendar, lambda n: n.getRole() == pyatspi.ROLE_TABLE_CELL
+                                  and n.name.split(", ")[1:2] == ["%s. %s" % (wanted, calendar.name.split(", ")[1])],
                                   "(the day %s)" % wanted)
             self.act(cell, "Toggle", "the day cell %s" % wanted)
             selected = cell.getState().contains(pyatspi.STATE_SELECTED)

@@ -1,5 +1,6 @@
 #include "core/widgets/date_picker_dialog.h"
 
+#include "core/widgets/accessible_calendar_days.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/picker_calendar.h"
 #include "core/widgets/typed_date_field.h"
@@ -11,7 +12,6 @@
 #include <QLocale>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,63 +21,6 @@
 namespace velun {
 
 namespace {
-
-// The day a cell of the calendar's grid stands for. The grid shows six weeks around the shown
-// month, so a high day number in its first two weeks belongs to the month before and a low one
-// in its last two weeks to the month after.
-QDate dayOfCell(const QCalendarWidget* calendar, const QModelIndex& cell)
-{
-    const QAbstractItemModel* model = cell.model();
-    bool ok = false;
-    const int day = cell.data(Qt::DisplayRole).toString().toInt(&ok);
-    if (!ok || day < 1)
-        return {};
-    const int week = cell.row() - (model->rowCount() - 6);
-    const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
-    QDate month = first;
-    if (week < 2 && day > 20)
-        month = first.addMonths(-1);
-    else if (week >= 4 && day < 15)
-        month = first.addMonths(1);
-    return QDate(month.year(), month.month(), day);
-}
-
-// Qt's cell action selects the cell in the grid's selection and nothing else: the calendar
-// keeps its day. Once the selection has settled (the action clears it before it selects the
-// cell), the selected cell's day is made the calendar's, and the selection is put back on the
-// calendar's day when it ends up elsewhere (a day outside the range, no cell at all).
-void takeSelectedCells(QCalendarWidget* calendar)
-{
-    auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
-    if (!view || !view->selectionModel())
-        return;
-    auto* selection = view->selectionModel();
-    auto* settled = new QTimer(calendar);
-    settled->setSingleShot(true);
-    settled->setInterval(0);
-    QObject::connect(selection, &QItemSelectionModel::selectionChanged, settled, qOverload<>(&QTimer::start));
-    QObject::connect(settled, &QTimer::timeout, calendar, [calendar, view, selection] {
-        const QModelIndexList cells = selection->selectedIndexes();
-        if (cells.size() == 1) {
-            const QDate day = dayOfCell(calendar, cells.first());
-            if (day.isValid() && day != calendar->selectedDate())
-                calendar->setSelectedDate(day);
-        }
-        const QModelIndexList now = selection->selectedIndexes();
-        if (now.size() == 1 && dayOfCell(calendar, now.first()) == calendar->selectedDate())
-            return;
-        QAbstractItemModel* model = view->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            for (int column = 0; column < model->columnCount(); ++column) {
-                const QModelIndex cell = model->index(row, column);
-                if (dayOfCell(calendar, cell) == calendar->selectedDate()) {
-                    selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
-                    return;
-                }
-            }
-        }
-    });
-}
 
 // Return in the calendar's year field would press the dialog's default button and close it on
 // the old day. It takes the typed year instead: the same day of the shown month in that year
@@ -192,12 +135,12 @@ void makeCalendarAccessible(QCalendarWidget* calendar, const QString& name)
         { "qt_calendar_nextmonth", QStringLiteral("Nächster Monat") },
         { "qt_calendar_yearedit", QStringLiteral("Jahr") },
     };
+    makeCalendarDaysAccessible(calendar);
     calendar->setAccessibleName(name);
     for (const auto& [object, partName] : names) {
         if (auto* w = calendar->findChild<QWidget*>(QLatin1String(object)))
             w->setAccessibleName(partName);
     }
-    takeSelectedCells(calendar);
     if (auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))) {
         nameDays(calendar, days, name);
         new CurrentCellWithFocus(days);

@@ -567,6 +567,19 @@ void MemberListScreen::rebuildFilterArea()
         { contributionLabel, selectedContributionGroups_ },
     };
 
+    // The control of the window's keyboard (also beneath the sheet a field opened) is built anew
+    // by its own change: the new one takes the keyboard, which would else land elsewhere as the
+    // window comes back or the old one goes.
+    QWidget* held = window()->focusWidget();
+    const auto holds = [held](QWidget* w) { return held && w && (w == held || w->isAncestorOf(held)); };
+    QString heldField;
+    for (const auto& [label, field] : std::as_const(fields_)) {
+        if (holds(field))
+            heldField = label;
+    }
+    const bool heldDivers = holds(divers_);
+    const bool heldOnlyChanged = holds(onlyChangedBox_);
+
     // Rebuilt from scratch: a handful of fields, and only while the area is open.
     while (QLayoutItem* item = filterColumn_->takeAt(0)) {
         if (item->widget()) {
@@ -626,6 +639,17 @@ void MemberListScreen::rebuildFilterArea()
     checks->show();
     // Made after the list, they would come after it in the Tab order though they stand above it.
     chainTabStops({ search_, grid, checks, sortBar_ });
+    QWidget* keep = nullptr;
+    for (const auto& [label, field] : std::as_const(fields_)) {
+        if (label == heldField)
+            keep = field;
+    }
+    if (heldDivers && divers_)
+        keep = divers_->checkBox();
+    if (heldOnlyChanged)
+        keep = onlyChangedBox_->checkBox();
+    if (keep)
+        keep->setFocus(Qt::OtherFocusReason);
     fitFilterArea();
 }
 

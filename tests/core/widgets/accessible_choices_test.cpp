@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFrame>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -40,6 +41,16 @@ QAccessibleInterface* cellOf(QCalendarWidget* calendar, const QDate& day)
     auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     QAccessibleTableInterface* table = accessible(view)->tableInterface();
     return table ? table->cellAt(1 + int(offset / 7), int(offset % 7)) : nullptr;
+}
+
+// How a cell of the date picker names `day`: its whole date, today as today, and what else
+// sets it apart (`tail`).
+QString dayName(const QDate& day, const QString& tail = {})
+{
+    QString name = QLocale(QLocale::German).toString(day, QStringLiteral("dddd, d. MMMM yyyy"));
+    if (day == QDate::currentDate())
+        name += QStringLiteral(", heute");
+    return name + tail;
 }
 
 } // namespace
@@ -71,9 +82,13 @@ TEST(AccessibleChoices, ADayToggledThroughItsCellIsTheDayTheCalendarTakes)
         dialog->calendar()->setFirstDayOfWeek(Qt::Monday);
         QAccessibleInterface* cell = cellOf(dialog->calendar(), c.toggled);
         ASSERT_NE(cell, nullptr) << c.what;
-        ASSERT_EQ(cell->text(QAccessible::Name), QString::number(c.toggled.day())) << c.what;
-        ASSERT_TRUE(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
-        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        ASSERT_TRUE(cell->text(QAccessible::Name).startsWith(dayName(c.toggled))) << c.what;
+        // A day that cannot be taken offers nothing to do.
+        const bool allowed = c.toggled >= first && c.toggled <= last;
+        ASSERT_EQ(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()), allowed)
+            << c.what;
+        if (allowed)
+            cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         // What the grid shows selected, once it has settled, is the day taken.
         QCalendarWidget* calendar = dialog->calendar();
         const auto showsTaken = [&] {
@@ -125,7 +140,7 @@ TEST(AccessibleChoices, ThePickerTellsMonthAndDayAndOnlyTheFocusedPartIsFocused)
 
     days->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(processEventsUntil([&] { return days->hasFocus(); }));
-    EXPECT_EQ(focusedCells(), QStringList { QStringLiteral("13") });
+    EXPECT_EQ(focusedCells(), QStringList { dayName(QDate(2026, 12, 13), QStringLiteral(", gewählt")) });
     QTest::keyClick(days, Qt::Key_Right);
     EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Kalender, Dezember 2026, gewählt: 14. Dezember 2026"));
     QTest::keyClick(days, Qt::Key_PageDown);
@@ -136,11 +151,83 @@ TEST(AccessibleChoices, ThePickerTellsMonthAndDayAndOnlyTheFocusedPartIsFocused)
     EXPECT_TRUE(processEventsUntil([&] { return focusedCells().isEmpty(); })) << focusedCells().join(", ").toStdString();
     QTest::keyClick(dialog->dateField(), Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_TRUE(processEventsUntil([&] { return days->hasFocus(); }));
-    EXPECT_TRUE(processEventsUntil([&] { return focusedCells() == QStringList { QStringLiteral("14") }; }))
+    EXPECT_TRUE(processEventsUntil([&] {
+        return focusedCells() == QStringList { dayName(QDate(2027, 1, 14), QStringLiteral(", gewählt")) };
+    }))
         << focusedCells().join(", ").toStdString();
     QTest::keyClick(days, Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return picked.isFinished(); }));
     EXPECT_EQ(picked.result(), std::optional<QDate>(QDate(2027, 1, 14)));
+}
+
+// Arrowing through the picker's days, a screen reader hears each day by its whole date (also
+// after the grid turned to another month and back, which gives its cells other days), today as
+// today and the day the picker takes as chosen; a day before the first allowed one is named and
+// marked unavailable.
+TEST(AccessibleChoices, EachDayIsHeardByItsWholeDate)
+{
+    const QDate today = QDate::currentDate();
+    const QDate first = today.addDays(-1);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Fenster"));
+    window.resize(600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QFuture<std::optional<QDate>> picked = DatePickerDialog::pick(&window, today, first, today.addDays(100));
+    auto* dialog = window.findChild<DatePickerDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->calendar()->setFirstDayOfWeek(Qt::Monday);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto* days = dialog->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ScreenReader reader;
+    const auto focusHeard = [&](int mark) {
+        QApplication::processEvents();
+        QStringList names;
+        for (const Heard& heard : reader.heardSince(mark)) {
+            if (heard.type == QAccessible::Focus && heard.role == QAccessible::Cell)
+                names << heard.name;
+        }
+        return names;
+    };
+    int mark = reader.mark();
+    dialog->dateField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return dialog->dateField()->hasFocus(); }));
+    QTest::keyClick(dialog->dateField(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return days->hasFocus(); }));
+    const QString chosen = QStringLiteral(", gewählt");
+    EXPECT_TRUE(processEventsUntil([&] { return focusHeard(mark).value(0) == dayName(today, chosen); }))
+        << focusHeard(mark).join(" | ").toStdString();
+
+    const struct {
+        Qt::Key key;
+        int presses;
+        QDate day;
+    } steps[] = {
+        { Qt::Key_Right, 1, today.addDays(1) },
+        { Qt::Key_Down, 5, today.addDays(36) }, // in another month
+        { Qt::Key_Up, 5, today.addDays(1) },
+        { Qt::Key_Left, 1, today },
+        { Qt::Key_Left, 1, first },
+    };
+    for (const auto& step : steps) {
+        mark = reader.mark();
+        for (int i = 0; i < step.presses; ++i)
+            QTest::keyClick(days, step.key);
+        EXPECT_TRUE(processEventsUntil([&] {
+            const QStringList heard = focusHeard(mark);
+            return heard.size() >= step.presses && heard.last() == dayName(step.day, chosen);
+        }))
+            << step.day.toString(Qt::ISODate).toStdString() << ": " << focusHeard(mark).join(" | ").toStdString();
+    }
+    QAccessibleInterface* before = cellOf(dialog->calendar(), first.addDays(-1));
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->text(QAccessible::Name), dayName(first.addDays(-1), QStringLiteral(", nicht verfügbar")));
+    EXPECT_TRUE(before->state().disabled);
+    EXPECT_FALSE(before->state().focusable);
+    QTest::keyClick(days, Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return picked.isFinished(); }));
 }
 
 // A year typed into the calendar's year field and confirmed with Return is taken: the same day

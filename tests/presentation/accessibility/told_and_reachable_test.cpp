@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -399,8 +400,8 @@ TEST(ToldAndReachable, AnImportOutcomeIsNewsOnlyWhenItIsNew)
 }
 
 // The filters stand above the member list and come before it in the Tab order; a filter taken
-// with "Übernehmen" tells how many members the list holds now, which nothing at the keyboard's
-// place says.
+// with "Übernehmen" tells once how many members the list holds now, which nothing at the
+// keyboard's place says, and the keyboard is back on the filter, built anew with its choice.
 TEST(ToldAndReachable, TheFiltersComeBeforeTheListAndAFilterTellsTheNewCount)
 {
     ScreenHarness h("told-member-filter");
@@ -440,7 +441,19 @@ TEST(ToldAndReachable, TheFiltersComeBeforeTheListAndAFilterTellsTheNewCount)
     confirm->setFocus(Qt::TabFocusReason);
     ScreenReader reader;
     const int mark = reader.mark();
+    const QPointer<MultiSelectFilterField> opener(field);
     QTest::keyClick(confirm, Qt::Key_Return);
     EXPECT_TRUE(processEventsUntil([&] { return spoken(reader, mark).contains(QStringLiteral("notification 2 Mitglieder")); }))
         << spoken(reader, mark).join(" | ").toStdString();
+    const auto onNewField = [&] {
+        MultiSelectFilterField* now = screen->filterField(QStringLiteral("Unternehmen"));
+        return now && now != opener && now->hasFocus();
+    };
+    EXPECT_TRUE(processEventsUntil(onNewField))
+        << "the keyboard is on " << focusName().toStdString() << (QApplication::focusWidget() == opener ? " (the old field)" : "");
+    ScreenHarness::settle();
+    EXPECT_EQ(spoken(reader, mark).count(QStringLiteral("notification 2 Mitglieder")), 1)
+        << spoken(reader, mark).join(" | ").toStdString();
+    EXPECT_EQ(accessible(screen->filterField(QStringLiteral("Unternehmen")))->text(QAccessible::Description),
+        QStringLiteral("Bahn"));
 }

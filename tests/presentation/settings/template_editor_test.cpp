@@ -1,3 +1,4 @@
+#include "accessibility_probe.h"
 #include "core/widgets/expansion_tile.h"
 #include "presentation/settings/widgets/settings_section.h"
 #include "presentation/settings/widgets/template_editor.h"
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace velun;
 using test::ScreenHarness;
@@ -245,4 +248,42 @@ TEST(TemplateEditor, FieldsAreNamedAndTheirVariablesAreReachedByKeys)
     }
     const QString first = male->variableMenu()->actions().first()->data().toString();
     EXPECT_EQ(male->text(), "Hallo " + first + first);
+}
+
+// From every field of "Vorlagen & Signatur", of one line or of many, Tab reaches the field's own
+// "Variable einfügen" and Shift+Tab goes back into the field; a field of many lines takes no Tab
+// into its text.
+TEST(TemplateEditor, TabReachesTheVariablesOfEveryField)
+{
+    ScreenHarness h("editor-every-tab");
+    auto* screen = h.push(new QWidget);
+    auto* column = new QVBoxLayout(screen);
+    auto* section = new TemplatesSection(Qt::darkGreen, false, {}, {}, {}, screen);
+    column->addWidget(section);
+    section->section()->setExpanded(true);
+    for (ExpansionTile* block : section->findChildren<ExpansionTile*>())
+        block->setExpanded(true);
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    const QList<TemplateEditor*> editors = section->findChildren<TemplateEditor*>();
+    ASSERT_EQ(editors.size(), 3 + 11 + 9 + 7);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return std::all_of(editors.begin(), editors.end(), [](TemplateEditor* e) { return e->isVisible(); });
+    }));
+    for (TemplateEditor* editor : editors) {
+        QWidget* field = editor->lineEdit() ? static_cast<QWidget*>(editor->lineEdit())
+                                            : static_cast<QWidget*>(editor->textEdit());
+        const std::string name = test::accessibleNameOf(field).toStdString() + (editor->lineEdit() ? " (line)" : " (lines)");
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::processEventsUntil([&] { return field->hasFocus(); })) << name;
+        const QString before = editor->text();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_EQ(now, editor->variableButton())
+            << name << ": Tab went to " << (now ? test::accessibleNameOf(now).toStdString() : "nothing");
+        EXPECT_EQ(editor->text(), before) << name;
+        if (now)
+            QTest::keyClick(now, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(field->hasFocus()) << name << ": Shift+Tab from the variables";
+    }
 }
