@@ -962,7 +962,9 @@ class Checks:
         t0 = self.heard.settle()
         self.act(switch, "Toggle", "the switch " + switch.name)
         showing = lambda e: e[1] == "object:state-changed:showing" and e[2] == 1 and e[3] == "notification"
-        one = self.heard.wait(t0, showing, "showing of a notification")
+        # A listener that keeps asking looks like a screen reader working through a backlog, for
+        # which a message waits up to 30 s.
+        one = self.heard.wait(t0, showing, "showing of a notification", timeout=40)
         # Saving needs the group's name, typed into its field.
         personal = self.wait_find(screen, self.role_named(pyatspi.ROLE_PUSH_BUTTON, starts="Persönliche Daten"),
                                   "(the section Persönliche Daten)")
@@ -973,7 +975,7 @@ class Checks:
         t1 = self.heard.settle()
         self.p.press(self.button(screen, "Speichern", "(settings)"), "Speichern")
         # The second shows once the first has had its time.
-        two = self.heard.wait(t1, showing, "showing of a second notification", timeout=15)
+        two = self.heard.wait(t1, showing, "showing of a second notification", timeout=40)
         if (one[4], two[4]) != (first, second):
             raise Failure("two messages in one window were heard as %r and %r, not %r and %r"
                           % (one[4], two[4], first, second))
