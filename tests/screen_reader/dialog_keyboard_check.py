@@ -275,8 +275,16 @@ class User:
             except Failure:
                 raise Failure("after %s the window %r is not active with a focused control (active: %r, focus: %r)"
                               % (what, window, self.active_window(), self.focused()))
+            if opener is not None:
+                # On a busy machine the window may take the keyboard a moment before the program
+                # hands it back to the opener.
+                try:
+                    self.wait_until(lambda: (self.focused() or ())[:2] == opener[:2], "the opener after %s" % what,
+                                    timeout=5)
+                except Failure:
+                    pass
             before = self.focused()
-            if opener is not None and before[:2] != opener[:2]:
+            if opener is not None and (before or ())[:2] != opener[:2]:
                 self.fail("after %s the focus is on %r, not on %r, which opened the dialog"
                           % (what, before[1], opener[1]))
             self.keys("Tab")

@@ -1265,6 +1265,14 @@ def wait_for_a11y_bus(deadline):
         r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                             "org.a11y.Bus.GetAddress"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
         if r.returncode == 0 and b"unix:" in r.stdout:
+            # The registry starts when first asked, and a client's first call gives up after
+            # less than a second: on a busy machine it is started and awaited here.
+            address = r.stdout.split(b'"')[1].decode()
+            left = max(1.0, deadline - time.monotonic())
+            subprocess.run(["dbus-send", "--bus=" + address, "--print-reply", "--reply-timeout=%d" % (left * 1000),
+                            "--dest=org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                            "org.freedesktop.DBus.Peer.Ping"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=left + 5)
             return
         time.sleep(0.1)
     raise Failure("the accessibility bus did not start")
