@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCalendarWidget>
+#include <QDate>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QLocale>
@@ -15,6 +16,9 @@
 
 namespace velun {
 
+namespace {
+
+// The day a cell of the calendar's grid of days stands for; invalid for a cell of the heads.
 QDate dayOfCalendarCell(const QCalendarWidget* calendar, const QModelIndex& cell)
 {
     const QAbstractItemModel* model = cell.model();
@@ -35,8 +39,6 @@ QDate dayOfCalendarCell(const QCalendarWidget* calendar, const QModelIndex& cell
         month = first.addMonths(1);
     return QDate(month.year(), month.month(), day);
 }
-
-namespace {
 
 QCalendarWidget* calendarOf(const QTableView* view)
 {

@@ -1,14 +1,8 @@
 #pragma once
 
-#include <QDate>
-
 class QCalendarWidget;
-class QModelIndex;
 
 namespace velun {
-
-// The day a cell of the calendar's grid of days stands for; invalid for a cell of the heads.
-QDate dayOfCalendarCell(const QCalendarWidget* calendar, const QModelIndex& cell);
 
 // Shows the grid of days of `calendar` to assistive tools as a table whose cells are named by
 // their whole date ("Sonntag, 13. Dezember 2026"), followed by what sets the day apart: "heute",

@@ -24,8 +24,7 @@ bool replaceAndRetire(QLayout* layout, QWidget* old, QWidget* fresh)
     if (!item)
         return false;
     delete item;
-    old->hide();
-    old->deleteLater();
+    retireWidget(old);
     return true;
 }
 
