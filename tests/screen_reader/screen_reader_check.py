@@ -1260,8 +1260,21 @@ def start_xvfb(log_path):
     raise Failure("Xvfb found no free display")
 
 
+def a11y_bus_has_owner():
+    """Whether the launcher started here owns the bus name yet; asking the name itself before
+    then would have the session bus start a second launcher, which knows neither this run's
+    runtime folder nor its display and so shares its bus with every other run on the machine."""
+    r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                        "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, timeout=10)
+    return r.returncode == 0 and b"boolean true" in r.stdout
+
+
 def wait_for_a11y_bus(deadline):
     while time.monotonic() < deadline:
+        if not a11y_bus_has_owner():
+            time.sleep(0.1)
+            continue
         r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                             "org.a11y.Bus.GetAddress"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
         if r.returncode == 0 and b"unix:" in r.stdout:
