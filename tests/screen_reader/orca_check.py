@@ -800,18 +800,24 @@ def open_member_list(run, task):
     return run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_TEXT and n.name == "Suche", "(the search field)")
 
 
+def type_and_wait(run, field, text, what, delay=30, timeout=15):
+    """Types `text` into `field`, which has the keyboard, `delay` ms a key (30: a user who knows
+    what to type), and waits until the field holds it."""
+    subprocess.run(["xdotool", "type", "--delay", str(delay), text], env=run.env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + timeout
+    while field.queryText().getText(0, -1) != text:
+        run.alive("(typing %s)" % what)
+        if time.monotonic() > deadline:
+            raise Failure("%s took %r, not %r" % (what, field.queryText().getText(0, -1), text))
+        time.sleep(0.05)
+
+
 def type_into(run, task, field, text, what, delay=20):
     """Types `text` into `field` (which takes the focus first) and waits until the field holds it."""
     run.focus(task, field, what)
     start = run.speech.settle()
-    subprocess.run(["xdotool", "type", "--delay", str(delay), text], env=run.env, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 10
-    while field.queryText().getText(0, -1) != text:
-        run.alive("(typing %r)" % text)
-        if time.monotonic() > deadline:
-            raise Failure("%s took %r, not %r" % (what, field.queryText().getText(0, -1), text))
-        time.sleep(0.05)
+    type_and_wait(run, field, text, what, delay, timeout=10)
     # Orca echoes each key as it comes to it: the echo of the last one says it has caught up.
     last = text[-1]
     try:
@@ -1631,19 +1637,6 @@ def to_welcome(run, task):
             time.sleep(0.05)
 
 
-def type_fast(run, field, text, what):
-    """Types `text` into `field`, which has the keyboard, at 30 ms a key as a user types who knows
-    what to type, and waits until the field holds it."""
-    subprocess.run(["xdotool", "type", "--delay", "30", text], env=run.env, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 15
-    while field.queryText().getText(0, -1) != text:
-        run.alive("(typing %s)" % what)
-        if time.monotonic() > deadline:
-            raise Failure("%s typed reads %r" % (what, field.queryText().getText(0, -1)))
-        time.sleep(0.05)
-
-
 def first_import_busy(run):
     """The first import from the welcome page, by keys, the path typed fast into the file dialog
     while every core is busy: what the file name tells and the import's outcome are heard, three
@@ -1663,7 +1656,7 @@ def first_import_busy(run):
         field = file_name_field(run, task)
         with BusyCores():
             start = run.speech.settle()
-            type_fast(run, field, path, "the path")
+            type_and_wait(run, field, path, "the path")
             run.record.append((task, "(typed %r into 'Dateiname:' at 30 ms a key)" % path, run.speech.since(start)))
             start = run.speech.mark()
             events = EventCount(run.speech)
@@ -1713,7 +1706,7 @@ def pdf_export_busy(run):
             start = run.speech.settle()
             # The proposed name goes as the user's first key replaces it.
             run.keys("ctrl+a")
-            type_fast(run, field, target, "the file's name")
+            type_and_wait(run, field, target, "the file's name")
             run.record.append((task, "(typed %r into 'Dateiname:' at 30 ms a key)" % target, run.speech.since(start)))
             start = run.speech.mark()
             events = EventCount(run.speech)
