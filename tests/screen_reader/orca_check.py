@@ -354,13 +354,7 @@ def settings(run):
     run.record.append((task, "space", run.speech.since(start)))
     run.focus(task, name, "Ortsgruppen-Name")
     start = run.speech.settle()
-    run.type_text("OG Nord")
-    deadline = time.monotonic() + 10
-    while name.queryText().getText(0, -1) != "OG Nord":
-        run.alive("(typing OG Nord)")
-        if time.monotonic() > deadline:
-            raise Failure("the field Ortsgruppen-Name took %r" % name.queryText().getText(0, -1))
-        time.sleep(0.05)
+    type_and_wait(run, name, "OG Nord", "the field Ortsgruppen-Name", delay=20, timeout=10)
     run.record.append((task, "(typed 'OG Nord')", run.speech.since(start)))
     save = run.wait_find(run.named("PUSH_BUTTON", "Speichern"), "(Speichern)")
     run.focus(task, save, "Speichern")
@@ -532,13 +526,7 @@ def put_member_file(run, task, path, typed=False):
         field.queryEditableText().setTextContents(path)
         return
     start = run.speech.settle()
-    run.type_text(path)
-    deadline = time.monotonic() + 15
-    while field.queryText().getText(0, -1) != path:
-        run.alive("(typing the path)")
-        if time.monotonic() > deadline:
-            raise Failure("the typed path reads %r in Dateiname:" % field.queryText().getText(0, -1))
-        time.sleep(0.05)
+    type_and_wait(run, field, path, "the typed path in Dateiname:", delay=20)
     # xdotool types faster than a person: Orca first echoes the last keys, as it would have
     # between a person's keys, and works through what came with them.
     last = ["dot" if c == "." else c for c in path[-4:]]
