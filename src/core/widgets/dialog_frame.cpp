@@ -135,6 +135,12 @@ QVBoxLayout* addScrollingBody(QDialog* dialog, QVBoxLayout* frame)
     return column;
 }
 
+QMargins frameMargins(const QRect& frame, const QRect& inner)
+{
+    return {qMax(0, inner.left() - frame.left()), qMax(0, inner.top() - frame.top()),
+            qMax(0, frame.right() - inner.right()), qMax(0, frame.bottom() - inner.bottom())};
+}
+
 void placeInParentWindow(QDialog* dialog)
 {
     // A dialog opened from another dialog stands in the program's window, not in the smaller one.
@@ -146,14 +152,13 @@ void placeInParentWindow(QDialog* dialog)
     QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
     room.adjust(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin);
     // The window system's frame (a title bar) stands inside the room too.
-    const QRect frame = dialog->frameGeometry(), inner = dialog->geometry();
-    room.adjust(inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
-                inner.bottom() - frame.bottom());
+    const QMargins margins = frameMargins(dialog->frameGeometry(), dialog->geometry());
+    room = room.marginsRemoved(margins);
     QRect below = room;
     for (const AppBar* bar : window->findChildren<AppBar*>()) {
         if (bar->isVisible())
             below.setTop(qMax(below.top(), bar->mapToGlobal(QPoint(0, bar->height())).y() + kWindowMargin
-                                               + inner.top() - frame.top()));
+                                               + margins.top()));
     }
 
     const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
 class QDialog;
@@ -25,6 +27,11 @@ QLabel* dialogExplanation(const QString& text, QWidget* parent);
 // up height, never a control; a control inside that takes the focus is scrolled into view
 // whole. Added to `frame`; returns the column for the content.
 QVBoxLayout* addScrollingBody(QDialog* dialog, QVBoxLayout* frame);
+
+// The window system's frame around a window's `inner` geometry. While a window manager still
+// sets the frame up, it can be read as smaller than the window (1x1 on a busy desktop): a side
+// the frame does not reach counts as none, so the window is not pushed off the screen.
+QMargins frameMargins(const QRect& frame, const QRect& inner);
 
 // Puts a dialog over its parent's window (the program's window, when the parent is a dialog
 // itself), centred in the room below the shown app bar; one too tall for that room takes the

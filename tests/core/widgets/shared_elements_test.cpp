@@ -1,4 +1,5 @@
 #include "accessibility_probe.h"
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_section.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/expansion_tile.h"
@@ -188,4 +189,23 @@ TEST(TooltipNames, IconButtonsAreNamedByTheirTooltipAndFollowIt)
     EXPECT_EQ(test::accessibleNameOf(named), "Filter");
     icon->setToolTip("Bearbeitung beenden");
     EXPECT_EQ(test::accessibleNameOf(icon), "Bearbeitung beenden");
+}
+
+// A frame read while the window manager still sets it up (1x1, seen on a busy desktop) once
+// pushed a dialog half off the screen: it counts as no frame.
+TEST(DialogPlacement, FrameMarginsNeverNegative)
+{
+    const QRect inner(420, 191, 440, 514);
+    struct Case {
+        QRect frame;
+        QMargins margins;
+    } cases[] = {
+        {QRect(420, 161, 440, 544), QMargins(0, 30, 0, 0)}, // a title bar
+        {QRect(416, 161, 448, 548), QMargins(4, 30, 4, 4)}, // title bar and border
+        {inner, QMargins()},                                // no window manager
+        {QRect(420, 191, 1, 1), QMargins()},                // frame not set up yet
+        {QRect(430, 200, 100, 100), QMargins()},            // read inside the window
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frameMargins(c.frame, inner), c.margins) << c.frame.x() << "," << c.frame.y();
 }
