@@ -16,7 +16,12 @@ void setFocusKey(QWidget* widget, const QString& key)
 
 QString focusedKey(const QWidget* root)
 {
-    for (const QWidget* w = QApplication::focusWidget(); root && w; w = w->parentWidget()) {
+    return focusKeyAt(QApplication::focusWidget(), root);
+}
+
+QString focusKeyAt(const QWidget* focus, const QWidget* root)
+{
+    for (const QWidget* w = focus; root && w; w = w->parentWidget()) {
         if (const QString key = w->property(kFocusKey).toString(); !key.isEmpty())
             return root->isAncestorOf(w) ? key : QString();
         if (w == root)

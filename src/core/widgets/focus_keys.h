@@ -11,6 +11,9 @@ namespace velun {
 void setFocusKey(QWidget* widget, const QString& key);
 // The key of the focused control inside `root` (or of the marked widget around it), else empty.
 QString focusedKey(const QWidget* root);
+// The same for `focus` (a window's own focus widget, which it gives the keyboard to when it is
+// active again).
+QString focusKeyAt(const QWidget* focus, const QWidget* root);
 // The control marked `key` inside `root` that can take the focus, or null.
 QWidget* widgetWithFocusKey(QWidget* root, const QString& key);
 // Gives the focus to the control marked `key` inside `root`; false when there is none.

@@ -33,6 +33,7 @@
 #include "presentation/ehrenamt/widgets/signature_capture_screen.h"
 #include "presentation/ehrenamt/widgets/signature_preview.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -234,6 +235,13 @@ void EhrenamtDetailScreen::load()
 
 void EhrenamtDetailScreen::rebuild()
 {
+    // The control the keyboard is on stays it in the new build, also while the window waits for
+    // the keyboard (a file dialog just closed, and on a busy desktop the window manager hands the
+    // keyboard back later): then the window's own focus is the control it gives it to. Not while
+    // another window of the program has the keyboard.
+    QString heldKey;
+    if (QWidget* focus = QApplication::focusWidget(); content_ && (!focus || focus->window() == window()))
+        heldKey = focusKeyAt(window()->focusWidget(), content_);
     auto* content = new QWidget;
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(16, 16, 16, 96); // room for the floating button
@@ -254,6 +262,8 @@ void EhrenamtDetailScreen::rebuild()
     pages_->setCurrentWidget(scroll_);
     scroll_->verticalScrollBar()->setValue(scrolled);
     fab_->raise();
+    if (!heldKey.isEmpty())
+        focusKey(content, heldKey);
 }
 
 QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)

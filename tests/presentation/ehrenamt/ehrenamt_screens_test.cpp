@@ -1064,6 +1064,31 @@ TEST(EhrenamtScreens, ChangedSignatureIsStoredWithTheMonth)
     EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->stateName(), "image");
 }
 
+// On a busy desktop the window gets the keyboard back from the picture's file dialog only after
+// the new signature is stored and the screen rebuilt: the keyboard then still goes to "Unterschrift
+// ändern", not to the first control.
+TEST(EhrenamtScreens, KeyboardStaysOnTheSignatureButtonWhenTheWindowGetsItBackLate)
+{
+    ScreenHarness h("ehrenamt-signature-focus");
+    const auto row = addMonth(h, 2025, 8);
+    h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    auto* detail = waitForDetail(h);
+    QApplication::setActiveWindow(h.window());
+    auto* change = part<QPushButton>(detail->content(), "changeSignature");
+    change->setFocus();
+    QTest::keyClick(change, Qt::Key_Space);
+    auto* capture = qobject_cast<SignatureCaptureScreen*>(h.navigator()->top());
+    ASSERT_NE(capture, nullptr);
+    capture->pad()->addStroke(QPolygonF {QPointF(0, 0), QPointF(40, 10)});
+    QApplication::setActiveWindow(nullptr); // the file dialog's window still has the keyboard
+    QTest::mouseClick(capture->acceptButton(), Qt::LeftButton);
+    test::processEventsUntil([&] { return part<SignaturePreview>(detail->content(), "signaturePreview")->stateName() == "image"; });
+    EXPECT_NE(part<QPushButton>(detail->content(), "changeSignature"), change); // rebuilt
+    QApplication::setActiveWindow(h.window());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "changeSignature");
+}
+
 TEST(EhrenamtScreens, ReviewFileAsksForTheNameFirst)
 {
     ScreenHarness h("ehrenamt-review-send");
