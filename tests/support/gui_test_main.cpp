@@ -1,6 +1,7 @@
 // Test main for screens and widgets: a QApplication (offscreen), a temporary HOME, and
 // accessibility on, as with a screen reader running.
 #include "accessibility_probe.h"
+#include "crash_trace.h"
 #include "core/widgets/accessible_interfaces.h"
 #include "core/widgets/keyboard_access.h"
 #include "core/widgets/control_character_filter.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    velun::test::installCrashTrace();
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_DOCUMENTS_DIR");

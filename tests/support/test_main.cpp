@@ -1,5 +1,7 @@
 // Test main for the layers below the screens: a QCoreApplication and a temporary HOME, so
 // the documents folder and the database file are fresh for every test program.
+#include "crash_trace.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    velun::test::installCrashTrace();
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_DOCUMENTS_DIR");
