@@ -1794,6 +1794,16 @@ def start_orca(work, env):
     return orca, orca_log
 
 
+def orca_log_tail(orca_log, lines=8):
+    try:
+        with open(orca_log, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+    except FileNotFoundError:
+        return "(no log)"
+    tail = [line[:200] for line in text.strip().splitlines()[-lines:]]
+    return "%d bytes, last lines:\n    %s" % (len(text), "\n    ".join(tail))
+
+
 def add_custom_value(store):
     import sqlite3
     with sqlite3.connect(store, timeout=10) as db:
@@ -1838,7 +1848,12 @@ def inside_bus(args):
         speech = Speech(orca_log, alive)
         run = Run(env, speech, alive, display, work)
         # Orca greets the window once it is active: from then on keys reach the program.
-        speech.wait(0, lambda line: reader.APP_NAME in line, "the program's window", timeout=60)
+        try:
+            speech.wait(0, lambda line: reader.APP_NAME in line, "greeting of the program's window", timeout=60)
+        except Failure as e:
+            # What the desktop showed, so that a slow start can be told from a lost greeting.
+            raise Failure("%s\n  active window: %r\n  the program's log ends: %s\n  Orca's log ends: %s"
+                          % (e, run.window_active(), reader.log_tail(app_log, 5), orca_log_tail(orca_log)))
         run.wait_active(reader.APP_NAME, "(at the start)")
         failures = []
         for name in args.only.split(","):
