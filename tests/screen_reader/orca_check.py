@@ -1796,12 +1796,10 @@ def start_orca(work, env):
 
 def orca_log_tail(orca_log, lines=8):
     try:
-        with open(orca_log, encoding="utf-8", errors="replace") as f:
-            text = f.read()
+        with open(orca_log, "rb") as f:
+            return "".join("\n    " + line[:200] for line in reader.log_tail(f, lines))
     except FileNotFoundError:
         return "(no log)"
-    tail = [line[:200] for line in text.strip().splitlines()[-lines:]]
-    return "%d bytes, last lines:\n    %s" % (len(text), "\n    ".join(tail))
 
 
 def add_custom_value(store):

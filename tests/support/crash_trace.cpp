@@ -42,8 +42,7 @@ void onCrash(int signal)
     writeText(", calls:\n");
     void* frames[64];
     ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    std::raise(signal); // the handler is reset already: the default action ends the program
 }
 
 } // namespace
