@@ -126,17 +126,28 @@ void ProviderContainer::notifyListeners(const ProviderBase* p)
     auto it = listeners_.find(p);
     if (it == listeners_.end())
         return;
-    std::vector<std::function<void()>> calls;
+    std::vector<int> due;
     for (auto l = it->second.begin(); l != it->second.end();) {
         if (l->second.hasContext && !l->second.context) {
             l = it->second.erase(l);
             continue;
         }
-        calls.push_back(l->second.callback);
+        due.push_back(l->first);
         ++l;
     }
-    for (auto& c : calls)
-        c();
+    // A listener may delete another one's context or close its subscription (a screen that
+    // rebuilds drops the cards that listen too): each is looked up again just before its call.
+    for (int id : due) {
+        auto ls = listeners_.find(p);
+        if (ls == listeners_.end())
+            return;
+        auto l = ls->second.find(id);
+        if (l == ls->second.end() || (l->second.hasContext && !l->second.context))
+            continue;
+        // A copy: the call may close its own subscription.
+        const std::function<void()> call = l->second.callback;
+        call();
+    }
 }
 
 void ProviderContainer::scheduleFlush()

@@ -98,6 +98,35 @@ TEST_F(CellsTest, ListenerDroppedWithItsContext)
     EXPECT_EQ(c.read(labelProvider), "lf!");
 }
 
+// A screen that rebuilds on a change deletes its cards, which listen to the same cell; a listener
+// may also close its own subscription while it is called.
+TEST_F(CellsTest, ListenerGoneDuringANotificationIsNotCalled)
+{
+    ProviderContainer c;
+    c.read(labelProvider);
+    QObject screen;
+    auto* card = new QObject;
+    int cardHeard = 0;
+    int onceHeard = 0;
+    c.listen(labelProvider, &screen, [&] { delete card; card = nullptr; });
+    c.listen(labelProvider, card, [&] { ++cardHeard; });
+    auto once = std::make_shared<ProviderSubscription>();
+    *once = c.listen(labelProvider, &screen, [&, once] { ++onceHeard; once->close(); });
+    ProviderSubscription later;
+    int laterHeard = 0;
+    c.listen(labelProvider, nullptr, [&] { later.close(); });
+    later = c.listen(labelProvider, &screen, [&] { ++laterHeard; });
+
+    for (const char* mode : { "lf", "og" }) {
+        c.notifier(modeProvider).set(mode);
+        QCoreApplication::processEvents(); // the change is told on the next turn
+    }
+    EXPECT_EQ(c.read(labelProvider), "og!");
+    EXPECT_EQ(cardHeard, 0);
+    EXPECT_EQ(onceHeard, 1);
+    EXPECT_EQ(laterHeard, 0);
+}
+
 TEST_F(CellsTest, NotifierStateChangesRecomputeWatchers)
 {
     ProviderContainer c;
