@@ -105,13 +105,22 @@ DelegateChip* chip(PhoneListScreen* s, const QString& name)
     return nullptr;
 }
 
-// Press a card, hold past the long-press time, move over the chip and let go there.
+// Press a card and hold it until the long press has begun the drag (a busy machine fires the
+// long-press timer late, so no fixed time is waited).
+bool pressAndHold(PhoneListScreen* s, QPoint at)
+{
+    QTest::mousePress(s->listView()->viewport(), Qt::LeftButton, {}, at);
+    if (s->listView()->isDragging())
+        return false; // a press alone is no drag yet
+    return test::processEventsUntil([&] { return s->listView()->isDragging(); });
+}
+
+// Press a card, hold it, move over the chip and let go there.
 void dragOnto(PhoneListScreen* s, const QString& memberId, QWidget* target)
 {
     QWidget* viewport = s->listView()->viewport();
     const QPoint start = cardPoint(s, memberId);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-    QTest::qWait(PhoneMemberListView::longPressMs + 100);
+    EXPECT_TRUE(pressAndHold(s, start)) << "no drag began on " << qPrintable(memberId);
     const QPoint over = viewport->mapFromGlobal(target->mapToGlobal(target->rect().center()));
     QTest::mouseMove(viewport, (start + over) / 2);
     QTest::mouseMove(viewport, over);
@@ -320,9 +329,7 @@ TEST(PhoneListScreen, DraggingACardOntoADelegateAssignsIt)
     // With an empty selection the dragged member alone is assigned.
     QWidget* viewport = s->listView()->viewport();
     const QPoint start = cardPoint(s, "2");
-    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-    QTest::qWait(PhoneMemberListView::longPressMs + 100);
-    ASSERT_TRUE(s->listView()->isDragging());
+    ASSERT_TRUE(pressAndHold(s, start));
     const QPoint over = viewport->mapFromGlobal(chip(s, "Vada")->mapToGlobal(chip(s, "Vada")->rect().center()));
     QTest::mouseMove(viewport, over);
     EXPECT_TRUE(s->dragLabel()->isVisible());
