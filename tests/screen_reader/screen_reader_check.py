@@ -1244,8 +1244,10 @@ def start_xvfb(log_path):
         if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
             continue
         read_end, write_end = os.pipe()
+        # Without auto-repeat: on a busy machine a typed key's release can come later than the
+        # repeat delay, and the server would type the letter twice.
         xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
-                                 "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                 "-nolisten", "tcp", "-noreset", "-r"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                                 stderr=open(log_path, "ab"))
         os.close(write_end)
         ready, _, _ = select.select([read_end], [], [], 15)
