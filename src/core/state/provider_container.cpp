@@ -199,6 +199,12 @@ void ProviderContainer::dispose()
             runDisposers(*c->second);
     }
     listeners_.clear();
+    // Dropping a cell that others wait for fails their waiters, and a cell that settles from
+    // that marks its dependents: no cell may still point at one dropped before it.
+    for (auto& [p, cell] : cells_) {
+        cell->dependencies.clear();
+        cell->dependents.clear();
+    }
     cells_.clear();
     creationOrder_.clear();
 }

@@ -130,6 +130,9 @@ public:
         gate_.setInterval(50);
         connect(&gate_, &QTimer::timeout, this, &Flow::openGate);
     }
+    // Gone with the application object: a widget that outlives it sends its last events the
+    // way they went before.
+    ~Flow() override;
 
     void take(QAccessibleEvent* event);
 
@@ -176,6 +179,15 @@ private:
 };
 
 Flow* flow = nullptr;
+
+Flow::~Flow()
+{
+    if (flow == this) {
+        flow = nullptr;
+        QAccessible::installUpdateHandler(earlier);
+        earlier = nullptr;
+    }
+}
 
 void handle(QAccessibleEvent* event)
 {

@@ -1,3 +1,4 @@
+#include "core/state/cell_value.h"
 #include "core/state/providers.h"
 #include "test_support.h"
 
@@ -259,4 +260,41 @@ TEST_F(CellsTest, EveryWaiterOfACellHearsOfItsValue)
     EXPECT_TRUE(test::processEventsUntil([&] { return first == 4 && second == 4; }));
     // Once settled, a new waiter is served at once.
     EXPECT_EQ(test::await(c.future(asyncProvider)), 4);
+}
+
+namespace {
+// A source that never settles, a cell waiting for it, and a cell watching that one. Declared in
+// one object, so their keys in the container rise in this order: dropping the cells then takes
+// the watcher, then the source (whose waiter fails), then the waiting cell.
+struct WaitingCells {
+    FutureProvider<int> waiting;
+    FutureProvider<int> source;
+    Provider<bool> watcher;
+};
+extern const WaitingCells waitingCells;
+const WaitingCells waitingCells{
+    FutureProvider<int>{"waiting", [](Ref& ref) { return watchValue(ref, waitingCells.source); }},
+    FutureProvider<int>{"source", [](Ref&) {
+        pending->start();
+        return pending->future();
+    }},
+    Provider<bool>{"watcher", [](Ref& ref) { return ref.watch(waitingCells.waiting).isLoading(); }},
+};
+} // namespace
+
+// Disposing while a cell still waits for another: the dropped source fails its waiter, and the
+// waiting cell must not reach for a cell dropped before it (AddressSanitizer reports that).
+TEST_F(CellsTest, DisposingWhileACellWaitsForAnotherTouchesNoDroppedCell)
+{
+    QPromise<int> never;
+    pending = &never;
+    QFuture<int> waited;
+    {
+        ProviderContainer c;
+        EXPECT_TRUE(c.read(waitingCells.watcher));
+        waited = c.future(waitingCells.waiting);
+        c.dispose();
+    }
+    ASSERT_TRUE(waited.isFinished());
+    EXPECT_THROW(waited.result(), AppException);
 }
