@@ -3,11 +3,14 @@
 Xvfb with a window manager, driven by keys, and what it speaks read from its debug log
 ("SPEECH OUTPUT: '...'" lines; speech and braille are off, so no sound device is needed).
 
-    orca_check.py PROGRAM [--only A,B] [--keep] [--deadline S]
+    orca_check.py PROGRAM [--only A,B] [--keep] [--deadline S] [--late-bridge]
 
 Where Orca, openbox or xdotool is missing the check says so and ends with code 77, which CTest
 counts as skipped, never as passed. Every wait is bounded and waits for what Orca speaks or for
 a state of the program, never for a fixed time.
+
+--late-bridge starts the program while the launcher of the accessibility bus is held, as a busy
+desktop answers late, until the program's window is active: Orca must greet it all the same.
 
 The tasks, in the order they run (--only picks some):
   settings      Einstellungen: the birthday section opened by Space is spoken "expanded"; the
@@ -81,6 +84,7 @@ import datetime
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -1794,6 +1798,22 @@ def start_orca(work, env):
     return orca, orca_log
 
 
+def wait_window_active(env, title, program, timeout=30):
+    """Until the X server has `title` as its active window (asked of the server, not of the
+    accessibility bus)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        r = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, timeout=10)
+        if r.stdout.decode(errors="replace").strip() == title:
+            return
+        if program.poll() is not None:
+            raise Failure("the program %s before its window was active" % reader.describe_end(program.returncode))
+        if time.monotonic() > deadline:
+            raise Failure("the window %r was not active within %d s" % (title, timeout))
+        time.sleep(0.1)
+
+
 def orca_log_tail(orca_log, lines=8):
     try:
         with open(orca_log, "rb") as f:
@@ -1833,7 +1853,19 @@ def inside_bus(args):
         orca, orca_log = start_orca(work, env)
         children.append(orca)
 
-        program, app_log = reader.start_program(args.program, env, work, children)
+        launcher = next(c for c in children if c.args[0] == reader.LAUNCHER)
+        if args.late_bridge:
+            # A busy desktop that answers the program's accessibility bridge late: the bus's
+            # launcher is held until the program's window has the keyboard, and the window is
+            # greeted all the same.
+            os.kill(launcher.pid, signal.SIGSTOP)
+        try:
+            program, app_log = reader.start_program(args.program, env, work, children)
+            if args.late_bridge:
+                wait_window_active(env, reader.APP_NAME, program)
+        finally:
+            if args.late_bridge:
+                os.kill(launcher.pid, signal.SIGCONT)
 
         def alive(what=""):
             if orca.poll() is not None:
@@ -1896,6 +1928,8 @@ def main():
     parser.add_argument("--only", default=",".join(TASKS))
     parser.add_argument("--members", type=int, default=50)
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--late-bridge", action="store_true",
+                        help="start the program while the accessibility bus answers late")
     parser.add_argument("--deadline", type=int, default=240)
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)

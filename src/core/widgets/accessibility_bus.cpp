@@ -3,6 +3,7 @@
 #include "core/widgets/accessible_event_flow.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -123,14 +124,33 @@ void installGuard()
     }
 }
 
+// A window that became active before the bridge reached the bus (a busy desktop answers the
+// bridge late) was never told active: the screen reader would not know which window has the
+// keyboard and say nothing until the user left the window and came back. Told again once the
+// bridge is up; a reader that heard it already takes no note of it.
+void tellActiveWindow()
+{
+    QWidget* window = QApplication::activeWindow();
+    if (!window || !window->isVisible())
+        return;
+    QAccessible::State active;
+    active.active = true;
+    QAccessibleStateChangeEvent event(window, active);
+    QAccessible::updateAccessibility(&event);
+}
+
 // Qt's bridge turns accessibility on when it has reached the bus, and puts its objects there
-// right after.
+// and learns who listens right after.
 class BridgeWatch : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override
     {
-        if (active && QCoreApplication::instance())
-            QTimer::singleShot(0, QCoreApplication::instance(), installGuard);
+        if (!active || !QCoreApplication::instance())
+            return;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            installGuard();
+            tellActiveWindow();
+        });
     }
 };
 
