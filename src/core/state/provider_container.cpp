@@ -91,6 +91,8 @@ void ProviderContainer::markDependentsDirty(detail::CellBase& cell)
 
 void ProviderContainer::invalidate(const ProviderBase& p)
 {
+    if (disposed_)
+        return;
     auto it = cells_.find(&p);
     if (it == cells_.end())
         return; // never read: it computes fresh on first read anyway
@@ -102,6 +104,10 @@ void ProviderContainer::invalidate(const ProviderBase& p)
 
 void ProviderContainer::valueChanged(detail::CellBase& cell)
 {
+    // A cell that settles while the container drops its cells (its source failed its waiters)
+    // has nobody left to tell.
+    if (disposed_)
+        return;
     markDependentsDirty(cell);
     notifyListeners(cell.provider);
     scheduleFlush();
@@ -200,12 +206,15 @@ void ProviderContainer::dispose()
     }
     listeners_.clear();
     // Dropping a cell that others wait for fails their waiters, and a cell that settles from
-    // that marks its dependents: no cell may still point at one dropped before it.
-    for (auto& [p, cell] : cells_) {
+    // that marks its dependents: no cell may still point at one dropped before it, and nothing
+    // called meanwhile finds the map half cleared.
+    auto cells = std::move(cells_);
+    cells_.clear();
+    for (auto& [p, cell] : cells) {
         cell->dependencies.clear();
         cell->dependents.clear();
     }
-    cells_.clear();
+    cells.clear();
     creationOrder_.clear();
 }
 
