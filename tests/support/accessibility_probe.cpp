@@ -392,12 +392,6 @@ void walk(QAccessibleInterface* iface, QStringList& problems, QSet<QObject*>& vi
 
 } // namespace
 
-void activateAccessibility()
-{
-    QAccessible::installUpdateHandler(bridge);
-    QAccessible::setActive(true);
-}
-
 namespace {
 
 QPlatformAccessibility* platformAccessibility()
@@ -408,20 +402,25 @@ QPlatformAccessibility* platformAccessibility()
 
 } // namespace
 
+void activateAccessibility()
+{
+    QAccessible::installUpdateHandler(bridge);
+    // QAccessible::isActive() asks the platform's accessibility, which only the platform (for a
+    // screen reader) switches on; QAccessible::setActive() merely tells observers, and without
+    // the platform's switch no event reaches the bridge. Qt's own tests switch it on this way.
+    if (QPlatformAccessibility* platform = platformAccessibility())
+        platform->setActive(true);
+    else
+        QAccessible::setActive(true);
+}
+
 ScreenReader::ScreenReader()
 {
     listening = true;
-    // QAccessible::isActive() asks the platform's accessibility, which only the platform (for a
-    // screen reader) switches on; QAccessible::setActive() merely tells observers. Qt's own tests
-    // switch it on the same way.
-    if (QPlatformAccessibility* platform = platformAccessibility())
-        platform->setActive(true);
 }
 
 ScreenReader::~ScreenReader()
 {
-    if (QPlatformAccessibility* platform = platformAccessibility())
-        platform->setActive(false);
     listening = false;
     pendingHeard.clear();
     held.clear();

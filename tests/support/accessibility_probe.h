@@ -32,9 +32,9 @@ struct Heard {
     std::optional<bool> checked;
 };
 
-// A screen reader listening while it lives: Qt's accessibility is switched on as a screen reader
-// switches it on, and the events that a reader speaks (showing, focus, changes of name and
-// description) are taken in from the event loop, each with the texts the reader then holds.
+// A screen reader listening while it lives: the events that a reader speaks (showing, focus,
+// changes of name and description) are taken in from the event loop, each with the texts the
+// reader then holds.
 class ScreenReader {
 public:
     ScreenReader();
