@@ -218,8 +218,9 @@ TEST(TemplateEditor, FieldsAreNamedAndTheirVariablesAreReachedByKeys)
         const QString placeholder = c.editor->lineEdit() ? c.editor->lineEdit()->placeholderText()
                                                          : c.editor->textEdit()->placeholderText();
         EXPECT_EQ(iface->text(QAccessible::Description), placeholder) << c.name;
-        if (c.description)
+        if (c.description) {
             EXPECT_EQ(placeholder, QString::fromUtf8(c.description));
+        }
         ASSERT_NE(c.editor->variableButton(), nullptr) << c.name;
         EXPECT_EQ(QAccessible::queryAccessibleInterface(c.editor->variableButton())->text(QAccessible::Name),
                   QStringLiteral("Variable einfügen"));
