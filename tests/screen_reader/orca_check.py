@@ -1360,10 +1360,10 @@ def tab_round(run, task, most=25):
     """Tab from stop to stop until the focus is back where it started: (name, what Orca spoke) of
     every stop on the way."""
     first = focused_node(run)
-    stops = []
+    names, starts = [], []
     for _ in range(most):
         before = focused_node(run)
-        start = run.speech.mark()
+        starts.append(run.speech.mark())
         run.keys("Tab")
         deadline = time.monotonic() + 10
         while True:
@@ -1375,11 +1375,17 @@ def tab_round(run, task, most=25):
                 raise Failure("Tab did not move the focus")
             time.sleep(0.05)
         run.speech.settle()
-        heard = run.speech.since(start)
-        run.record.append((task, "Tab", heard))
-        stops.append((now.name, heard))
+        names.append(now.name)
         if now == first:
             break
+    # A stop's speech runs until the next Tab: a busy Orca may speak it after the quiet that
+    # ended the wait, while the tree is asked where the focus is.
+    ends = starts[1:] + [run.speech.mark()]
+    stops = []
+    for name, start, end in zip(names, starts, ends):
+        heard = run.speech.since(start)[:end - start]
+        run.record.append((task, "Tab", heard))
+        stops.append((name, heard))
     return stops
 
 
