@@ -265,6 +265,7 @@ class Run:
         node.queryComponent().grabFocus()
         self.speech.wait(start, lambda line: name.split(",")[0] in line, "focus on %s" % what)
         self.record.append((task, "(focus on %r)" % name, self.speech.since(start)))
+        return start
 
     def window_active(self):
         for i in range(self.app.childCount):
@@ -873,8 +874,11 @@ def fields(run):
     run.focus(task, export, "Liste exportieren")
     run.press(task, ["Return"], lambda line: "Zurück" in line or "Export" in line, "the export screen")
     pdf = run.wait_find(run.named("RADIO_BUTTON", "PDF"), "(the choice PDF)")
-    run.focus(task, pdf, "the choice PDF")
-    heard = run.record[-1][2]
+    start = run.focus(task, pdf, "the choice PDF")
+    # Its description is spoken after its name, on a busy machine a moment later.
+    run.speech.settle()
+    heard = run.speech.since(start) if start is not None else []
+    run.record[-1] = (run.record[-1][0], run.record[-1][1], heard)
     run.expect(task, " ".join(heard).count("Druckformat") == 1,
                "the choice PDF was not heard with its description once: %s" % quoted(heard))
     run.tell(task, "focus on PDF: %s" % quoted(heard))
