@@ -1808,20 +1808,27 @@ def start_orca(work, env):
     return orca, orca_log
 
 
-def wait_window_active(env, title, program, timeout=30):
-    """Until the X server has `title` as its active window (asked of the server, not of the
-    accessibility bus)."""
-    deadline = time.monotonic() + timeout
-    while True:
-        r = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=env, stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, timeout=10)
-        if r.stdout.decode(errors="replace").strip() == title:
-            return
-        if program.poll() is not None:
-            raise Failure("the program %s before its window was active" % reader.describe_end(program.returncode))
-        if time.monotonic() > deadline:
-            raise Failure("the window %r was not active within %d s" % (title, timeout))
-        time.sleep(0.1)
+def start_program_late_bridge(program_path, env, work, children, timeout=30):
+    """The program started as on a busy desktop that answers its accessibility bridge late: the
+    bus's launcher is held until the X server (not the accessibility bus) has the program's window
+    active; Orca must greet the window all the same."""
+    launcher = next(c for c in children if c.args[0] == reader.LAUNCHER)
+    os.kill(launcher.pid, signal.SIGSTOP)
+    try:
+        program, app_log = reader.start_program(program_path, env, work, children)
+        deadline = time.monotonic() + timeout
+        while True:
+            r = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=10)
+            if r.stdout.decode(errors="replace").strip() == reader.APP_NAME:
+                return program, app_log
+            if program.poll() is not None:
+                raise Failure("the program %s before its window was active" % reader.describe_end(program.returncode))
+            if time.monotonic() > deadline:
+                raise Failure("the window %r was not active within %d s" % (reader.APP_NAME, timeout))
+            time.sleep(0.1)
+    finally:
+        os.kill(launcher.pid, signal.SIGCONT)
 
 
 def orca_log_tail(orca_log, lines=8):
@@ -1863,19 +1870,10 @@ def inside_bus(args):
         orca, orca_log = start_orca(work, env)
         children.append(orca)
 
-        launcher = next(c for c in children if c.args[0] == reader.LAUNCHER)
         if args.late_bridge:
-            # A busy desktop that answers the program's accessibility bridge late: the bus's
-            # launcher is held until the program's window has the keyboard, and the window is
-            # greeted all the same.
-            os.kill(launcher.pid, signal.SIGSTOP)
-        try:
+            program, app_log = start_program_late_bridge(args.program, env, work, children)
+        else:
             program, app_log = reader.start_program(args.program, env, work, children)
-            if args.late_bridge:
-                wait_window_active(env, reader.APP_NAME, program)
-        finally:
-            if args.late_bridge:
-                os.kill(launcher.pid, signal.SIGCONT)
 
         def alive(what=""):
             if orca.poll() is not None:

@@ -105,7 +105,7 @@ void ProviderContainer::invalidate(const ProviderBase& p)
 void ProviderContainer::valueChanged(detail::CellBase& cell)
 {
     // A cell that settles while the container drops its cells (its source failed its waiters)
-    // has nobody left to tell.
+    // has nobody left to tell, and its dependents may be dropped already.
     if (disposed_)
         return;
     markDependentsDirty(cell);
@@ -133,23 +133,21 @@ void ProviderContainer::notifyListeners(const ProviderBase* p)
     if (it == listeners_.end())
         return;
     std::vector<int> due;
-    for (auto l = it->second.begin(); l != it->second.end();) {
-        if (l->second.hasContext && !l->second.context) {
-            l = it->second.erase(l);
-            continue;
-        }
-        due.push_back(l->first);
-        ++l;
-    }
+    for (const auto& [id, listener] : it->second)
+        due.push_back(id);
     // A listener may delete another one's context or close its subscription (a screen that
-    // rebuilds drops the cards that listen too): each is looked up again just before its call.
+    // rebuilds drops the cards that listen too): each is looked up just before its call.
     for (int id : due) {
         auto ls = listeners_.find(p);
         if (ls == listeners_.end())
             return;
         auto l = ls->second.find(id);
-        if (l == ls->second.end() || (l->second.hasContext && !l->second.context))
+        if (l == ls->second.end())
             continue;
+        if (l->second.hasContext && !l->second.context) {
+            ls->second.erase(l);
+            continue;
+        }
         // A copy: the call may close its own subscription.
         const std::function<void()> call = l->second.callback;
         call();
@@ -205,16 +203,7 @@ void ProviderContainer::dispose()
             runDisposers(*c->second);
     }
     listeners_.clear();
-    // Dropping a cell that others wait for fails their waiters, and a cell that settles from
-    // that marks its dependents: no cell may still point at one dropped before it, and nothing
-    // called meanwhile finds the map half cleared.
-    auto cells = std::move(cells_);
     cells_.clear();
-    for (auto& [p, cell] : cells) {
-        cell->dependencies.clear();
-        cell->dependents.clear();
-    }
-    cells.clear();
     creationOrder_.clear();
 }
 
