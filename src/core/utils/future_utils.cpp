@@ -1,6 +1,7 @@
 #include "core/utils/future_utils.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QThread>
 
@@ -18,21 +19,40 @@ void throwContextGone()
     throw AppException(QStringLiteral("Vorgang abgebrochen"));
 }
 
-void continueOn(const QFuture<void>& future, QObject* context, std::function<void()> next)
+void whenSettled(const QFuture<void>& future, QObject* context, std::function<void()> next)
 {
-    QFuture<void> source(future);
-    // then(context, f) hands f to `context` from the thread that finishes the future (the
-    // database worker, a pool thread) while the context's own thread may be deleting it that
-    // moment: a screen closed while its query ran. The hand-over goes to the application
-    // object instead, which outlives every screen, and the context is looked at there, on
-    // the thread that deletes it.
-    QObject* app = QCoreApplication::instance();
-    if (!app || context->thread() != app->thread()) {
-        source.then(context, [next = std::move(next)](QFuture<void>) { next(); });
+    if (future.isFinished() && context->thread() == QThread::currentThread()) {
+        next();
         return;
     }
-    source.then(app, [context = QPointer<QObject>(context), next = std::move(next)](QFuture<void>) {
+    // A watcher hears the end under the future's own lock, so it is told once whichever thread
+    // finishes the future and whenever; it goes with the context.
+    auto* watcher = new QFutureWatcher<void>;
+    QObject::connect(context, &QObject::destroyed, watcher, &QObject::deleteLater);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, context = QPointer<QObject>(context),
+                                                                       next = std::move(next)]() mutable {
+        if (!next)
+            return;
+        const std::function<void()> call = std::exchange(next, nullptr);
+        watcher->deleteLater();
         if (context)
+            call();
+    });
+    watcher->setFuture(future);
+    if (context->thread() != watcher->thread())
+        watcher->moveToThread(context->thread());
+}
+
+void continueOn(const QFuture<void>& future, QObject* context, std::function<void()> next)
+{
+    whenSettled(future, context, [future, next = std::move(next)]() mutable {
+        try {
+            QFuture<void>(future).waitForFinished();
+        } catch (...) {
+            next(); // the failure is the caller's to read
+            return;
+        }
+        if (!future.isCanceled())
             next();
     });
 }

@@ -5,18 +5,24 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 namespace velun {
 
 namespace detail {
-// Runs `next` on `context`'s thread once `future` has finished, unless it was cancelled without
-// a failure or `context` is gone by then. Not a template, so the continuation machinery is
-// compiled once rather than at every caller.
+// Runs `next` on `context`'s thread once `future` has finished (at once when it has finished and
+// this is that thread), unless `context` is gone by then. Race-free against the thread that
+// finishes the future, unlike QFuture::then (see onUiThread).
+void whenSettled(const QFuture<void>& future, QObject* context, std::function<void()> next);
+
+// As whenSettled, but not for a future cancelled without a failure. Not a template, so the
+// continuation machinery is compiled once rather than at every caller.
 void continueOn(const QFuture<void>& future, QObject* context, std::function<void()> next);
 
 [[noreturn]] void throwContextGone();
@@ -67,6 +73,34 @@ template <class F>
 auto whileAlive(QObject* context, F f)
 {
     return detail::makeWhileAlive(context, std::move(f), decltype(detail::callOf(&F::operator()))());
+}
+
+// The same outcome (value, failure or cancellation), told on the UI thread. Qt 6.4 runs a
+// continuation twice when QFuture::then attaches it while another thread finishes the future:
+// it runs it as already finished, keeps it, and the finishing thread runs it again, with a
+// promise already handed on (a crash). A future that the database worker or a pool thread
+// finishes is therefore continued from the UI thread through this, never by then() directly.
+template <class T>
+QFuture<T> onUiThread(QFuture<T> source)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> told = promise->future();
+    promise->start();
+    detail::whenSettled(QFuture<void>(source), uiContext(), [source, promise]() mutable {
+        try {
+            source.waitForFinished();
+            if (source.isCanceled())
+                promise->future().cancel();
+            else if constexpr (!std::is_void_v<T>) {
+                if (source.resultCount() > 0)
+                    promise->addResult(source.result());
+            }
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return told;
 }
 
 // Continues `future` on `context`'s thread with its value, or with its failure itself, so the

@@ -3,11 +3,14 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QFutureInterface>
 #include <QPromise>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -103,4 +106,70 @@ TEST(WhileAlive, AnswersRacingTheirScreensEndNeverReachADeletedScreen)
     }
     ASSERT_TRUE(test::processEventsUntil([&] { return finished == rounds; }));
     EXPECT_EQ(reachedAfterDelete, 0);
+}
+
+// A worker that finishes an answer as QFutureInterface<T>::reportFinished does, marking it
+// finished and then running its continuation, but is held up between the two (a busy machine).
+struct HeldUpAnswer : QFutureInterface<int> {
+    void finishHeldUp(std::atomic<bool>& markedFinished)
+    {
+        reportResult(1);
+        QFutureInterfaceBase::reportFinished();
+        markedFinished = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        runContinuation();
+    }
+};
+
+// Waiting for an answer in just that moment: it is told exactly once. Qt's then() ran the
+// continuation as already finished, kept it, and the worker ran it again with its promise
+// already handed on: a crash on the UI thread.
+TEST(WhenDone, AnAnswerFinishedWhileItIsAwaitedIsToldOnce)
+{
+    QObject context;
+    int told = 0;
+    int relayed = 0;
+    for (int round = 0; round < 2; ++round) {
+        HeldUpAnswer answer;
+        answer.reportStarted();
+        std::atomic<bool> markedFinished = false;
+        std::thread worker([&] { answer.finishHeldUp(markedFinished); });
+        while (!markedFinished) {
+        }
+        if (round == 0)
+            whenDone(answer.future(), &context, [&](int v) { told += v; }, [](const QString&) {});
+        else
+            onUiThread(answer.future()).then(uiContext(), [&](int v) { relayed += v; });
+        worker.join();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(relayed, 1);
+}
+
+// The outcome handed to the UI thread is the answer's own: its value, its failure, its
+// cancellation, also for an answer that had ended before.
+TEST(WhenDone, HandedToTheUiThreadKeepsValueFailureAndCancellation)
+{
+    std::shared_ptr<QPromise<int>> value, failure, cancelled;
+    QFuture<int> v = onUiThread(pendingAnswer(value));
+    QFuture<int> f = onUiThread(pendingAnswer(failure));
+    QFuture<int> c = onUiThread(pendingAnswer(cancelled));
+    finishOffThread(value, 5);
+    std::thread([failure] {
+        failure->setException(std::make_exception_ptr(AppException(u"kaputt"_s)));
+        failure->finish();
+    }).join();
+    std::thread([cancelled] {
+        cancelled->future().cancel();
+        cancelled->finish();
+    }).join();
+    ASSERT_TRUE(test::processEventsUntil([&] { return v.isFinished() && f.isFinished() && c.isFinished(); }));
+    EXPECT_EQ(v.result(), 5);
+    EXPECT_THROW(f.waitForFinished(), AppException);
+    EXPECT_TRUE(c.isCanceled());
+    EXPECT_EQ(c.resultCount(), 0);
+    // Already ended: told at once on this thread.
+    EXPECT_EQ(onUiThread(QtFuture::makeReadyFuture(9)).result(), 9);
 }
