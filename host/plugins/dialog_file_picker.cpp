@@ -4,6 +4,7 @@
 #include "core/platform/directories.h"
 #include "core/platform/plugin_registry.h"
 #include "core/utils/chosen_file.h"
+#include "core/utils/future_utils.h"
 
 #include <QApplication>
 #include <QFile>
@@ -98,7 +99,7 @@ QFuture<std::optional<PickedFile>> pickNow(const PickFileOptions& options)
     PickedFile picked{QFileInfo(path).fileName(), path, std::nullopt};
     if (!options.withData)
         return QtFuture::makeReadyFuture(std::optional<PickedFile>(picked));
-    return ChosenFile::read(path).then([picked](const QByteArray& bytes) mutable {
+    return onUiThread(ChosenFile::read(path)).then([picked](const QByteArray& bytes) mutable {
         picked.bytes = bytes;
         return std::optional<PickedFile>(std::move(picked));
     });

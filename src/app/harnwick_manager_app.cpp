@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/future_utils.h"
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
@@ -113,7 +114,7 @@ void HarnwickManagerApp::scheduleBirthdayNotifications()
 {
     // Nothing is shown when this fails: the application goes on without reminders.
     try {
-        container_->read(notificationServiceProvider)->scheduleBirthdayNotifications().onFailed([] {});
+        onUiThread(container_->read(notificationServiceProvider)->scheduleBirthdayNotifications()).onFailed([] {});
     } catch (...) {
     }
 }
@@ -126,7 +127,7 @@ void HarnwickManagerApp::initHomeWidget()
 
 void HarnwickManagerApp::openEhrenamtToday()
 {
-    container_->notifier(activeViewProvider).setActiveView(QStringLiteral("og")).onFailed([] {});
+    onUiThread(container_->notifier(activeViewProvider).setActiveView(QStringLiteral("og"))).onFailed([] {});
     QWidget* screen = navigator_ ? navigator_->top() : nullptr;
     if (!screen || !screen->isVisible())
         return;

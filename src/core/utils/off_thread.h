@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,6 +26,54 @@ auto runOffThread(F f) -> QFuture<std::invoke_result_t<F&>>
                 promise.addResult(f());
         } catch (...) {
             promise.setException(std::current_exception());
+        }
+    });
+}
+
+// Continues `source` with its value on a pool thread, its failure going on as thrown. The pool
+// thread waits for the answer instead of QFuture::then attaching to a future that another
+// thread may be finishing that moment (Qt 6.4 may then run the continuation twice).
+template <class T, class F>
+auto thenOffThread(QFuture<T> source, F f)
+{
+    return runOffThread([source, f = std::move(f)]() mutable {
+        source.waitForFinished();
+        if constexpr (std::is_void_v<T>) {
+            return f();
+        } else {
+            if (source.resultCount() == 0)
+                throw AppException(QStringLiteral("Vorgang abgebrochen"));
+            return f(source.result());
+        }
+    });
+}
+
+// `source`'s value, or what `recover` makes of its failure (an onFailed), on a pool thread for
+// the same reason as thenOffThread.
+template <class T, class F>
+QFuture<T> recoverOffThread(QFuture<T> source, F recover)
+{
+    return runOffThread([source, recover = std::move(recover)]() mutable -> T {
+        const auto outcome = [&]() -> T {
+            source.waitForFinished();
+            if constexpr (!std::is_void_v<T>) {
+                if (source.resultCount() == 0)
+                    throw AppException(QStringLiteral("Vorgang abgebrochen"));
+                return source.result();
+            }
+        };
+        if constexpr (std::is_invocable_v<F&, const std::exception&>) {
+            try {
+                return outcome();
+            } catch (const std::exception& e) {
+                return recover(e);
+            }
+        } else {
+            try {
+                return outcome();
+            } catch (...) {
+                return recover();
+            }
         }
     });
 }

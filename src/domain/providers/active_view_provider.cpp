@@ -23,7 +23,7 @@ void ActiveViewNotifier::loadActiveView()
         loaded_ = QtFuture::makeReadyFuture();
         return;
     }
-    loaded_ = settings
+    loaded_ = onUiThread(settings)
                   .then(uiContext(),
                       whileAlive(context_.get(),
                           [this](const SettingsData& row) {

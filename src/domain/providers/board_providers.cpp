@@ -1,5 +1,6 @@
 #include "domain/providers/board_providers.h"
 
+#include "core/utils/future_utils.h"
 #include "core/utils/stored_int.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
@@ -57,7 +58,7 @@ QFuture<QList<BoardJubilee>> loadUpcomingBoardJubilees(Ref& ref)
         return fromSettings(cached.value());
     // The settings cell's own future has its one continuation already, so the row is read
     // here; the cell computes again once the settings cell settles.
-    return ref.watch(databaseProvider)->getSettings().then(fromSettings).unwrap();
+    return onUiThread(ref.watch(databaseProvider)->getSettings()).then(fromSettings).unwrap();
 }
 
 void refreshBoardCells(ProviderContainer& container)

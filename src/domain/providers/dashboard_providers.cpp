@@ -31,7 +31,7 @@ void StoredGroupFilterNotifier::loadFilter()
         loaded_ = QtFuture::makeReadyFuture();
         return;
     }
-    loaded_ = settings
+    loaded_ = onUiThread(settings)
                   .then(uiContext(),
                       whileAlive(context_.get(),
                           [this](const SettingsData& row) {
@@ -116,7 +116,7 @@ QFuture<QList<MemberData>> loadTodayBirthdays(Ref& ref)
     return ref.watchFuture(youthMaxAgeProvider)
         .then(uiContext(),
             whileAlive(&ref.container(),
-                [service, mode, filter](int limit) { return service->getTodayBirthdays(mode, filter, limit); }))
+                [service, mode, filter](int limit) { return onUiThread(service->getTodayBirthdays(mode, filter, limit)); }))
         .unwrap();
 }
 
@@ -130,7 +130,7 @@ QFuture<BirthdaysByDate> loadBirthdaysInRange(Ref& ref)
         .then(uiContext(),
             whileAlive(&ref.container(),
                 [service, mode, filter, range](
-                    int limit) { return service->getBirthdaysInRange(range.from, range.to, mode, filter, limit); }))
+                    int limit) { return onUiThread(service->getBirthdaysInRange(range.from, range.to, mode, filter, limit)); }))
         .unwrap();
 }
 
@@ -142,7 +142,9 @@ QFuture<QList<JubileeMember>> loadCurrentMonthJubilees(Ref& ref)
     return ref.watchFuture(youthMaxAgeProvider)
         .then(uiContext(),
             whileAlive(&ref.container(),
-                [service, mode, filter](int limit) { return service->getCurrentMonthJubilees(mode, filter, limit); }))
+                [service, mode, filter](int limit) {
+                    return onUiThread(service->getCurrentMonthJubilees(mode, filter, limit));
+                }))
         .unwrap();
 }
 
@@ -155,7 +157,7 @@ QFuture<QList<QList<JubileeMember>>> jubileesOfYears(std::shared_ptr<JubileeServ
 {
     if (year > last)
         return QtFuture::makeReadyFuture(gathered);
-    return service->getJubilees(year, query)
+    return onUiThread(service->getJubilees(year, query))
         .then(uiContext(),
             whileAlive(context,
                 [service, context, year, last, query, gathered](const QList<JubileeMember>& found) mutable {

@@ -18,12 +18,12 @@ QFuture<ColumnCheck> checkHeaders(
     ProviderContainer& container, QObject* context, const QStringList& headers, ColumnMappingService::Kind kind)
 {
     const std::shared_ptr<ColumnMappingService> mappings = container.read(columnMappingServiceProvider);
-    return mappings->getMapping(kind)
+    return onUiThread(mappings->getMapping(kind))
         .then(uiContext(),
             whileAlive(context,
                 [mappings, headers, kind](const ColumnMapping& mapping) {
                     // The headers are remembered before the user decides anything.
-                    return mappings->saveLastHeaders(kind, headers).then([mapping, headers] {
+                    return onUiThread(mappings->saveLastHeaders(kind, headers)).then([mapping, headers] {
                         return ColumnCheck { ColumnMappingService::checkMapping(mapping, headers), mapping };
                     });
                 }))
@@ -75,8 +75,7 @@ QFuture<ColumnCheck> ImportNotifier::checkXlsxColumns(
     ProviderContainer& container = container_;
     QObject* context = context_.get();
     const auto kind = dataMode == u"lf" ? ColumnMappingService::Kind::Lf : ColumnMappingService::Kind::Xlsx;
-    return container_.read(xlsxImportServiceProvider)
-        ->extractHeaders(bytes, password)
+    return onUiThread(container_.read(xlsxImportServiceProvider)->extractHeaders(bytes, password))
         .then(uiContext(),
             whileAlive(context,
                 [&container, context, kind](
@@ -120,8 +119,8 @@ QFuture<void> ImportNotifier::importXlsxWithMapping(const OpenedWorkbook& workbo
     return runImport(
         lf ? QStringLiteral("Importiere Wahlbetrieb-Daten...") : QStringLiteral("Importiere XLSX-Daten..."),
         [&container, workbook, fileName, ogName, date, dataMode, importRoles, mapping] {
-            return container.read(xlsxImportServiceProvider)
-                ->importXlsxWithMapping(workbook, fileName, ogName, date, dataMode, importRoles, mapping)
+            return onUiThread(container.read(xlsxImportServiceProvider)
+                                  ->importXlsxWithMapping(workbook, fileName, ogName, date, dataMode, importRoles, mapping))
                 .then([](const XlsxImportResult& r) { return asImportResult(r); });
         },
         {}, lf ? ImportRefresh::List::LfWorkbookImport : ImportRefresh::List::OgWorkbookImport, true);
@@ -166,8 +165,8 @@ QFuture<void> ImportNotifier::importXlsxWithMapping(const QByteArray& bytes, con
     return runImport(
         lf ? QStringLiteral("Importiere Wahlbetrieb-Daten...") : QStringLiteral("Importiere XLSX-Daten..."),
         [&container, bytes, fileName, ogName, date, dataMode, importRoles, mapping, password] {
-            return container.read(xlsxImportServiceProvider)
-                ->importXlsxWithMapping(bytes, fileName, ogName, date, dataMode, importRoles, mapping, password)
+            return onUiThread(container.read(xlsxImportServiceProvider)
+                                  ->importXlsxWithMapping(bytes, fileName, ogName, date, dataMode, importRoles, mapping, password))
                 .then([](const XlsxImportResult& r) { return asImportResult(r); });
         },
         {}, lf ? ImportRefresh::List::LfWorkbookImport : ImportRefresh::List::OgWorkbookImport, true);
@@ -183,7 +182,7 @@ QFuture<void> ImportNotifier::runImport(const QString& progress, std::function<Q
 {
     setState({ ImportStatus::Importing, progress, std::nullopt, 0, {}, {} });
     QObject* context = context_.get();
-    return start()
+    return onUiThread(start())
         .onFailed(uiContext(),
             whileAlive(context,
                 [](const std::exception& e) {
@@ -204,7 +203,7 @@ QFuture<void> ImportNotifier::runImport(const QString& progress, std::function<Q
                     QFuture<void> write = afterSuccess ? afterSuccess() : QtFuture::makeReadyFuture();
                     // The members are in whether or not the follow-up write went through: the cells
                     // are refreshed either way, and a failed write still fails the returned future.
-                    return write.then(uiContext(), whileAlive(context, [this, refresh](QFuture<void> done) {
+                    return onUiThread(write).then(uiContext(), whileAlive(context, [this, refresh](QFuture<void> done) {
                         ImportRefresh::refresh(container_, refresh);
                         done.waitForFinished();
                     }));

@@ -1,6 +1,7 @@
 #include "domain/providers/layout_providers.h"
 
 #include "core/utils/future_utils.h"
+#include "core/utils/off_thread.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_access.h"
 #include "domain/providers/active_view_provider.h"
@@ -43,7 +44,7 @@ LayoutNotifier<Layout>::LayoutNotifier(std::shared_ptr<AppDatabase> db, QString 
         return;
     }
     loaded_
-        = settings
+        = onUiThread(settings)
               .then(uiContext(),
                   whileAlive(context_.get(),
                       [this](const SettingsData& row) {
@@ -73,14 +74,14 @@ template <class Layout> QFuture<void> LayoutNotifier<Layout>::write(const std::o
     // Read and write in one job, so the other mode's entry written meanwhile is kept.
     const QString mode = mode_;
     try {
-        lastWrite_ = db_->run([mode, layout](Connection& c) {
+        lastWrite_ = recoverOffThread(db_->run([mode, layout](Connection& c) {
                             const SettingsData row = SettingsAccess::getSettings(c);
                             SettingsCompanion values;
                             setStored(values, Layout::encodeForMode(storedText(row, (Layout*)nullptr), mode, layout),
                                 (Layout*)nullptr);
                             SettingsAccess::updateSettings(c, values);
-                        })
-                         .onFailed([] {});
+                        }),
+            [] {});
     } catch (...) {
         lastWrite_ = QtFuture::makeReadyFuture();
     }

@@ -1,5 +1,6 @@
 #include "domain/services/board_jubilee_service.h"
 
+#include "core/utils/off_thread.h"
 #include "domain/services/board_service.h"
 
 #include <QRegularExpression>
@@ -51,7 +52,7 @@ QList<BoardJubilee> BoardJubileeService::upcomingOf(
 QFuture<QList<BoardJubilee>> BoardJubileeService::getUpcomingBoardJubilees(
     const QString& dataMode, int leadDays, const QList<int>& years, const QDate& today) const
 {
-    return board_->getActiveBoardMembersWithDetails(dataMode).then(
+    return thenOffThread(board_->getActiveBoardMembersWithDetails(dataMode),
         [=](const QList<BoardMemberWithDetails>& board) { return upcomingOf(board, leadDays, years, today); });
 }
 

@@ -6,6 +6,7 @@
 #include "core/utils/chosen_file.h"
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/off_thread.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_access.h"
 #include "data/database/tables/auditors_table.h"
@@ -1069,8 +1070,7 @@ void removeActiveHolders(Connection& c, const ConfigImportOptions& o)
 
 QFuture<ConfigImportResult> runImportJob(AppDatabase& db, const QString& text, const ConfigImportOptions& o, bool useFile)
 {
-    return db
-        .run([text, o, useFile](Connection& c) -> ConfigImportResult {
+    return recoverOffThread(db.run([text, o, useFile](Connection& c) -> ConfigImportResult {
             try {
                 return c.transaction([&](Connection& tx) {
                     Json root;
@@ -1092,8 +1092,8 @@ QFuture<ConfigImportResult> runImportJob(AppDatabase& db, const QString& text, c
             } catch (const std::exception& e) {
                 return ConfigImportResult::failed(errorText(e));
             }
-        })
-        .onFailed([](const std::exception& e) {
+        }),
+        [](const std::exception& e) {
             return ConfigImportResult::failed(QStringLiteral("Fehler beim Import: ") + errorText(e));
         });
 }
@@ -1336,7 +1336,7 @@ QFuture<bool> ConfigService::saveConfigToFile(QObject* context, const ConfigExpo
     };
     const QString name = configFileName(now());
     // Continued on the screen: when it has closed meanwhile, nothing is saved.
-    exportConfig(options)
+    onUiThread(exportConfig(options))
         .then(uiContext(),
             whileAlive(context,
                 [context, name, settle](QFuture<QString> done) {
@@ -1438,8 +1438,9 @@ QFuture<ConfigService::Loaded> ConfigService::loadAndPreviewConfigFile()
     }
     // The reading runs off the window's thread; the text is kept for the import that follows.
     auto keep = std::make_shared<std::optional<QString>>();
-    return picked
-        .then(QtFuture::Launch::Async,
+    // The read is handed back to this thread before it goes on (QFuture::then is safe only on a
+    // future no other thread may be finishing).
+    QFuture<Loaded> read = picked.then(QtFuture::Launch::Async,
             [keep](const std::optional<PickedFile>& file) -> Loaded {
                 if (!file || (!file->bytes && file->path.isEmpty()))
                     return { std::nullopt, QStringLiteral("Keine Datei ausgewählt") };
@@ -1454,7 +1455,8 @@ QFuture<ConfigService::Loaded> ConfigService::loadAndPreviewConfigFile()
                         QStringLiteral("Fehler beim Laden der Datei: Die Datei ist nicht in UTF-8 kodiert.") };
                 *keep = text;
                 return parseConfigPreview(text);
-            })
+            });
+    return onUiThread(read)
         .onFailed([](const std::exception& e) {
             return Loaded { std::nullopt, QStringLiteral("Fehler beim Laden der Datei: ") + errorText(e) };
         })
@@ -1479,15 +1481,14 @@ QFuture<ConfigImportResult> ConfigService::importConfig(const QString& text, con
 
 QFuture<std::optional<SyncConflict>> ConfigService::detectSyncConflicts(const QString& text) const
 {
-    return db_
-        ->run([text](Connection& c) -> std::optional<SyncConflict> {
-            try {
-                return conflictsOf(c, text);
-            } catch (...) {
-                return std::nullopt;
-            }
-        })
-        .onFailed([](const std::exception&) { return std::optional<SyncConflict>(); });
+    return recoverOffThread(db_->run([text](Connection& c) -> std::optional<SyncConflict> {
+        try {
+            return conflictsOf(c, text);
+        } catch (...) {
+            return std::nullopt;
+        }
+    }),
+        [](const std::exception&) { return std::optional<SyncConflict>(); });
 }
 
 QFuture<ConfigImportResult> ConfigService::importWithStrategy(

@@ -453,9 +453,8 @@ ImportResult CsvImportService::runBewegungen(
 QFuture<ImportResult> CsvImportService::post(std::function<ImportResult(Connection&)> run) const
 {
     // A database that cannot be opened fails the job before the run gets to catch anything.
-    return db_->run(std::move(run)).onFailed([](const std::exception& e) {
-        return ImportResult::error(importFailedPrefix + errorText(e));
-    });
+    return recoverOffThread(db_->run(std::move(run)),
+        [](const std::exception& e) { return ImportResult::error(importFailedPrefix + errorText(e)); });
 }
 
 QFuture<ImportResult> CsvImportService::importStammdatenWithMapping(const QByteArray& bytes, const QString& fileName,

@@ -195,7 +195,7 @@ void JugendScreen::saveMaxAge()
         showError(e);
         return;
     }
-    write
+    onUiThread(write)
         .then(uiContext(),
             whileAlive(this,
                 [this, value] {

@@ -199,7 +199,7 @@ void DashboardScreen::recordToday()
     if (recordingToday_)
         return;
     recordingToday_ = true;
-    recordEhrenamtToday(this, container_).then(uiContext(), whileAlive(this, [this] { recordingToday_ = false; }));
+    onUiThread(recordEhrenamtToday(this, container_)).then(uiContext(), whileAlive(this, [this] { recordingToday_ = false; }));
 }
 
 void DashboardScreen::openMenu()

@@ -351,7 +351,7 @@ void DataManagementScreen::deleteData(const QString& mode)
     } catch (...) {
         done = QtFuture::makeExceptionalFuture(std::current_exception());
     }
-    done.then(uiContext(),
+    onUiThread(done).then(uiContext(),
             whileAlive(this,
                 [this, n] {
                     ImportRefresh::refresh(container_, ImportRefresh::List::ModeDataDeletion);

@@ -115,7 +115,7 @@ EhrenamtDetailScreen::EhrenamtDetailScreen(ProviderContainer& container, qint64 
     saveAction_->setAutoRaise(true);
     saveAction_->setEnabled(false);
     connect(saveAction_, &QToolButton::clicked, this, [this] {
-        persist().then(uiContext(),
+        onUiThread(persist()).then(uiContext(),
             whileAlive(this, [this] { SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("Gespeichert")); }));
     });
     bar_->addActionWidget(saveAction_);
@@ -715,7 +715,7 @@ void EhrenamtDetailScreen::sendForReview()
     if (!record_ || !validateComplete())
         return;
     ensureName([this] {
-        persist().then(uiContext(), whileAlive(this, [this] {
+        onUiThread(persist()).then(uiContext(), whileAlive(this, [this] {
             const auto fail = [this](const QString& message) {
                 SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Export-Fehler: ") + message);
             };
@@ -757,7 +757,7 @@ void EhrenamtDetailScreen::generatePdf(bool editable)
         completed_ = true;
         rebuild();
         // The month is stored as finished with its date whatever happens to the file.
-        persist().then(uiContext(), whileAlive(this, [this, editable] {
+        onUiThread(persist()).then(uiContext(), whileAlive(this, [this, editable] {
             const auto fail = [this](const QString& message) {
                 SnackBarUtils::showErrorSnackBar(this, QStringLiteral("PDF-Fehler: ") + message);
             };

@@ -27,7 +27,7 @@ QFuture<std::optional<PickedFile>> pickFile(const QStringList& extensions)
     options.type = PickFileType::Custom;
     options.allowedExtensions = extensions;
     options.withData = true;
-    return picker->pickFile(options).then([](std::optional<PickedFile> file) -> std::optional<PickedFile> {
+    return onUiThread(picker->pickFile(options)).then([](std::optional<PickedFile> file) -> std::optional<PickedFile> {
         if (!file || !file->bytes || file->name.isEmpty())
             return std::nullopt;
         return file;

@@ -67,8 +67,8 @@ struct Resolution : std::enable_shared_from_this<Resolution> {
             return;
         }
         auto self = shared_from_this();
-        container->read(databaseProvider)
-            ->updateMemberSbv(c.memberId, dataMode, keepExisting ? c.existingValue : c.importedValue)
+        onUiThread(container->read(databaseProvider)
+                       ->updateMemberSbv(c.memberId, dataMode, keepExisting ? c.existingValue : c.importedValue))
             .then(uiContext(),
                 whileAlive(container.data(),
                     [self] {

@@ -688,7 +688,7 @@ void MemberExportScreen::saveExcel(const QList<MemberData>& members, const QStri
     QFuture<ColumnMapping> titles =
         isLf ? QtFuture::makeReadyFuture(ColumnMappingService::defaultListenfuehrerMapping())
              : container_.read(columnMappingServiceProvider)->getXlsxMapping();
-    titles
+    onUiThread(titles)
         .then(uiContext(),
             whileAlive(this,
                 [=, this](const ColumnMapping& mapping) {
@@ -699,11 +699,11 @@ void MemberExportScreen::saveExcel(const QList<MemberData>& members, const QStri
                         : runOffThread([service, members, keys, mapping] {
                               return service->exportMembersToExcel(members, keys, mapping);
                           });
-                    bytes
+                    onUiThread(bytes)
                         .then(uiContext(),
                             whileAlive(this,
                                 [=, this](const QByteArray& file) {
-                                    service->saveExcelFile(this, file, fileName)
+                                    onUiThread(service->saveExcelFile(this, file, fileName))
                                         .then(uiContext(),
                                             whileAlive(this,
                                                 [this](bool saved) {
@@ -725,11 +725,11 @@ void MemberExportScreen::savePdf(const QList<MemberData>& members, const QString
     const QString fileName = suggestedFileName();
     auto service = container_.read(exportServiceProvider);
     auto fail = [this](const std::exception& e) { finishExport(errorText(e), 2); };
-    service->exportMembersToPdf(members, keys, labels)
+    onUiThread(service->exportMembersToPdf(members, keys, labels))
         .then(uiContext(),
             whileAlive(this,
                 [=, this](const QByteArray& file) {
-                    service->savePdfFile(this, file, fileName)
+                    onUiThread(service->savePdfFile(this, file, fileName))
                         .then(uiContext(),
                             whileAlive(this,
                                 [this](bool saved) {

@@ -858,8 +858,7 @@ void MemberListScreen::onAction(int action, const MemberData& m)
         openEmailDraft(this, m.emailPrivate ? *m.emailPrivate : m.emailAih.value_or(QString()));
         break;
     case MemberListItem::Action::RemoveSbv:
-        container_.read(databaseProvider)
-            ->updateMemberSbv(m.memberId, mode(), QStringLiteral("0"))
+        onUiThread(container_.read(databaseProvider)->updateMemberSbv(m.memberId, mode(), QStringLiteral("0")))
             .then(uiContext(),
                 whileAlive(this,
                     [self] {

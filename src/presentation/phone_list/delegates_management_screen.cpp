@@ -249,7 +249,7 @@ void DelegatesManagementScreen::save(DelegateEditorDialog* dialog)
             write = service->updateDelegate(dialog->delegate()->id, name, notes, dialog->chosenColor());
         } else {
             const QString mode = container_.read(activeViewProvider);
-            write = service->createDelegate(name, mode, dialog->chosenColor(), notes).then([](const DelegateData&) {});
+            write = onUiThread(service->createDelegate(name, mode, dialog->chosenColor(), notes)).then([](const DelegateData&) {});
         }
     } catch (const std::exception& e) {
         SnackBarUtils::showErrorSnackBar(this, QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));

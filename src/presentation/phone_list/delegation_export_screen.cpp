@@ -472,7 +472,7 @@ QFuture<void> DelegationExportScreen::runExport(const QList<DelegateData>& deleg
                                 continue;
                             }
                             const auto save = [this](QFuture<QByteArray> bytes, QString name) {
-                                return bytes
+                                return onUiThread(bytes)
                                     .then(uiContext(),
                                         whileAlive(this,
                                             [this, name](const QByteArray& b) {

@@ -339,10 +339,10 @@ void DelegationImportScreen::loadSavedState()
     }
     // Decoding a long list is kept off the window's thread.
     QFuture<std::optional<DelegationCallList>> decoded
-        = db->getSettings().then(QtFuture::Launch::Async, [](const SettingsData& s) {
+        = thenOffThread(db->getSettings(), [](const SettingsData& s) {
               return DelegationExportService::decodeImportState(s.delegationImportState.value_or(QString()));
           });
-    decoded
+    onUiThread(decoded)
         .then(uiContext(),
             whileAlive(this,
                 [this, promise](QFuture<std::optional<DelegationCallList>> f) {
@@ -449,7 +449,7 @@ QFuture<void> DelegationImportScreen::pickFile()
                 done();
                 return;
             }
-            openPicked(file->name, file->bytes, file->path)
+            onUiThread(openPicked(file->name, file->bytes, file->path))
                 .then(uiContext(), whileAlive(this, [done] { done(); }))
                 .onCanceled([done] { done(); });
         },

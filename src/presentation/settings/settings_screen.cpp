@@ -962,7 +962,7 @@ void SettingsScreen::updateEnabledModes(const QString& value)
             updateSubtitles();
             if (value != QLatin1String("both")) {
                 const QString mode = value == QLatin1String("og_only") ? QStringLiteral("og") : QStringLiteral("lf");
-                container_.notifier(activeViewProvider).setActiveView(mode).onFailed([](const std::exception&) {});
+                onUiThread(container_.notifier(activeViewProvider).setActiveView(mode)).onFailed([](const std::exception&) {});
             }
             container_.refresh(settingsProvider);
             SnackBarUtils::showSuccessSnackBar(
@@ -1217,7 +1217,8 @@ void SettingsScreen::resetToFactorySettings()
                     container_.refresh(sbvCountProvider);
                     // The new settings row has the reminders off: nothing stays scheduled.
                     try {
-                        container_.read(notificationServiceProvider)->scheduleBirthdayNotifications().onFailed([](const std::exception&) {});
+                        onUiThread(container_.read(notificationServiceProvider)->scheduleBirthdayNotifications())
+                            .onFailed([](const std::exception&) {});
                     } catch (const std::exception&) {
                     }
                     SnackBarUtils::showSuccessSnackBar(this, QStringLiteral("App wurde auf Werkseinstellungen zurückgesetzt"));

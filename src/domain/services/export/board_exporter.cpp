@@ -1,5 +1,6 @@
 #include "domain/services/export/board_exporter.h"
 
+#include "core/utils/off_thread.h"
 #include "domain/services/board_service.h"
 #include "domain/services/export/exporter_base.h"
 #include "domain/services/export/pdf_field_format.h"
@@ -165,8 +166,8 @@ BoardExporter::History BoardExporter::loadBoardHistory(const QList<BoardMemberWi
 
 QFuture<QByteArray> BoardExporter::exportBoardToPdf(const ListOptions& options) const
 {
-    return boards_->getActiveBoardMembersWithDetails(options.dataMode)
-        .then(QtFuture::Launch::Async, [this, options](const QList<BoardMemberWithDetails>& board) {
+    return thenOffThread(boards_->getActiveBoardMembersWithDetails(options.dataMode),
+        [this, options](const QList<BoardMemberWithDetails>& board) {
             return buildBoardPdf(board, loadBoardHistory(board, options.includeHistory), options,
                                  ExporterBase::pdfTheme().result(), QDate::currentDate());
         });
@@ -174,8 +175,8 @@ QFuture<QByteArray> BoardExporter::exportBoardToPdf(const ListOptions& options) 
 
 QFuture<QByteArray> BoardExporter::exportBoardToExcel(const ListOptions& options) const
 {
-    return boards_->getActiveBoardMembersWithDetails(options.dataMode)
-        .then(QtFuture::Launch::Async, [this, options](const QList<BoardMemberWithDetails>& board) {
+    return thenOffThread(boards_->getActiveBoardMembersWithDetails(options.dataMode),
+        [this, options](const QList<BoardMemberWithDetails>& board) {
             return buildBoardWorkbook(board, loadBoardHistory(board, options.includeHistory), options);
         });
 }
@@ -329,8 +330,7 @@ QByteArray BoardExporter::buildBoardWorkbook(const QList<BoardMemberWithDetails>
 
 QFuture<QByteArray> BoardExporter::exportBoardFormblattPdf(const FormblattArgs& args) const
 {
-    return boards_->getActiveBoardMembersWithDetails(u"og"_s)
-        .then(QtFuture::Launch::Async, [args](const QList<BoardMemberWithDetails>& board) {
+    return thenOffThread(boards_->getActiveBoardMembersWithDetails(u"og"_s), [args](const QList<BoardMemberWithDetails>& board) {
             return buildFormblattPdf(board, args, ExporterBase::pdfTheme().result(), QDate::currentDate());
         });
 }

@@ -1,5 +1,6 @@
 #include "domain/services/export/committee_exporter.h"
 
+#include "core/utils/off_thread.h"
 #include "domain/services/auditor_service.h"
 #include "domain/services/export/exporter_base.h"
 #include "domain/services/export/pdf_field_format.h"
@@ -43,28 +44,26 @@ CommitteeExporter::CommitteeExporter(std::shared_ptr<AuditorService> auditors,
 
 QFuture<QByteArray> CommitteeExporter::exportAuditorsToPdf() const
 {
-    return auditors_->getActiveAuditorsWithDetails().then(
-        QtFuture::Launch::Async, [](const QList<AuditorWithDetails>& auditors) {
+    return thenOffThread(auditors_->getActiveAuditorsWithDetails(), [](const QList<AuditorWithDetails>& auditors) {
             return buildAuditorsPdf(auditors, ExporterBase::pdfTheme().result(), QDate::currentDate());
         });
 }
 
 QFuture<QByteArray> CommitteeExporter::exportAuditorsToExcel() const
 {
-    return auditors_->getActiveAuditorsWithDetails().then(QtFuture::Launch::Async, &buildAuditorsWorkbook);
+    return thenOffThread(auditors_->getActiveAuditorsWithDetails(), &buildAuditorsWorkbook);
 }
 
 QFuture<QByteArray> CommitteeExporter::exportStrikeLeadersToPdf() const
 {
-    return strikeLeaders_->getActiveStrikeLeaders().then(
-        QtFuture::Launch::Async, [](const QList<StrikeLeaderWithDetails>& leaders) {
+    return thenOffThread(strikeLeaders_->getActiveStrikeLeaders(), [](const QList<StrikeLeaderWithDetails>& leaders) {
             return buildStrikeLeadersPdf(leaders, ExporterBase::pdfTheme().result(), QDate::currentDate());
         });
 }
 
 QFuture<QByteArray> CommitteeExporter::exportStrikeLeadersToExcel() const
 {
-    return strikeLeaders_->getActiveStrikeLeaders().then(QtFuture::Launch::Async, &buildStrikeLeadersWorkbook);
+    return thenOffThread(strikeLeaders_->getActiveStrikeLeaders(), &buildStrikeLeadersWorkbook);
 }
 
 QByteArray CommitteeExporter::buildAuditorsPdf(const QList<AuditorWithDetails>& auditors, const pdf::PdfTheme& theme,

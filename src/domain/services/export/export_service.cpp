@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/file_share_utils.h"
+#include "core/utils/future_utils.h"
 #include "core/utils/off_thread.h"
 #include "domain/services/auditor_service.h"
 #include "domain/services/board_service.h"
@@ -145,7 +146,7 @@ QFuture<QList<RoleExportSheet>> ExportService::collectRoleSheets(const QString& 
         withAuditors ? services_.auditors->getActiveAuditorsWithDetails() : noRows<AuditorWithDetails>();
     QFuture<QList<StrikeLeaderWithDetails>> strikeLeaderRows =
         withStrikeLeaders ? services_.strikeLeaders->getActiveStrikeLeaders() : noRows<StrikeLeaderWithDetails>();
-    return strikeLeaderRows.then(QtFuture::Launch::Async,
+    return thenOffThread(strikeLeaderRows,
         [=](const QList<StrikeLeaderWithDetails>& leaders) {
             QList<RoleExportSheet> sheets;
             if (withBoard) {
@@ -184,8 +185,8 @@ QFuture<QByteArray> ExportService::exportMembersToExcelWithRoles(const QList<Mem
                                                                  bool strikeLeaders) const
 {
     const MemberListExporter exporter = memberExporter_;
-    return collectRoleSheets(dataMode, auditors, board, strikeLeaders)
-        .then(QtFuture::Launch::Async, [exporter, members, keys, titles](const QList<RoleExportSheet>& sheets) {
+    return thenOffThread(collectRoleSheets(dataMode, auditors, board, strikeLeaders),
+        [exporter, members, keys, titles](const QList<RoleExportSheet>& sheets) {
             return exporter.exportMembersToExcelWithRoles(members, keys, titles, sheets);
         });
 }
@@ -239,7 +240,7 @@ QFuture<bool> ExportService::saveExcelFile(QObject* context, const QByteArray& b
             save(bytes);
             return;
         }
-        runOffThread([bytes, pw = *password] { return office_crypto::encryptOfficeFile(bytes, pw); })
+        onUiThread(runOffThread([bytes, pw = *password] { return office_crypto::encryptOfficeFile(bytes, pw); }))
             .then(qApp, [save, promise](QFuture<QByteArray> done) {
                 try {
                     save(done.result());

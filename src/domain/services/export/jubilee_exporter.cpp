@@ -255,14 +255,14 @@ JubileeExporter::JubileeExporter(std::shared_ptr<JubileeService> jubilees)
 
 QFuture<QByteArray> JubileeExporter::exportJubileesToPdf(int year) const
 {
-    return jubilees_->getJubilees(year).then(QtFuture::Launch::Async, [year](const QList<JubileeMember>& rows) {
+    return thenOffThread(jubilees_->getJubilees(year), [year](const QList<JubileeMember>& rows) {
         return buildJubileesPdf(rows, year, ExporterBase::pdfTheme().result(), QDate::currentDate());
     });
 }
 
 QFuture<QByteArray> JubileeExporter::exportJubileesToExcel(int year) const
 {
-    return jubilees_->getJubilees(year).then(QtFuture::Launch::Async, [year](const QList<JubileeMember>& rows) {
+    return thenOffThread(jubilees_->getJubilees(year), [year](const QList<JubileeMember>& rows) {
         return buildJubileesWorkbook(rows, year);
     });
 }

@@ -57,7 +57,7 @@ std::function<void(const QString&)> filterSetter(QWidget* owner, ProviderContain
     QWidget* screen = congrats::screenOf(owner);
     ProviderContainer* cells = &container;
     return [screen = QPointer<QWidget>(screen), cells, &cell](const QString& key) {
-        cells->notifier(cell).setFilter(key).onFailed(uiContext(), [screen](const std::exception& e) {
+        onUiThread(cells->notifier(cell).setFilter(key)).onFailed(uiContext(), [screen](const std::exception& e) {
             if (screen)
                 SnackBarUtils::showErrorSnackBar(screen, QStringLiteral("Fehler: ") + errorText(e));
         });

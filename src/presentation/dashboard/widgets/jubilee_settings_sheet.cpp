@@ -183,8 +183,7 @@ void JubileeSettingsSheet::apply()
     apply_->setEnabled(false);
     ProviderContainer* cells = &container_;
     const QPointer<JubileeSettingsSheet> self(this);
-    container_.read(databaseProvider)
-        ->updateSettings(values)
+    onUiThread(container_.read(databaseProvider)->updateSettings(values))
         .then(uiContext(),
             whileAlive(this,
                 [self, cells] {

@@ -346,7 +346,7 @@ void SideMenu::rebuild()
                 if (!on)
                     return;
                 if (value != mode)
-                    container_.notifier(activeViewProvider).setActiveView(value).onFailed([] {});
+                    onUiThread(container_.notifier(activeViewProvider).setActiveView(value)).onFailed([] {});
                 close_();
             });
             connect(b, &QPushButton::clicked, this, [this, value, mode] {

@@ -155,8 +155,7 @@ void AddSbvSheet::addMember(const MemberData& member)
 {
     QPointer<AddSbvSheet> self(this);
     const QString id = member.memberId;
-    container_.read(databaseProvider)
-        ->updateMemberSbv(id, dataMode_, QStringLiteral("1"))
+    onUiThread(container_.read(databaseProvider)->updateMemberSbv(id, dataMode_, QStringLiteral("1")))
         .then(uiContext(),
             whileAlive(this,
                 [self, id] {

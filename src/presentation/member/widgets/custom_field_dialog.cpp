@@ -50,7 +50,7 @@ QFuture<int> populateModes(std::shared_ptr<CustomFieldService> service, QStringL
     if (modes.isEmpty())
         return QtFuture::makeReadyFuture(sum);
     const QString mode = modes.takeFirst();
-    return service->populateFromMemberColumn(mode, id, column)
+    return onUiThread(service->populateFromMemberColumn(mode, id, column))
         .then([service, modes, id, column, sum](int written) {
             return populateModes(service, modes, id, column, sum + written);
         })

@@ -238,9 +238,9 @@ void PositionHistoryDialog::openAddEntry()
                       row.id, row.memberId, result.position.trimmed(), result.start, row.position, row.startDate)
                 : service->updateBoardMember(row.id, result.position.trimmed(), result.start);
         } else {
-            write = container_.read(positionHistoryServiceProvider)
-                        ->addHistoryEntry(entry_.boardMember.memberId, result.position, result.start, result.end,
-                            result.notes.isEmpty() ? std::nullopt : std::optional<QString>(result.notes))
+            write = onUiThread(container_.read(positionHistoryServiceProvider)
+                                   ->addHistoryEntry(entry_.boardMember.memberId, result.position, result.start,
+                                       result.end, result.notes.isEmpty() ? std::nullopt : std::optional<QString>(result.notes)))
                         .then([](qint64) {});
         }
         whenDone(
