@@ -68,7 +68,8 @@ QObject* uiContext();
 // context's own thread may be deleting it that moment. Written as
 // `future.then(uiContext(), whileAlive(this, f))`, the hand-over goes to the application and
 // `this` is looked at on its own thread: f is skipped once it is gone (a continuation that
-// would give a value fails instead, so nothing waits on it for ever).
+// would give a value fails instead, so nothing waits on it for ever). Only on a future that
+// this thread finishes; one of the worker or the pool goes through onUiThread first.
 template <class F>
 auto whileAlive(QObject* context, F f)
 {
