@@ -57,8 +57,11 @@ QFuture<QList<BoardJubilee>> loadUpcomingBoardJubilees(Ref& ref)
     if (cached.hasData())
         return fromSettings(cached.value());
     // The settings cell's own future has its one continuation already, so the row is read
-    // here; the cell computes again once the settings cell settles.
-    return onUiThread(ref.watch(databaseProvider)->getSettings()).then(fromSettings).unwrap();
+    // here; the cell computes again once the settings cell settles. The pool finishes the
+    // jubilees, so they come to the UI thread before unwrap attaches to them.
+    return onUiThread(ref.watch(databaseProvider)->getSettings())
+        .then([fromSettings](const SettingsData& s) { return onUiThread(fromSettings(s)); })
+        .unwrap();
 }
 
 void refreshBoardCells(ProviderContainer& container)
