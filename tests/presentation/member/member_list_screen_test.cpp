@@ -103,9 +103,14 @@ MemberListScreen* open(ScreenHarness& h, bool sbv = false)
     return s;
 }
 
-void settleList(MemberListScreen* s)
+// The list stays on its old rows while a new search loads, so its state alone does not tell
+// that the search has come back.
+void settleList(ScreenHarness& h, MemberListScreen* s)
 {
-    test::processEventsUntil([&] { return s->stateName() != u"loading"; });
+    test::processEventsUntil([&] {
+        const auto found = h.container().read(filteredMembersProvider(s->searchField()->text()));
+        return (found.hasData() || found.hasError()) && s->stateName() != u"loading";
+    });
     ScreenHarness::settle(30);
 }
 
@@ -142,22 +147,22 @@ TEST(MemberListScreen, SearchSortAndCount)
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "1", "4", "3" }));
 
     QTest::keyClicks(s->searchField(), "x");
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "3" }));
     s->tapSort(MemberSortField::name); // the active key again: descending
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "3", "2" }));
     s->showCount();
     EXPECT_TRUE(h.waitForMessage("2 Mitglieder"));
 
     QTest::keyClicks(s->searchField(), "yz");
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(s->stateName(), "empty");
     EXPECT_EQ(s->emptyState()->titleLabel()->text(), "Keine Ergebnisse");
     s->showCount();
     EXPECT_TRUE(h.waitForMessage("0 Mitglieder"));
     s->searchField()->clear();
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "3", "4", "1", "2" }));
 
     // In the WB data the local group is offered as a sort key.
@@ -168,13 +173,13 @@ TEST(MemberListScreen, SearchSortAndCount)
                 m.ogName = QStringLiteral("A-Gruppe");
             }) });
     test::await(h.container().notifier(activeViewProvider).setActiveView("lf"));
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(s->appBar()->title(), "WB Mitglieder");
     s->tapSort(MemberSortField::ogName);
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "7", "8" })); // absent group first
     s->tapSort(MemberSortField::ogName);
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "8", "7" }));
 }
 
@@ -189,7 +194,7 @@ TEST(MemberListScreen, APastedNameWithItsLineBreakFindsTheMember)
         s->searchField()->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(s->searchField(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(s->searchField(), Qt::Key_V, Qt::ControlModifier);
-        settleList(s);
+        settleList(h, s);
         EXPECT_EQ(s->searchField()->text(), "Berg") << copied.toStdString();
         EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1" })) << copied.toStdString();
     }
@@ -218,7 +223,7 @@ TEST(MemberListScreen, APastedNameWithInvisibleCharactersFindsTheMember)
         s->searchField()->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(s->searchField(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(s->searchField(), Qt::Key_V, Qt::ControlModifier);
-        settleList(s);
+        settleList(h, s);
         EXPECT_EQ(s->searchField()->text(), "Berg") << pasted.toStdString();
         EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1" })) << pasted.toStdString();
     }
@@ -230,7 +235,7 @@ TEST(MemberListScreen, GroupAndFieldFiltersCombine)
     insertTeam(h);
     auto* s = open(h);
     s->toggleFilterArea();
-    settleList(s);
+    settleList(h, s);
     ASSERT_TRUE(s->filterField("Gruppe"));
     EXPECT_EQ(s->filterField("Gruppe")->sortedOptions(),
         (QStringList { "Beamte", "Frauenvertretung", "Jugend", "Senioren" }));
@@ -238,47 +243,47 @@ TEST(MemberListScreen, GroupAndFieldFiltersCombine)
     EXPECT_FALSE(s->filterField("Berufsgruppe")); // no option: not shown
 
     s->setFieldFilter("Gruppe", { "Jugend", "Beamte" });
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "3" }));
     s->setFieldFilter("Unternehmen", { "X" });
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "3" }));
     s->setFieldFilter("Gruppe", { "Frauenvertretung" });
-    settleList(s);
+    settleList(h, s);
     EXPECT_TRUE(s->shownMembers().isEmpty()); // company X has no woman
     EXPECT_EQ(s->emptyState()->titleLabel()->text(), "Keine Mitglieder"); // no search text
     ASSERT_TRUE(s->diversBox());
     s->setIncludeDivers(true);
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "3" }));
 
     // De-selecting the women's group switches the divers option off.
     s->setFieldFilter("Gruppe", {});
-    settleList(s);
+    settleList(h, s);
     EXPECT_FALSE(s->diversBox());
     s->setFieldFilter("Gruppe", { "Frauenvertretung" });
-    settleList(s);
+    settleList(h, s);
     ASSERT_TRUE(s->diversBox());
     EXPECT_FALSE(s->diversBox()->value());
 
     // Gender values compare exactly: "W " is not "W"... though the group counts her.
     s->setFieldFilter("Unternehmen", {});
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1", "4" }));
     s->setFieldFilter("Geschlecht", { "w" });
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "1" }));
 
     s->setFieldFilter("Fehlende Daten", { "E-Mail" });
-    settleList(s);
+    settleList(h, s);
     EXPECT_TRUE(s->shownMembers().isEmpty());
 
     // Reset keeps search, sort and the open area.
     QTest::keyClicks(s->searchField(), "a");
-    settleList(s);
+    settleList(h, s);
     ASSERT_TRUE(s->resetButton());
     s->resetFilters();
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(s->searchField()->text(), "a");
     EXPECT_TRUE(s->filterArea()->isVisible());
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "2", "1", "4", "3" }));
@@ -286,7 +291,7 @@ TEST(MemberListScreen, GroupAndFieldFiltersCombine)
     // In the WB data a choice of seniors alone filters nothing.
     s->setFieldFilter("Gruppe", { "Senioren" });
     test::await(h.container().notifier(activeViewProvider).setActiveView("lf"));
-    settleList(s);
+    settleList(h, s);
     EXPECT_TRUE(s->shownMembers().isEmpty()); // the WB data has no members yet
 }
 
@@ -300,7 +305,7 @@ TEST(MemberListScreen, YouthGroupFollowsTheStoredAgeLimit)
     auto* s = open(h);
     s->setFieldFilter("Gruppe", { "Jugend" });
     ASSERT_TRUE(test::processEventsUntil([&] { return h.container().read(youthMaxAgeProvider).hasData(); }));
-    settleList(s);
+    settleList(h, s);
     EXPECT_TRUE(s->shownMembers().isEmpty());
 
     limit.youthMaxAgeOg = 20;
@@ -316,7 +321,7 @@ TEST(MemberListScreen, YouthGroupFollowsTheStoredAgeLimit)
         const AsyncValue<int> v = h.container().read(youthMaxAgeProvider);
         return v.hasData() && v.value() == 30;
     }));
-    settleList(s);
+    settleList(h, s);
     EXPECT_EQ(ids(s->shownMembers()), (QStringList { "3" }));
 }
 
@@ -328,7 +333,7 @@ TEST(MemberListScreen, OpenFiltersLeaveTheListRoomInASmallWindow)
     s->toggleFilterArea();
     s->setFieldFilter("Gruppe", { "Frauenvertretung" });
     s->setFieldFilter("Unternehmen", { "X" });
-    settleList(s);
+    settleList(h, s);
     ASSERT_TRUE(s->diversBox() && s->resetButton());
     // The filters scroll within two fifths of the screen; the list keeps the rest.
     EXPECT_LE(s->filterArea()->height(), s->height() * 2 / 5);
@@ -336,7 +341,7 @@ TEST(MemberListScreen, OpenFiltersLeaveTheListRoomInASmallWindow)
 
     // Wide enough, the fields stand side by side and need no scrolling.
     h.window()->resize(1280, 800);
-    settleList(s);
+    settleList(h, s);
     const QRect group = s->filterField("Gruppe")->geometry();
     EXPECT_EQ(s->filterField("Unternehmen")->geometry().top(), group.top());
     EXPECT_GE(s->filterArea()->height(), s->onlyChangedBox()->mapTo(s->filterArea(), QPoint(0, 0)).y()
@@ -350,14 +355,14 @@ TEST(MemberListScreen, CardsFollowTheWindowNarrowedBehindAnotherScreen)
     ScreenHarness h("member_list_narrowed", QSize(1280, 800));
     insertTeam(h);
     auto* s = open(h);
-    settleList(s);
+    settleList(h, s);
     for (const QSize size : { QSize(900, 600), QSize(1280, 800) }) {
         auto* card = h.push(new QWidget);
         ScreenHarness::settle(30);
         h.window()->resize(size);
         ScreenHarness::settle(30);
         h.navigator()->popScreen(card);
-        settleList(s);
+        settleList(h, s);
         QAbstractItemView* list = s->listView();
         ASSERT_GT(list->model()->rowCount(), 0);
         const QRect row = list->visualRect(list->model()->index(0, 0));
@@ -402,7 +407,7 @@ TEST(MemberListScreen, SbvModeAddsRemovesAndMailsAll)
     ASSERT_TRUE(test::processEventsUntil([&] { return sheet->shown().isEmpty(); }));
     EXPECT_TRUE(sheet->emptyLabel()->isVisible());
     sheet->close();
-    settleList(s);
+    settleList(h, s);
     const QStringList all { "2", "1", "4", "3" };
     test::processEventsUntil([&] { return ids(s->shownMembers()) == all; });
     EXPECT_EQ(ids(s->shownMembers()), all);
