@@ -262,6 +262,8 @@ TEST(StatisticsScreen, ExportsTheChartAsOnePagePdf)
     ASSERT_TRUE(waitForLabels(screen, { u"Gesamt"_s }));
     const QString target = test::freshDir(u"stat_pdf_out"_s) + u"/statistik.pdf"_s;
     h.platform.filePicker->saveAnswers.append(target);
+    // As shown at the click: a busy machine may still be laying the screen out afterwards.
+    const QSize area = screen->chartArea()->size() * screen->chartArea()->devicePixelRatioF();
     QTest::mouseClick(screen->pdfAction(), Qt::LeftButton);
     ASSERT_TRUE(h.waitForMessage(u"Statistik als PDF exportiert"_s));
     EXPECT_FALSE(screen->isExporting());
@@ -280,7 +282,6 @@ TEST(StatisticsScreen, ExportsTheChartAsOnePagePdf)
     const QStringList rows = images.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 3) << images.out.toStdString();
     const QStringList cols = rows[2].split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
-    const QSize area = screen->chartArea()->size() * screen->chartArea()->devicePixelRatioF();
     EXPECT_EQ(cols.value(3).toInt(), area.width());
     EXPECT_EQ(cols.value(4).toInt(), area.height());
     const Tool text = run(u"pdftotext"_s, { target, u"-"_s });
