@@ -28,7 +28,15 @@ void whenSettled(const QFuture<void>& future, QObject* context, std::function<vo
     // A watcher hears the end under the future's own lock, so it is told once whichever thread
     // finishes the future and whenever; it goes with the context.
     auto* watcher = new QFutureWatcher<void>;
-    QObject::connect(context, &QObject::destroyed, watcher, &QObject::deleteLater);
+    QObject::connect(context, &QObject::destroyed, watcher, [watcher] {
+        // Not yet told, so not in its own call: it lets go of the future at once. Left for a
+        // later turn, it would still be watching when the program ends, and a promise dropped
+        // with the last posted events would post to it under the lock that teardown holds.
+        if (watcher->isFinished())
+            watcher->deleteLater();
+        else
+            delete watcher;
+    });
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, context = QPointer<QObject>(context),
                                                                        next = std::move(next)]() mutable {
         if (!next)
