@@ -30,6 +30,20 @@ auto runOffThread(F f) -> QFuture<std::invoke_result_t<F&>>
     });
 }
 
+namespace detail {
+// Waits for `source` on this (pool) thread: its value, or its failure as thrown.
+template <class T>
+T awaited(QFuture<T>& source)
+{
+    source.waitForFinished();
+    if constexpr (!std::is_void_v<T>) {
+        if (source.resultCount() == 0)
+            throw AppException(QStringLiteral("Vorgang abgebrochen"));
+        return source.result();
+    }
+}
+} // namespace detail
+
 // Continues `source` with its value on a pool thread, its failure going on as thrown. The pool
 // thread waits for the answer instead of QFuture::then attaching to a future that another
 // thread may be finishing that moment (Qt 6.4 may then run the continuation twice).
@@ -37,13 +51,11 @@ template <class T, class F>
 auto thenOffThread(QFuture<T> source, F f)
 {
     return runOffThread([source, f = std::move(f)]() mutable {
-        source.waitForFinished();
         if constexpr (std::is_void_v<T>) {
+            detail::awaited(source);
             return f();
         } else {
-            if (source.resultCount() == 0)
-                throw AppException(QStringLiteral("Vorgang abgebrochen"));
-            return f(source.result());
+            return f(detail::awaited(source));
         }
     });
 }
@@ -54,23 +66,15 @@ template <class T, class F>
 QFuture<T> recoverOffThread(QFuture<T> source, F recover)
 {
     return runOffThread([source, recover = std::move(recover)]() mutable -> T {
-        const auto outcome = [&]() -> T {
-            source.waitForFinished();
-            if constexpr (!std::is_void_v<T>) {
-                if (source.resultCount() == 0)
-                    throw AppException(QStringLiteral("Vorgang abgebrochen"));
-                return source.result();
-            }
-        };
         if constexpr (std::is_invocable_v<F&, const std::exception&>) {
             try {
-                return outcome();
+                return detail::awaited(source);
             } catch (const std::exception& e) {
                 return recover(e);
             }
         } else {
             try {
-                return outcome();
+                return detail::awaited(source);
             } catch (...) {
                 return recover();
             }
