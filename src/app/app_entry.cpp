@@ -4,7 +4,7 @@
 #include "core/platform/plugin_registry.h"
 #include "core/state/providers.h"
 #include "core/utils/time_zone_lookup.h"
-#include "core/widgets/accessible_scroll_area.h"
+#include "core/access/accessible_scroll_area.h"
 #include "data/database/app_database.h"
 #include "domain/services/notification_service.h"
 

@@ -2,10 +2,10 @@
 // accessibility on, as with a screen reader running.
 #include "accessibility_probe.h"
 #include "crash_trace.h"
-#include "core/widgets/accessible_interfaces.h"
-#include "core/widgets/keyboard_access.h"
+#include "core/access/accessible_interfaces.h"
+#include "core/access/keyboard_access.h"
 #include "core/widgets/control_character_filter.h"
-#include "core/widgets/tooltip_names.h"
+#include "core/access/tooltip_names.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/symbol_icon.h"
-#include "core/widgets/tab_order.h"
+#include "core/access/tab_order.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

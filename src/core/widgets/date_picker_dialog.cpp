@@ -1,6 +1,6 @@
 #include "core/widgets/date_picker_dialog.h"
 
-#include "core/widgets/accessible_calendar_days.h"
+#include "core/access/accessible_calendar_days.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/picker_calendar.h"
 #include "core/widgets/typed_date_field.h"

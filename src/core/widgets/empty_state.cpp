@@ -1,6 +1,6 @@
 #include "core/widgets/empty_state.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 #include "core/widgets/menu_button.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 #include "core/widgets/multi_select_filter_sheet.h"
 
-#include "core/widgets/accessible_check_list.h"
+#include "core/access/accessible_check_list.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 

@@ -1,6 +1,6 @@
 #include "core/widgets/navigator.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/application_filter.h"
 

@@ -1,8 +1,8 @@
 #include "core/widgets/pressable_frame.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/accessibility_bus.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessibility_bus.h"
+#include "core/access/accessible_interfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

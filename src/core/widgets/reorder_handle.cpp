@@ -1,7 +1,7 @@
 #include "core/widgets/reorder_handle.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 
 #include <QAccessibleWidget>

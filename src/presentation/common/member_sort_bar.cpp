@@ -1,7 +1,7 @@
 #include "presentation/common/member_sort_bar.h"
 
 #include "core/utils/shared_lower_case.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

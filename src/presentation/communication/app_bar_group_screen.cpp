@@ -1,7 +1,7 @@
 #include "presentation/communication/app_bar_group_screen.h"
 
 #include "core/utils/isolated_text.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/member_providers.h"
 #include "domain/services/data_validation_service.h"

@@ -17,7 +17,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
-#include "core/widgets/tab_order.h"
+#include "core/access/tab_order.h"
 #include "domain/models/email_subjects.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/settings_provider.h"

@@ -12,7 +12,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/empty_state.h"
-#include "core/widgets/focus_keys.h"
+#include "core/access/focus_keys.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"

@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_utils.h"

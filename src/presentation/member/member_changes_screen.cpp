@@ -1,7 +1,7 @@
 #include "presentation/member/member_changes_screen.h"
 
 #include "core/utils/future_utils.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_indicator.h"

@@ -5,7 +5,7 @@
 #include "core/utils/export_filename.h"
 #include "core/utils/future_utils.h"
 #include "core/utils/off_thread.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/expansion_tile.h"
 #include "core/widgets/labeled_checkbox.h"

@@ -1,6 +1,6 @@
 #include "presentation/phone_list/delegation_import_screen.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/platform/file_picker.h"
@@ -11,7 +11,7 @@
 #include "core/utils/future_utils.h"
 #include "core/utils/off_thread.h"
 #include "core/widgets/app_bar.h"
-#include "core/widgets/row_actions_view.h"
+#include "core/access/row_actions_view.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/snack_bar_host.h"

@@ -14,7 +14,7 @@
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
-#include "core/widgets/tab_order.h"
+#include "core/access/tab_order.h"
 #include "data/database/app_database.h"
 #include "data/database/import_support.h"
 #include "domain/providers/active_view_provider.h"

@@ -3,7 +3,7 @@
 // what it holds is heard to the last character.
 
 #include "accessibility_probe.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "test_support.h"
 
 #include <QAccessible>

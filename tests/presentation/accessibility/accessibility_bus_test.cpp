@@ -2,7 +2,7 @@
 // part as a screen reader hears it, and the refusal of actions on windows behind a dialog. The
 // bus is a direct connection to a peer in the test, under the name Qt's bridge gives its own.
 
-#include "core/widgets/accessibility_bus.h"
+#include "core/access/accessibility_bus.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/expansion_tile.h"

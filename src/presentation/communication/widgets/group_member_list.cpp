@@ -2,7 +2,7 @@
 
 #include "core/utils/isolated_text.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/row_actions_view.h"
+#include "core/access/row_actions_view.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

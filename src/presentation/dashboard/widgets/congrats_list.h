@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/row_actions_view.h"
+#include "core/access/row_actions_view.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
 
 #include <QAbstractListModel>

@@ -3,7 +3,7 @@
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"
-#include "core/widgets/focus_keys.h"
+#include "core/access/focus_keys.h"
 #include "core/widgets/pressable_frame.h"
 #include "core/widgets/reorder_handle.h"
 #include "core/widgets/retire_widgets.h"

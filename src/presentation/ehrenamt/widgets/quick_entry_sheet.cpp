@@ -2,7 +2,7 @@
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"

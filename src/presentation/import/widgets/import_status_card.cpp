@@ -1,6 +1,6 @@
 #include "presentation/import/widgets/import_status_card.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/retire_widgets.h"
 #include "core/widgets/symbol_icon.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/snack_bar_utils.h"

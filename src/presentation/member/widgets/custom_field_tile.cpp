@@ -1,7 +1,7 @@
 #include "presentation/member/widgets/custom_field_tile.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/switch_tile.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/member/widgets/custom_field_type.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/row_actions_view.h"
+#include "core/access/row_actions_view.h"
 #include "domain/providers/changes_providers.h"
 
 #include <QAbstractListModel>

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/isolated_text.h"
-#include "core/widgets/row_actions_view.h"
+#include "core/access/row_actions_view.h"
 #include "presentation/member/widgets/contact_button.h"
 #include "presentation/member/widgets/member_symbols.h"
 

@@ -1,6 +1,6 @@
 #include "presentation/offices/widgets/auditor_card.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"

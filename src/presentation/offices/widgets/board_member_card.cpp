@@ -3,7 +3,7 @@
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"
-#include "core/widgets/focus_keys.h"
+#include "core/access/focus_keys.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/board_providers.h"

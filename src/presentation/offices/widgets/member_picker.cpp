@@ -2,7 +2,7 @@
 
 #include "core/utils/isolated_text.h"
 #include "core/utils/search_fold.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"

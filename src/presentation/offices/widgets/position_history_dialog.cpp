@@ -2,7 +2,7 @@
 
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/loading_indicator.h"

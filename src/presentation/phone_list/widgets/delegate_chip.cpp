@@ -1,6 +1,6 @@
 #include "presentation/phone_list/widgets/delegate_chip.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/delegate_colors.h"
 

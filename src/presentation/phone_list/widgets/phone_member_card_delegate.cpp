@@ -1,7 +1,7 @@
 #include "presentation/phone_list/widgets/phone_member_card_delegate.h"
 
 #include "core/utils/isolated_text.h"
-#include "core/widgets/row_actions_view.h"
+#include "core/access/row_actions_view.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/delegate_colors.h"
 

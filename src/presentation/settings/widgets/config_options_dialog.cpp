@@ -1,6 +1,6 @@
 #include "presentation/settings/widgets/config_options_dialog.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/dialog_section.h"

@@ -1,7 +1,7 @@
 #include "presentation/statistics/widgets/statistics_chart.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

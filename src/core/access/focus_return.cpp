@@ -1,7 +1,7 @@
-#include "core/widgets/focus_return.h"
+#include "core/access/focus_return.h"
 
 #include "core/widgets/application_filter.h"
-#include "core/widgets/focus_keys.h"
+#include "core/access/focus_keys.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "core/widgets/tab_order.h"
+#include "core/access/tab_order.h"
 
 #include <QLayout>
 #include <QScrollArea>

@@ -1,4 +1,4 @@
-#include "core/widgets/tooltip_names.h"
+#include "core/access/tooltip_names.h"
 
 #include "core/widgets/application_filter.h"
 

@@ -2,8 +2,8 @@
 // only when it changed, nothing of a control shown and hidden again in one go, and a message
 // after the rest, once its window has the keyboard.
 
-#include "core/widgets/accessible_event_flow.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_event_flow.h"
+#include "core/access/accessible_interfaces.h"
 #include "accessibility_probe.h"
 #include "test_support.h"
 

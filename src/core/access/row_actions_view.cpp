@@ -1,7 +1,7 @@
-#include "core/widgets/row_actions_view.h"
+#include "core/access/row_actions_view.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
-#include "core/widgets/accessibility_bus.h"
+#include "core/access/accessibility_bus.h"
 
-#include "core/widgets/accessible_event_flow.h"
+#include "core/access/accessible_event_flow.h"
 
 #include <QAccessible>
 #include <QApplication>

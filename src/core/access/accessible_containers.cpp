@@ -1,6 +1,6 @@
-#include "core/widgets/accessible_containers.h"
+#include "core/access/accessible_containers.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 
 #include <QAccessibleWidget>
 

@@ -1,4 +1,4 @@
-#include "core/widgets/accessible_scroll_area.h"
+#include "core/access/accessible_scroll_area.h"
 
 #include <QAccessible>
 #include <QScrollArea>

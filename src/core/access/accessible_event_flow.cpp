@@ -1,4 +1,4 @@
-#include "core/widgets/accessible_event_flow.h"
+#include "core/access/accessible_event_flow.h"
 
 #include <QAccessible>
 #include <QApplication>

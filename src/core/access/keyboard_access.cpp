@@ -1,8 +1,8 @@
-#include "core/widgets/keyboard_access.h"
+#include "core/access/keyboard_access.h"
 
-#include "core/widgets/accessibility_bus.h"
+#include "core/access/accessibility_bus.h"
 #include "core/widgets/application_filter.h"
-#include "core/widgets/focus_return.h"
+#include "core/access/focus_return.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

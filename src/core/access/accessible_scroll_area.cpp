@@ -1,6 +1,6 @@
-#include "core/widgets/accessible_scroll_area.h"
+#include "core/access/accessible_scroll_area.h"
 
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>

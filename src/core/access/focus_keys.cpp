@@ -1,4 +1,4 @@
-#include "core/widgets/focus_keys.h"
+#include "core/access/focus_keys.h"
 
 #include <QApplication>
 #include <QWidget>

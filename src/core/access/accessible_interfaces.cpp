@@ -1,7 +1,7 @@
-#include "core/widgets/accessible_interfaces.h"
+#include "core/access/accessible_interfaces.h"
 
-#include "core/widgets/accessibility_bus.h"
-#include "core/widgets/accessible_event_flow.h"
+#include "core/access/accessibility_bus.h"
+#include "core/access/accessible_event_flow.h"
 #include "core/widgets/application_filter.h"
 
 #include <QAbstractButton>
