@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
@@ -40,8 +39,12 @@ constexpr qint64 kLongestWaitMs = 8000;
 // seen ten seconds behind keys typed fast. Not forever, as a tool may never stop asking.
 constexpr qint64 kLongestBacklogWaitMs = 30000;
 
-qint64 steadyMs()
+std::atomic<AccessibleEventFlowClock> clockSet { nullptr };
+
+qint64 nowMs()
 {
+    if (const AccessibleEventFlowClock clock = clockSet.load())
+        return clock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
@@ -126,7 +129,6 @@ class Flow : public QObject {
 public:
     explicit Flow(QObject* parent) : QObject(parent)
     {
-        clock_.start();
         gate_.setInterval(50);
         connect(&gate_, &QTimer::timeout, this, &Flow::openGate);
     }
@@ -135,6 +137,8 @@ public:
     ~Flow() override;
 
     void take(QAccessibleEvent* event);
+    // Times taken by another clock mean nothing by the new one.
+    void clockChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,8 +168,10 @@ private:
     void wait(QObject* notification);
     Hold holdBack(QObject* notification);
     void openGate();
+    // Whether the focus event of `widget` waits (see handedTo_).
+    bool holdFocus(QWidget* widget);
+    void settleHeldFocus();
 
-    QElapsedTimer clock_;
     std::deque<qint64> recent_; // when the events of the last quiet time went out
     QHash<QAccessible::Id, QString> toldNames_;
     QHash<QAccessible::Id, QString> toldDescriptions_;
@@ -176,6 +182,15 @@ private:
     int owed_ = 0; // events told since the screen reader was last seen idle
     QList<Waiting> waiting_;
     QTimer gate_;
+    // A control that goes out of use while it works (a busy export button) hands the focus on, and
+    // takes it back when it is done, often after a dialog of its own (the save dialog): the control
+    // it handed the focus to is told only if the focus stays there.
+    QPointer<QWidget> lastFocus_;
+    QPointer<QWidget> handedFrom_;
+    QPointer<QWidget> handedTo_;
+    bool focusHeld_ = false; // its focus is withheld now (not while a dialog has the keyboard)
+    qint64 heldSince_ = 0;
+    int backFor_ = 0; // looks for which the control has been back in use
 };
 
 Flow* flow = nullptr;
@@ -199,10 +214,10 @@ void handle(QAccessibleEvent* event)
 
 void Flow::send(QAccessibleEvent* event)
 {
-    if (steadyMs() - lastRequest.load() >= kListenerQuietMs)
+    if (nowMs() - lastRequest.load() >= kListenerQuietMs)
         owed_ = 0;
     ++owed_;
-    const qint64 now = clock_.elapsed();
+    const qint64 now = nowMs();
     recent_.push_back(now);
     while (!recent_.empty() && recent_.front() < now - kQuietMs)
         recent_.pop_front();
@@ -240,6 +255,10 @@ void Flow::take(QAccessibleEvent* event)
         send(event);
         return;
     case QAccessible::Focus:
+        if (whole && holdFocus(widget))
+            return;
+        send(event);
+        return;
     case QAccessible::TableModelChanged:
     case QAccessible::ParentChanged:
         send(event);
@@ -388,7 +407,7 @@ void Flow::wait(QObject* notification)
         if (w.object == notification)
             return;
     }
-    waiting_.append({ notification, clock_.elapsed() });
+    waiting_.append({ notification, nowMs() });
     openGate();
     if (!waiting_.isEmpty() && !gate_.isActive())
         gate_.start();
@@ -398,7 +417,7 @@ void Flow::wait(QObject* notification)
 // the screen reader has caught up; at once where no screen reader asked anything lately.
 Flow::Hold Flow::holdBack(QObject* notification)
 {
-    const qint64 sinceRequest = steadyMs() - lastRequest.load();
+    const qint64 sinceRequest = nowMs() - lastRequest.load();
     if (lastRequest.load() == 0 || sinceRequest >= kListenerGoneMs)
         return Hold::Nothing;
     auto* widget = qobject_cast<QWidget*>(notification);
@@ -407,7 +426,7 @@ Flow::Hold Flow::holdBack(QObject* notification)
     const QWidget* focus = QApplication::focusWidget();
     if (!window || QApplication::activeWindow() != window || !focus || focus->window() != window)
         return Hold::Quiet;
-    const qint64 now = clock_.elapsed();
+    const qint64 now = nowMs();
     while (!recent_.empty() && recent_.front() < now - kQuietMs)
         recent_.pop_front();
     if (int(recent_.size()) >= kBurst)
@@ -417,8 +436,70 @@ Flow::Hold Flow::holdBack(QObject* notification)
     return owed_ < kBacklog ? Hold::Nothing : Hold::Backlog;
 }
 
+// Out of use in place: disabled, or hidden while what holds it still shows (not a screen left).
+bool outOfUse(const QWidget* w)
+{
+    return w->isVisible() ? !w->isEnabled() : w->parentWidget() && w->parentWidget()->isVisible();
+}
+
+bool Flow::holdFocus(QWidget* widget)
+{
+    const QPointer<QWidget> before = std::exchange(lastFocus_, widget);
+    if (widget == handedTo_ && handedFrom_ && outOfUse(handedFrom_)) {
+        // Still waiting there, also back from a dialog of the busy control's own.
+        if (!focusHeld_) {
+            focusHeld_ = true;
+            backFor_ = 0;
+            if (!gate_.isActive())
+                gate_.start();
+        }
+        return true;
+    }
+    if (before && before != widget && before->window() == widget->window() && outOfUse(before)) {
+        handedFrom_ = before;
+        handedTo_ = widget;
+        focusHeld_ = true;
+        heldSince_ = nowMs();
+        backFor_ = 0;
+        if (!gate_.isActive())
+            gate_.start();
+        return true;
+    }
+    focusHeld_ = false;
+    // Moved on in the window: the hand-over is past. A dialog over it leaves it waiting.
+    if (handedTo_ && handedTo_->window() == widget->window())
+        handedTo_ = nullptr;
+    return false;
+}
+
+void Flow::settleHeldFocus()
+{
+    if (!focusHeld_)
+        return;
+    QWidget* to = handedTo_;
+    if (!to || QApplication::focusWidget() != to) {
+        // Moved on: nothing to tell of the place the keyboard only waited at.
+        focusHeld_ = false;
+        handedTo_ = nullptr;
+        return;
+    }
+    QWidget* from = handedFrom_;
+    // Given a look more to take the focus back, which it does once its change is over.
+    if (!from || !outOfUse(from))
+        ++backFor_;
+    // Back in use without taking the focus back, gone, or out of use for long: the keyboard is
+    // where it was handed, and the user hears where that is.
+    if (backFor_ >= 2 || nowMs() - heldSince_ >= kLongestWaitMs) {
+        focusHeld_ = false;
+        handedTo_ = nullptr;
+        QAccessibleEvent focus(to, QAccessible::Focus);
+        send(&focus);
+    }
+}
+
 void Flow::openGate()
 {
+    settleHeldFocus();
     // Shows and hides of this turn go first: the notification follows what came before it.
     if (showsQueued_)
         sendShows();
@@ -426,7 +507,7 @@ void Flow::openGate()
         const Waiting first = waiting_.first();
         if (first.object) {
             const Hold hold = holdBack(first.object);
-            const qint64 waited = clock_.elapsed() - first.since;
+            const qint64 waited = nowMs() - first.since;
             if ((hold == Hold::Quiet && waited < kLongestWaitMs) || (hold == Hold::Backlog && waited < kLongestBacklogWaitMs))
                 break;
         }
@@ -436,7 +517,7 @@ void Flow::openGate()
         QAccessibleEvent shown(first.object, QAccessible::ObjectShow);
         send(&shown);
     }
-    if (waiting_.isEmpty())
+    if (waiting_.isEmpty() && !focusHeld_)
         gate_.stop();
 }
 
@@ -444,7 +525,24 @@ void Flow::openGate()
 
 void noteListenerRequest()
 {
-    lastRequest.store(steadyMs());
+    lastRequest.store(nowMs());
+}
+
+void Flow::clockChanged()
+{
+    recent_.clear();
+    owed_ = 0;
+    const qint64 now = nowMs();
+    for (Waiting& w : waiting_)
+        w.since = now;
+}
+
+void setAccessibleEventFlowClock(AccessibleEventFlowClock clock)
+{
+    clockSet.store(clock);
+    lastRequest.store(0);
+    if (flow)
+        flow->clockChanged();
 }
 
 void installAccessibleEventFlow()

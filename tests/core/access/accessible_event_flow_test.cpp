@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace velun;
@@ -58,6 +58,18 @@ struct TwoPages {
         front->setFocus();
         QApplication::processEvents();
     }
+};
+
+// The flow's clock, moved on by the test.
+std::atomic<qint64> now { 0 };
+
+struct OwnClock {
+    OwnClock()
+    {
+        now = 1'000'000;
+        setAccessibleEventFlowClock([] { return now.load(); });
+    }
+    ~OwnClock() { setAccessibleEventFlowClock(nullptr); }
 };
 
 } // namespace
@@ -185,20 +197,22 @@ TEST(AccessibleEventFlow, MessageHeardOnceTheWindowHasTheKeyboardAndTheRestIsOut
 // How long a message waits when what it waits for does not come: for its window a few seconds,
 // as the user may be in another program; for a screen reader that is still working through all
 // it was told much longer, as it would drop the message among the rest; but never for ever.
+// Measured by a clock the test moves on, a second at a time.
 TEST(AccessibleEventFlow, MessageWaitsLongerForAReaderBehindButNotForEver)
 {
+    constexpr qint64 kStepMs = 1000;
     const struct {
         const char* what;
         bool dialogStaysOpen;
         int renames;
-        qint64 notBeforeMs;
-        qint64 byMs;
+        qint64 boundMs;
     } cases[] = {
-        { "a dialog keeps the keyboard", true, 0, 7000, 12000 },
-        { "the reader stays behind", false, 60, 28000, 36000 },
+        { "a dialog keeps the keyboard", true, 0, 8000 },
+        { "the reader stays behind", false, 60, 30000 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const OwnClock clock;
         ScreenReader reader;
         TwoPages w;
         auto* dialog = new QDialog(w.window.get());
@@ -210,13 +224,8 @@ TEST(AccessibleEventFlow, MessageWaitsLongerForAReaderBehindButNotForEver)
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         ok->setFocus();
         // A screen reader that keeps asking about what it was told.
-        QTimer asking;
-        QObject::connect(&asking, &QTimer::timeout, [] { noteListenerRequest(); });
-        asking.start(50);
         noteListenerRequest();
         const int mark = reader.mark();
-        QElapsedTimer clock;
-        clock.start();
         tellMessage(w.front, QStringLiteral("PDF exportiert"));
         for (int i = 0; i < c.renames; ++i)
             w.front->setAccessibleName(QStringLiteral("Vorne %1").arg(i));
@@ -229,8 +238,82 @@ TEST(AccessibleEventFlow, MessageWaitsLongerForAReaderBehindButNotForEver)
         const auto heard = [&] {
             return told(reader.heardSince(mark), QAccessible::ObjectShow).contains(QStringLiteral("PDF exportiert"));
         };
-        ASSERT_TRUE(processEventsUntil(heard, int(c.byMs + 2000)));
-        EXPECT_GE(clock.elapsed(), c.notBeforeMs);
-        EXPECT_LE(clock.elapsed(), c.byMs);
+        const qint64 start = now;
+        // Not before the bound: the flow looks again every 50 ms of real time, and each step gives
+        // it that long.
+        while (!heard() && now - start < c.boundMs) {
+            now += kStepMs;
+            noteListenerRequest();
+            processEventsUntil(heard, 60);
+        }
+        EXPECT_EQ(now - start, c.boundMs);
+        // At the bound, whatever the reader does.
+        EXPECT_TRUE(processEventsUntil(heard, 5000));
+    }
+}
+
+// A button that goes out of use while it works hands the keyboard on to the next control; where
+// it went is told only if it stays there: not when the button takes it back after its save
+// dialog, but when the button is gone for good, or stays out of use.
+TEST(AccessibleEventFlow, FocusHandedOnByABusyControlIsToldOnlyIfItStays)
+{
+    enum class Then { DialogAndBack, Gone, StaysBusy };
+    const struct {
+        const char* what;
+        Then then;
+        bool backHeard;
+    } cases[] = {
+        { "the save dialog, then the button takes the keyboard back", Then::DialogAndBack, false },
+        { "the button is gone", Then::Gone, true },
+        { "the button stays busy", Then::StaysBusy, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OwnClock clock;
+        ScreenReader reader;
+        TwoPages w;
+        auto* busy = new QPushButton(QStringLiteral("Als PDF exportieren"), w.front->parentWidget());
+        w.front->parentWidget()->layout()->addWidget(busy);
+        w.front->setText(QStringLiteral("Zurück"));
+        QWidget::setTabOrder(busy, w.front);
+        busy->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const int mark = reader.mark();
+        busy->setEnabled(false);
+        ASSERT_TRUE(w.front->hasFocus());
+        processEventsUntil([] { return false; }, 120);
+        EXPECT_FALSE(told(reader.heardSince(mark), QAccessible::Focus).contains(QStringLiteral("Zurück")));
+        switch (c.then) {
+        case Then::DialogAndBack: {
+            auto* dialog = new QDialog(w.window.get());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setAccessibleName(QStringLiteral("Speichern unter"));
+            auto* ok = new QPushButton(QStringLiteral("Speichern"), dialog);
+            dialog->open();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ok->setFocus();
+            processEventsUntil([] { return false; }, 120);
+            dialog->accept();
+            w.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+            busy->setEnabled(true);
+            busy->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+        case Then::Gone:
+            delete busy;
+            break;
+        case Then::StaysBusy:
+            now += 8000;
+            break;
+        }
+        const auto heardBack = [&] { return told(reader.heardSince(mark), QAccessible::Focus).contains(QStringLiteral("Zurück")); };
+        if (c.backHeard) {
+            EXPECT_TRUE(processEventsUntil(heardBack, 2000));
+        } else {
+            processEventsUntil([] { return false; }, 200);
+            EXPECT_FALSE(heardBack());
+            EXPECT_TRUE(told(reader.heardSince(mark), QAccessible::Focus).contains(QStringLiteral("Als PDF exportieren")));
+        }
     }
 }
