@@ -3,6 +3,7 @@
 #include "core/access/accessible_interfaces.h"
 
 #include <QAccessibleWidget>
+#include <QFrame>
 
 namespace velun {
 
@@ -27,6 +28,14 @@ QAccessibleInterface* containerFactory(const QString& className, QObject* object
 void installAccessibleContainers()
 {
     installAccessibleFactory(containerFactory);
+}
+
+QFrame* captionedChoices(const QString& caption, QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setAccessibleName(caption);
+    return panel;
 }
 
 } // namespace velun

@@ -1,6 +1,7 @@
 #include "core/widgets/multi_select_filter_sheet.h"
 
 #include "core/access/accessible_check_list.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 
@@ -187,6 +188,7 @@ void MultiSelectFilterSheet::selectNone()
     selected_.clear();
     refreshList();
     refreshButton();
+    tellChoice();
 }
 
 void MultiSelectFilterSheet::selectAll()
@@ -198,6 +200,14 @@ void MultiSelectFilterSheet::selectAll()
     }
     refreshList();
     refreshButton();
+    tellChoice();
+}
+
+// The ticks change out of view of the keyboard, which stays on the button.
+void MultiSelectFilterSheet::tellChoice()
+{
+    tellMessage(this, selected_.isEmpty() ? QStringLiteral("Keine ausgewählt")
+                                          : QStringLiteral("%1 ausgewählt").arg(selected_.size()));
 }
 
 void MultiSelectFilterSheet::confirm()

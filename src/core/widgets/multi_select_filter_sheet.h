@@ -43,6 +43,7 @@ private:
     void itemTicked(QListWidgetItem* item);
     void selectNone();
     void selectAll();
+    void tellChoice();
     void confirm();
     void refreshList();
     void refreshButton();

@@ -6,6 +6,7 @@
 #include "core/access/accessible_interfaces.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/button_text.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/floating_action_button.h"
 #include "core/access/focus_keys.h"
@@ -627,9 +628,18 @@ void EhrenamtDetailScreen::changeSignature()
 
 void EhrenamtDetailScreen::useDefaultSignature()
 {
-    ownSignature_.reset();
-    rebuild();
-    persist();
+    // The month's own signature is gone for good once dropped: asked first, as other replacing is.
+    ConfirmDialog::ask(this, QStringLiteral("Eigene Unterschrift entfernen?"),
+        QStringLiteral("Die Unterschrift dieses Monats wird entfernt; es gilt wieder die Standard-Unterschrift."),
+        QStringLiteral("Abbrechen"), QStringLiteral("Entfernen"))
+        .then(uiContext(), whileAlive(this, [this](bool yes) {
+            if (!yes || !ownSignature_)
+                return;
+            ownSignature_.reset();
+            rebuild();
+            persist();
+            tellMessage(this, QStringLiteral("Eigene Unterschrift entfernt, es gilt die Standard-Unterschrift"));
+        }));
 }
 
 bool EhrenamtDetailScreen::validateComplete()
@@ -734,7 +744,14 @@ void EhrenamtDetailScreen::sendForReview()
                                                              lastName_, groupName_, effectiveSignature());
                             const QString name = buildEhrenamtReviewFilename(
                                 firstName_, lastName_, int(record->month), int(record->year));
-                            whenDone(FileShareUtils::saveOrShare(this, bytes, name), this, [](bool) {}, fail);
+                            whenDone(
+                                FileShareUtils::saveOrShare(this, bytes, name), this,
+                                [this](bool saved) {
+                                    // Nothing shows it; a screen reader user is told.
+                                    if (saved)
+                                        tellMessage(this, QStringLiteral("Datei gespeichert"));
+                                },
+                                fail);
                         } catch (const std::exception& e) {
                             fail(errorText(e));
                         }
@@ -782,7 +799,13 @@ void EhrenamtDetailScreen::generatePdf(bool editable)
                                     effectiveSignature(), std::nullopt, std::nullopt, editable),
                                 this,
                                 [this, service, name, fail](const QByteArray& bytes) {
-                                    whenDone(service->savePdfFile(this, bytes, name), this, [](bool) {}, fail);
+                                    whenDone(
+                                        service->savePdfFile(this, bytes, name), this,
+                                        [this](bool saved) {
+                                            if (saved)
+                                                tellMessage(this, QStringLiteral("PDF gespeichert"));
+                                        },
+                                        fail);
                                 },
                                 fail);
                         } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/delegates_management_screen.h"
 
+#include "core/access/accessible_interfaces.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
@@ -258,11 +259,14 @@ void DelegatesManagementScreen::save(DelegateEditorDialog* dialog)
     dialog->confirmButton()->setEnabled(false); // one write per press
     whenDone(
         write, this,
-        [this, guard] {
+        [this, guard, name, created = !dialog->delegate()] {
             container_.invalidate(delegatesProvider);
             container_.invalidate(delegateMemberCountsProvider);
             if (guard && guard->isVisible())
                 guard->accept();
+            // The new card shows somewhere in the list; the keyboard stays where it was.
+            if (created)
+                tellMessage(this, QStringLiteral("Delegierter \"%1\" wurde angelegt").arg(name));
         },
         [this, guard](const QString& error) {
             if (guard)

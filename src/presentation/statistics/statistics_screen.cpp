@@ -14,6 +14,7 @@
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
+#include "core/access/accessible_interfaces.h"
 #include "core/access/tab_order.h"
 #include "data/database/app_database.h"
 #include "data/database/import_support.h"
@@ -406,6 +407,8 @@ void StatisticsScreen::toggleValues()
         return;
     chart_->setShowValues(!chart_->showValues());
     updateActions();
+    // The chart changes out of the keyboard's way, and a button's new name alone goes unheard.
+    tellMessage(this, chart_->showValues() ? u"Zahlen an Punkten eingeblendet"_s : u"Zahlen an Punkten ausgeblendet"_s);
 }
 
 void StatisticsScreen::setExporting(bool on)

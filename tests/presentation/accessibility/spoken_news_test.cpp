@@ -3,9 +3,12 @@
 // window gets the keyboard back, what a button did in a dialog, a day of the month in words,
 // a choice's description once, a part opened, a menu opened from the keyboard, a field added.
 
+#include "core/access/accessible_containers.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/menu_button.h"
+#include "core/widgets/multi_select_filter_sheet.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/member_providers.h"
@@ -18,7 +21,9 @@
 #include "presentation/member/member_list_screen.h"
 #include "presentation/member/widgets/custom_field_dialog.h"
 #include "presentation/member/widgets/custom_field_tile.h"
+#include "presentation/phone_list/delegates_management_screen.h"
 #include "presentation/phone_list/delegation_import_screen.h"
+#include "presentation/phone_list/widgets/delegate_editor_dialog.h"
 #include "presentation/phone_list/phone_list_screen.h"
 #include "presentation/settings/widgets/config_options_dialog.h"
 #include "accessibility_probe.h"
@@ -29,6 +34,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -230,6 +236,87 @@ TEST(SpokenNews, OptionButtonsTellWhatTheyChose)
     dialog->reject();
 }
 
+// What a press does out of the keyboard's way is told: "Keine" and "Alle" of a filter sheet
+// with how many are chosen, a delegate made (its card lands somewhere in the list), a month's
+// own signature dropped (only after the question, answered by keys).
+TEST(SpokenNews, WhatAPressDoesOutOfViewIsTold)
+{
+    ScreenHarness h("spoken-out-of-view");
+    ScreenReader reader;
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+
+    auto* sheet = MultiSelectFilterSheet::open(h.window(), QStringLiteral("Berufsgruppe"),
+        { QStringLiteral("Technik"), QStringLiteral("Pflege"), QStringLiteral("Verwaltung") }, {}, QColor(0x51, 0x2D, 0xA8),
+        [](const QStringList&) {});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    for (const auto& [label, told] : { std::pair { "Alle", "3 ausgewählt" }, std::pair { "Keine", "Keine ausgewählt" } }) {
+        QPushButton* button = nullptr;
+        for (QPushButton* b : sheet->findChildren<QPushButton*>()) {
+            if (b->text() == QLatin1String(label))
+                button = b;
+        }
+        ASSERT_NE(button, nullptr) << label;
+        button->setFocus(Qt::TabFocusReason);
+        const int mark = reader.mark();
+        QTest::keyClick(button, Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return shownNotifications(reader.heardSince(mark)).contains(QString::fromUtf8(told) + QStringLiteral(" / "));
+        })) << label;
+    }
+    sheet->reject();
+
+    auto* delegates = h.push(new DelegatesManagementScreen(h.container()));
+    ASSERT_TRUE(processEventsUntil([&] { return delegates->stateName() == QStringLiteral("empty"); }));
+    const int beforeAdding = reader.mark();
+    QTest::mouseClick(delegates->addButton(), Qt::LeftButton);
+    auto* editor = ScreenHarness::waitForDialog<DelegateEditorDialog>();
+    ASSERT_NE(editor, nullptr);
+    editor->nameField()->setText(QStringLiteral("Team Nord"));
+    QTest::mouseClick(editor->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([] { return ScreenHarness::noDialog<DelegateEditorDialog>(); }));
+    h.window()->activateWindow();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return shownNotifications(reader.heardSince(beforeAdding))
+            .contains(QStringLiteral("Delegierter \"Team Nord\" wurde angelegt / "));
+    }));
+    h.navigator()->pop();
+
+    auto service = h.container().read(ehrenamtServiceProvider);
+    const auto row = await(service->getOrCreateForMonth(2025, 3));
+    await(service->updateDocument(row.id, {}, { std::nullopt, std::nullopt, QStringLiteral("eigene"), false }));
+    auto* detail = h.push(new EhrenamtDetailScreen(h.container(), row.id));
+    QPushButton* standard = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        standard = detail->isLoading() ? nullptr : detail->content()->findChild<QPushButton*>(QStringLiteral("useDefaultSignature"));
+        return standard != nullptr;
+    }));
+    for (const bool yes : { false, true }) {
+        const int mark = reader.mark();
+        standard->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(standard, Qt::Key_Return);
+        auto* ask = ScreenHarness::waitForDialog<ConfirmDialog>();
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(await(service->getDocumentById(row.id))->signatureImage, QStringLiteral("eigene"));
+        // The keyboard starts on the safe answer.
+        QPushButton* answer = yes ? ask->yesButton() : ask->noButton();
+        answer->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(answer, Qt::Key_Space);
+        ASSERT_TRUE(processEventsUntil([] { return ScreenHarness::noDialog<ConfirmDialog>(); }));
+        h.window()->activateWindow();
+        if (!yes) {
+            ScreenHarness::settle(100);
+            EXPECT_EQ(await(service->getDocumentById(row.id))->signatureImage, QStringLiteral("eigene"));
+            continue;
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return !await(service->getDocumentById(row.id))->signatureImage; }));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return shownNotifications(reader.heardSince(mark))
+                .contains(QStringLiteral("Eigene Unterschrift entfernt, es gilt die Standard-Unterschrift / "));
+        }));
+    }
+}
+
 // A day of the month reads as its row shows it, the dash of a day without entry in words; each
 // total reads with its caption as one text.
 TEST(SpokenNews, MonthDaysAndTotalsReadInWords)
@@ -379,6 +466,32 @@ TEST(SpokenNews, MenuOpenedFromTheKeyboardStandsOnItsFirstEntry)
         EXPECT_EQ(standing, keyboard ? QStringLiteral("Delegation exportieren") : QString()) << keyboard;
         EXPECT_EQ(focusHeard, keyboard) << keyboard;
     }
+}
+
+// The chips of a choice are read with the caption above them: "Text radio button" alone does not
+// say that it is the field's type.
+TEST(SpokenNews, ChoicesAreReadWithTheirCaption)
+{
+    ScreenHarness h("spoken-choice-captions");
+    installAccessibleContainers(); // as the program does: a bare frame is a panel
+    auto* dialog = new CustomFieldDialog(h.container(), std::nullopt, h.window(), h.window());
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QMap<QString, QString> captionOf;
+    for (QPushButton* chip : dialog->findChildren<QPushButton*>()) {
+        if (!chip->isCheckable())
+            continue;
+        for (QAccessibleInterface* up = accessible(chip)->parent(); up && up->object() != dialog; up = up->parent()) {
+            if (up->role() == QAccessible::Grouping && !up->text(QAccessible::Name).isEmpty()) {
+                captionOf.insert(chip->text(), up->text(QAccessible::Name));
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(captionOf.value(QStringLiteral("Text")), QStringLiteral("Datentyp"));
+    EXPECT_EQ(captionOf.value(QStringLiteral("Datum")), QStringLiteral("Datentyp"));
+    EXPECT_EQ(captionOf.value(QStringLiteral("Beide")), QStringLiteral("Ansicht"));
+    dialog->reject();
 }
 
 // A field added on "Eigene Felder" takes the focus, so that it is heard by its name.

@@ -588,6 +588,12 @@ TEST(EhrenamtScreens, OwnAndDefaultSignature)
     EXPECT_EQ(part(detail->content(), "standardLabel"), nullptr);
     EXPECT_EQ(part<SignaturePreview>(detail->content(), "signaturePreview")->picture()->pixmap().size(), QSize(50, 20));
     QTest::mouseClick(part<QPushButton>(detail->content(), "useDefaultSignature"), Qt::LeftButton);
+    // Dropped only once the question is answered.
+    auto* ask = ScreenHarness::waitForDialog<ConfirmDialog>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->windowTitle(), "Eigene Unterschrift entfernen?");
+    EXPECT_TRUE(test::await(service(h)->getDocumentById(row.id))->signatureImage.has_value());
+    QTest::mouseClick(ask->yesButton(), Qt::LeftButton);
     test::processEventsUntil([&] { return !test::await(service(h)->getDocumentById(row.id))->signatureImage; });
     EXPECT_EQ(test::await(service(h)->getDocumentById(row.id))->signatureImage, std::nullopt);
     EXPECT_EQ(labelText(detail->content(), "standardLabel"), "Standard");

@@ -2,6 +2,7 @@
 // it, not on the back arrow, whose next Return would leave the screen.
 
 #include "core/platform/plugin_registry.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "domain/providers/ehrenamt_providers.h"
 #include "domain/services/ehrenamt_service.h"
@@ -143,6 +144,11 @@ TEST(FocusAfterAction, AChosenSignaturePictureLeavesTheKeyboardOnChange)
 
         // "Standard" is gone once pressed: the keyboard goes on to "Ändern".
         m.returnOn("useDefaultSignature");
+        auto* ask = ScreenHarness::waitForDialog<ConfirmDialog>();
+        ASSERT_NE(ask, nullptr);
+        ask->yesButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ask->yesButton(), Qt::Key_Space);
+        ASSERT_TRUE(test::processEventsUntil([] { return ScreenHarness::noDialog<ConfirmDialog>(); }));
         ASSERT_TRUE(test::processEventsUntil(
             [&] { return !test::await(m.service->getDocumentById(m.id))->signatureImage; }));
         EXPECT_TRUE(m.focusReturnsTo("changeSignature")) << focusedName(m.screen).toStdString();

@@ -14,6 +14,7 @@
 #include "presentation/statistics/widgets/statistics_chart.h"
 
 #include "../../domain/services/csv_import_test_files.h"
+#include "accessibility_probe.h"
 #include "fake_platform.h"
 #include "python_tools.h"
 #include "qstring_printer.h"
@@ -237,12 +238,22 @@ TEST(StatisticsScreen, DimensionAndBucketsChangeTheSeries)
     EXPECT_TRUE(screen->messageText().endsWith(
         u"\n\nKategorie-Aufschlüsselungen (Berufsgruppe/Unternehmen/Beitragsgruppe) werden ab dem nächsten Import gesammelt."_s));
 
-    // Numbers at the points: the button flips and says so.
+    // Numbers at the points: the button flips and says so, and a screen reader hears what changed.
     QTest::keyClick(dimension, Qt::Key_Up);
     ASSERT_TRUE(waitForLabels(screen, { u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s }));
+    test::ScreenReader reader;
+    const int mark = reader.mark();
     QTest::mouseClick(screen->valuesAction(), Qt::LeftButton);
     EXPECT_TRUE(screen->chart()->showValues());
     EXPECT_EQ(screen->valuesAction()->toolTip(), u"Zahlen an Punkten ausblenden"_s);
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        for (const test::Heard& heard : reader.heardSince(mark)) {
+            if (heard.type == QAccessible::ObjectShow && heard.role == QAccessible::Notification
+                && heard.name == u"Zahlen an Punkten eingeblendet"_s)
+                return true;
+        }
+        return false;
+    }));
 
     // The home screen's card and side-menu entry open this screen.
     for (const ScreenFactory& f : { tileTarget(u"stat_overview"_s, h.container()),

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
+#include "core/access/accessible_containers.h"
 #include "core/access/accessible_interfaces.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/snack_bar_host.h"
@@ -13,6 +14,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,7 +127,9 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
     auto* typeGroup = group(column);
     typeGroup->addWidget(caption(QStringLiteral("Datentyp"), this));
     typeGroup_ = new QButtonGroup(this);
-    auto* types = new QHBoxLayout;
+    QFrame* typePanel = captionedChoices(QStringLiteral("Datentyp"), this);
+    auto* types = new QHBoxLayout(typePanel);
+    types->setContentsMargins(0, 0, 0, 0);
     for (const char* t : {"text", "number", "date", "boolean"}) {
         const QString type = QString::fromLatin1(t);
         auto* c = chip(typeGroup_, customFieldTypeLabel(type), type, chipIcon(type));
@@ -136,12 +140,14 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
         types->addWidget(c);
     }
     types->addStretch(1);
-    typeGroup->addLayout(types);
+    typeGroup->addWidget(typePanel);
 
     auto* viewGroup = group(column);
     viewGroup->addWidget(caption(QStringLiteral("Ansicht"), this));
     viewGroup_ = new QButtonGroup(this);
-    auto* views = new QHBoxLayout;
+    QFrame* viewPanel = captionedChoices(QStringLiteral("Ansicht"), this);
+    auto* views = new QHBoxLayout(viewPanel);
+    views->setContentsMargins(0, 0, 0, 0);
     for (const char* v : {"both", "og", "lf"}) {
         const QString view = QString::fromLatin1(v);
         auto* c = chip(viewGroup_, customFieldViewLabel(view), view, QIcon());
@@ -152,7 +158,7 @@ CustomFieldDialog::CustomFieldDialog(ProviderContainer& container, std::optional
         views->addWidget(c);
     }
     views->addStretch(1);
-    viewGroup->addLayout(views);
+    viewGroup->addWidget(viewPanel);
 
     auto* importGroup = group(column);
     importGroup->addWidget(caption(QStringLiteral("Import-Spaltenname (optional)"), this));
