@@ -319,6 +319,16 @@ void walk(QAccessibleInterface* iface, QStringList& problems, QSet<QObject*>& vi
     const QStringList actions = iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
     if (enabled && state.focusable && isControl(role) && name.isEmpty())
         problems << QStringLiteral("no name: ") + describe(iface);
+    // A screen reader speaks the label that names a control before the control's own name: a name
+    // that begins with that label says it twice ("Von Von: 01.12.2026").
+    if (isControl(role) && !name.isEmpty()) {
+        for (const auto& [other, relation] : iface->relations(QAccessible::Labelled)) {
+            const QString said = other && other->isValid() ? other->text(QAccessible::Name).trimmed() : QString();
+            if (!said.isEmpty() && said != name && name.startsWith(said))
+                problems << QStringLiteral("label said twice: ") + describe(iface) + QStringLiteral(" name \"") + name
+                        + QLatin1Char('"');
+        }
+    }
     // A label that names a control hands its taps to it; the control is what is checked.
     const auto* label = qobject_cast<QLabel*>(widget);
     const bool pointing = widget && widget->testAttribute(Qt::WA_SetCursor)

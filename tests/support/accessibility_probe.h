@@ -54,13 +54,13 @@ int accessibilityEventsSeen();
 // Walks the accessibility tree below `root` as a screen reader user would meet it and lists
 // what such a user could not use or would hear spelt out: a control or text whose name holds a
 // symbol character, one of a set of exclusive choices read as a check box, a control without
-// a name (also a button that takes no focus,
-// such as a line edit's icon), a drop-down named only by its current entry, a drop-down whose
-// current entry cannot be read (as its text and as the selected item of its list), a Tab stop
-// on a box or frame without a name, a window or dialog
-// without a name, a button that shows a date but does not tell its label and that date, a
-// button, box or clickable element (pointing-hand cursor) without an action, and a row of an
-// item view without a name. Hidden widgets are skipped.
+// a name (also a button that takes no focus, such as a line edit's icon), a control whose name
+// begins with the label that names it (said twice), a drop-down named only by its current
+// entry, a drop-down whose current entry cannot be read (as its text and as the selected item
+// of its list), a Tab stop on a box or frame without a name, a window or dialog without a name,
+// a button that shows a date but does not tell its label and that date, a button, box or
+// clickable element (pointing-hand cursor) without an action, and a row of an item view without
+// a name. Hidden widgets are skipped.
 QStringList accessibilityProblems(QWidget* root);
 
 // The places where Tab does not follow the screen below `root`: a stop that comes after a stop

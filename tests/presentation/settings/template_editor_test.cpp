@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -206,7 +207,7 @@ TEST(TemplateEditor, FieldsAreNamedAndTheirVariablesAreReachedByKeys)
         { section->salutationEditor("male"), "Anrede Männlich", "z.B. „Sehr geehrter Herr {{lastName}}\" oder „Liebe:r\"" },
         { section->templateEditor("email_signature"), "Signatur", "Template eingeben..." },
         { section->templateEditor("jugend_email_template"), "Email Jugend", "Template eingeben..." },
-        { section->subjectEditor("jugend"), "Betreff", nullptr },
+        { section->subjectEditor("jugend"), "Betreff Email Jugend", nullptr },
         { section->subjectEditor("board"), "Nachricht an Vorstand", nullptr },
     };
     for (const Case& c : cases) {
@@ -225,6 +226,16 @@ TEST(TemplateEditor, FieldsAreNamedAndTheirVariablesAreReachedByKeys)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(c.editor->variableButton())->text(QAccessible::Name),
                   QStringLiteral("Variable einfügen"));
     }
+
+    // Every field is told apart by its name: the subjects read "Betreff" on screen, each in its own block.
+    QStringList names;
+    for (TemplateEditor* editor : section->findChildren<TemplateEditor*>()) {
+        QWidget* field = editor->lineEdit() ? static_cast<QWidget*>(editor->lineEdit())
+                                            : static_cast<QWidget*>(editor->textEdit());
+        names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+    }
+    EXPECT_GT(names.size(), 20);
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), names.size()) << names.join(u" | ").toStdString();
 
     section->section()->setExpanded(true);
     section->salutationsBlock()->setExpanded(true);

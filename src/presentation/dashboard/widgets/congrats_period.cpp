@@ -19,8 +19,9 @@ QPushButton* congratsDateButton(const QString& label, QWidget* parent, QVBoxLayo
     auto* caption = new QLabel(label, parent);
     caption->setStyleSheet(QStringLiteral("color: #616161;"));
     into->addWidget(caption);
+    // The button's name carries the caption and the day, so the caption is no buddy: a screen
+    // reader would speak it once as the label and once more in the name ("Von Von: …").
     auto* b = new QPushButton(parent);
-    caption->setBuddy(b);
     b->setIcon(symbolIcon(Symbol::Calendar, QColor(0x616161)));
     b->setAccessibleName(label);
     b->setAutoDefault(false);

@@ -178,9 +178,11 @@ TemplatesSection::TemplatesSection(const QColor& accent, bool lf, const Texts& t
         descriptionRow->addWidget(help, 0, Qt::AlignTop);
         block->bodyLayout()->addLayout(descriptionRow);
         if (options.subjectKey)
+            // Named by its template: every block's field reads "Betreff" on screen.
             block->bodyLayout()->addWidget(subjectField(blockBody, QStringLiteral("Betreff"),
                                                         QString::fromUtf8(options.subjectKey), subjects,
-                                                        templateSubjectVariables()));
+                                                        templateSubjectVariables(),
+                                                        QStringLiteral("Betreff ") + block->titleLabel()->text()));
         auto* editor = new TemplateEditor(
             texts.value(column), [this, column](const QString& text) { Q_EMIT templateChanged(column, text); },
             options.signature ? signatureTemplateVariables(lf) : memberTemplateVariables(lf), accent, 8, {}, blockBody);
@@ -214,7 +216,8 @@ ExpansionTile* TemplatesSection::addBlock(QWidget* parent, const QString& title)
 }
 
 QWidget* TemplatesSection::subjectField(QWidget* parent, const QString& caption, const QString& key,
-                                        const TextEntries& subjects, const QList<TemplateVariable>& variables)
+                                        const TextEntries& subjects, const QList<TemplateVariable>& variables,
+                                        const QString& name)
 {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
@@ -231,7 +234,7 @@ QWidget* TemplatesSection::subjectField(QWidget* parent, const QString& caption,
     auto* editor = new TemplateEditor(
         entry(subjects, key), [this, key](const QString& text) { Q_EMIT subjectChanged(key, text); }, variables,
         accent_, 1, hint, box);
-    editor->setLabel(caption);
+    editor->setLabel(name.isEmpty() ? caption : name);
     subjectEditors_.insert(key, editor);
     column->addWidget(editor);
     return box;

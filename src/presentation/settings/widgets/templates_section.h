@@ -52,8 +52,9 @@ Q_SIGNALS:
 
 private:
     ExpansionTile* addBlock(QWidget* parent, const QString& title);
+    // `name` is what assistive tools read, where the caption alone does not tell the field apart.
     QWidget* subjectField(QWidget* parent, const QString& caption, const QString& key, const TextEntries& subjects,
-                          const QList<TemplateVariable>& variables);
+                          const QList<TemplateVariable>& variables, const QString& name = {});
 
     QColor accent_;
     bool lf_;
