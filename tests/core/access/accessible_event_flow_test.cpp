@@ -60,6 +60,20 @@ struct TwoPages {
     }
 };
 
+// A save dialog over the window, open with the keyboard on its button.
+QDialog* openSaveDialog(QWidget* window)
+{
+    auto* dialog = new QDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAccessibleName(QStringLiteral("Speichern unter"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    dialog->resize(200, 100);
+    dialog->open();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ok->setFocus();
+    return dialog;
+}
+
 // The flow's clock, moved on by the test.
 std::atomic<qint64> now { 0 };
 
@@ -150,14 +164,7 @@ TEST(AccessibleEventFlow, MessageHeardOnceTheWindowHasTheKeyboardAndTheRestIsOut
 {
     ScreenReader reader;
     TwoPages w;
-    auto* dialog = new QDialog(w.window.get());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAccessibleName(QStringLiteral("Speichern unter"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-    dialog->resize(200, 100);
-    dialog->open();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    ok->setFocus();
+    QDialog* dialog = openSaveDialog(w.window.get());
     // A screen reader that reads what it is told, as over the accessibility bus.
     QTimer asking;
     QObject::connect(&asking, &QTimer::timeout, [] { noteListenerRequest(); });
@@ -215,14 +222,7 @@ TEST(AccessibleEventFlow, MessageWaitsLongerForAReaderBehindButNotForEver)
         const OwnClock clock;
         ScreenReader reader;
         TwoPages w;
-        auto* dialog = new QDialog(w.window.get());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setAccessibleName(QStringLiteral("Speichern unter"));
-        auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-        dialog->resize(200, 100);
-        dialog->open();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-        ok->setFocus();
+        QDialog* dialog = openSaveDialog(w.window.get());
         // A screen reader that keeps asking about what it was told.
         noteListenerRequest();
         const int mark = reader.mark();
@@ -285,13 +285,7 @@ TEST(AccessibleEventFlow, FocusHandedOnByABusyControlIsToldOnlyIfItStays)
         EXPECT_FALSE(told(reader.heardSince(mark), QAccessible::Focus).contains(QStringLiteral("Zurück")));
         switch (c.then) {
         case Then::DialogAndBack: {
-            auto* dialog = new QDialog(w.window.get());
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->setAccessibleName(QStringLiteral("Speichern unter"));
-            auto* ok = new QPushButton(QStringLiteral("Speichern"), dialog);
-            dialog->open();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-            ok->setFocus();
+            QDialog* dialog = openSaveDialog(w.window.get());
             processEventsUntil([] { return false; }, 120);
             dialog->accept();
             w.window->activateWindow();
