@@ -46,7 +46,9 @@ ImportResult asImportResult(const XlsxImportResult& r)
 {
     if (!r.success)
         return ImportResult { false, std::nullopt, 0, r.errorMessage, {}, {} };
-    return ImportResult::ok(r.ogName.value_or(QString()), r.memberCount, r.sbvConflicts);
+    ImportResult result = ImportResult::ok(r.ogName.value_or(QString()), r.memberCount, r.sbvConflicts);
+    result.notes = r.notes;
+    return result;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/import/column_lookup.h"
 #include "formats/csv/csv_reader.h"
+#include "domain/services/import/import_notes.h"
 #include "domain/services/import/import_value_rules.h"
 #include "domain/services/import/member_row_mapper.h"
 #include "domain/services/member_import_run.h"
@@ -89,33 +90,15 @@ DataRows dataRows(const CsvTable& table, const QStringList& headers)
     return found;
 }
 
-// "3", "3 und 7", "3, 7 und 12"; past ten rows the rest only as a count.
-QString rowNumbers(const QList<qsizetype>& rows)
-{
-    constexpr qsizetype shown = 10;
-    QStringList numbers;
-    for (qsizetype i = 0; i < rows.size() && i < shown; ++i)
-        numbers << QString::number(rows.at(i) + 1); // as a spreadsheet numbers them, header 1
-    if (rows.size() > shown)
-        return numbers.join(QStringLiteral(", ")) + QStringLiteral(" und %1 weitere").arg(rows.size() - shown);
-    const QString last = numbers.takeLast();
-    return numbers.isEmpty() ? last : numbers.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
-}
-
-QString rowsLabel(const QList<qsizetype>& rows)
-{
-    return (rows.size() == 1 ? QStringLiteral("Zeile ") : QStringLiteral("Zeilen ")) + rowNumbers(rows);
-}
-
 // What the result tells beyond the count: where characters were unreadable, which lines
 // were skipped.
 QStringList importNotes(const CsvTable& table, const DataRows& rows)
 {
     QStringList notes;
     if (!table.repairedRows().isEmpty())
-        notes << QStringLiteral("Nicht lesbare Zeichen durch \uFFFD ersetzt: ") + rowsLabel(table.repairedRows());
+        notes << ImportNotes::replacedCharacters(table.repairedRows());
     if (!rows.repeatedHeaders.isEmpty())
-        notes << QStringLiteral("Wiederholte Kopfzeile übersprungen: ") + rowsLabel(rows.repeatedHeaders);
+        notes << QStringLiteral("Wiederholte Kopfzeile übersprungen: ") + ImportNotes::rowsLabel(rows.repeatedHeaders);
     return notes;
 }
 

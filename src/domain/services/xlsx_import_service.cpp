@@ -10,6 +10,7 @@
 #include "data/database/tables/import_records_table.h"
 #include "data/database/tables/members_table.h"
 #include "data/database/tables/movements_table.h"
+#include "domain/services/import/import_notes.h"
 #include "domain/services/import/import_value_rules.h"
 #include "domain/services/import/member_row_mapper.h"
 #include "formats/office_crypto/office_crypto.h"
@@ -52,6 +53,15 @@ bool isBlankRow(const XlsxRow& row)
             return false;
     }
     return true;
+}
+
+bool hasMalformedText(const XlsxRow& row)
+{
+    for (const XlsxCell& cell : row.cells()) {
+        if (cell.hasMalformedText())
+            return true;
+    }
+    return false;
 }
 
 // The member sheet is streamed: it is read through once here, counting its data rows, and
@@ -365,6 +375,7 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const XlsxWorkboo
         // Insert sets in batches of 100, each handed on as soon as it is mapped while the sheet
         // is read row by row; one clock reading per batch, since reading the local time per
         // row costs a time-zone file check each.
+        QList<qsizetype> repairedRows;
         auto mapRows = [&](qint64 recordId, const MemberImportRun::BatchSink& hand) {
             struct RunEnded {};
             QList<MembersCompanion> batch;
@@ -373,6 +384,8 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const XlsxWorkboo
                 workbook.forEachRow(sheet, [&](int index, const XlsxRow& row) {
                     if (index == 0 || isBlankRow(row))
                         return;
+                    if (hasMalformedText(row))
+                        repairedRows << index;
                     if (batch.isEmpty()) {
                         batch.reserve(batchSize);
                         now = QDateTime::currentDateTime();
@@ -438,7 +451,10 @@ XlsxImportResult XlsxImportService::runImport(AppDatabase* db, const XlsxWorkboo
             // The rows are mapped on this thread while the transaction takes its snapshots
             // and deletes the old members.
             const MemberImportOutcome outcome = MemberImportRun::runMappedAlongside(*db, plan, mapRows);
-            return XlsxImportResult::ok(ogName, memberCount, outcome.sbvConflicts);
+            XlsxImportResult result = XlsxImportResult::ok(ogName, memberCount, outcome.sbvConflicts);
+            if (!repairedRows.isEmpty())
+                result.notes << ImportNotes::replacedCharacters(repairedRows);
+            return result;
         } catch (const std::exception& e) {
             return XlsxImportResult::error(importFailedPrefix + errorText(e));
         } catch (...) {

@@ -28,16 +28,48 @@ void appendUtf8(std::string& out, char32_t cp)
     } else if (cp < 0x800) {
         out += char(0xC0 | (cp >> 6));
         out += char(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
         out += char(0x80 | ((cp >> 6) & 0x3F));
         out += char(0x80 | (cp & 0x3F));
     }
 }
 
+// The code of an "_xHHHH_" escape at `s`, or -1.
+int escapeAt(const char* s)
+{
+    if (s[0] != '_' || s[1] != 'x')
+        return -1;
+    int code = 0;
+    for (int i = 2; i < 6; ++i) {
+        const int h = s[i] ? hexValue(s[i]) : -1;
+        if (h < 0)
+            return -1;
+        code = code * 16 + h;
+    }
+    return s[6] == '_' ? code : -1;
+}
+
+// The high surrogate that `out` ends with, as appendUtf8 wrote it, or 0.
+char32_t trailingHighSurrogate(const std::string& out)
+{
+    const std::size_t n = out.size();
+    if (n < 3 || uchar(out[n - 3]) != 0xED || uchar(out[n - 2]) < 0xA0 || uchar(out[n - 2]) > 0xAF)
+        return 0;
+    return 0xD000 | ((uchar(out[n - 2]) & 0x3F) << 6) | (uchar(out[n - 1]) & 0x3F);
+}
+
 } // namespace
 
-// Excel writes characters that XML cannot carry as "_xHHHH_" (and a literal "_x" as "_x005F_x").
+// Excel writes characters that XML cannot carry as "_xHHHH_" (and a literal "_x" as "_x005F_x"),
+// a character beyond U+FFFF as the escapes of its two surrogates. A surrogate without its
+// partner stays as the three bytes that encode it: a malformed sequence, which reads as one
+// U+FFFD and tells the import which row lost a character.
 void appendDecoded(std::string& out, const char* s)
 {
     if (!std::strstr(s, "_x")) {
@@ -45,21 +77,20 @@ void appendDecoded(std::string& out, const char* s)
         return;
     }
     while (*s) {
-        if (s[0] == '_' && s[1] == 'x') {
-            int code = 0;
-            bool hex = true;
-            for (int i = 2; i < 6 && hex; ++i) {
-                const int h = s[i] ? hexValue(s[i]) : -1;
-                hex = h >= 0;
-                code = code * 16 + h;
-            }
-            if (hex && s[6] == '_' && (code < 0xD800 || code > 0xDFFF)) {
-                appendUtf8(out, char32_t(code));
-                s += 7;
-                continue;
-            }
+        const int code = escapeAt(s);
+        if (code < 0) {
+            out += *s++;
+            continue;
         }
-        out += *s++;
+        s += 7;
+        // The high half may close the text before (a rich-text run) as well as this one.
+        const char32_t high = code >= 0xDC00 && code <= 0xDFFF ? trailingHighSurrogate(out) : 0;
+        if (high) {
+            out.resize(out.size() - 3);
+            appendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (char32_t(code) - 0xDC00));
+        } else {
+            appendUtf8(out, char32_t(code));
+        }
     }
 }
 

@@ -31,9 +31,14 @@ struct XlsxCell {
     std::uint32_t column = 0; // 0 is column A
     XlsxCellKind kind = XlsxCellKind::Text;
 
-    // A malformed sequence (an encoded surrogate, written by some writers for a character
-    // XML cannot carry) becomes one U+FFFD.
-    QString text() const { return lenientUtf8::decode(QByteArrayView(utf8.data(), qsizetype(utf8.size()))); }
+    // A malformed sequence (a surrogate escaped without its partner, or written as bytes by
+    // some writers for a character XML cannot carry) becomes one U+FFFD.
+    QString text() const { return lenientUtf8::decode(bytes()); }
+    // Whether text() holds such a U+FFFD.
+    bool hasMalformedText() const { return !lenientUtf8::isWellFormed(bytes()); }
+
+private:
+    QByteArrayView bytes() const { return QByteArrayView(utf8.data(), qsizetype(utf8.size())); }
 };
 
 // One row of a sheet: a view into the sheet, valid while the sheet lives.

@@ -400,3 +400,38 @@ TEST(XlsxImportScreen, AnUnpackingBombIsRefusedInOneWording)
         ScreenHarness::settle();
     }
 }
+
+// A surrogate escaped without its partner (a character the writing program cut in half) is
+// one unreadable character, and the result names its row as it does for a text file.
+TEST(XlsxImportScreen, AnUnreadableCharacterIsNamedByRow)
+{
+    const ColumnMapping mapping = ColumnMappingService::defaultStammdatenMapping();
+    QList<QStringList> rows { {} };
+    int lastName = -1;
+    for (const auto& [field, header] : mapping) {
+        if (field == u"lastName")
+            lastName = int(rows[0].size());
+        rows[0] << header;
+    }
+    rows << ColumnMappingService::sampleRows(mapping);
+    ASSERT_GE(lastName, 0);
+    ASSERT_EQ(rows.size(), 3);
+    QByteArray sheet;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int column = 0; column < rows[r].size(); ++column) {
+            const QByteArray cut = r == 1 && column == lastName ? "_xD83D_" : "";
+            sheet += "<c t=\"inlineStr\"><is><t>" + rows[r][column].toHtmlEscaped().toUtf8() + cut + "</t></is></c>";
+        }
+        sheet += "</row>";
+    }
+    Harness h("xlsx-import-unreadable");
+    auto* screen = h.push(new XlsxImportScreen(h.container()));
+    h.offer("20240115_OG Nord_all.xlsx", test::makeWorkbook(sheet));
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(screen, "success"));
+    EXPECT_EQ(screen->successCard()->lines(), (QStringList{"Ortsgruppe: OG Nord", "2 Datensaetze importiert",
+                                                          "Nicht lesbare Zeichen durch \uFFFD ersetzt: Zeile 2",
+                                                          "Ortsgruppenbewegungen wurden deaktiviert"}));
+    EXPECT_EQ(h.count(QStringLiteral("SELECT COUNT(*) FROM members WHERE last_name LIKE '%\uFFFD'")), 1);
+}

@@ -4,6 +4,7 @@
 #include "formats/office_crypto/office_crypto.h"
 #include "formats/zip/zip_archive.h"
 #include "domain/services/xlsx_import_service.h"
+#include "python_tools.h"
 #include "qstring_printer.h"
 #include "test_support.h"
 #include "zip_fixtures.h"
@@ -447,4 +448,52 @@ TEST(XlsxImportService, NulAndSurrogatesInCellsAreReadAsWritten)
         EXPECT_EQ(stored[i][0].toString(), rows[i].stored) << rows[i].lastName.constData();
         EXPECT_EQ(stored[i][1].toString(), QStringLiteral("Vorname"));
     }
+}
+
+// The escapes a spreadsheet program writes for characters XML cannot carry, in a workbook that
+// python3-openpyxl wrote (it puts a text into the sheet as given): each escape is its character,
+// the two escapes of a character beyond U+FFFF are that one character, and a surrogate without
+// its partner is one U+FFFD whose row the result names.
+TEST(XlsxImportService, ExcelEscapesAreReadAsTheirCharacters)
+{
+    if (!test::pythonHas(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    struct Row {
+        const char* written;
+        QString stored;
+    };
+    const Row rows[] = {
+        { "Zeile_x000D_Umbruch", QStringLiteral("Zeile\rUmbruch") }, // a CR as such would be read as LF
+        { "Tab_x0009_Ende", QStringLiteral("Tab\tEnde") },
+        { "Lacht _xD83D__xDE00_", QStringLiteral("Lacht \U0001F600") },
+        { "klein _xd83d__xde00_", QStringLiteral("klein \U0001F600") },
+        { "Rest _xD83D_ fehlt", QStringLiteral("Rest \uFFFD fehlt") },
+        { "Dreh _xDE00__xD83D_", QStringLiteral("Dreh \uFFFD\uFFFD") },
+        { "_x005F_x0041_ bleibt", QStringLiteral("_x0041_ bleibt") },
+        { "Halb _xD83D", QStringLiteral("Halb _xD83D") },
+    };
+    QStringList written;
+    for (const Row& row : rows)
+        written << QString::fromUtf8(row.written);
+    const QString path = test::freshDir(QStringLiteral("xlsx_escapes")) + QStringLiteral("/mitglieder.xlsx");
+    const char* script = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["iD", "Nachname", "Vorname"])
+for i, name in enumerate(sys.argv[2:]):
+    ws.append([str(i + 1), name, "Vorname"])
+wb.save(sys.argv[1])
+)";
+    const test::PythonRun run = test::runPython(QStringList { QStringLiteral("-c"), QString::fromUtf8(script), path } + written);
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+
+    Store s(QStringLiteral("xlsx_escapes_store"));
+    const XlsxImportResult result = s.import(test::readFile(path));
+    ASSERT_TRUE(result.success) << result.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(result.notes, QStringList { QStringLiteral("Nicht lesbare Zeichen durch \uFFFD ersetzt: Zeilen 6 und 7") });
+    const auto stored = s.rows(QStringLiteral("SELECT last_name FROM members ORDER BY CAST(member_id AS INTEGER)"));
+    ASSERT_EQ(stored.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i][0].toString(), rows[i].stored) << rows[i].written;
 }
