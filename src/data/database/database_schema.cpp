@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "data/database/connection.h"
+#include "data/database/schema_upgrade.h"
 #include "data/database/table_schema.h"
 #include "data/database/tables/auditors_table.h"
 #include "data/database/tables/board_members_table.h"
@@ -22,6 +23,8 @@
 #include "data/database/tables/strike_leaders_table.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace velun {
 
@@ -103,6 +106,13 @@ void DatabaseSchema::refuseForeignFile(Connection& c, int version, const QString
         && (present.contains(u"members") || present.contains(u"members_new"));
     if (ours)
         return;
+    // A table that a database browser added to the program's own file (the user's notes)
+    // does not make it another program's: it is left as it is.
+    if (version > 0 && version <= DatabaseSchema::version) {
+        const QStringList expected = tablesOfVersion(version);
+        if (std::all_of(expected.begin(), expected.end(), [&](const QString& t) { return present.contains(t); }))
+            return;
+    }
     const QStringList named = strangers.isEmpty() ? present : strangers;
     constexpr qsizetype shownNames = 5;
     QString list = named.mid(0, shownNames).join(QStringLiteral(", "));

@@ -20,8 +20,9 @@ public:
     // transaction, so that a failed creation leaves the file as it was and can run again.
     static void create(Connection& c);
     // Refuses, naming the file at `path`, a file that another program made: one with tables that
-    // no version of this program had, with tables but no version, or without the members and
-    // settings every version has. Reads only, so a refused file stays as it was.
+    // no version of this program had (unless it also holds every table of its version), with
+    // tables but no version, or without the members and settings every version has. Reads
+    // only, so a refused file stays as it was.
     static void refuseForeignFile(Connection& c, int version, const QString& path);
 };
 

@@ -410,6 +410,24 @@ const std::vector<Step>& steps()
 
 } // namespace
 
+QStringList tablesOfVersion(int version)
+{
+    static const QRegularExpression creation(QStringLiteral("CREATE TABLE IF NOT EXISTS (\\w+)"));
+    QStringList tables { QStringLiteral("members"), QStringLiteral("movements"), QStringLiteral("board_members"),
+        QStringLiteral("import_records"), QStringLiteral("settings") };
+    for (const Step& step : steps()) {
+        if (step.version > version)
+            break;
+        for (const Action& action : step.actions) {
+            if (action.kind == Action::Kind::Run) {
+                if (const QRegularExpressionMatch m = creation.match(action.sql); m.hasMatch())
+                    tables << m.captured(1);
+            }
+        }
+    }
+    return tables;
+}
+
 void safeAddColumn(Connection& c, const QString& alterStatement)
 {
     static const QRegularExpression statement(QStringLiteral("ALTER TABLE (\\w+) ADD COLUMN (\\w+)"));

@@ -4,8 +4,10 @@
 #include "data/database/settings_access.h"
 #include "data/database/tables/import_records_table.h"
 #include "database_test_helpers.h"
+#include "schema_upgrade_fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -445,4 +447,34 @@ TEST(AppDatabaseTest, AnEmptyFileBecomesAStore)
                                        "AND name NOT LIKE 'sqlite_%'"))
                   .toInt(),
         18);
+}
+
+// The program's own file, at the current version or an older one, with a table that a
+// database browser added: it opens (an older one is upgraded) and the added table stays as it
+// was. A file that lacks tables of its version stays refused (above).
+TEST(AppDatabaseTest, TheProgramsOwnFileWithATableAddedByAnotherToolOpens)
+{
+    const int versions[] = { AppDatabase::schemaVersion, 30 };
+    for (const int version : versions) {
+        const QString path = dbPath(QStringLiteral("own_with_notes_%1").arg(version));
+        if (version == AppDatabase::schemaVersion) {
+            AppDatabase made(path);
+            await(made.getSettings());
+        } else {
+            test::writeFileAt(path, version);
+        }
+        {
+            RawSqlite raw(path);
+            ASSERT_EQ(raw.exec(QStringLiteral("CREATE TABLE notizen (id INTEGER PRIMARY KEY, text TEXT);"
+                                              "INSERT INTO notizen (text) VALUES ('Kassenprüfung am 3.5.');")),
+                QString());
+        }
+        AppDatabase db(path);
+        EXPECT_EQ(errorOf(db.getSettings()), QString()) << version;
+        db.close();
+        RawSqlite raw(path);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), AppDatabase::schemaVersion) << version;
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(id || ':' || text) FROM notizen")).toString(),
+            QStringLiteral("1:Kassenprüfung am 3.5.")) << version;
+    }
 }
