@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFuture>
 #include <QString>
@@ -28,5 +29,9 @@ QString documentsDir();
 QString freshDir(const QString& name);
 // Path of a file in tests/fixtures.
 QString fixturePath(const QString& name);
+
+// Overwrites the page in the middle of the SQLite file at `path` with garbage, as a copy taken
+// while a write was under way can hold; returns the file's bytes afterwards (empty on failure).
+QByteArray damageMiddlePage(const QString& path);
 
 } // namespace velun::test

@@ -52,6 +52,25 @@ void closeAbandonedImports(Connection& c)
     c.update<ImportRecordsTable>(values, stale, { ImportRecordStatus::inProgress });
 }
 
+// A file damaged in its middle (a copy taken while an import wrote) reads well up to the
+// damaged pages; SQLite's own check finds them before anything is written, so the file stays
+// as it was for whoever repairs it or brings back a backup.
+void refuseDamagedFile(Connection& c)
+{
+    const QString damaged = QStringLiteral(
+        "Die Datenbankdatei ist beschädigt. Velun Manager öffnet sie nicht und schreibt nichts hinein; sie bleibt "
+        "unverändert. Ersetzen Sie sie durch eine unbeschädigte Kopie, etwa aus einer Sicherung.");
+    try {
+        const SqlRows report = c.query(QStringLiteral("PRAGMA quick_check(1)"));
+        if (report.rows.size() == 1 && report.rows.at(0).value(0).toString() == u"ok")
+            return;
+    } catch (const SqliteException& e) {
+        if ((e.code() & 0xff) != SQLITE_CORRUPT)
+            throw;
+    }
+    throw SqliteException::withText(damaged, SQLITE_CORRUPT);
+}
+
 bool isBusyFailure(const std::exception_ptr& e)
 {
     try {
@@ -195,6 +214,7 @@ void DatabaseWorker::openConnection()
     }
     sqlite3_busy_timeout(db, heldAtLastTry_ ? heldBusyTimeoutMs : busyTimeoutMs);
     auto connection = std::make_unique<Connection>(db);
+    refuseDamagedFile(*connection);
     const int version = connection->userVersion();
     // Before anything is written: another program's file is not taken over.
     DatabaseSchema::refuseForeignFile(*connection, version, path_);

@@ -478,3 +478,43 @@ TEST(AppDatabaseTest, TheProgramsOwnFileWithATableAddedByAnotherToolOpens)
             QStringLiteral("1:Kassenprüfung am 3.5.")) << version;
     }
 }
+
+// A store damaged in its middle (a copy taken while an import wrote): the opening says so in
+// German with the file's name before anything is written, so the abandoned import's record is
+// not closed and the file stays byte for byte as it was.
+TEST(AppDatabaseTest, ADamagedFileIsSaidByNameBeforeAnythingIsWritten)
+{
+    const QString path = dbPath(QStringLiteral("damaged"));
+    {
+        AppDatabase made(path);
+        await(made.run([](Connection& c) {
+            QList<MembersCompanion> rows;
+            for (int i = 0; i < 2000; ++i) {
+                MembersCompanion m;
+                m.memberId = QString::number(100000 + i);
+                m.lastName = QStringLiteral("Nachname %1").arg(i);
+                m.firstName = QStringLiteral("Vorname");
+                m.city = QStringLiteral("Musterstadt");
+                m.importedAt = QDateTime::fromSecsSinceEpoch(0);
+                rows << m;
+            }
+            c.batchInsert<MembersTable>(rows);
+            c.executeScript(QStringLiteral(
+                "INSERT INTO import_records (import_type, file_name, import_date, record_count, status, data_mode)"
+                " VALUES ('stammdaten', 'a.csv', 0, 2000, 'in_progress', 'og');"));
+        }));
+    }
+    const QByteArray damaged = test::damageMiddlePage(path);
+    ASSERT_FALSE(damaged.isEmpty());
+
+    AppDatabase db(path);
+    const QString error = errorOf(db.getSettings());
+    EXPECT_EQ(error,
+        QStringLiteral("Die Datenbankdatei „%1“ ist beschädigt. Velun Manager öffnet sie nicht und schreibt nichts "
+                       "hinein; sie bleibt unverändert. Ersetzen Sie sie durch eine unbeschädigte Kopie, etwa aus "
+                       "einer Sicherung.")
+            .arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(errorOf(db.run([](Connection&) {})), error) << "the refusal is kept for the run";
+    db.close();
+    EXPECT_TRUE(test::fileBytes(path) == damaged) << "the damaged file was written to";
+}

@@ -761,3 +761,33 @@ TEST(DashboardScreen, CardsSectionsAndTilesMoveByKeyboardAndKeepTheFocus)
     for (const QString& f : focus)
         EXPECT_TRUE(f.startsWith("Geburtstage ")) << f.toStdString();
 }
+
+// A store damaged in its middle: the home screen says so by the file's name instead of its
+// counts, and the abandoned import's record stays as it was.
+TEST(DashboardScreen, ADamagedStoreIsSaidByName)
+{
+    ScreenHarness h("dashboard-damaged");
+    const QString path = QDir::home().filePath(QStringLiteral("dashboard-damaged/harnwick_manager.sqlite"));
+    {
+        AppDatabase made(path);
+        QList<MembersCompanion> rows;
+        for (int i = 0; i < 2000; ++i)
+            rows << test::memberRow(QString::number(100000 + i), QStringLiteral("Vorname"), QStringLiteral("Nachname %1").arg(i));
+        test::insertMembers(made, rows);
+        test::await(made.run([](Connection& c) {
+            c.executeScript(QStringLiteral(
+                "INSERT INTO import_records (import_type, file_name, import_date, record_count, status, data_mode)"
+                " VALUES ('stammdaten', 'a.csv', 0, 2000, 'in_progress', 'og');"));
+        }));
+        made.close();
+    }
+    ASSERT_FALSE(test::damageMiddlePage(path).isEmpty());
+
+    auto* screen = h.push(new DashboardScreen(h.container()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen->stateName() == "error"; }));
+    auto* view = screen->findChild<ErrorView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->messageLabel()->text().startsWith(QStringLiteral("Fehler beim Laden des Dashboards: Die Datenbankdatei „")
+        + QDir::toNativeSeparators(path) + QStringLiteral("“ ist beschädigt.")))
+        << view->messageLabel()->text().toStdString();
+}
