@@ -71,6 +71,20 @@ void refuseDamagedFile(Connection& c)
     throw SqliteException::withText(damaged, SQLITE_CORRUPT);
 }
 
+// The file keeps SQLite's default journal: every write is in the file itself once committed,
+// so a copy of it taken while the program runs holds the last import. A database browser may
+// have left it in WAL mode; while it still holds the file open, the mode cannot change, and
+// the next start changes it.
+void useRollbackJournal(Connection& c)
+{
+    try {
+        c.query(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (const SqliteException& e) {
+        if (!e.isBusy())
+            throw;
+    }
+}
+
 bool isBusyFailure(const std::exception_ptr& e)
 {
     try {
@@ -225,6 +239,7 @@ void DatabaseWorker::openConnection()
                                .arg(version)
                                .arg(DatabaseSchema::version));
     }
+    useRollbackJournal(*connection);
     if (version == 0) {
         DatabaseSchema::create(*connection);
     } else if (version != DatabaseSchema::version) {

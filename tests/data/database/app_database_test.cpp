@@ -518,3 +518,30 @@ TEST(AppDatabaseTest, ADamagedFileIsSaidByNameBeforeAnythingIsWritten)
     db.close();
     EXPECT_TRUE(test::fileBytes(path) == damaged) << "the damaged file was written to";
 }
+
+// A store that a database browser left in WAL mode: the program's opening sets its own journal,
+// so a copy of the file alone, taken while the program is open, holds the last write. While the
+// browser still holds the file, the store opens all the same.
+TEST(AppDatabaseTest, AStoreLeftInWalModeGetsTheProgramsJournalBack)
+{
+    const QString path = dbPath(QStringLiteral("wal"));
+    {
+        AppDatabase made(path);
+        await(made.getSettings());
+    }
+    {
+        RawSqlite browser(path);
+        ASSERT_EQ(browser.value(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), u"wal");
+        AppDatabase whileHeld(path);
+        EXPECT_EQ(errorOf(whileHeld.getSettings()), QString());
+    }
+    AppDatabase db(path);
+    SettingsCompanion written;
+    written.ogName = QStringLiteral("OG nach dem Import");
+    await(db.updateSettings(written));
+    const QString copy = dbPath(QStringLiteral("wal_copy"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    RawSqlite copied(copy);
+    EXPECT_EQ(copied.value(QStringLiteral("PRAGMA journal_mode")).toString(), u"delete");
+    EXPECT_EQ(copied.value(QStringLiteral("SELECT og_name FROM settings")).toString(), written.ogName.value());
+}
