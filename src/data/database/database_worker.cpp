@@ -73,14 +73,14 @@ void refuseDamagedFile(Connection& c)
 
 // The file keeps SQLite's default journal: every write is in the file itself once committed,
 // so a copy of it taken while the program runs holds the last import. A database browser may
-// have left it in WAL mode; while it still holds the file open, the mode cannot change, and
-// the next start changes it.
+// have left it in WAL mode; while it still holds the file open (or the file is write-protected),
+// the mode cannot change, and a later start changes it.
 void useRollbackJournal(Connection& c)
 {
     try {
         c.query(QStringLiteral("PRAGMA journal_mode = DELETE"));
     } catch (const SqliteException& e) {
-        if (!e.isBusy())
+        if (!e.isBusy() && (e.code() & 0xff) != SQLITE_READONLY)
             throw;
     }
 }
