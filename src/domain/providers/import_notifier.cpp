@@ -13,15 +13,22 @@ namespace velun {
 
 namespace {
 
-// Reads the stored mapping of the kind, remembers the file's headers, compares the two.
-QFuture<ColumnCheck> checkHeaders(
-    ProviderContainer& container, QObject* context, const QStringList& headers, ColumnMappingService::Kind kind)
+// Reads the stored mapping of the kind, reads the file's headers (a member file's encoding
+// and separator are found by the names the mapping expects), remembers them, compares the two.
+QFuture<ColumnCheck> checkHeaders(ProviderContainer& container, QObject* context,
+    std::function<QStringList(const ColumnMapping&)> headersOf, ColumnMappingService::Kind kind)
 {
     const std::shared_ptr<ColumnMappingService> mappings = container.read(columnMappingServiceProvider);
     return onUiThread(mappings->getMapping(kind))
         .then(uiContext(),
             whileAlive(context,
-                [mappings, headers, kind](const ColumnMapping& mapping) {
+                [mappings, headersOf = std::move(headersOf), kind](const ColumnMapping& mapping) {
+                    QStringList headers;
+                    try {
+                        headers = headersOf(mapping);
+                    } catch (...) {
+                        return QtFuture::makeExceptionalFuture<ColumnCheck>(std::current_exception());
+                    }
                     // The headers are remembered before the user decides anything.
                     return onUiThread(mappings->saveLastHeaders(kind, headers)).then([mapping, headers] {
                         return ColumnCheck { ColumnMappingService::checkMapping(mapping, headers), mapping };
@@ -30,16 +37,19 @@ QFuture<ColumnCheck> checkHeaders(
         .unwrap();
 }
 
+QFuture<ColumnCheck> checkHeaders(
+    ProviderContainer& container, QObject* context, const QStringList& headers, ColumnMappingService::Kind kind)
+{
+    return checkHeaders(container, context, [headers](const ColumnMapping&) { return headers; }, kind);
+}
+
 QFuture<ColumnCheck> checkCsvColumns(
     ProviderContainer& container, QObject* context, const QByteArray& bytes, ColumnMappingService::Kind kind)
 {
-    QStringList headers;
-    try {
-        headers = CsvImportService::extractStammdatenHeaders(bytes);
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<ColumnCheck>(std::current_exception());
-    }
-    return checkHeaders(container, context, headers, kind);
+    return checkHeaders(
+        container, context,
+        [bytes](const ColumnMapping& mapping) { return CsvImportService::extractStammdatenHeaders(bytes, mapping); },
+        kind);
 }
 
 ImportResult asImportResult(const XlsxImportResult& r)

@@ -26,6 +26,26 @@ const QString emptyFileMessage = QStringLiteral("CSV-Datei ist leer");
 const QString noDataMessage = QStringLiteral("CSV-Datei enthaelt keine Daten");
 const QString importFailedPrefix = QStringLiteral("Fehler beim Importieren: ");
 
+const std::pair<ColumnMapping, ColumnMapping>& defaultMappings()
+{
+    static const std::pair<ColumnMapping, ColumnMapping> defaults {
+        ColumnMappingService::defaultStammdatenMapping(), ColumnMappingService::defaultBewegungenMapping()
+    };
+    return defaults;
+}
+
+// The column names a member or movement file may hold: the mapping's, and the defaults of
+// both kinds, which the union's exports use. The reader picks encoding and separator by them.
+QStringList expectedHeaders(const ColumnMapping& mapping)
+{
+    QStringList names;
+    for (const ColumnMapping* m : { &mapping, &defaultMappings().first, &defaultMappings().second }) {
+        for (const ColumnMapping::Entry& e : *m)
+            names << e.second;
+    }
+    return names;
+}
+
 QStringList headerRow(const CsvTable& table)
 {
     CsvRow cells;
@@ -70,7 +90,7 @@ DataRows dataRows(const CsvTable& table, const QStringList& headers)
     const QString& first = headers.value(0);
     bool plainFirst = !first.isEmpty();
     for (QChar c : first)
-        plainFirst = plainFirst && c.unicode() < 0x80 && c != u';' && c != u'"';
+        plainFirst = plainFirst && c.unicode() < 0x80 && c != table.separator() && c != u'"';
     const QByteArray firstText = plainFirst ? first.toLatin1() : QByteArray();
     CsvRow cells;
     for (qsizetype i = 1; i < table.rowCount(); ++i) {
@@ -95,6 +115,9 @@ DataRows dataRows(const CsvTable& table, const QStringList& headers)
 QStringList importNotes(const CsvTable& table, const DataRows& rows)
 {
     QStringList notes;
+    const CsvTable::Encoding encoding = table.encoding();
+    if (encoding != CsvTable::Encoding::Utf8 && encoding != CsvTable::Encoding::RepairedUtf8)
+        notes << QStringLiteral("Zeichensatz der Datei: ") + CsvTable::encodingName(encoding);
     if (!table.repairedRows().isEmpty())
         notes << ImportNotes::replacedCharacters(table.repairedRows());
     if (!rows.repeatedHeaders.isEmpty())
@@ -223,15 +246,49 @@ CsvImportService::CsvImportService(std::shared_ptr<AppDatabase> db)
 
 QString CsvImportService::decodeCsvBytes(const QByteArray& bytes)
 {
-    return CsvReader::decode(bytes);
+    return CsvReader::decode(bytes, expectedHeaders({}));
 }
 
 QStringList CsvImportService::extractStammdatenHeaders(const QByteArray& bytes)
 {
-    const CsvTable table = CsvReader::readBytes(bytes);
+    return extractStammdatenHeaders(bytes, {});
+}
+
+QStringList CsvImportService::extractStammdatenHeaders(const QByteArray& bytes, const ColumnMapping& mapping)
+{
+    const CsvTable table = CsvReader::readBytes(bytes, expectedHeaders(mapping));
     if (table.isEmpty())
         throw ImportException(emptyFileMessage);
     return headerRow(table);
+}
+
+QString CsvImportService::describeFirstLine(const QString& line, const ColumnMapping& mapping)
+{
+    // Whatever the file or the mapping holds, the message shows no control character.
+    auto visible = [](QString text) {
+        for (QChar& c : text) {
+            if (c.category() == QChar::Other_Control)
+                c = u' ';
+        }
+        return text;
+    };
+    constexpr qsizetype shown = 80;
+    QString text = trimWhiteSpace(visible(line.left(shown + 1))).toString();
+    if (text.size() > shown)
+        text = text.left(shown) + u'…';
+    QStringList required;
+    for (const QString& field : ColumnMappingService::requiredFields()) {
+        if (const auto header = mapping.value(field))
+            required << u'„' + visible(*header) + u'“';
+    }
+    QString described = text.isEmpty() ? QStringLiteral("Die erste Zeile der Datei ist leer")
+                                       : QStringLiteral("Die erste Zeile der Datei lautet „") + text + u'“';
+    if (required.isEmpty())
+        return described + u'.';
+    const QString last = required.takeLast();
+    const QString names = required.isEmpty() ? last : required.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+    return described + QStringLiteral("; erwartet werden die Spalten ") + names
+        + QStringLiteral(", getrennt durch Semikolon, Komma oder Tabulator.");
 }
 
 bool CsvImportService::validateStammdatenHeaders(const QStringList& headers, const ColumnMapping& mapping)
@@ -282,6 +339,20 @@ MovementsCompanion CsvImportService::mapBewegungenRow(
 
 namespace {
 
+// The refusal of a file that lacks a required column: with what its first line holds where
+// the file lacks a column the mapping names. A mapping that names none for a required field
+// is no fault of the file.
+ImportResult headerRefusal(
+    const QString& message, const CsvTable& table, const QStringList& headers, const ColumnMapping& mapping)
+{
+    for (const QString& field : ColumnMappingService::requiredFields()) {
+        const auto header = mapping.value(field);
+        if (header && !headers.contains(*header))
+            return ImportResult::error(message + u' ' + CsvImportService::describeFirstLine(table.lineText(0), mapping));
+    }
+    return ImportResult::error(message);
+}
+
 // A master-data file read and checked: its rows, the header row and the non-blank data rows.
 struct StammdatenFile {
     CsvTable table;
@@ -293,13 +364,14 @@ struct StammdatenFile {
 // The file's rows, or the refusal when it cannot be imported.
 std::variant<StammdatenFile, ImportResult> readStammdaten(const QByteArray& bytes, const ColumnMapping& mapping)
 {
-    StammdatenFile file { CsvReader::readBytes(bytes), {}, {}, {} };
+    StammdatenFile file { CsvReader::readBytes(bytes, expectedHeaders(mapping)), {}, {}, {} };
     if (file.table.isEmpty())
         return ImportResult::error(emptyFileMessage);
     file.headers = headerRow(file.table);
     if (!CsvImportService::validateStammdatenHeaders(file.headers, mapping))
-        return ImportResult::error(QStringLiteral(
-            "Ungültige CSV-Kopfzeilen. Stellen Sie sicher, dass alle erforderlichen Felder vorhanden sind."));
+        return headerRefusal(QStringLiteral("Ungültige CSV-Kopfzeilen. Stellen Sie sicher, dass alle erforderlichen "
+                                            "Felder vorhanden sind."),
+            file.table, file.headers, mapping);
     DataRows rows = dataRows(file.table, file.headers);
     // A header without members is no delivery: replacing the members with it would delete
     // them all.
@@ -401,16 +473,19 @@ ImportResult CsvImportService::runBewegungen(
 {
     qint64 recordId = 0;
     try {
-        const CsvTable table = CsvReader::readBytes(bytes);
+        const CsvTable table = CsvReader::readBytes(bytes, expectedHeaders(mapping));
         if (table.isEmpty())
             return ImportResult::error(emptyFileMessage);
         const QStringList headers = headerRow(table);
         if (!validateBewegungenHeaders(headers, mapping))
-            return ImportResult::error(QStringLiteral("Ungültige CSV-Kopfzeilen für Bewegungen."));
+            return headerRefusal(QStringLiteral("Ungültige CSV-Kopfzeilen für Bewegungen."), table, headers, mapping);
 
-        // A header alone is a month without movements: it replaces the old ones with none.
         const DataRows rows = dataRows(table, headers);
         const QList<qsizetype>& dataRows = rows.rows;
+        // A header without movements is no delivery either (a cut-off download, a wrong
+        // export): replacing the movements with it would delete them all.
+        if (dataRows.isEmpty())
+            return ImportResult::error(noDataMessage);
         const MovementRowMapper mapper(headers, mapping);
         RowMapping<MovementRowMapper> mapRow(table, mapper);
         recordId = MemberImportRun::insertImportRecord(c, ImportType::bewegungen, fileName, std::nullopt,

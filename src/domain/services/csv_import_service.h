@@ -19,8 +19,8 @@ namespace velun {
 class AppDatabase;
 class Connection;
 
-// Imports of the semicolon-separated exports: master data ("Stammdaten") and movements
-// ("Bewegungen"). The imports never throw: every failure comes back as an ImportResult
+// Imports of the separated exports: master data ("Stammdaten") and movements ("Bewegungen"),
+// in the encoding and with the separator (";", "," or TAB) their programs wrote. The imports never throw: every failure comes back as an ImportResult
 // with a German message, and a failed run leaves the stored members or movements as they
 // were.
 class CsvImportService {
@@ -29,7 +29,12 @@ public:
 
     static QString decodeCsvBytes(const QByteArray& bytes);
     // The trimmed cells of the first row; ImportException "CSV-Datei ist leer" without rows.
+    // Encoding and separator are found by the mapping's headers and the default ones.
+    static QStringList extractStammdatenHeaders(const QByteArray& bytes, const ColumnMapping& mapping);
     static QStringList extractStammdatenHeaders(const QByteArray& bytes);
+    // For a file whose required columns are not found: what its first line holds and which
+    // columns the mapping expects there.
+    static QString describeFirstLine(const QString& line, const ColumnMapping& mapping);
     // "memberId", "lastName" and "firstName" mapped, and their headers in the file.
     static bool validateStammdatenHeaders(const QStringList& headers, const ColumnMapping& mapping);
     static bool validateBewegungenHeaders(const QStringList& headers, const ColumnMapping& mapping)

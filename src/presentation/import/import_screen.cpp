@@ -8,6 +8,7 @@
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/import_notifier.h"
 #include "domain/services/column_mapping_service.h"
+#include "domain/services/csv_import_service.h"
 #include "presentation/import/column_resolution_dialog.h"
 #include "presentation/import/import_screen_support.h"
 #include "presentation/import/sbv_conflict_resolver.h"
@@ -22,6 +23,25 @@ namespace {
 const QColor kSuccessGreen(0x2E, 0x7D, 0x32);
 const QColor kSuccessBackground(0xE8, 0xF5, 0xE9);
 const QString kStammdaten = QStringLiteral("stammdaten");
+
+// The file's only header text, when a required field is missing and nothing else is there.
+std::optional<QString> unsplitFirstLine(const ColumnMatchResult& result)
+{
+    const QStringList& required = ColumnMappingService::requiredFields();
+    const bool requiredMissing = std::any_of(result.missing.cbegin(), result.missing.cend(),
+        [&](const QPair<QString, QString>& field) { return required.contains(field.first); });
+    if (!requiredMissing)
+        return std::nullopt;
+    std::optional<QString> only;
+    for (const QString& header : result.fileHeaders) {
+        if (header.trimmed().isEmpty())
+            continue;
+        if (only)
+            return std::nullopt;
+        only = header;
+    }
+    return only;
+}
 } // namespace
 
 // What one import flow carries from step to step.
@@ -125,6 +145,16 @@ void ImportScreen::checkColumns(std::shared_ptr<Run> run)
             if (result.missing.isEmpty()) {
                 run->mapping = checked.second;
                 runImport(run);
+                return;
+            }
+            // A first line that no separator splits leaves the dialog one column to offer for
+            // every field: say what the line holds instead.
+            if (const auto line = unsplitFirstLine(result)) {
+                flowRunning_ = false;
+                if (import_screen::isMounted(this))
+                    SnackBarUtils::showErrorSnackBar(this,
+                        QStringLiteral("Die Datei lässt sich nicht in Spalten aufteilen. ")
+                            + CsvImportService::describeFirstLine(*line, checked.second));
                 return;
             }
             if (!import_screen::isMounted(this)) {

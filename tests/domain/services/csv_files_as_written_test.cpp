@@ -1,6 +1,7 @@
 // Member and movement files as other programs write them (line ends of every kind, a few
-// broken UTF-8 sequences, Latin-1, a header alone, two exports glued together), imported the
-// way the import screen imports them into a store that already holds data. Each file is
+// broken UTF-8 sequences, code pages, UTF-16, other separators, a header alone, two exports
+// glued together), imported the way the import screen imports them into a store that already
+// holds data. Each file is
 // checked against the same data written plainly: every stored column, the change log, the
 // import record and the result.
 #include "data/database/app_database.h"
@@ -9,9 +10,14 @@
 #include "domain/services/column_mapping_service.h"
 #include "domain/services/csv_import_service.h"
 
+#include "python_tools.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 
@@ -207,7 +213,8 @@ TEST(MemberFilesAsWritten, EachFileIsReadAsWrittenOrRefused)
             storedAs(4, 4, u"Zürich"_s + fffd), nullptr, { u"Nicht lesbare Zeichen durch \uFFFD ersetzt: Zeile 5"_s } },
         { "UTF-8 with one stray Latin-1 byte", withBytes(1, 2, "J\xFCrgen"), storedAs(1, 2, u"J\uFFFDrgen"_s),
             nullptr, { u"Nicht lesbare Zeichen durch \uFFFD ersetzt: Zeile 2"_s } },
-        { "a true Latin-1 file", written(plain, { "\r\n" }, true), plain },
+        { "a true Latin-1 file", written(plain, { "\r\n" }, true), plain, nullptr,
+            { u"Zeichensatz der Datei: Windows-1252"_s } },
         { "a header alone", written(Table { memberHeader }), std::nullopt, "CSV-Datei enthaelt keine Daten" },
         { "a header alone, CR", written(Table { memberHeader }, { "\r" }), std::nullopt,
             "CSV-Datei enthaelt keine Daten" },
@@ -362,8 +369,6 @@ TEST(MovementFilesAsWritten, EachFileIsReadAsWritten)
             storedAs(4, 4, u"Zürich"_s + fffd) },
         { "UTF-8 with one stray Latin-1 byte", withBytes(1, 2, "J\xFCrgen"), storedAs(1, 2, u"J\uFFFDrgen"_s) },
         { "a true Latin-1 file", written(plain, { "\r\n" }, true), plain },
-        // A month without movements: the old ones go, none come.
-        { "a header alone", written(Table { movementHeader }), Table { movementHeader } },
         { "two exports glued, with marks", bom + written(firstExport) + bom + written(secondExport), plain },
         { "two exports glued, without marks", written(firstExport) + written(secondExport), plain },
     };
@@ -398,6 +403,219 @@ TEST(MovementFilesAsWritten, EachFileIsReadAsWritten)
                 m.city.value_or(u""_s), m.exitReason.value_or(u""_s), m.fromOg.value_or(u""_s),
                 m.toOg.value_or(u""_s) };
             EXPECT_EQ(got, want) << hex(got.join(u';')).toStdString() << "\n" << hex(want.join(u';')).toStdString();
+        }
+    }
+}
+
+namespace {
+
+// One export as a spreadsheet program writes it: Python's csv module and codecs write it, so
+// the reader under test meets bytes it did not make itself.
+struct Export {
+    Table rows;
+    const char* codec; // Python's name: "utf-8", "cp1252", "mac_roman", "utf-16-le", "utf-16-be"
+    const char* separator;
+    const char* lineEnd;
+    bool mark = false; // a byte-order mark first
+    bool lastLineEnd = true; // false: the last row lacks its line end
+};
+
+QByteArray pythonWritten(const QList<Export>& exports)
+{
+    static const QString script = QStringLiteral(R"(
+import csv, io, json, sys
+out = b""
+for e in json.load(sys.stdin):
+    text = io.StringIO(newline="")
+    writer = csv.writer(text, delimiter=e["separator"], lineterminator=e["lineEnd"])
+    writer.writerows(e["rows"])
+    written = text.getvalue()
+    if not e["lastLineEnd"]:
+        written = written[: -len(e["lineEnd"])]
+    out += (("\ufeff" if e["mark"] else "") + written).encode(e["codec"])
+sys.stdout.buffer.write(out)
+)");
+    QJsonArray all;
+    for (const Export& e : exports) {
+        QJsonArray rows;
+        for (const QStringList& row : e.rows)
+            rows.append(QJsonArray::fromStringList(row));
+        all.append(QJsonObject { { "rows", rows }, { "codec", e.codec }, { "separator", e.separator },
+            { "lineEnd", e.lineEnd }, { "mark", e.mark }, { "lastLineEnd", e.lastLineEnd } });
+    }
+    const test::PythonRun run = test::runTool(
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script }, QJsonDocument(all).toJson());
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    return run.out;
+}
+
+// Every text the table holds, but a TAB that a file carried in quotes: a control character
+// there is a character the reader garbled.
+QStringList controlCharacters(AppDatabase& db, const QString& table)
+{
+    const SqlRows rows = await(db.run([=](Connection& c) { return c.query(u"SELECT * FROM "_s + table); }));
+    QStringList found;
+    for (const QVariantList& row : rows.rows) {
+        for (const QVariant& v : row) {
+            if (v.typeId() != QMetaType::QString)
+                continue;
+            for (const QChar c : v.toString()) {
+                if (c.category() == QChar::Other_Control && c != u'\t')
+                    found << v.toString();
+            }
+        }
+    }
+    return found;
+}
+
+// The other separators in quotes, and "€ ‚ „ … – — ‘ ’ “ ” •", which Windows-1252 holds at
+// 0x80-0x9F and Mac Roman elsewhere.
+const QString bakery = u"Bäckerei „Krüger“ – Süd, Kantine 5 €"_s;
+const QString quotes = u"‚Einzel‘ … ’s — “Doppel” • Ende"_s;
+const QString hall = u"Halle 3;\tTor 2, links"_s;
+
+Table memberExport()
+{
+    return {
+        { "iD", "Nachname", "Vorname", "Straße", "Ort", "Tätigkeit", "Unternehmen 1", "Betrieb 1",
+            "Beitragsgruppe_kurz" },
+        { "1001", "Müller", "Jürgen", "Hauptstraße 1", "Köln", "Pflege", bakery, hall, "Vollzahler" },
+        { "1002", "Öztürk", "Aylin", "Große Allee 2", "Düsseldorf", "Büro", quotes, "Werk Nord", "Vollzahler" },
+        { "1003", "Weiß", "Zoë", "Gartenweg 3", "Bad Tölz", "Küche", u"Œuvre ÄÖÜ äöü ß"_s, "", "Ermäßigt" },
+        { "1004", "Lefèvre", "René", "Ringstraße 4", "Zürich", "Lager", "", "", "Vollzahler" },
+    };
+}
+
+Table movementExport()
+{
+    return {
+        { "iD", "Nachname", "Vorname", "Straße", "Ort", "Austrittsgrund", "VonOG", "AnOG", "Unternehmen_1",
+            "Betrieb_1" },
+        { "1001", "Müller", "Jürgen", "Hauptstraße 1", "Köln", "", "", "", bakery, hall },
+        { "1002", "Öztürk", "Aylin", "Große Allee 2", "Düsseldorf", quotes, "", "", "", "Werk Nord" },
+        { "1003", "Weiß", "Zoë", "Gartenweg 3", "Bad Tölz", "", "OG Süd", "OG Nord", u"Œuvre ÄÖÜ äöü ß"_s, "" },
+        { "1004", "Lefèvre", "René", "Ringstraße 4", "Zürich", "", "", "", "", "Lager Süd" },
+    };
+}
+
+// The stored columns of the exports above, in their order.
+QList<QStringList> storedMembers(Store& s)
+{
+    QList<QStringList> out;
+    for (const MemberData& m : s.rows<MembersTable>())
+        out << QStringList { m.memberId, m.lastName, m.firstName, m.street.value_or(""), m.city.value_or(""),
+            m.activity.value_or(""), m.company1.value_or(""), m.location1.value_or(""),
+            m.contributionGroup.value_or("") };
+    return out;
+}
+
+QList<QStringList> storedMovements(Store& s)
+{
+    QList<QStringList> out;
+    for (const MovementData& m : s.rows<MovementsTable>())
+        out << QStringList { m.memberId, m.lastName, m.firstName, m.street.value_or(""), m.city.value_or(""),
+            m.exitReason.value_or(""), m.fromOg.value_or(""), m.toOg.value_or(""), m.company1.value_or(""),
+            m.location1.value_or("") };
+    return out;
+}
+
+struct SpreadsheetCase {
+    const char* why;
+    std::function<QList<Export>(const Table&)> exports;
+    QStringList notes; // of a file that is read
+    const char* error = nullptr; // the start of the refusal
+};
+
+} // namespace
+
+// Master data and movements as spreadsheet programs save them, through the service calls the
+// import screen makes, into a store that already holds last month's data: each file stores
+// what was written, letter for letter, or is refused and changes nothing.
+TEST(MemberFilesAsWritten, FilesAsSpreadsheetProgramsSaveThem)
+{
+    auto one = [](const char* codec, const char* separator, const char* lineEnd, bool mark = false) {
+        return [=](const Table& t) { return QList<Export> { { t, codec, separator, lineEnd, mark } }; };
+    };
+    const QString badMembers
+        = u"Ungültige CSV-Kopfzeilen. Stellen Sie sicher, dass alle erforderlichen Felder vorhanden sind. "
+          "Die erste Zeile der Datei lautet „iD|Nachname|Vorname|Straße|"_s;
+    const SpreadsheetCase cases[] = {
+        { "Windows-1252, CR LF (CSV Trennzeichen-getrennt)", one("cp1252", ";", "\r\n"),
+            { u"Zeichensatz der Datei: Windows-1252"_s } },
+        { "Mac Roman, CR (CSV für Macintosh)", one("mac_roman", ";", "\r"), { u"Zeichensatz der Datei: Mac Roman"_s } },
+        { "UTF-16 LE with its mark, TAB (Unicode-Text)", one("utf-16-le", "\t", "\r\n", true),
+            { u"Zeichensatz der Datei: UTF-16 LE"_s } },
+        { "UTF-16 BE with its mark, TAB", one("utf-16-be", "\t", "\n", true), { u"Zeichensatz der Datei: UTF-16 BE"_s } },
+        { "UTF-8 with \",\", LF (an office suite)", one("utf-8", ",", "\n") },
+        { "UTF-8 with \",\", CR LF and its mark (an online spreadsheet)", one("utf-8", ",", "\r\n", true) },
+        { "UTF-8 with \";\"", one("utf-8", ";", "\n") },
+        { "Windows-1252 with \",\"", one("cp1252", ",", "\r\n"), { u"Zeichensatz der Datei: Windows-1252"_s } },
+        { "two exports glued, the first without its last line end",
+            [](const Table& t) {
+                return QList<Export> { { t.mid(0, 3), "utf-8", ";", "\r\n", true, false },
+                    { Table { t[0] } + t.mid(3), "utf-8", ";", "\r\n", true } };
+            },
+            { u"Wiederholte Kopfzeile übersprungen: Zeile 4"_s } },
+        { "no separator yields the columns", one("utf-8", "|", "\n"), {}, "" },
+        { "a header alone", [](const Table& t) { return QList<Export> { { t.mid(0, 1), "cp1252", ";", "\r\n" } }; },
+            {}, "CSV-Datei enthaelt keine Daten" },
+    };
+
+    for (const bool members : { true, false }) {
+        const Table file = members ? memberExport() : movementExport();
+        for (const SpreadsheetCase& c : cases) {
+            SCOPED_TRACE(std::string(members ? "Stammdaten: " : "Bewegungen: ") + c.why);
+            const QByteArray bytes = pythonWritten(c.exports(file));
+            ASSERT_FALSE(bytes.isEmpty());
+            Store s(QStringLiteral("spreadsheet_file"));
+            auto import = [&](const QByteArray& b, const char* name) {
+                return members ? s.importStammdaten(b, name, day(2024, 2, 15)) : s.importBewegungen(b, name);
+            };
+            const Table before { file[0], file[4] };
+            ASSERT_TRUE(import(written(before), "20240115_OG Nord_all.csv").success);
+            const QStringList storedBefore = members ? s.members() : s.movements();
+            const QStringList recordsBefore = s.records();
+
+            const ImportResult r = import(bytes, "20240215_OG Nord_all.csv");
+            if (qEnvironmentVariableIsSet("VELUN_SHOW_IMPORTS"))
+                show(c.why, r, s.records().last(), members ? s.members() : s.movements());
+            if (c.error) {
+                EXPECT_FALSE(r.success);
+                const QString error = r.errorMessage.value_or(QString());
+                if (*c.error) {
+                    EXPECT_EQ(error, QString::fromUtf8(c.error));
+                } else {
+                    EXPECT_TRUE(error.startsWith(members ? badMembers
+                                                         : u"Ungültige CSV-Kopfzeilen für Bewegungen. "
+                                                           "Die erste Zeile der Datei lautet „iD|Nachname|"_s))
+                        << error.toStdString();
+                    EXPECT_TRUE(error.endsWith(u"erwartet werden die Spalten „iD“, „Nachname“ und „Vorname“, "
+                                               "getrennt durch Semikolon, Komma oder Tabulator."_s))
+                        << error.toStdString();
+                }
+                EXPECT_EQ(members ? s.members() : s.movements(), storedBefore);
+                EXPECT_EQ(s.records(), recordsBefore);
+                continue;
+            }
+            ASSERT_TRUE(r.success) << r.errorMessage.value_or(QString()).toStdString();
+            EXPECT_EQ(r.recordCount, file.size() - 1);
+            EXPECT_EQ(r.notes, c.notes);
+            EXPECT_EQ(s.records().last(),
+                (members ? u"stammdaten"_s : u"bewegungen"_s) + u" 20240215_OG Nord_all.csv 4 success -"_s);
+            EXPECT_EQ(members ? storedMembers(s) : storedMovements(s), file.mid(1));
+            const QString table = members ? u"members"_s : u"movements"_s;
+            EXPECT_EQ(controlCharacters(*s.db, table), QStringList());
+
+            // Every other column as the same data written plainly would leave it.
+            Store reference(QStringLiteral("spreadsheet_file_reference"));
+            auto importReference = [&](const QByteArray& b, const char* name) {
+                return members ? reference.importStammdaten(b, name, day(2024, 2, 15))
+                               : reference.importBewegungen(b, name);
+            };
+            ASSERT_TRUE(importReference(written(before), "20240115_OG Nord_all.csv").success);
+            ASSERT_TRUE(importReference(written(file), "20240215_OG Nord_all.csv").success);
+            EXPECT_EQ(members ? s.members() : s.movements(), members ? reference.members() : reference.movements());
+            EXPECT_EQ(s.changes(), reference.changes());
         }
     }
 }

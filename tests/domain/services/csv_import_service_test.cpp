@@ -742,10 +742,10 @@ TEST(BewegungenImport, ReplacesOgMovementsOnly)
     for (const auto& m : og)
         EXPECT_EQ(m.importRecordId, rec.id);
 
-    // Only the header row: every og movement goes.
-    ASSERT_TRUE(s.importBewegungen(test::bewegungen({})).success);
-    EXPECT_TRUE(s.rows<MovementsTable>(QStringLiteral("\"data_mode\" = 'og'")).isEmpty());
-    EXPECT_EQ(s.rows<MovementsTable>().size(), 1);
+    // Only the header row is no delivery: the movements stay.
+    const auto stored = s.rows<MovementsTable>();
+    EXPECT_EQ(s.importBewegungen(test::bewegungen({})).errorMessage, u"CSV-Datei enthaelt keine Daten");
+    EXPECT_EQ(s.rows<MovementsTable>(), stored);
 }
 
 TEST(BewegungenImport, FailuresKeepTheOldMovements)
@@ -755,7 +755,9 @@ TEST(BewegungenImport, FailuresKeepTheOldMovements)
     const auto before = s.rows<MovementsTable>();
 
     EXPECT_EQ(s.importBewegungen("").errorMessage, u"CSV-Datei ist leer");
-    EXPECT_EQ(s.importBewegungen("iD;Nachname\n1;A\n").errorMessage, u"Ungültige CSV-Kopfzeilen für Bewegungen.");
+    EXPECT_EQ(s.importBewegungen("iD;Nachname\n1;A\n").errorMessage,
+        u"Ungültige CSV-Kopfzeilen für Bewegungen. Die erste Zeile der Datei lautet „iD;Nachname“; erwartet werden "
+        "die Spalten „iD“, „Nachname“ und „Vorname“, getrennt durch Semikolon, Komma oder Tabulator.");
     EXPECT_EQ(s.rows<MovementsTable>(), before);
     const auto recordsBefore = s.rows<ImportRecordsTable>().size();
     EXPECT_EQ(recordsBefore, 1);

@@ -25,7 +25,7 @@ TEST(CsvDecode, ByteOrderMarkIsDroppedAndUtf8Kept)
     EXPECT_EQ(CsvReader::decode("a\xEF\xBB\xBF"), QString(QStringLiteral("a")) + QChar(0xFEFF));
 }
 
-TEST(CsvDecode, WithoutMoreWellFormedThanMalformedSequencesTheFileIsLatin1)
+TEST(CsvDecode, WithoutMoreWellFormedThanMalformedSequencesTheFileIsWindows1252)
 {
     EXPECT_EQ(CsvReader::decode(bytes({ 'M', 0xFC, 'l', 'l', 'e', 'r' })), QStringLiteral("Müller"));
     // One correct UTF-8 umlaut and one stray Latin-1 byte: the umlaut turns into two characters.
@@ -36,7 +36,7 @@ TEST(CsvDecode, WithoutMoreWellFormedThanMalformedSequencesTheFileIsLatin1)
 }
 
 // A UTF-8 file with a few broken sequences stays UTF-8; only a file without well-formed
-// multi-byte sequences, or with no fewer broken ones, is Latin-1.
+// multi-byte sequences, or with no fewer broken ones, is Windows-1252.
 TEST(CsvDecode, MalformedSequencesInAUtf8File)
 {
     const QByteArray cesuEmoji = bytes({ 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80 }); // U+1F600 the Java way
@@ -58,9 +58,9 @@ TEST(CsvDecode, MalformedSequencesInAUtf8File)
         { muellerKoeln + cesuEmoji + QByteArray("x") + bytes({ 0xC0, 0xAF }) + "y",
             prefix + QStringLiteral("\uFFFDx\uFFFD\uFFFDy"), "overlong: each byte one" },
         { QStringLiteral("Ä😀").toUtf8() + bytes({ 0xFC }), QStringLiteral("Ä😀\uFFFD"), "four-byte characters count too" },
-        // Latin-1 as a whole.
+        // Windows-1252 as a whole.
         { bytes({ 'M', 0xFC, 'l', 'l', 'e', 'r', ';', 'K', 0xF6, 'l', 'n' }), QStringLiteral("Müller;Köln"), "true Latin-1" },
-        { QByteArray("A") + cesuEmoji, QString::fromLatin1(QByteArray("A") + cesuEmoji), "no valid sequence" },
+        { QByteArray("A") + cesuEmoji, QStringLiteral("A\u00ED\u00A0\u00BD\u00ED\u00B8\u20AC"), "no valid sequence" },
         { QStringLiteral("Jürgen;").toUtf8() + bytes({ 0xFC }), QStringLiteral("J\u00C3\u00BCrgen;\u00FC"),
             "as many malformed as valid" },
         { bytes({ 0xEF, 0xBB, 0xBF }) + muellerKoeln + bytes({ 0xFC }), prefix + QStringLiteral("\uFFFD"),
@@ -88,8 +88,18 @@ TEST(CsvReadBytes, NamesTheRowsWithReplacedCharacters)
 
     EXPECT_TRUE(CsvReader::readBytes(QStringLiteral("a;ü\nb").toUtf8()).repairedRows().isEmpty());
     const CsvTable latin1 = CsvReader::readBytes(bytes({ 'a', ';', 0xFC }));
-    EXPECT_EQ(latin1.encoding(), CsvTable::Encoding::Latin1);
+    EXPECT_EQ(latin1.encoding(), CsvTable::Encoding::Windows1252);
     EXPECT_TRUE(latin1.repairedRows().isEmpty());
+    // The five bytes Windows-1252 leaves unused hold no character of the file.
+    const CsvTable unused = CsvReader::readBytes(bytes({ 'a', '\n', 'b', 0x81, '\n', 0x9D, 'c', 0x80 }));
+    EXPECT_EQ(unused.encoding(), CsvTable::Encoding::Windows1252);
+    EXPECT_EQ(unused.repairedRows(), (QList<qsizetype> { 1, 2 }));
+    EXPECT_EQ(unused.rowTexts(2), QStringList { "\uFFFDc€" });
+    // Lone surrogates of UTF-16 too, and a last odd byte.
+    const CsvTable utf16 = CsvReader::readBytes(bytes({ 0xFF, 0xFE, 'a', 0, '\n', 0, 0x3D, 0xD8, 'b', 0, '\n', 0, 'c' }));
+    EXPECT_EQ(utf16.encoding(), CsvTable::Encoding::Utf16Le);
+    EXPECT_EQ(utf16.repairedRows(), (QList<qsizetype> { 1, 2 }));
+    EXPECT_EQ(utf16.rowTexts(1), QStringList { "\uFFFDb" });
 }
 
 TEST(CsvDecode, StrictUtf8RefusesWhatLenientDecodersRepair)
@@ -154,6 +164,11 @@ TEST(CsvReadRows, TableOfTexts)
         { "\"ab\"cd;e", { { "abcd", "e" } }, "text after a closing quote joins the cell" },
         { "\"\";x", { { "", "x" } }, "empty quoted cell" },
         { "\"", { { "" } }, "a lone quote" },
+        { "a;b\uFEFFiD;x\n1;2", { { "a", "b" }, { "iD", "x" }, { "1", "2" } }, "a mark inside a line ends it" },
+        { "a;\"b\"\uFEFFiD", { { "a", "b" }, { "iD" } }, "also right after a closing quote" },
+        { "\"a\uFEFFb\";c", { { "a\uFEFFb", "c" } }, "in quotes it is a character of the cell" },
+        { "\uFEFF\uFEFFa\n\uFEFF\"b\";c", { { "a" }, { "b", "c" } }, "marks where a row starts belong to no cell" },
+        { "\uFEFF", {}, "a mark alone is no row" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(CsvReader::readRows(c.text), c.rows) << c.why;
@@ -161,6 +176,7 @@ TEST(CsvReadRows, TableOfTexts)
 
 TEST(CsvReadBytes, SameRowsAsTheDecodedText)
 {
+    const QStringList expected { "iD", "Straße" };
     const QByteArray bom = bytes({ 0xEF, 0xBB, 0xBF });
     const QByteArray cases[] = {
         "a;b\n1;2",
@@ -172,17 +188,22 @@ TEST(CsvReadBytes, SameRowsAsTheDecodedText)
         bom + "\n\n",
         "\n",
         bom + bytes({ 0xFC }), // the mark, then Latin-1
-        "a;b\n" + bom + "\n" + bom + "x;y", // the mark again where a row starts: a character of the row
+        "a;b\n" + bom + "\n" + bom + "x;y", // the mark again where a row starts
+        "a;b" + bom + "x;y\n1;\"2\"" + bom + "z", // a mark inside a line ends it
+        bytes({ 'i', 'D', ',', 'S', 't', 'r', 'a', 0xDF, 'e', '\r', '1', ',', '"', 0x80, ';', '"', 0xEF, 0xBB, 0xBF }),
+        bytes({ 'i', 'D', ';', 'S', 't', 'r', 'a', 0xA7, 'e', '\r', '1', ';', 0xDB, 0x8A }), // Mac Roman
+        bytes({ 0xFE, 0xFF, 0, 'i', 0, 'D', 0, '\t', 0, 'x', 0, '\n', 0xFE, 0xFF, 0, '1', 0, '\t', 0xD8, 0x3D }),
         bom + bom + "a",
         "a;b\r1;2\r\n3;4\n\"x\ry\";5\r",
         QStringLiteral("ä;ö\r").toUtf8() + bytes({ 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80, '\r', 0xFC, '\n' }) + bom + "x",
     };
     for (const QByteArray& b : cases) {
-        const CsvTable table = CsvReader::readBytes(b);
+        const CsvTable table = CsvReader::readBytes(b, expected);
         QList<QStringList> rows;
         for (qsizetype r = 0; r < table.rowCount(); ++r)
             rows << table.rowTexts(r);
-        EXPECT_EQ(rows, CsvReader::readRows(CsvReader::decode(b))) << b.toHex().constData();
+        EXPECT_EQ(rows, CsvReader::readRows(CsvReader::decode(b, expected), table.separator()))
+            << b.toHex().constData();
     }
 }
 
@@ -204,4 +225,58 @@ TEST(CsvReadBytes, ContentSeenWithoutSplittingIsRealText)
         const CsvTable table = CsvReader::readBytes("h\n" + c.row);
         EXPECT_EQ(table.surelyHoldsText(1), c.sure) << c.row.constData();
     }
+}
+
+// Encoding and separator as the program that wrote the file chose them, found by the column
+// names the import expects.
+TEST(CsvReadBytes, EncodingAndSeparatorFromTheExpectedNames)
+{
+    const QStringList expected { "iD", "Nachname", "Vorname", "Straße", "Tätigkeit", "PLZ" };
+    auto utf16 = [](const QString& text, bool big) {
+        QByteArray out = big ? bytes({ 0xFE, 0xFF }) : bytes({ 0xFF, 0xFE });
+        for (QChar c : text) {
+            const char hi = char(c.unicode() >> 8);
+            const char lo = char(c.unicode() & 0xFF);
+            out.append(big ? hi : lo).append(big ? lo : hi);
+        }
+        return out;
+    };
+    using E = CsvTable::Encoding;
+    struct Case {
+        const char* why;
+        QByteArray file;
+        E encoding;
+        char16_t separator;
+        QStringList header;
+    };
+    const Case cases[] = {
+        { "UTF-8, \";\"", "iD;Nachname,Vorname;PLZ", E::Utf8, u';', { "iD", "Nachname,Vorname", "PLZ" } },
+        { "UTF-8, \",\"", "iD,Nachname,Vorname;PLZ", E::Utf8, u',', { "iD", "Nachname", "Vorname;PLZ" } },
+        { "TAB", "iD\tNachname\tVorname", E::Utf8, u'\t', { "iD", "Nachname", "Vorname" } },
+        { "quoted headers with \",\"", "\"iD\",\"Nachname\",\"x;y\"", E::Utf8, u',', { "iD", "Nachname", "x;y" } },
+        { "a tie goes to \";\"", "iD;x,Nachname", E::Utf8, u';', { "iD", "x,Nachname" } },
+        { "no name at all: \";\"", "a,b,c", E::Utf8, u';', { "a,b,c" } },
+        { "each name counts once", "iD,iD,iD;Nachname;Vorname", E::Utf8, u';', { "iD,iD,iD", "Nachname", "Vorname" } },
+        { "Windows-1252", bytes({ 'i', 'D', ';', 'S', 't', 'r', 'a', 0xDF, 'e', ';', 0x84, 'x', 0x93 }), E::Windows1252,
+            u';', { "iD", "Straße", "„x“" } },
+        { "Mac Roman: \"Straße\" only so", bytes({ 'i', 'D', ',', 'S', 't', 'r', 'a', 0xA7, 'e', ',', 0xE3, 'x', 0xD2 }),
+            E::MacRoman, u',', { "iD", "Straße", "„x“" } },
+        { "Mac Roman: \"Tätigkeit\"", bytes({ 'T', 0x8A, 't', 'i', 'g', 'k', 'e', 'i', 't', '\r', 0x9A }), E::MacRoman,
+            u';', { "Tätigkeit" } },
+        { "either reads no umlaut header: Windows-1252", bytes({ 'i', 'D', ';', 0x8A, 0x9A }), E::Windows1252, u';',
+            { "iD", "Šš" } },
+        { "UTF-16 LE", utf16(QStringLiteral("iD\tNachname\tStraße\r\n1\t2\t3"), false), E::Utf16Le, u'\t',
+            { "iD", "Nachname", "Straße" } },
+        { "UTF-16 BE", utf16(QStringLiteral("iD,Nachname,\"a;b\"\n"), true), E::Utf16Be, u',', { "iD", "Nachname", "a;b" } },
+    };
+    for (const Case& c : cases) {
+        const CsvTable table = CsvReader::readBytes(c.file, expected);
+        EXPECT_EQ(table.encoding(), c.encoding) << c.why;
+        EXPECT_EQ(table.separator(), c.separator) << c.why;
+        EXPECT_EQ(table.rowTexts(0), c.header) << c.why;
+    }
+    // Without expected names: Windows-1252 and ";".
+    const CsvTable plain = CsvReader::readBytes(bytes({ 'i', 'D', ',', 0xA7 }));
+    EXPECT_EQ(plain.encoding(), E::Windows1252);
+    EXPECT_EQ(plain.rowTexts(0), QStringList { "iD,§" });
 }

@@ -54,6 +54,18 @@ QByteArray bewegungenSample()
     return ColumnMappingService::buildSampleCsv(ColumnMappingService::defaultBewegungenMapping());
 }
 
+// The sample as a spreadsheet program saves it with another separator: UTF-16 LE with its
+// mark ("Unicode-Text"), or a code page that holds the sample's letters as Latin-1 does.
+QByteArray resaved(const QByteArray& sample, QChar separator, bool utf16)
+{
+    QString text = QString::fromUtf8(sample);
+    EXPECT_FALSE(text.contains(separator)); // else the cells would need quotes
+    text.replace(u';', separator);
+    if (!utf16)
+        return text.toLatin1();
+    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
 bool reaches(ImportScreen* screen, const char* block)
 {
     return test::processEventsUntil([&] { return screen->blockName() == block; });
@@ -134,6 +146,7 @@ TEST(ImportScreen, MissingColumnIsResolvedForThisRunOnly)
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->rows().size(), 1);
     EXPECT_EQ(dialog->rows().first()->fieldKey(), "memberId");
+    const QStringList offered = dialog->rows().first()->offeredHeaders();
     EXPECT_FALSE(dialog->importButton()->isEnabled());
     dialog->rows().first()->choose("Mitgliedsnummer");
     QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
@@ -143,6 +156,19 @@ TEST(ImportScreen, MissingColumnIsResolvedForThisRunOnly)
     const SettingsData settings = test::await(h.database()->getSettings());
     EXPECT_FALSE(settings.csvStammdatenMapping.has_value());
     EXPECT_TRUE(settings.lastStammdatenHeaders->startsWith(R"(["Mitgliedsnummer","Nachname")"));
+
+    // The same file with "," in UTF-16 offers the same columns.
+    QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
+    auto* again = h.open("stammdaten");
+    h.offer("20240115_OG Nord_all.csv", resaved(file, u',', true));
+    QTest::mouseClick(again->pickButton(), Qt::LeftButton);
+    dialog = ScreenHarness::waitForDialog<ColumnResolutionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->rows().size(), 1);
+    EXPECT_EQ(dialog->rows().first()->offeredHeaders(), offered);
+    EXPECT_GT(offered.size(), 20);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ScreenHarness::settle();
 }
 
 TEST(ImportScreen, FilesThatCannotBeReadGiveTheirMessages)
@@ -158,6 +184,9 @@ TEST(ImportScreen, FilesThatCannotBeReadGiveTheirMessages)
         {"20240115_X_all.csv", QByteArray(";  ;\n1;2;3\n"),
          "Die Datei enthält keine Spaltenüberschriften. Bitte eine gültige CSV-Datei mit Kopfzeile wählen – oder die "
          "Beispieldatei herunterladen."},
+        {"20240115_X_all.csv", QByteArray("Mitglied|Name|Vorname\n1|A|B\n"),
+         "Die Datei lässt sich nicht in Spalten aufteilen. Die erste Zeile der Datei lautet „Mitglied|Name|Vorname“; "
+         "erwartet werden die Spalten „iD“, „Nachname“ und „Vorname“, getrennt durch Semikolon, Komma oder Tabulator."},
     };
     for (const auto& c : cases) {
         h.offer(c.name, c.bytes);
@@ -301,6 +330,12 @@ TEST(ImportScreen, FilesAsOtherProgramsWriteThemShowWhatWasRead)
         {"two exports glued", "stammdaten",
          bom + joined(members.mid(0, 2), "\r\n") + bom + joined({members[0], members[2]}, "\r\n"), "success",
          {"Ortsgruppe: OG Nord", "2 Datensaetze importiert", "Wiederholte Kopfzeile übersprungen: Zeile 3"}, 2},
+        {"Unicode text: UTF-16 LE with its mark, TAB", "stammdaten", resaved(stammdatenSample(), u'\t', true),
+         "success", {"Ortsgruppe: OG Nord", "2 Datensaetze importiert", "Zeichensatz der Datei: UTF-16 LE"}, 2},
+        {"movements: Windows-1252 with \",\"", "bewegungen", resaved(bewegungenSample(), u',', false), "success",
+         {"2 Datensaetze importiert", "Zeichensatz der Datei: Windows-1252"}, 2},
+        {"movements: a header alone", "bewegungen", joined(movements.mid(0, 1), "\r\n"), "error",
+         {"CSV-Datei enthaelt keine Daten"}, 2},
         {"movements: CR line ends, two exports glued", "bewegungen",
          joined(movements.mid(0, 2), "\r") + bom + joined({movements[0], movements[2]}, "\r"), "success",
          {"2 Datensaetze importiert", "Wiederholte Kopfzeile übersprungen: Zeile 3"}, 2},
