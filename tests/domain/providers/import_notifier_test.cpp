@@ -176,7 +176,9 @@ TEST(ImportNotifier, FailedImportRefreshesNothing)
         "iD;Name\n", "b.csv", day(2024, 2, 1), "OG", ColumnMappingService::defaultStammdatenMapping()));
     EXPECT_EQ(n.state().status, ImportStatus::Error);
     EXPECT_EQ(n.state().message,
-        u"Ungültige CSV-Kopfzeilen. Stellen Sie sicher, dass alle erforderlichen Felder vorhanden sind.");
+        u"Ungültige CSV-Kopfzeilen. Stellen Sie sicher, dass alle erforderlichen Felder vorhanden sind. Die erste "
+        "Zeile der Datei lautet „iD;Name“; erwartet werden die Spalten „iD“, „Nachname“ und „Vorname“, getrennt "
+        "durch Semikolon, Komma oder Tabulator.");
     EXPECT_EQ(n.state().recordCount, 0);
     EXPECT_FALSE(n.state().ogName);
     test::processEventsUntil([] { return false; }, 50);
