@@ -546,9 +546,9 @@ TEST(MemberFilesAsWritten, FilesAsSpreadsheetProgramsSaveThem)
         { "UTF-16 LE with its mark, TAB (Unicode-Text)", one("utf-16-le", "\t", "\r\n", true),
             { u"Zeichensatz der Datei: UTF-16 LE"_s } },
         { "UTF-16 BE with its mark, TAB", one("utf-16-be", "\t", "\n", true), { u"Zeichensatz der Datei: UTF-16 BE"_s } },
-        { "UTF-8 with \",\", LF (an office suite)", one("utf-8", ",", "\n") },
-        { "UTF-8 with \",\", CR LF and its mark (an online spreadsheet)", one("utf-8", ",", "\r\n", true) },
-        { "UTF-8 with \";\"", one("utf-8", ";", "\n") },
+        { "UTF-8 with \",\", LF (an office suite)", one("utf-8", ",", "\n"), {} },
+        { "UTF-8 with \",\", CR LF and its mark (an online spreadsheet)", one("utf-8", ",", "\r\n", true), {} },
+        { "UTF-8 with \";\"", one("utf-8", ";", "\n"), {} },
         { "Windows-1252 with \",\"", one("cp1252", ",", "\r\n"), { u"Zeichensatz der Datei: Windows-1252"_s } },
         { "two exports glued, the first without its last line end",
             [](const Table& t) {
