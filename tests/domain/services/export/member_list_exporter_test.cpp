@@ -168,8 +168,8 @@ TEST(MemberListExporter, FieldValuesOfEveryKey)
         {"memberId", u"4711"_s, u"4711"_s},
         {"salutation", u"Liebe Anna"_s, u"Liebe Anna"_s},
         {"birthDate", u"01.03.1980"_s, u"01.03.1980"_s},
-        {"emailPrivate", u" anna.m@example.org"_s, u"anna.m\n@example.org"_s}, // stored untrimmed
-        {"emailAih", u"a.mueller@amt.example"_s, u"a.mueller\n@amt.example"_s},
+        {"emailPrivate", u" anna.m@example.org"_s, u"anna.m@example.org"_s}, // stored untrimmed
+        {"emailAih", u"a.mueller@amt.example"_s, u"a.mueller@amt.example"_s},
         {"phonePrivate", u"0221 123 456"_s, u"0221\u00a0123\u00a0456"_s},
         {"mobilePrivate", u"0170 5555"_s, u"0170\u00a05555"_s},
         {"entryDate", u"15.10.2001"_s, u"15.10.2001"_s},
@@ -270,7 +270,7 @@ TEST(MemberListExporter, PdfListReadBack)
                                     u"Telefon (privat)"_s, u"exitDate"_s, u"Müller"_s, u"01.03.1980"_s,
                                     u"31.12.2030"_s, u"Bauer"_s, u"Gesamt: 2 Mitglieder"_s})
         EXPECT_TRUE(text.out.simplified().contains(expected)) << expected << "\n" << text.out;
-    EXPECT_TRUE(text.out.contains(u"anna.m\n@example.org"_s)) << text.out;
+    EXPECT_TRUE(text.out.contains(u"anna.m@example.org"_s)) << "whole where the column is wide enough\n" << text.out;
     EXPECT_FALSE(text.out.contains(u"Stadtwerke"_s)) << "only the chosen columns";
     EXPECT_EQ(runTool(u"qpdf"_s, {u"--check"_s, writeTemp(u"liste.pdf"_s, pdf)}).exitCode, 0);
 
