@@ -8,6 +8,7 @@
 #include "domain/services/xlsx_import_service.h"
 #include "formats/pdf/pdf_hyphenation.h"
 #include "member_fixtures.h"
+#include "mixed_members.h"
 #include "ordinary_members.h"
 #include "printed_text.h"
 #include "python_tools.h"
@@ -765,10 +766,11 @@ TEST(MemberListExporter, ShortAndEmptyColumnsKeepTheHeadLow)
         int headLines, pages;
     };
     // A layout that left the short columns at their narrowest took 4 lines and 19 pages for 15
-    // columns, 52 pages for 29.
+    // columns, 52 pages for 29. The empty AIH column of 15 takes no room beyond its head's words:
+    // a head of three lines would take the rows' room, and four lines fill no more pages.
     const Case cases[] = {
-        {"15 columns", all.mid(0, 15), og, 3, 19},
-        {"15 columns, WB", all.mid(0, 15), lf, 3, 19},
+        {"15 columns", all.mid(0, 15), og, 4, 18},
+        {"15 columns, WB", all.mid(0, 15), lf, 4, 18},
         {"29 columns", all, og, 4, 48},
         {"29 columns, WB", all, lf, 4, 50},
     };
@@ -797,6 +799,27 @@ TEST(MemberListExporter, ShortAndEmptyColumnsKeepTheHeadLow)
                     head << w.text;
                 }
             EXPECT_LE(lines.size(), c.headLines) << "page " << page + 1 << ": " << head.join(u' ');
+        }
+    }
+}
+
+// A member more never makes the list shorter: the 29 and the 15 columns of a mixed group, from
+// 40 to 80 members (the first 51 once took 12 pages, the first 56 only 8).
+TEST(MemberListExporter, AMemberMoreNeverTakesFewerPages)
+{
+    const QList<MemberData> group = test::mixedMembers(80);
+    const FieldLabels& labels = ColumnMappingService::stammdatenFieldLabels();
+    const QStringList all = MemberListExporter::fieldKeys();
+    for (const QStringList& keys : {all, all.mid(0, 15)}) {
+        SCOPED_TRACE(keys.size());
+        int before = 0;
+        QStringList counts;
+        for (int n = 40; n <= 80; ++n) {
+            const QByteArray pdf = buildPdf(group.first(n), keys, labels);
+            const int pages = int(pdf.count("/Type/Page") - pdf.count("/Type/Pages"));
+            counts << u"%1: %2"_s.arg(n).arg(pages);
+            EXPECT_GE(pages, before) << n << " members\n" << counts.join(u", "_s);
+            before = pages;
         }
     }
 }
