@@ -987,10 +987,25 @@ std::vector<double> PdfTable::shareSqueezed(LayoutContext& ctx, const Measures& 
         }
         cols.push_back(std::move(col));
     }
-    // No letter cut where the room allows. In a list the rows decide that too: a word of one
-    // rare note is not kept whole at the price of every company name breaking over many lines.
-    if (!byRows_ && std::accumulate(uncut.begin(), uncut.end(), 0.0) <= room + 1e-6)
+    // No letter cut where the room allows. In a list where it does not for all, the columns that
+    // would cut the most cells keep their letters first, as far as the room goes.
+    if (std::accumulate(uncut.begin(), uncut.end(), 0.0) <= room + 1e-6) {
         floors = uncut;
+    } else if (byRows_) {
+        std::vector<std::size_t> cuts(cols.size(), 0), order(cols.size());
+        for (std::size_t j = 0; j < cols.size(); ++j)
+            for (const double firm : cols[j].firm)
+                cuts[j] += firm > floors[j] + 1e-6 && firm <= limit;
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cuts[a] > cuts[b]; });
+        double spare = room - std::accumulate(floors.begin(), floors.end(), 0.0);
+        for (const std::size_t j : order) {
+            if (uncut[j] - floors[j] <= spare + 1e-6) {
+                spare -= uncut[j] - floors[j];
+                floors[j] = uncut[j];
+            }
+        }
+    }
     double budget = room;
     for (std::size_t j = 0; j < cols.size(); ++j) {
         Column& col = cols[j];
