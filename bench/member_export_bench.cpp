@@ -2,7 +2,7 @@
 // each with all 29 columns and with a short list of eight, and the PDF list of members as a
 // member file brings them (names, streets, towns, e-mail addresses and phone numbers of many
 // lengths, now and then a double name) with 29, 15 and 8 columns, and a delegate's call list of
-// those members with all eight fields; then the PDF list and the call list of a mixed group
+// those members with all eight fields; then the PDF list (29, 15 and 8 columns) and the call list of a mixed group
 // (names of many languages, phones written every way, long e-mail addresses, call notes), the
 // latter also as og mode prints it without a group column and as WB mode with its works unit.
 // Prints wall and processor time, size and pages.
@@ -155,6 +155,9 @@ int main(int argc, char** argv)
     timed("PDF, 29 columns, mixed group",
           [&] { return MemberListExporter::buildMembersPdf(mixed, all, labels, theme, today); }, dir,
           u"alle_gemischt.pdf"_s);
+    timed("PDF, 15 columns, mixed group",
+          [&] { return MemberListExporter::buildMembersPdf(mixed, all.mid(0, 15), labels, theme, today); }, dir,
+          u"fuenfzehn_gemischt.pdf"_s);
     timed("PDF, 8 columns, mixed group",
           [&] { return MemberListExporter::buildMembersPdf(mixed, eight, labels, theme, today); }, dir,
           u"acht_gemischt.pdf"_s);

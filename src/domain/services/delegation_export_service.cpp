@@ -253,6 +253,9 @@ QByteArray buildPdf(const PhoneCallRecordsByMember& callRecords, const DelegateD
     // One table whose blocks each begin a page: its widths come from all its rows, so every
     // page shows the columns alike. Rows are made while the pages are laid out.
     auto table = std::make_shared<pdf::PdfTable>(widths);
+    // Company names and addresses take the room that a column empty for this group or a short
+    // phone number would leave unused.
+    table->setRoomByRows();
     table->addHeaderRow(header, pdf::Color::hex(u"#B2DFDB"_s));
     for (qsizetype start = 0; start < members.size(); start += blockSize) {
         if (start > 0)

@@ -47,8 +47,9 @@ using Blocks = QList<BlockPtr>;
 
 // Text in one style, wrapped at blanks to the width (a word wider than the line is cut).
 BlockPtr text(const QString& text, const TextStyle& style = {}, Align align = Align::Left);
-// Text on one line whatever its length: line breaks count as blanks, and what does not fit
-// the width is cut off at the last whole character that does.
+// Text on one line whatever its length: line breaks count as blanks; text wider than the width
+// is drawn smaller, as a fill-in field's value is (not below 4 pt), and what does not fit even
+// then is cut off at the last whole character that does.
 BlockPtr textLine(const QString& text, const TextStyle& style = {}, Align align = Align::Left);
 // Runs of text in several styles (bold words, underlined parts) wrapped as one paragraph.
 BlockPtr paragraph(const RichText& spans, Align align = Align::Left);

@@ -706,9 +706,6 @@ void PdfDocument::Private::addFormFont(const PdfName& key, PdfFont* font)
 
 namespace {
 
-// The smallest size a value that does not fit its field is drawn in: a long double name still
-// fits a form's name box at it, and a name printed small is still the member's name.
-constexpr double smallestFieldFontSize = 4;
 // Room between a field's edge and its value, as viewers that draw a field anew leave it.
 constexpr double fieldTextInset = 2;
 
@@ -723,10 +720,7 @@ void PdfDocument::Private::paintTextField(PdfPage* page, const PdfRect& rect, co
     // that draws the field anew draws it alike; an empty field keeps its size for typing.
     double fontSize = options.fontSize;
     if (!options.multiline && !singleLine.isEmpty()) {
-        const double room = rect.GetWidth() - 2 * fieldTextInset;
-        const double width = fieldCodes->width(singleLine);
-        if (width * fontSize > room)
-            fontSize = std::min(fontSize, std::max(smallestFieldFontSize, std::floor(room / width * 100) / 100));
+        fontSize = fittedFontSize(fontSize, fieldCodes->width(singleLine), rect.GetWidth() - 2 * fieldTextInset);
     }
     const std::string& fontName = font->GetIdentifier().GetName();
     addFormFont(font->GetIdentifier(), font);

@@ -189,4 +189,9 @@ double naturalWidth(LayoutContext& ctx, const RichText& spans);
 Block::TextWidths textWidths(LayoutContext& ctx, const RichText& spans);
 void paintLine(LayoutContext& ctx, const TextLine& line, double x, double top, double width, Align align);
 
+// The size a one-line value of `widthAtOne` (its width at size 1) is drawn in to fit `room`:
+// `size` when it fits, else just small enough to fit, but not below 4 pt. A value cut at a box's
+// edge reads as another value; one printed small still reads as itself.
+double fittedFontSize(double size, double widthAtOne, double room);
+
 } // namespace velun::pdf

@@ -197,6 +197,11 @@ std::vector<double> leastByCells(const std::vector<const std::vector<double>*>& 
     return widths;
 }
 
+template <typename M> bool emptyColumn(const M& m, qsizetype c)
+{
+    return std::size_t(c) < m.empty.size() && m.empty[std::size_t(c)];
+}
+
 // Per row the height of its tallest cell and the height it keeps without that cell (the same
 // when two cells share the height).
 template <typename Columns>
@@ -264,8 +269,11 @@ PdfTable::Measures PdfTable::measureRows(LayoutContext& ctx, const std::vector<c
     if (measured.empty())
         return m;
     m.head.assign(std::size_t(n), 0.0);
+    std::vector<bool> holds(std::size_t(n), false);
+    bool anyRow = false;
     // `head`: a row of the head, whose widest word its column keeps however little its cells hold.
     const auto take = [&](const Row& r, bool head = false) {
+        anyRow = anyRow || !head;
         for (const qsizetype c : measured) {
             const TableCell& cell = r.cells.at(c);
             const double pad = padding(cell).horizontal() + style_.borderWidth;
@@ -282,6 +290,8 @@ PdfTable::Measures PdfTable::measureRows(LayoutContext& ctx, const std::vector<c
                 kept = std::max(kept, t.kept);
                 firm = std::max(firm, t.firm);
             }
+            if (!head && (line > 0 || piece > 0))
+                holds[std::size_t(c)] = true;
             m.widest[std::size_t(c)] = std::max(m.widest[std::size_t(c)], line + pad);
             m.least[std::size_t(c)] = std::max(m.least[std::size_t(c)], piece + pad);
             if (head && piece > 0)
@@ -329,16 +339,24 @@ PdfTable::Measures PdfTable::measureRows(LayoutContext& ctx, const std::vector<c
             = count <= qint64(sampleRows) || index == qint64(m.squeezeRows.size()) * count / qint64(sampleRows);
         if (flexible && m.squeezeRows.size() < sampleRows && spread)
             m.squeezeRows.push_back(r);
-        if (parted_ && m.sample.size() < sampleRows
-            && (count <= qint64(sampleRows) || index == qint64(m.sample.size()) * count / qint64(sampleRows)))
+        // A short list is judged on all its rows: on a sample, one member more could pick rows
+        // that share the room worse and the list came out shorter.
+        if (parted_ && (count <= qint64(checkRows) || (m.sample.size() < sampleRows
+            && index == qint64(m.sample.size()) * count / qint64(sampleRows))))
             m.sample.push_back(r);
         if (parted_ && m.check.size() < checkRows && (count <= qint64(checkRows) || index >= checked(m.check.size())))
             m.check.push_back(r);
         ++index;
     });
+    m.empty.assign(std::size_t(n), false);
     for (const qsizetype c : measured) {
         const ColumnWidth& col = columns_.at(c);
         auto& widest = m.widest[std::size_t(c)];
+        // A column that holds nothing for these rows takes no room beyond its head's words
+        // (but where it lowers the head, which stands on every page): by its share it would take
+        // the room from full columns.
+        const bool listed = col.kind == ColumnWidth::Kind::Auto || (col.kind == ColumnWidth::Kind::Flex && byRows_);
+        m.empty[std::size_t(c)] = listed && anyRow && !holds[std::size_t(c)];
         if (col.kind == ColumnWidth::Kind::Intrinsic) {
             if (col.value > 0)
                 widest = std::min(widest, col.value);
@@ -356,6 +374,8 @@ std::vector<double> PdfTable::widthsOf(LayoutContext& ctx, const Measures& m, co
                                        double width, bool natural) const
 {
     std::vector<double> w(columns.size(), 0.0);
+    // An automatic column empty in every row wants no more than its least width.
+    const auto widestOf = [&](std::size_t c) { return emptyColumn(m, qsizetype(c)) ? m.least[c] : m.widest[c]; };
     double fixed = 0, intrinsic = 0, flex = 0, leasts = 0, widests = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const auto c = std::size_t(columns[i]);
@@ -371,7 +391,7 @@ std::vector<double> PdfTable::widthsOf(LayoutContext& ctx, const Measures& m, co
             break;
         case ColumnWidth::Kind::Auto:
             leasts += m.least[c];
-            widests += m.widest[c];
+            widests += widestOf(c);
             break;
         }
     }
@@ -410,7 +430,7 @@ std::vector<double> PdfTable::widthsOf(LayoutContext& ctx, const Measures& m, co
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns_.at(columns[i]).kind != ColumnWidth::Kind::Auto)
             continue;
-        const double least = m.least[std::size_t(columns[i])], widest = m.widest[std::size_t(columns[i])];
+        const double least = m.least[std::size_t(columns[i])], widest = widestOf(std::size_t(columns[i]));
         if (natural)
             w[i] = widest;
         else if (squeezed)
@@ -481,6 +501,23 @@ std::vector<double> PdfTable::widthsOf(LayoutContext& ctx, const Measures& m, co
                     held[k.at[j]] = true;
                     w[k.at[j]] = rest * k.ratio[j] / flex;
                 }
+        }
+    }
+    if (byRows_ && !m.squeezeRows.empty() && std::none_of(held.begin(), held.end(), [](bool h) { return h; })) {
+        // A list: from the least widths (or what the columns gave way to), the room goes where
+        // the rows would otherwise grow tallest.
+        const OfKind k = ofKind(ColumnWidth::Kind::Flex, m.least, true);
+        std::vector<qsizetype> flexColumns;
+        std::vector<double> floors;
+        for (const std::size_t i : k.at) {
+            flexColumns.push_back(columns[i]);
+            floors.push_back(least[i]);
+        }
+        if (std::accumulate(floors.begin(), floors.end(), 0.0) <= rest + 1e-6) {
+            const std::vector<double> shared = shareSqueezed(ctx, m, flexColumns, floors, k.ratio, rest, width / 4);
+            for (std::size_t j = 0; j < k.at.size(); ++j)
+                w[k.at[j]] = shared[j];
+            return w;
         }
     }
     for (bool again = true; again;) {
@@ -792,7 +829,7 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
             col.at.emplace_back(p, i);
             col.movable = automatic;
             col.width = automatic ? least : part.widths[i];
-            col.widest = std::max(col.width, m.widest[std::size_t(c)]);
+            col.widest = emptyColumn(m, c) ? col.width : std::max(col.width, m.widest[std::size_t(c)]);
             cols.push_back(std::move(col));
         }
     }
@@ -880,8 +917,10 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
     // keeps its width, which is that of every part.
     for (std::size_t p = 0; p < parts.size(); ++p) {
         double lack = 0, movable = 0;
+        // A column empty in every row keeps its head's width.
+        const auto takes = [&](const Column& col) { return col.movable && !emptyColumn(m, col.column); };
         for (const Column& col : cols)
-            if (col.movable && col.at.size() == 1 && col.at[0].first == p) {
+            if (takes(col) && col.at.size() == 1 && col.at[0].first == p) {
                 lack += col.widest - col.width;
                 movable += col.width;
             }
@@ -890,7 +929,7 @@ bool PdfTable::shareRoom(LayoutContext& ctx, const Measures& m, std::vector<Part
                 if (part != p || !col.movable)
                     continue;
                 double width = col.width;
-                if (col.at.size() == 1 && budget[p] > 1e-6 && movable > 0)
+                if (takes(col) && col.at.size() == 1 && budget[p] > 1e-6 && movable > 0)
                     width += budget[p] * (lack > 1e-6 ? (col.widest - col.width) / lack : col.width / movable);
                 parts[p].widths[index] = width;
             }
@@ -948,9 +987,25 @@ std::vector<double> PdfTable::shareSqueezed(LayoutContext& ctx, const Measures& 
         }
         cols.push_back(std::move(col));
     }
-    // No letter cut where the room allows.
-    if (std::accumulate(uncut.begin(), uncut.end(), 0.0) <= room + 1e-6)
+    // No letter cut where the room allows. In a list where it does not for all, the columns that
+    // would cut the most cells keep their letters first, as far as the room goes.
+    if (std::accumulate(uncut.begin(), uncut.end(), 0.0) <= room + 1e-6) {
         floors = uncut;
+    } else if (byRows_) {
+        std::vector<std::size_t> cuts(cols.size(), 0), order(cols.size());
+        for (std::size_t j = 0; j < cols.size(); ++j)
+            for (const double firm : cols[j].firm)
+                cuts[j] += firm > floors[j] + 1e-6 && firm <= limit;
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cuts[a] > cuts[b]; });
+        double spare = room - std::accumulate(floors.begin(), floors.end(), 0.0);
+        for (const std::size_t j : order) {
+            if (uncut[j] - floors[j] <= spare + 1e-6) {
+                spare -= uncut[j] - floors[j];
+                floors[j] = uncut[j];
+            }
+        }
+    }
     double budget = room;
     for (std::size_t j = 0; j < cols.size(); ++j) {
         Column& col = cols[j];
@@ -996,6 +1051,9 @@ std::vector<double> PdfTable::shareSqueezed(LayoutContext& ctx, const Measures& 
     // stand whole or keep their letters: a word is kept whole by a step further than the next.
     constexpr std::size_t stepsTried = 12;
     const auto findSteps = [&](Column& col) {
+        col.steps.clear();
+        if (emptyColumn(m, col.column))
+            return;
         std::vector<double> widths;
         double lower = std::numeric_limits<double>::infinity();
         for (std::size_t r = 0; r < n; ++r) {
@@ -1008,7 +1066,6 @@ std::vector<double> PdfTable::shareSqueezed(LayoutContext& ctx, const Measures& 
         if (lower <= budget + col.width + 1e-6)
             widths.push_back(lower);
         std::sort(widths.begin(), widths.end());
-        col.steps.clear();
         for (const double w : widths) {
             if (!col.steps.empty() && w < col.steps.back().width + 0.5)
                 continue;
@@ -1020,6 +1077,11 @@ std::vector<double> PdfTable::shareSqueezed(LayoutContext& ctx, const Measures& 
     for (Column& col : cols)
         findSteps(col);
 
+    // How much a cell getting lower counts where its row does not: a little, so that of two tall
+    // cells of a row both give way. In a list, where the room goes where the rows would grow
+    // tallest, half for a cell that sets its row's height with another: the two lower the row
+    // only together, and one at a time neither would ever be widened.
+    const auto own = [this](double height, double top) { return byRows_ && height >= top - 1e-6 ? 0.5 : 0.05; };
     // Greedily, the step that lowers the rows most for its points, as in a table in parts, and
     // keeps the most of their words.
     std::vector<double> top(n), second(n);
@@ -1037,7 +1099,7 @@ std::vector<double> PdfTable::shareSqueezed(LayoutContext& ctx, const Measures& 
                 for (std::size_t r = 0; r < n; ++r) {
                     const double other = col.heights[r] < top[r] ? top[r] : second[r];
                     const double h = step.heights[r];
-                    gain += weight[r] * ((top[r] - std::max(other, h)) + 0.05 * (col.heights[r] - h));
+                    gain += weight[r] * ((top[r] - std::max(other, h)) + own(col.heights[r], top[r]) * (col.heights[r] - h));
                     if (col.whole[r] > col.width + 1e-6 && col.whole[r] <= step.width + 1e-6)
                         gain += weight[r] * syllableCost * col.lowest[r];
                     if (col.firm[r] > col.width + 1e-6 && col.firm[r] <= step.width + 1e-6)
@@ -1059,11 +1121,17 @@ std::vector<double> PdfTable::shareSqueezed(LayoutContext& ctx, const Measures& 
         for (Column& col : cols)
             findSteps(col);
     }
-    const double ratios = std::accumulate(ratio.begin(), ratio.end(), 0.0);
+    // What is left by the ratios of the columns that hold something (of all, when none does).
+    std::vector<double> share = ratio;
+    if (std::any_of(cols.begin(), cols.end(), [&](const Column& col) { return !emptyColumn(m, col.column); }))
+        for (std::size_t j = 0; j < cols.size(); ++j)
+            if (emptyColumn(m, cols[j].column))
+                share[j] = 0;
+    const double ratios = std::accumulate(share.begin(), share.end(), 0.0);
     std::vector<double> widths;
     for (std::size_t j = 0; j < cols.size(); ++j) {
-        const double share = ratios > 0 ? ratio[j] / ratios : 1.0 / double(cols.size());
-        widths.push_back(cols[j].width + std::max(0.0, budget) * share);
+        const double part = ratios > 0 ? share[j] / ratios : 1.0 / double(cols.size());
+        widths.push_back(cols[j].width + std::max(0.0, budget) * part);
     }
     return widths;
 }

@@ -70,6 +70,10 @@ public:
 
     // The columns (indexes) that lead every part after the first; allows the table to come in parts.
     void setPartLeads(QList<int> leads);
+    // A list: the room beyond the flexible columns' least widths goes where the rows would
+    // otherwise grow tallest, not by the columns' ratios, and a flexible column empty in every
+    // row takes no more than its head needs (an automatic column never does).
+    void setRoomByRows() { byRows_ = true; }
 
     // Rows shorter than the column count are filled with empty cells.
     void addHeaderRow(QList<TableCell> cells, std::optional<Color> background = std::nullopt);
@@ -116,9 +120,11 @@ private:
     // rows spread over the table, to try splits and widths on; and more of them, to judge a
     // sharing by; of a table with flexible columns, rows spread over it to share the room of
     // columns too narrow for their least widths by. `head`: the widest piece of the column's
-    // head, below which no column gives way.
+    // head, below which no column gives way. `empty`: a column with rows, none of which holds
+    // anything in it, that takes no more than its head's least width.
     struct Measures {
         std::vector<double> least, widest, head;
+        std::vector<bool> empty;
         std::vector<std::vector<double>> pieces, cells, firm, kept;
         std::vector<Row> sample, check, squeezeRows;
     };
@@ -185,6 +191,7 @@ private:
     struct SharedWidths;
     std::shared_ptr<SharedWidths> shared_;
     bool parted_ = false;
+    bool byRows_ = false;
     bool breakPending_ = false;
     // The room of a page below its header, once the table flows over pages.
     mutable double pageRoom_ = 0;

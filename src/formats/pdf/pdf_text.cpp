@@ -668,7 +668,16 @@ public:
 
     void paint(LayoutContext& ctx, double x, double top, double width) const override
     {
-        paintLine(ctx, layoutClippedLine(ctx, spans_, width), x, top, width, align_);
+        const TextStyle& style = spans_.first().style;
+        const double size = fittedFontSize(style.size, naturalWidth(ctx, spans_) / style.size, width);
+        if (size >= style.size) {
+            paintLine(ctx, layoutClippedLine(ctx, spans_, width), x, top, width, align_);
+            return;
+        }
+        // Smaller, on the middle of the line it takes at its own size.
+        const RichText smaller{Span{spans_.first().text, style.withSize(size)}};
+        const TextLine line = layoutClippedLine(ctx, smaller, width);
+        paintLine(ctx, line, x, top + (style.size * style.lineHeight - line.height) / 2, width, align_);
     }
 
 private:
@@ -693,6 +702,14 @@ TextLine layoutClippedLine(LayoutContext& ctx, const RichText& spans, double wid
     }
     const int lastSpan = units.empty() ? int(spans.size()) - 1 : units[end == 0 ? 0 : end - 1].span;
     return makeLine(spans, units, 0, end, lastSpan);
+}
+
+double fittedFontSize(double size, double widthAtOne, double room)
+{
+    constexpr double smallest = 4;
+    if (widthAtOne * size <= room || widthAtOne <= 0)
+        return size;
+    return std::min(size, std::max(smallest, std::floor(room / widthAtOne * 100) / 100));
 }
 
 BlockPtr textLine(const QString& text, const TextStyle& style, Align align)

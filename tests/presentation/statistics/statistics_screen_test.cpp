@@ -449,3 +449,54 @@ TEST(StatisticsChart, NumbersOfCloseLinesDoNotCoverEachOther)
             }
     }
 }
+
+// At the first date the numbers stand right of the axis labels (not "116171"), and every number
+// of a crowded chart stands near its point: within two lines of it, not at another line's height.
+TEST(StatisticsChart, NumbersStandApartFromTheAxisAndNearTheirPoints)
+{
+    StatisticsChart chart;
+    chart.setAvailableWidth(900);
+    const QDateTime d(QDate(2024, 1, 15), QTime(0, 0));
+    // Seven lines, three of them close at the top, two on the same counts.
+    const qint64 counts[7][5] = { { 172, 171, 173, 170, 174 }, { 171, 170, 172, 171, 173 }, { 169, 172, 170, 172, 171 },
+        { 116, 118, 117, 119, 120 }, { 116, 118, 117, 119, 120 }, { 74, 75, 73, 76, 77 }, { 8, 9, 9, 10, 12 } };
+    QList<StatSeries> series;
+    for (int s = 0; s < 7; ++s) {
+        StatSeries line { u"Linie %1"_s.arg(s + 1), {} };
+        for (int k = 0; k < 5; ++k)
+            line.points.append({ d.addMonths(k), counts[s][k] });
+        series.append(line);
+    }
+    chart.setSeries(series);
+    chart.setShowValues(true);
+
+    // The picture: left of the first date's dot no pixel in a line's colour, only the grey labels.
+    const QImage picture = chart.grab().toImage();
+    const int plotLeft = int(chart.pointPosition(0, 0).x());
+    int coloured = 0;
+    for (int y = 0; y < StatisticsChart::chartHeight; ++y)
+        for (int x = 0; x < plotLeft - 6; ++x)
+            if (picture.pixelColor(x, y).hsvSaturation() > 60)
+                ++coloured;
+    EXPECT_EQ(coloured, 0) << "numbers drawn over the axis labels";
+
+    const QList<StatisticsChart::ValueLabel> labels = chart.valueLabels();
+    ASSERT_EQ(labels.size(), 35);
+    const double line = labels.first().rect.height();
+    for (const auto& label : labels) {
+        EXPECT_GE(label.rect.left(), plotLeft) << label.text.toStdString();
+        // The nearest point of its line with its count.
+        double nearest = 1e9;
+        for (int s = 0; s < 7; ++s) {
+            if (StatisticsChart::seriesColor(s) != label.color)
+                continue;
+            for (int k = 0; k < 5; ++k) {
+                if (QString::number(counts[s][k]) != label.text)
+                    continue;
+                const QPointF off = label.rect.center() - chart.pointPosition(k, counts[s][k]);
+                nearest = std::min(nearest, std::hypot(off.x(), off.y()));
+            }
+        }
+        EXPECT_LT(nearest, 2.5 * line) << label.text.toStdString();
+    }
+}

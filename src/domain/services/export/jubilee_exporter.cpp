@@ -150,10 +150,15 @@ std::shared_ptr<pdf::PdfTable> dataTable(const QList<Formblatt21Row>& rows, bool
                 const QStringList parts = value.split(u'.');
                 const QString dm = parts.value(0) + u'.' + parts.value(1) + u'.';
                 const QString y = parts.size() >= 3 ? parts[2] : QString();
+                // The two halves stand in the cell's box without boxes of their own: an 8 pt
+                // value fills an 8 pt field, and a viewer that draws it anew sets it on the
+                // field's lower edge, where a border would run through the year.
                 pdf::TableCell cell;
                 cell.content = {
-                    pdf::textField({.name = key + u'_' + n + u"_dm"_s, .value = dm, .height = 8, .fontSize = 8}),
-                    pdf::textField({.name = key + u'_' + n + u"_y"_s, .value = y, .height = 8, .fontSize = 8}),
+                    pdf::textField({.name = key + u'_' + n + u"_dm"_s, .value = dm, .height = 8, .fontSize = 8,
+                                    .border = false}),
+                    pdf::textField({.name = key + u'_' + n + u"_y"_s, .value = y, .height = 8, .fontSize = 8,
+                                    .border = false}),
                 };
                 line.append(cell);
             } else {

@@ -96,11 +96,9 @@ QString pdfNumbersWhole(const QString& text)
 
 QString pdfEmail(const std::optional<QString>& email)
 {
-    const QString t = email.value_or(QString()).trimmed();
-    const qsizetype at = t.indexOf(u'@');
-    if (at <= 0)
-        return t;
-    return t.left(at) + u'\n' + t.mid(at);
+    // Not broken here: the lines break an address before its "@" (or after a point or hyphen)
+    // only where the cell is too narrow for it, so a wide cell shows it on one line.
+    return email.value_or(QString()).trimmed();
 }
 
 QString pdfDateYearStacked(QDate date)

@@ -20,7 +20,8 @@ QString pdfPhone(const std::optional<QString>& phone);
 // Running text (a call note) whose phone numbers stay whole: a blank between two groups of
 // digits is a no-break space.
 QString pdfNumbersWhole(const QString& text);
-// The address trimmed, broken before its first "@" (unless it starts with one).
+// The address trimmed; it breaks, before its "@" or after a point or hyphen, only where its
+// cell is too narrow for it.
 QString pdfEmail(const std::optional<QString>& email);
 // "dd.MM." above the year.
 QString pdfDateYearStacked(QDate date);

@@ -233,34 +233,53 @@ QList<StatisticsChart::ValueLabel> StatisticsChart::valueLabels() const
     std::stable_sort(wishes.begin(), wishes.end(), [](const Wish& a, const Wish& b) {
         return a.x != b.x ? a.x < b.x : a.point.y() < b.point.y();
     });
-    // A number covers neither another number nor the dot of another line.
+    // A number covers neither another number nor the dot of another line, and stays right of the
+    // axis labels: at the first date a number centred on its point would run into them.
     std::vector<QRectF> dots;
     for (const Wish& w : wishes)
         dots.push_back(QRectF(w.point - QPointF(4, 4), QSizeF(8, 8)));
+    const double leftEdge = plot.left() + 1, rightEdge = width();
     const auto free = [&](const QRectF& r) {
-        if (r.top() < 0 || r.bottom() > plot.bottom())
+        if (r.top() < 0 || r.bottom() > plot.bottom() || r.left() < leftEdge - 1e-6 || r.right() > rightEdge + 1e-6)
             return false;
         return std::none_of(labels.cbegin(), labels.cend(),
                    [&](const ValueLabel& l) { return l.rect.adjusted(-1, -1, 1, 1).intersects(r); })
             && std::none_of(dots.cbegin(), dots.cend(), [&](const QRectF& d) { return d.intersects(r); });
     };
+    struct Place {
+        QRectF rect;
+        double distance;
+    };
+    std::vector<Place> places;
     for (const Wish& w : wishes) {
         const double width = vm.horizontalAdvance(w.text) + 2;
-        const auto at = [&](double top) { return QRectF(w.point.x() - width / 2, top, width, h); };
+        // Centred over or under the point, moved right of the axis labels where it must be.
+        const auto centred = [&](double top) {
+            const double left = std::clamp(w.point.x() - width / 2, leftEdge, std::max(leftEdge, rightEdge - width));
+            return QRectF(left, top, width, h);
+        };
         const double above = w.point.y() - 4 - h, below = w.point.y() + 4;
-        QRectF rect = at(above);
-        // Above, below, then a line further off each way, as far as the chart reaches.
-        for (int k = 0; !free(rect) && k <= int(plot.height() / h) + 1; ++k) {
-            if (free(at(above - k * h))) {
-                rect = at(above - k * h);
-                break;
-            }
-            if (free(at(below + k * h))) {
-                rect = at(below + k * h);
-                break;
+        // Above, below, beside, then a line further off each way, as far as the chart reaches:
+        // of the free places the nearest to the point, so a number of a crowded date stands
+        // beside its point rather than far above or below it.
+        places.clear();
+        const int reach = int(plot.height() / h) + 1;
+        for (int k = 0; k <= reach; ++k) {
+            places.push_back({centred(above - k * h), 0});
+            places.push_back({centred(below + k * h), 0});
+            for (const double top : {w.point.y() - h / 2 - k * h, w.point.y() - h / 2 + k * h}) {
+                places.push_back({QRectF(w.point.x() + 6, top, width, h), 0});
+                places.push_back({QRectF(w.point.x() - 6 - width, top, width, h), 0});
             }
         }
-        labels.append({ w.text, w.color, rect });
+        for (Place& place : places) {
+            const QPointF d = place.rect.center() - w.point;
+            place.distance = std::hypot(d.x(), d.y());
+        }
+        std::stable_sort(places.begin(), places.end(),
+            [](const Place& a, const Place& b) { return a.distance < b.distance - 1e-6; });
+        const auto found = std::find_if(places.begin(), places.end(), [&](const Place& p) { return free(p.rect); });
+        labels.append({ w.text, w.color, found != places.end() ? found->rect : centred(above) });
     }
     return labels;
 }

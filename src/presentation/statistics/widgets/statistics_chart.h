@@ -53,8 +53,8 @@ public:
     QPointF pointPosition(int x, qint64 count) const;
 
     // The numbers shown at the points, with the colour of their line and where they stand: above
-    // the point, or where that would cover another number (lines close together), below it or
-    // further off, the nearest free place.
+    // the point, or where that would cover another number (lines close together), the nearest
+    // free place below, beside or further off; never over the axis labels.
     struct ValueLabel {
         QString text;
         QColor color;

@@ -222,6 +222,43 @@ TEST(EhrenamtExporter, EditableFormDrawsLongDoubleNamesWhole)
     }
 }
 
+// In the filled form a long name, office or reason is drawn smaller, as a field's value is,
+// and reads back whole on one line inside its cell; what fits keeps the form's size.
+TEST(EhrenamtExporter, FilledFormDrawsLongValuesWhole)
+{
+    EhrenamtDocumentData month;
+    month.year = 2025;
+    month.month = 3;
+    const QString reason = QStringLiteral("Vorbereitung der Mitgliederversammlung und Nachbereitung der "
+                                          "Tarifkommission in Łódź");
+    month.daysJson = EhrenamtDay::encodeList({{12, EhrenamtCategory::ueberVier, reason, false},
+        {13, EhrenamtCategory::bisVier, QStringLiteral("Sprechstunde"), false}});
+    const QString office = QStringLiteral("Beisitzer für Arbeitsschutz und betriebliches Gesundheitsmanagement");
+    const QByteArray bytes = EhrenamtExporter::buildPdf(roboto(), office, month, "Anna-Lena Maria Theresia",
+        "Hohenzollern-Sigmaringen-Wittgenstein", "OG Nord", QDate(2025, 4, 1), std::nullopt, std::nullopt,
+        std::nullopt, false);
+    const QString path = write(bytes, "ehrenamt-filled-long");
+    const QList<test::PdfWord> words = test::pdfWordBoxes(path);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    const QStringList lines = test::printedLines(words);
+    for (const QString& whole : {QStringLiteral("Hohenzollern-Sigmaringen-Wittgenstein, Anna-Lena Maria Theresia"), office,
+             reason, QStringLiteral("Sprechstunde"), QStringLiteral("März 2025")})
+        EXPECT_TRUE(lines.contains(whole)) << whole.toStdString() << "\n" << lines.join('\n').toStdString();
+    // Each stands inside its cell: left of the next column's label or mark.
+    const auto wordAt = [&](const QString& text) {
+        const auto it = std::find_if(words.begin(), words.end(), [&](const test::PdfWord& w) { return w.text == text; });
+        return it == words.end() ? test::PdfWord{} : *it;
+    };
+    EXPECT_LT(wordAt("Theresia").xMax, wordAt("Monat/Jahr").xMin);
+    EXPECT_LT(wordAt("Łódź").xMax, wordAt("Bis").xMin);
+    EXPECT_LT(wordAt("Gesundheitsmanagement").xMax, 595 - 28);
+    EXPECT_LT(wordAt("Sprechstunde").yMax - wordAt("Sprechstunde").yMin,
+        1.5 * (wordAt("März").yMax - wordAt("März").yMin)); // what fits keeps its size
+    const QString info = runTool("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+}
+
 TEST(EhrenamtExporter, LongReasonsStayOnOneLineAndTheFormOnOnePage)
 {
     // 31 days, each with a reason of 230 characters: "d01w01 d01w02 ..." (day, word).

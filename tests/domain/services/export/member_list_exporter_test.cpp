@@ -8,6 +8,7 @@
 #include "domain/services/xlsx_import_service.h"
 #include "formats/pdf/pdf_hyphenation.h"
 #include "member_fixtures.h"
+#include "mixed_members.h"
 #include "ordinary_members.h"
 #include "printed_text.h"
 #include "python_tools.h"
@@ -168,8 +169,8 @@ TEST(MemberListExporter, FieldValuesOfEveryKey)
         {"memberId", u"4711"_s, u"4711"_s},
         {"salutation", u"Liebe Anna"_s, u"Liebe Anna"_s},
         {"birthDate", u"01.03.1980"_s, u"01.03.1980"_s},
-        {"emailPrivate", u" anna.m@example.org"_s, u"anna.m\n@example.org"_s}, // stored untrimmed
-        {"emailAih", u"a.mueller@amt.example"_s, u"a.mueller\n@amt.example"_s},
+        {"emailPrivate", u" anna.m@example.org"_s, u"anna.m@example.org"_s}, // stored untrimmed
+        {"emailAih", u"a.mueller@amt.example"_s, u"a.mueller@amt.example"_s},
         {"phonePrivate", u"0221 123 456"_s, u"0221\u00a0123\u00a0456"_s},
         {"mobilePrivate", u"0170 5555"_s, u"0170\u00a05555"_s},
         {"entryDate", u"15.10.2001"_s, u"15.10.2001"_s},
@@ -270,7 +271,7 @@ TEST(MemberListExporter, PdfListReadBack)
                                     u"Telefon (privat)"_s, u"exitDate"_s, u"Müller"_s, u"01.03.1980"_s,
                                     u"31.12.2030"_s, u"Bauer"_s, u"Gesamt: 2 Mitglieder"_s})
         EXPECT_TRUE(text.out.simplified().contains(expected)) << expected << "\n" << text.out;
-    EXPECT_TRUE(text.out.contains(u"anna.m\n@example.org"_s)) << text.out;
+    EXPECT_TRUE(text.out.contains(u"anna.m@example.org"_s)) << "whole where the column is wide enough\n" << text.out;
     EXPECT_FALSE(text.out.contains(u"Stadtwerke"_s)) << "only the chosen columns";
     EXPECT_EQ(runTool(u"qpdf"_s, {u"--check"_s, writeTemp(u"liste.pdf"_s, pdf)}).exitCode, 0);
 
@@ -765,10 +766,11 @@ TEST(MemberListExporter, ShortAndEmptyColumnsKeepTheHeadLow)
         int headLines, pages;
     };
     // A layout that left the short columns at their narrowest took 4 lines and 19 pages for 15
-    // columns, 52 pages for 29.
+    // columns, 52 pages for 29. The empty AIH column of 15 takes no room beyond its head's words:
+    // a head of three lines would take the rows' room, and four lines fill no more pages.
     const Case cases[] = {
-        {"15 columns", all.mid(0, 15), og, 3, 19},
-        {"15 columns, WB", all.mid(0, 15), lf, 3, 19},
+        {"15 columns", all.mid(0, 15), og, 4, 18},
+        {"15 columns, WB", all.mid(0, 15), lf, 4, 18},
         {"29 columns", all, og, 4, 48},
         {"29 columns, WB", all, lf, 4, 50},
     };
@@ -797,6 +799,27 @@ TEST(MemberListExporter, ShortAndEmptyColumnsKeepTheHeadLow)
                     head << w.text;
                 }
             EXPECT_LE(lines.size(), c.headLines) << "page " << page + 1 << ": " << head.join(u' ');
+        }
+    }
+}
+
+// A member more never makes the list shorter: the 29 and the 15 columns of a mixed group, from
+// 40 to 80 members (the first 51 once took 12 pages, the first 56 only 8).
+TEST(MemberListExporter, AMemberMoreNeverTakesFewerPages)
+{
+    const QList<MemberData> group = test::mixedMembers(80);
+    const FieldLabels& labels = ColumnMappingService::stammdatenFieldLabels();
+    const QStringList all = MemberListExporter::fieldKeys();
+    for (const QStringList& keys : {all, all.mid(0, 15)}) {
+        SCOPED_TRACE(keys.size());
+        int before = 0;
+        QStringList counts;
+        for (int n = 40; n <= 80; ++n) {
+            const QByteArray pdf = buildPdf(group.first(n), keys, labels);
+            const int pages = int(pdf.count("/Type/Page") - pdf.count("/Type/Pages"));
+            counts << u"%1: %2"_s.arg(n).arg(pages);
+            EXPECT_GE(pages, before) << n << " members\n" << counts.join(u", "_s);
+            before = pages;
         }
     }
 }

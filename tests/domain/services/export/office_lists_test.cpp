@@ -357,7 +357,7 @@ TEST(CommitteeLists, AuditorCardsAndWorkbook)
     EXPECT_TRUE(qpdfClean(pdf));
     const QString flat = pdfText(pdf).simplified();
     for (const QString& s : {u"Kassenprufer"_s, u"Stand: 07.03.2025"_s, u"Jonas"_s, u"Klein"_s,
-                             u"Gewaehlt am: 15.06.2023"_s, u"Telefon:"_s, u"Email: jonas"_s, u"@example.org"_s,
+                             u"Gewaehlt am: 15.06.2023"_s, u"Telefon:"_s, u"Email: jonas@example.org"_s,
                              u"Pruefungsdaten:"_s, u"- 01.02.2024: ohne Beanstandung"_s, u"- 01.09.2023"_s,
                              u"999 (Nicht gefunden)"_s, u"Gewaehlt am: 02.01.2021"_s, u"Gesamt: 2 Kassenprufer"_s})
         EXPECT_TRUE(flat.contains(s)) << s.toStdString() << "\n" << flat.toStdString();
@@ -397,7 +397,7 @@ TEST(CommitteeLists, StrikeLeaderTableAndWorkbook)
     EXPECT_TRUE(qpdfClean(pdf));
     const QString flat = pdfText(pdf).simplified();
     for (const QString& s : {u"Streikleiter"_s, u"Name"_s, u"Notizen"_s, u"Kontakt"_s, u"Standort Nord"_s,
-                             u"tom"_s, u"@velun.example"_s, u"Unbekannt (77)"_s, u"Gesamt: 3 Streikleiter"_s})
+                             u"tom@velun.example"_s, u"Unbekannt (77)"_s, u"Gesamt: 3 Streikleiter"_s})
         EXPECT_TRUE(flat.contains(s)) << s.toStdString() << "\n" << flat.toStdString();
     EXPECT_FALSE(flat.contains(u"eva@example.org"_s)) << "a mobile number is the only contact";
     EXPECT_TRUE(pdfText(CommitteeExporter::buildStrikeLeadersPdf({}, theme(), QDate(2025, 3, 7)))

@@ -43,10 +43,9 @@ TEST(PdfFieldFormat, PhoneEmailDateDashes)
               u"02.03.2025: Rückruf unter 0171\u00a02345678 oder 0160\u00a0/\u00a01234567, ab 18 Uhr"_s);
     EXPECT_EQ(pdfNumbersWhole(u"(0341) 48 00 279"_s), u"(0341)\u00a048\u00a000\u00a0279"_s);
 
-    EXPECT_EQ(pdfEmail(u"  anna@example.org "_s), u"anna\n@example.org"_s);
+    EXPECT_EQ(pdfEmail(u"  anna@example.org "_s), u"anna@example.org"_s);
     EXPECT_EQ(pdfEmail(u" @example.org"_s), u"@example.org"_s);
     EXPECT_EQ(pdfEmail(u"keine-adresse"_s), u"keine-adresse"_s);
-    EXPECT_EQ(pdfEmail(u"a@b@c"_s), u"a\n@b@c"_s);
     EXPECT_EQ(pdfEmail(std::nullopt), u""_s);
 
     EXPECT_EQ(pdfDateYearStacked(QDate(2024, 3, 5)), u"05.03.\n2024"_s);
