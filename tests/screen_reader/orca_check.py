@@ -739,6 +739,14 @@ def lists(run):
     go_home(run, task)
 
 
+def open_phone_list(run, task):
+    """From the home screen, by its tile "Telefonliste"."""
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
+                         "(the tile Telefonliste)")
+    run.focus(task, tile, "the tile Telefonliste")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+
+
 CALL_LIST = {"delegateName": "Team Nord", "exportedBy": "OG Nord", "exportDate": "01.12.2026", "members": [
     {"memberId": "M%d" % i, "lastName": "Nachname %d" % i, "firstName": "Vorname %d" % i,
      "mobile": "0170 555%d" % i, "landline": "0301 444%d" % i, "ogName": "OG Nord"} for i in range(3)]}
@@ -746,10 +754,7 @@ CALL_LIST = {"delegateName": "Team Nord", "exportedBy": "OG Nord", "exportDate":
 
 def call_list(run):
     task = "call_list"
-    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
-                         "(the tile Telefonliste)")
-    run.focus(task, tile, "the tile Telefonliste")
-    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    open_phone_list(run, task)
     _, start = tab_until(run, task, run.named("PUSH_BUTTON", "Delegation"), "the menu Delegation")
     run.speech.wait_text(start, "Delegation")
     run.press(task, ["Return"], lambda line: True, "the menu Delegation opening")
@@ -988,10 +993,7 @@ def told(run):
     run.tell(task, "Return on Filter: %s" % quoted(heard))
     go_home(run, task)
 
-    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
-                         "(the tile Telefonliste)")
-    run.focus(task, tile, "the tile Telefonliste")
-    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    open_phone_list(run, task)
     _, start = tab_until(run, task, run.named("PUSH_BUTTON", "Delegation"), "the menu Delegation")
     run.speech.wait_text(start, "Delegation")
     heard = hear_after(run, task, ["Return"], lambda line: "Zuweisung starten" in line, "the first entry of the menu")
@@ -1150,10 +1152,7 @@ def recorded(run):
     """Telefonliste: "Erreicht" in a member's sheet, opened by Return on its row, is heard as stored,
     and the keyboard is back on the member's row, which reads the call."""
     task = "recorded"
-    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
-                         "(the tile Telefonliste)")
-    run.focus(task, tile, "the tile Telefonliste")
-    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    open_phone_list(run, task)
     listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitglieder"
                             and n.childCount > 2, "(the phone list's members)")
     tab_until(run, task, lambda n: n == listing, "the phone list's members")
@@ -1266,10 +1265,7 @@ def assign(run):
     """Telefonliste, "Zuweisung starten": the rows are ticked by keys and heard so, the first tick
     sends few events, and the assignment on the delegate's chip is heard."""
     task = "assign"
-    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
-                         "(the tile Telefonliste)")
-    run.focus(task, tile, "the tile Telefonliste")
-    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    open_phone_list(run, task)
     _, start = tab_until(run, task, run.named("PUSH_BUTTON", "Delegation"), "the menu Delegation")
     run.speech.wait_text(start, "Delegation")
     run.press(task, ["Return"], lambda line: "Zuweisung starten" in line, "the menu on its first entry")
