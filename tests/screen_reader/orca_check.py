@@ -68,6 +68,11 @@ The tasks, in the order they run (--only picks some):
                 stop whose menu inserts a variable by keys.
   marks         A member changed since the last import is heard with its mark; the board's
                 "Ämter-Historie" buttons say whose history they open.
+  filter_ring   Member list with "Filter" open: Tab from the filter's last control goes on past the
+                list and round to the search field, heard as it gets there.
+  assign        Telefonliste, "Delegation" > "Zuweisung starten": a row is heard as a check box, Space
+                and Return on rows are heard as "checked", the events of the first tick are
+                counted and stay few, and Return on the delegate's chip is heard as the assignment.
   first_import_busy
                 The first import from the welcome page (its members removed and F5 before each),
                 the path typed at 30 ms a key, three times while every core of the machine is
@@ -98,7 +103,7 @@ PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
 TASKS = ["settings", "dropdown", "custom_field", "board", "review", "card", "page_tabs", "acknowledge", "reopened_import",
          "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told", "picker_and_counts", "recorded",
-         "filter_tick", "templates", "marks", "first_import_busy", "pdf_export_busy"]
+         "filter_tick", "templates", "marks", "filter_ring", "assign", "first_import_busy", "pdf_export_busy"]
 # The tasks that need the request, the card's member and the changes of fill_review_and_changes.
 NEEDS_REVIEW_AND_CHANGES = {"review", "card", "page_tabs", "acknowledge", "marks"}
 
@@ -644,18 +649,29 @@ def focused_node(run):
                     and n.getRole() not in (run.pyatspi.ROLE_FRAME, run.pyatspi.ROLE_DIALOG))
 
 
+def focus_place(run):
+    """The focused node and, inside it, the focused row or button (a list moves the keyboard
+    among the buttons of its rows before Tab leaves it)."""
+    node = focused_node(run)
+    if node is None:
+        return None, None
+    inner = run.find(lambda n: n != node and n.getState().contains(run.pyatspi.STATE_FOCUSED), root=node, max_depth=3)
+    return node, inner
+
+
 def tab_until(run, task, test, what, most=30):
     """Tab, each time until the focus has moved in the tree (Orca passes over some stops in
     silence), until it is on a node that passes `test`: that node, and where Orca's utterances
     for the last Tab begin."""
     for _ in range(most):
-        before = focused_node(run)
+        before = focus_place(run)
         start = run.speech.mark()
         run.keys("Tab")
         deadline = time.monotonic() + 10
         while True:
-            now = focused_node(run)
-            if now is not None and now != before:
+            place = focus_place(run)
+            now = place[0]
+            if now is not None and place != before:
                 break
             run.alive("(Tab towards %s)" % what)
             if time.monotonic() > deadline:
@@ -723,6 +739,14 @@ def lists(run):
     go_home(run, task)
 
 
+def open_phone_list(run, task):
+    """From the home screen, by its tile "Telefonliste"."""
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
+                         "(the tile Telefonliste)")
+    run.focus(task, tile, "the tile Telefonliste")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+
+
 CALL_LIST = {"delegateName": "Team Nord", "exportedBy": "OG Nord", "exportDate": "01.12.2026", "members": [
     {"memberId": "M%d" % i, "lastName": "Nachname %d" % i, "firstName": "Vorname %d" % i,
      "mobile": "0170 555%d" % i, "landline": "0301 444%d" % i, "ogName": "OG Nord"} for i in range(3)]}
@@ -730,10 +754,7 @@ CALL_LIST = {"delegateName": "Team Nord", "exportedBy": "OG Nord", "exportDate":
 
 def call_list(run):
     task = "call_list"
-    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
-                         "(the tile Telefonliste)")
-    run.focus(task, tile, "the tile Telefonliste")
-    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    open_phone_list(run, task)
     _, start = tab_until(run, task, run.named("PUSH_BUTTON", "Delegation"), "the menu Delegation")
     run.speech.wait_text(start, "Delegation")
     run.press(task, ["Return"], lambda line: True, "the menu Delegation opening")
@@ -972,10 +993,7 @@ def told(run):
     run.tell(task, "Return on Filter: %s" % quoted(heard))
     go_home(run, task)
 
-    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
-                         "(the tile Telefonliste)")
-    run.focus(task, tile, "the tile Telefonliste")
-    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    open_phone_list(run, task)
     _, start = tab_until(run, task, run.named("PUSH_BUTTON", "Delegation"), "the menu Delegation")
     run.speech.wait_text(start, "Delegation")
     heard = hear_after(run, task, ["Return"], lambda line: "Zuweisung starten" in line, "the first entry of the menu")
@@ -1134,10 +1152,7 @@ def recorded(run):
     """Telefonliste: "Erreicht" in a member's sheet, opened by Return on its row, is heard as stored,
     and the keyboard is back on the member's row, which reads the call."""
     task = "recorded"
-    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Telefonliste"),
-                         "(the tile Telefonliste)")
-    run.focus(task, tile, "the tile Telefonliste")
-    run.press(task, ["Return"], lambda line: "Zurück" in line, "the phone list")
+    open_phone_list(run, task)
     listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitglieder"
                             and n.childCount > 2, "(the phone list's members)")
     tab_until(run, task, lambda n: n == listing, "the phone list's members")
@@ -1212,6 +1227,81 @@ def filter_tick(run):
     run.expect(task, now is not None and now.name == "Berufsgruppe" and any("Berufsgruppe" in line for line in heard),
                "after Übernehmen the keyboard is on %r, heard as %s, not on the filter Berufsgruppe"
                % (now.name if now else None, quoted(heard)))
+    go_home(run, task)
+
+
+def filter_ring(run):
+    """Member list with "Filter" open: Tab from the filter's last control ("Nur geänderte Daten")
+    comes round to the search field."""
+    task = "filter_ring"
+    search = open_member_list(run, task)
+    filters = run.wait_find(run.named("PUSH_BUTTON", "Filter"), "(the button Filter)")
+    run.focus(task, filters, "Filter")
+    hear_after(run, task, ["Return"], lambda line: "expanded" in line, "the filters opening")
+    last = run.wait_find(run.named("CHECK_BOX", "Nur geänderte Daten"), "(the box Nur geänderte Daten)")
+    run.focus(task, last, "Nur geänderte Daten")
+    _, start = tab_until(run, task, lambda n: n == search, "the search field", most=30)
+    try:
+        run.speech.wait(start, lambda line: "Suche" in line, "the search field", timeout=8)
+    except Failure as e:
+        run.expect(task, False, "Tab onto the search field: %s" % e)
+    run.speech.settle()
+    run.tell(task, "Tab onto the search field: %s" % quoted(run.speech.since(start)))
+    go_home(run, task)
+
+
+TEAM = "Team Nord"
+
+
+def add_delegate(store):
+    import sqlite3
+    now = int(time.time())
+    with sqlite3.connect(store, timeout=10) as db:
+        db.execute("INSERT INTO delegates (name, data_mode, created_at, updated_at) VALUES (?, 'og', ?, ?)",
+                   (TEAM, now, now))
+
+
+def assign(run):
+    """Telefonliste, "Zuweisung starten": the rows are ticked by keys and heard so, the first tick
+    sends few events, and the assignment on the delegate's chip is heard."""
+    task = "assign"
+    open_phone_list(run, task)
+    _, start = tab_until(run, task, run.named("PUSH_BUTTON", "Delegation"), "the menu Delegation")
+    run.speech.wait_text(start, "Delegation")
+    run.press(task, ["Return"], lambda line: "Zuweisung starten" in line, "the menu on its first entry")
+    run.press(task, ["Return"], lambda line: True, "the assign mode")
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.name == "Mitglieder"
+                            and n.childCount > 2 and "Delegiert" not in n.getChildAtIndex(0).name,
+                            "(the unassigned members)", timeout=10)
+    run.expect(task, listing.getChildAtIndex(0).getRole() == run.pyatspi.ROLE_CHECK_BOX,
+               "a row is offered as %s, not as a check box" % listing.getChildAtIndex(0).getRoleName())
+    first, second = row_names(listing, 2)
+    _, start = tab_until(run, task, lambda n: n == listing, "the phone list's members")
+    try:
+        run.speech.wait(start, lambda line: first.split(",")[0] + "," in line and "not checked" in line,
+                        "the first row as not ticked", timeout=10)
+    except Failure as e:
+        run.expect(task, False, "Tab onto the members: %s" % e)
+    run.speech.settle()
+    run.tell(task, "Tab onto the members: %s" % quoted(run.speech.since(start)))
+    events = EventCount(run.speech)
+    heard = listen(run, task, ["space"], lambda line: "checked" in line, "the tick of the first row")
+    within, total, deluges = events.count(3.0)
+    run.tell(task, "Space on the first row: %s; %d events within 3 s (%d in all), %d deluge lines"
+             % (quoted(heard), within, total, deluges))
+    run.expect(task, any(line.endswith("checked") and "not checked" not in line for line in heard),
+               "Space on the first row was not heard as checked: %s" % quoted(heard))
+    run.expect(task, total <= 30 and deluges == 0,
+               "the first tick sent %d events (%d deluge lines)" % (total, deluges))
+    run.press(task, ["Down"], lambda line: second.split(",")[0] + "," in line, "the second row")
+    heard = listen(run, task, ["Return"], lambda line: "checked" in line, "the tick of the second row")
+    run.tell(task, "Return on the second row: %s" % quoted(heard))
+    run.expect(task, any(line.endswith("checked") and "not checked" not in line for line in heard),
+               "Return on the second row was not heard as checked: %s" % quoted(heard))
+    tab_until(run, task, lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith(TEAM),
+              "the chip %s" % TEAM, most=16)
+    heard = listen(run, task, ["Return"], lambda line: "2 Mitglieder an %s zugewiesen" % TEAM in line, "the assignment")
+    run.tell(task, "Return on %s: %s" % (TEAM, quoted(heard)))
     go_home(run, task)
 
 
@@ -1866,6 +1956,8 @@ def inside_bus(args):
             fill_review_and_changes(store)
         if "marks" in args.only.split(","):
             add_board(store)
+        if "assign" in args.only.split(","):
+            add_delegate(store)
 
         orca, orca_log = start_orca(work, env)
         children.append(orca)

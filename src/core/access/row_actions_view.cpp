@@ -121,7 +121,24 @@ public:
                                      : view_->visualRect(view_->model()->index(row_, 0, view_->rootIndex()));
         return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
-    QAccessible::Role role() const override { return action_ >= 0 ? QAccessible::PushButton : QAccessible::ListItem; }
+    // A row that is ticked or not (Qt::CheckStateRole): whether it is ticked now.
+    std::optional<bool> checked() const
+    {
+        if (retired_ || action_ >= 0 || !isValid())
+            return std::nullopt;
+        const QVariant v = view_->model()->index(row_, 0, view_->rootIndex()).data(Qt::CheckStateRole);
+        if (!v.isValid())
+            return std::nullopt;
+        return v.value<Qt::CheckState>() == Qt::Checked;
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (action_ >= 0)
+            return QAccessible::PushButton;
+        // A screen reader speaks the tick of a check box, not of a list item.
+        return checked() ? QAccessible::CheckBox : QAccessible::ListItem;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State s;
@@ -135,6 +152,11 @@ public:
             return s;
         }
         s.focusable = true;
+        if (const std::optional<bool> tick = checked()) {
+            s.checkable = true;
+            s.checked = *tick;
+            toldChecked_ = tick;
+        }
         const QRect r = action_ >= 0 ? view_->rowActionRect(row_, action_)
                                      : view_->visualRect(view_->model()->index(row_, 0, view_->rootIndex()));
         s.invisible = !view_->isVisible() || !view_->viewport()->rect().intersects(r);
@@ -151,11 +173,11 @@ public:
     {
         if (retired_ || !isValid() || (action_ < 0 && !view_->isRowPressable(row_)))
             return {};
-        return { pressAction() };
+        return { checked() ? toggleAction() : pressAction() };
     }
     void doAction(const QString& name) override
     {
-        if (name != pressAction() || actionNames().isEmpty())
+        if (!actionNames().contains(name))
             return;
         // From the event loop, as a press arrives: the handler may replace the rows, and with
         // them this interface.
@@ -214,6 +236,23 @@ public:
         retired_ = true;
     }
 
+    // Tells a client that the tick changed: one that read it before, or the keyboard's row.
+    void tellCheckedChange()
+    {
+        const std::optional<bool> now = checked();
+        if (!now || toldChecked_ == now)
+            return;
+        const bool read = toldChecked_.has_value();
+        toldChecked_ = now;
+        const bool current = view_->hasFocus() && view_->currentIndex().row() == row_;
+        if (!read && !current)
+            return;
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+
     // Tells a client the texts that changed since it read them.
     void tellChanges()
     {
@@ -230,6 +269,7 @@ private:
     int action_;
     mutable std::optional<QString> toldName_;
     mutable std::optional<QString> toldDescription_;
+    mutable std::optional<bool> toldChecked_;
     bool retired_ = false;
     QAccessible::Id retiredRow_ = 0;
     QPointer<QWidget> retiredWindow_;
@@ -328,10 +368,13 @@ void RowActionsView::setModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::dataChanged, this, &RowActionsView::tellRowChanges);
 }
 
-void RowActionsView::tellRowChanges(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+void RowActionsView::tellRowChanges(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QList<int>& roles)
 {
     if (!QAccessible::isActive())
         return;
+    const bool texts = roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::AccessibleTextRole);
+    const bool ticks = roles.isEmpty() || roles.contains(Qt::CheckStateRole);
     // Collected first: whoever hears an event may ask for more rows.
     QList<QAccessible::Id> changed;
     for (auto it = accessibleIds_.cbegin(); it != accessibleIds_.cend(); ++it) {
@@ -339,7 +382,10 @@ void RowActionsView::tellRowChanges(const QModelIndex& topLeft, const QModelInde
             changed << it.value();
     }
     for (const QAccessible::Id id : changed) {
-        if (auto* item = dynamic_cast<RowItemAccessible*>(QAccessible::accessibleInterface(id)))
+        auto* item = dynamic_cast<RowItemAccessible*>(QAccessible::accessibleInterface(id));
+        if (item && ticks)
+            item->tellCheckedChange();
+        if (item && texts)
             item->tellChanges();
     }
 }

@@ -12,8 +12,10 @@ namespace velun {
 // how its buttons are reached), and the keyboard reaches them: Tab and Right pick the next
 // button of the current row (Tab after the last leaves the list, and Shift+Tab comes back to
 // it), Shift+Tab and Left the one before, Enter, Return and Space press it, or the row itself
-// when no button is picked; a row that does nothing itself picks its first button instead. Subclasses say what the rows hold;
-// the view paints the picked button's ring through focusedAction().
+// when no button is picked; a row that does nothing itself picks its first button instead. A row
+// whose model gives it a Qt::CheckStateRole is offered as a check box with that tick, and a change
+// of the tick is told as that state's change. Subclasses say what the rows hold; the view paints
+// the picked button's ring through focusedAction().
 class RowActionsView : public QListView {
     Q_OBJECT
 public:
@@ -51,8 +53,8 @@ protected:
 private:
     friend class RowItemAccessible;
     void forgetAccessibleRows();
-    // A row whose data changed tells a screen reader its new name.
-    void tellRowChanges(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    // A row whose data changed tells a screen reader its new name, or its new tick.
+    void tellRowChanges(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
     // Moves the keyboard to the button `action` of the current row (-1: the row itself).
     void pickAction(int action);
 

@@ -4,6 +4,8 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace velun {
 
 namespace {
@@ -25,6 +27,36 @@ QList<QWidget*> stopsOf(QWidget* part)
         w = w->nextInFocusChain();
     } while (w && w != window);
     return stops;
+}
+
+int depth(const QWidget* w)
+{
+    int d = 0;
+    for (; w; w = w->parentWidget())
+        ++d;
+    return d;
+}
+
+// A widget that hands its focus to a control inside it (a check box with its label) is a stop
+// of its own where it stands in the chain: Tab reaching it goes on to the control, wherever
+// that stands. The control alone moved ahead, Tab would come to it twice and go round between
+// the two, never reaching what stands before the first. Setting the proxy again puts the widget
+// right before it; the innermost first, so that each lands before the one inside it.
+void keepCompoundsBeforeProxies(QWidget* part)
+{
+    QList<QWidget*> compounds;
+    for (QWidget* w : part->findChildren<QWidget*>() << part) {
+        QWidget* proxy = w->focusProxy();
+        if (proxy && w->isAncestorOf(proxy) && !w->isWindow())
+            compounds << w;
+    }
+    std::stable_sort(compounds.begin(), compounds.end(),
+        [](const QWidget* a, const QWidget* b) { return depth(a) > depth(b); });
+    for (QWidget* w : std::as_const(compounds)) {
+        QWidget* proxy = w->focusProxy();
+        w->setFocusProxy(nullptr);
+        w->setFocusProxy(proxy);
+    }
 }
 
 void collectParts(QLayout* layout, QList<QWidget*>& parts)
@@ -57,6 +89,10 @@ void chainTabStops(const QList<QWidget*>& parts)
     }
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
+    for (QWidget* part : parts) {
+        if (part)
+            keepCompoundsBeforeProxies(part);
+    }
 }
 
 void chainLayoutStops(QLayout* layout)

@@ -81,6 +81,12 @@ private:
     std::function<void()> then_;
 };
 
+QString assignedMessage(int count, const QString& delegateName)
+{
+    return (count == 1 ? QStringLiteral("1 Mitglied") : QString::number(count) + QStringLiteral(" Mitglieder"))
+        + QStringLiteral(" an ") + delegateName + QStringLiteral(" zugewiesen");
+}
+
 QStringList sortedList(const QSet<QString>& set)
 {
     QStringList out(set.cbegin(), set.cend());
@@ -832,6 +838,7 @@ void PhoneListScreen::assignMembers(const QStringList& memberIds, qint64 delegat
         std::shared_ptr<DelegateService> service;
         QStringList ids;
         qint64 delegateId;
+        QString delegateName;
         QString mode;
         int next = 0;
         void step()
@@ -845,6 +852,8 @@ void PhoneListScreen::assignMembers(const QStringList& memberIds, qint64 delegat
                 screen->container_.invalidate(delegateMemberCountsProvider);
                 screen->refreshAssignHint();
                 screen->model_->setAssignMode(screen->state_.assignMode, screen->selection_);
+                // The chips and rows change where the user may not be looking: the outcome is said.
+                SnackBarUtils::showSuccessSnackBar(screen, assignedMessage(int(ids.size()), delegateName));
                 return;
             }
             auto self = shared_from_this();
@@ -868,6 +877,12 @@ void PhoneListScreen::assignMembers(const QStringList& memberIds, qint64 delegat
     series->service = service;
     series->ids = memberIds;
     series->delegateId = delegateId;
+    if (snapshot_) {
+        for (const DelegateData& d : snapshot_->delegates) {
+            if (d.id == delegateId)
+                series->delegateName = d.name;
+        }
+    }
     series->mode = mode;
     series->step();
 }

@@ -1,7 +1,7 @@
 // What a blind officer must hear, and reach with Tab, to act as a sighted one does: what a
 // received application claims, whose card is open, which tab is chosen, that an acknowledgement
-// was done (with the keyboard and the screen reader's place kept), and an import's outcome as
-// news only when it is new.
+// was done (with the keyboard and the screen reader's place kept), an import's outcome as
+// news only when it is new, and members ticked for a delegate and assigned.
 
 #include "data/database/app_database.h"
 #include "data/database/tables/ehrenamt_received_table.h"
@@ -17,6 +17,10 @@
 #include "presentation/member/member_list_screen.h"
 #include "presentation/member/widgets/member_change_banner.h"
 #include "presentation/member/widgets/member_change_card.h"
+#include "presentation/phone_list/phone_list_screen.h"
+#include "presentation/phone_list/widgets/delegate_chip.h"
+#include "presentation/phone_list/widgets/phone_member_list_view.h"
+#include "domain/services/delegate_service.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/multi_select_filter_field.h"
 #include "core/widgets/multi_select_filter_sheet.h"
@@ -456,4 +460,64 @@ TEST(ToldAndReachable, TheFiltersComeBeforeTheListAndAFilterTellsTheNewCount)
         << spoken(reader, mark).join(" | ").toStdString();
     EXPECT_EQ(accessible(screen->filterField(QStringLiteral("Unternehmen")))->text(QAccessible::Description),
         QStringLiteral("Bahn"));
+}
+
+// In the assign mode of the phone list a row is a check box: Space or Return on it is told as its
+// new tick, for that row alone though a screen reader has read every row, and the assignment by
+// Return on the delegate's chip is told as a message.
+TEST(ToldAndReachable, ARowTickedForADelegateIsToldAloneAndSoIsTheAssignment)
+{
+    ScreenHarness h("told-assign");
+    QList<MembersCompanion> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << memberRow(QString::number(i + 1), QStringLiteral("Vorname"), QStringLiteral("Name %1").arg(i, 2, 10, QLatin1Char('0')));
+    insertMembers(*h.database(), rows);
+    await(DelegateService(h.database()).createDelegate(QStringLiteral("Vada"), QStringLiteral("og"), std::nullopt));
+    activate(h);
+    auto* phone = h.push(new PhoneListScreen(h.container()));
+    ASSERT_TRUE(processEventsUntil([&] { return phone->delegateChips().size() == 1 && phone->listedMemberIds().size() == 40; }));
+    phone->setAssignMode(true);
+    PhoneMemberListView* list = phone->listView();
+    QAccessibleInterface* members = accessible(list);
+    ASSERT_EQ(members->childCount(), 40);
+    // Every row handed out, as the bridge hands them out to a screen reader that lists them.
+    for (int i = 0; i < members->childCount(); ++i)
+        ASSERT_NE(members->child(i), nullptr);
+    EXPECT_EQ(members->child(0)->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(members->child(0)->state().checkable);
+    EXPECT_FALSE(members->child(0)->state().checked);
+
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return list->currentIndex().row() == 0; }));
+    ScreenHarness::settle();
+    ScreenReader reader;
+    const auto ticksSince = [&](int mark) {
+        QStringList out;
+        for (const Heard& heard : reader.heardSince(mark)) {
+            if (heard.name.startsWith(QStringLiteral("Name ")))
+                out << heard.name.section(QLatin1Char(','), 0, 0)
+                        + (heard.checked ? (*heard.checked ? QStringLiteral(": checked") : QStringLiteral(": not checked"))
+                                         : QStringLiteral(": event ") + QString::number(int(heard.type)));
+        }
+        return out;
+    };
+    int mark = reader.mark();
+    QTest::keyClick(list, Qt::Key_Space);
+    ScreenHarness::settle();
+    EXPECT_EQ(ticksSince(mark), QStringList { QStringLiteral("Name 00: checked") });
+    EXPECT_TRUE(members->child(0)->state().checked);
+
+    QTest::keyClick(list, Qt::Key_Down);
+    ScreenHarness::settle();
+    mark = reader.mark();
+    QTest::keyClick(list, Qt::Key_Return);
+    ScreenHarness::settle();
+    EXPECT_EQ(ticksSince(mark), QStringList { QStringLiteral("Name 01: checked") });
+    EXPECT_EQ(phone->selection(), (QStringList { QStringLiteral("1"), QStringLiteral("2") }));
+
+    DelegateChip* chip = phone->delegateChips().first();
+    chip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chip, Qt::Key_Return);
+    EXPECT_TRUE(h.waitForMessage(QStringLiteral("2 Mitglieder an Vada zugewiesen"))) << h.messages().join(" | ").toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return phone->listedMemberIds().size() == 38; }));
 }

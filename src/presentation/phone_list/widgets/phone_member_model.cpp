@@ -4,6 +4,8 @@
 #include "presentation/phone_list/delegate_colors.h"
 #include "presentation/phone_list/widgets/phone_member_card_delegate.h"
 
+#include <QSet>
+
 namespace velun {
 
 PhoneMemberModel::PhoneMemberModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -23,10 +25,25 @@ void PhoneMemberModel::setContent(std::shared_ptr<const PhoneListSnapshot> snaps
 
 void PhoneMemberModel::setAssignMode(bool on, const QStringList& selection)
 {
+    const bool modeChanged = assignMode_ != on;
+    const QStringList before = std::exchange(selection_, selection);
     assignMode_ = on;
-    selection_ = selection;
-    if (!positions_.isEmpty())
+    if (positions_.isEmpty())
+        return;
+    if (modeChanged) {
         Q_EMIT dataChanged(index(0), index(int(positions_.size()) - 1));
+        return;
+    }
+    // Only the rows whose tick changed: every row told anew would flood a screen reader.
+    const QSet<QString> was(before.cbegin(), before.cend());
+    const QSet<QString> is(selection_.cbegin(), selection_.cend());
+    const QSet<QString> changed = (was - is) + (is - was);
+    if (changed.isEmpty())
+        return;
+    for (int row = 0; row < positions_.size(); ++row) {
+        if (changed.contains(memberAt(row).memberId))
+            Q_EMIT dataChanged(index(row), index(row), { Qt::CheckStateRole });
+    }
 }
 
 void PhoneMemberModel::setDragged(const QString& memberId)
@@ -55,6 +72,11 @@ QVariant PhoneMemberModel::data(const QModelIndex& index, int role) const
         return isolated(m.lastName) + QStringLiteral(", ") + isolated(m.firstName);
     case Qt::AccessibleTextRole:
         return spokenText(cardAt(index.row()));
+    case Qt::CheckStateRole:
+        // In the assign mode a card is ticked or not; the tick is its state, not its name.
+        if (!assignMode_)
+            return {};
+        return selection_.contains(m.memberId) ? Qt::Checked : Qt::Unchecked;
     case MemberIdRole:
         return m.memberId;
     default:
@@ -76,8 +98,6 @@ QString PhoneMemberModel::spokenText(const PhoneMemberCard& card)
         parts << PhoneMemberCardDelegate::lastCallText(card);
     if (card.delegateName)
         parts << QStringLiteral("Delegiert an: ") + isolated(*card.delegateName);
-    if (card.selected)
-        parts << QStringLiteral("ausgewählt");
     return parts.join(QStringLiteral(", "));
 }
 
