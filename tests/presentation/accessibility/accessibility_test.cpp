@@ -91,6 +91,7 @@
 #include "domain/providers/board_providers.h"
 #include "domain/providers/strike_leader_providers.h"
 #include "accessibility_probe.h"
+#include "every_screen.h"
 #include "screen_harness.h"
 
 #include <QAccessibleActionInterface>
@@ -117,39 +118,6 @@ void addPeople(ScreenHarness& h)
     insertMembers(*h.database(),
         { memberRow("1", "Ada", "Berg", [](MembersCompanion& m) { m.mobilePrivate = QStringLiteral("0171 1"); }),
             memberRow("2", "Bodo", "Claus"), memberRow("3", "Cora", "Dorn"), memberRow("4", "Dirk", "Eck") });
-}
-
-// A store in which every screen has something to show: members with contacts, companies and
-// activities, office holders, delegates with an assignment and a call, a volunteer month.
-void fillStore(ScreenHarness& h)
-{
-    const QDate today = QDate::currentDate();
-    insertMembers(*h.database(),
-        { memberRow("1", "Ada", "Berg",
-              [&](MembersCompanion& m) {
-                  m.mobilePrivate = QStringLiteral("0171 1");
-                  m.emailPrivate = QStringLiteral("ada@example.org");
-                  m.company1 = QStringLiteral("Werk Nord");
-                  m.activity = QStringLiteral("Pflege");
-                  m.birthDate = QDateTime(today.addYears(-30), QTime(0, 0));
-                  m.gender = QStringLiteral("w");
-              }),
-            memberRow("2", "Bodo", "Claus",
-                [&](MembersCompanion& m) {
-                    m.company1 = QStringLiteral("Werk Süd");
-                    m.birthDate = QDateTime(today.addYears(-70).addDays(2), QTime(0, 0));
-                }),
-            memberRow("3", "Cora", "Dorn", [&](MembersCompanion& m) { m.birthDate = QDateTime(today.addYears(-20), QTime(0, 0)); }) });
-    await(h.container().read(boardServiceProvider)
-              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Vorsitz"), QDateTime::currentDateTime(), QStringLiteral("og")));
-    const qint64 auditor = await(h.container().read(auditorServiceProvider)->addAuditor(QStringLiteral("2"), QDateTime::currentDateTime()));
-    await(h.container().read(auditorServiceProvider)->addAuditRecord(auditor, QDateTime::currentDateTime(), QString(QStringLiteral("Kasse"))));
-    await(h.container().read(strikeLeaderServiceProvider)->addStrikeLeader(QStringLiteral("3"), QStringLiteral("Tor 1")));
-    DelegateService delegates(h.database());
-    const qint64 vada = await(delegates.createDelegate(QStringLiteral("Vada"), QStringLiteral("og"), std::nullopt)).id;
-    await(delegates.assignDelegate(QStringLiteral("1"), vada, QStringLiteral("og")));
-    await(h.container().read(phoneListServiceProvider)->addCallRecord(QStringLiteral("1"), QStringLiteral("og"), QStringLiteral("Rückruf"), true));
-    await(h.container().read(ehrenamtServiceProvider)->getOrCreateForMonth(today.year(), today.month()));
 }
 
 } // namespace
@@ -235,51 +203,7 @@ TEST(Accessibility, EveryScreenNamesItsControlsAndLetsThemBeReached)
 {
     ScreenHarness h("a11y-every-screen");
     fillStore(h);
-    ProviderContainer& c = h.container();
-    const qint64 month = await(c.read(ehrenamtServiceProvider)->getOrCreateForMonth(QDate::currentDate().year(),
-                                                                                   QDate::currentDate().month())).id;
-    const auto ada = await(h.database()->run([](Connection& db) {
-        return db.select<MembersTable>({ QStringLiteral("member_id = ?"), { QStringLiteral("1") } }).value(0);
-    }));
-    const std::vector<std::pair<const char*, std::function<QWidget*()>>> screens = {
-        { "Startseite", [&] { return new DashboardScreen(c); } },
-        { "Datenverwaltung", [&] { return new DataManagementScreen(c); } },
-        { "Mitglieder", [&] { return new MemberListScreen(c); } },
-        { "SBV", [&] { return new MemberListScreen(c, false, true); } },
-        { "Mitgliedskarte", [&] { return new MemberCardScreen(c, ada); } },
-        { "Kartenfelder", [&] { return new MemberCardConfigScreen(c); } },
-        { "Mitglieder exportieren", [&] { return new MemberExportScreen(c, std::nullopt, QStringLiteral("mitglieder")); } },
-        { "Änderungen", [&] { return new MemberChangesScreen(c); } },
-        { "Eintritte", [&] { return new MovementsScreen(c, 0); } },
-        { "Austritte", [&] { return new MovementsScreen(c, 2); } },
-        { "Vorstand", [&] { return new BoardScreen(c); } },
-        { "Vorstand hinzufügen", [&] { return new AddBoardMemberScreen(c, false); } },
-        { "Kassenprüfer", [&] { return new AuditorScreen(c); } },
-        { "Kassenprüfer hinzufügen", [&] { return new AddAuditorScreen(c); } },
-        { "Streikleitung", [&] { return new StrikeLeaderScreen(c); } },
-        { "Streikleitung hinzufügen", [&] { return new AddStrikeLeaderScreen(c); } },
-        { "Telefonliste", [&] { return new PhoneListScreen(c); } },
-        { "Delegierte", [&] { return new DelegatesManagementScreen(c); } },
-        { "Delegation exportieren", [&] { return new DelegationExportScreen(c); } },
-        { "Delegation importieren", [&] { return new DelegationImportScreen(c); } },
-        { "Gruppen-E-Mail", [&] { return new GroupEmailScreen(c); } },
-        { "Jugend", [&] { return new JugendScreen(c); } },
-        { "Senioren", [&] { return new MemberCategoryScreen(c, MemberCategory::senioren); } },
-        { "Frauenvertretung", [&] { return new MemberCategoryScreen(c, MemberCategory::frauenvertretung); } },
-        { "Familienrechtsschutz", [&] { return new FamilienrechtsschutzScreen(c); } },
-        { "Veraltete Daten", [&] { return new OutdatedDataScreen(c); } },
-        { "Ehrenamtspauschale", [&] { return new EhrenamtListScreen(c); } },
-        { "Monat", [&] { return new EhrenamtDetailScreen(c, month); } },
-        { "Anträge prüfen", [&] { return new EhrenamtReceivedScreen(c); } },
-        { "Unterschrift", [&] { return new SignatureCaptureScreen; } },
-        { "Statistik", [&] { return new StatisticsScreen(c); } },
-        { "Import Stammdaten", [&] { return new ImportScreen(c, QStringLiteral("stammdaten")); } },
-        { "Import Excel", [&] { return new XlsxImportScreen(c); } },
-        { "Import WB", [&] { return new LfImportScreen(c); } },
-        { "Import-Spalten", [&] { return new ColumnMappingScreen(c, QStringLiteral("stammdaten")); } },
-        { "Einstellungen", [&] { return new SettingsScreen(c); } },
-        { "Benutzerhandbuch", [&] { return new UserManualScreen(c); } },
-    };
+    const std::vector<NamedScreen> screens = everyScreen(h);
     QStringList problems;
     auto check = [&](const QString& where, QWidget* root) {
         for (const QString& p : accessibilityProblems(root))
@@ -351,41 +275,7 @@ TEST(Accessibility, EveryDialogNamesItselfAndItsControls)
 {
     ScreenHarness h("a11y-every-dialog");
     fillStore(h);
-    ProviderContainer& c = h.container();
-    QWidget* w = h.window();
-    const QList<BoardMemberWithDetails> board = await(c.read(boardServiceProvider)->getActiveBoardMembersWithDetails(QStringLiteral("og")));
-    ASSERT_FALSE(board.isEmpty());
-    const QColor green(0x01, 0x81, 0x33);
-    const QDate today = QDate::currentDate();
-    const ColumnMatchResult missing = ColumnMappingService::checkMapping(ColumnMappingService::defaultStammdatenMapping(),
-        { QStringLiteral("Mitgliedsnummer"), QStringLiteral("Vorname") });
-    ASSERT_GE(missing.missing.size(), 20);
-    const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
-        { "Geburtstage im Zeitraum", [&] { return new BirthdayOverviewDialog(c, green, QStringLiteral("alle"), false, w); } },
-        { "Zeitraum (Geburtstage)", [&] { return new BirthdaySettingsSheet(c, w); } },
-        { "Jubilare", [&] { return new JubileeListDialog(c, green, w); } },
-        { "Jubilare Einstellungen", [&] { return new JubileeSettingsSheet(c, green, w); } },
-        { "Vorstandsjubiläen", [&] { return new BoardJubileeSettingsDialog(c, w, w); } },
-        { "Ämter-Historie", [&] { return new PositionHistoryDialog(c, board.first(), w); } },
-        { "Eintrag hinzufügen", [&] { return new PositionHistoryEntryDialog(w); } },
-        { "Vorstand bearbeiten", [&] { return new BoardMemberEditDialog(c, board.first(), false, w, w); } },
-        { "Vorstand exportieren", [&] { return new BoardExportDialog(QStringLiteral("OG Nord"), true, w); } },
-        { "Spalten zuordnen", [&] { return new ColumnResolutionDialog(missing, ColumnMappingService::stammdatenFieldLabels(), w); } },
-        { "Datenstand", [&] { return new OgDatePromptDialog(w); } },
-        { "Delegierten anlegen", [&] { return new DelegateEditorDialog(std::nullopt, w); } },
-        { "Eigenes Feld", [&] { return new CustomFieldDialog(c, std::nullopt, w, w); } },
-        { "Spalte wählen", [&] { return new HeaderPickerDialog({ QStringLiteral("Vorname"), QStringLiteral("Nachname") }, QStringLiteral("Vorname"), w); } },
-        { "Formblatt 21", [&] { return new Formblatt21Dialog(today.addMonths(-1), QStringLiteral("OG Nord"), today, w); } },
-        { "Exportformat", [&] { return new ExportFormatDialog(QStringLiteral("Jubilare exportieren"), true, w); } },
-        { "Passwort", [&] { return new ExcelPasswordDialog(w); } },
-        { "Löschen?", [&] { return new ConfirmDialog(QStringLiteral("Löschen?"), QStringLiteral("Wirklich löschen?"), QStringLiteral("Abbrechen"), QStringLiteral("Löschen"), w); } },
-        { "Datum", [&] { return new DatePickerDialog(today, today.addYears(-1), today, w); } },
-        { "Zeitraum wählen", [&] { return new DateRangePickerDialog(std::nullopt, today.addYears(-3), today, w); } },
-        { "Filter", [&] { return new MultiSelectFilterSheet(QStringLiteral("Betrieb"), { QStringLiteral("Werk Nord"), QStringLiteral("Werk Süd") }, {}, green, [](const QStringList&) {}, w); } },
-        { "Tag erfassen", [&] { return new QuickEntrySheet(today.day(), today.month(), today.year(), std::nullopt, w); } },
-        { "Name", [&] { return new NameDialog(w); } },
-        { "Monat wählen", [&] { return new MonthPickerDialog(today, w); } },
-    };
+    const std::vector<NamedDialog> dialogs = everyDialog(h);
     QStringList problems;
     for (const auto& [name, make] : dialogs) {
         QDialog* dialog = make();
