@@ -60,16 +60,18 @@ QString hex(QRgb c)
 // than a letter are left out.
 QList<QRect> blocks(const QImage& shot, const QRect& r, QRgb behind)
 {
-    const auto ink = [&](int x, int y) { return (shot.pixel(x, y) | 0xFF000000) != behind; };
+    // Whether anything but the background lies in the rectangle.
+    const auto inked = [&](const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if ((shot.pixel(x, y) | 0xFF000000) != behind)
+                    return true;
+        return false;
+    };
+    const auto rowHasInk = [&](int row) { return inked(QRect(QPoint(r.left(), row), QPoint(r.right(), row))); };
     QList<QRect> found;
     int y = r.top();
     while (y <= r.bottom()) {
-        const auto rowHasInk = [&](int row) {
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (ink(x, row))
-                    return true;
-            return false;
-        };
         if (!rowHasInk(y)) {
             ++y;
             continue;
@@ -80,12 +82,7 @@ QList<QRect> blocks(const QImage& shot, const QRect& r, QRgb behind)
         const int bottom = y - 1;
         int x = r.left();
         while (x <= r.right()) {
-            const auto columnHasInk = [&](int col) {
-                for (int row = top; row <= bottom; ++row)
-                    if (ink(col, row))
-                        return true;
-                return false;
-            };
+            const auto columnHasInk = [&](int col) { return inked(QRect(QPoint(col, top), QPoint(col, bottom))); };
             if (!columnHasInk(x)) {
                 ++x;
                 continue;
