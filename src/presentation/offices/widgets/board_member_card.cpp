@@ -35,7 +35,8 @@ BoardMemberCard::BoardMemberCard(
 {
     setObjectName(QStringLiteral("boardMemberCard"));
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("#boardMemberCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    setStyleSheet(QStringLiteral("#boardMemberCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(AppTheme::current().tint(Qt::white).name(), AppTheme::current().dividerColor.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 8, 12);
 

@@ -213,8 +213,9 @@ HolderCardHead addHolderCardHead(QVBoxLayout* column, QWidget* card, ProviderCon
     head.header = new QPushButton(card);
     head.header->setObjectName(headerName);
     head.header->setFlat(true);
-    head.header->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #212121; border: none; text-align: left;"
-                                              " font-weight: bold; padding: 6px 0; }"));
+    head.header->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; text-align: left;"
+                                              " font-weight: bold; padding: 6px 0; }")
+                                   .arg(AppTheme::current().ink(QColor(0x21, 0x21, 0x21)).name()));
     column->addWidget(head.header);
     return head;
 }
