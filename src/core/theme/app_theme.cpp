@@ -1,12 +1,16 @@
 #include "core/theme/app_theme.h"
 
 #include "core/theme/focus_ring.h"
+#include "core/theme/indicator_style.h"
 #include "core/theme/widget_guard.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <algorithm>
+#include <cmath>
 
 namespace velun {
 
@@ -23,15 +27,27 @@ QColor withAlpha(QColor c, int alpha)
     return c;
 }
 
-// `over` laid on `base` with `over`'s alpha: palettes want opaque colours.
 QColor blend(const QColor& base, const QColor& over)
 {
-    const double a = over.alphaF();
-    return QColor::fromRgbF(base.redF() * (1 - a) + over.redF() * a, base.greenF() * (1 - a) + over.greenF() * a,
-                            base.blueF() * (1 - a) + over.blueF() * a);
+    return AppTheme::blend(base, over);
 }
 
 const QColor kBlack87(0, 0, 0, 0xDD);
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor mix(const QColor& a, const QColor& b, double t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t);
+}
+
+// The light design's grey for captions, before it is made readable.
+const QColor kDesignedGrey(0x75, 0x75, 0x75);
 
 std::function<bool()>& appearanceProbe()
 {
@@ -85,6 +101,8 @@ ThemeData AppTheme::lightTheme()
     t.chipLabel = kBlack87;
     t.chipSecondaryLabel = Qt::white;
     t.dividerColor = QColor(0xE0, 0xE0, 0xE0);
+    t.card = QColor(0xF7, 0xF9, 0xF4);
+    t.mutedText = t.ink(kDesignedGrey);
     return t;
 }
 
@@ -125,7 +143,70 @@ ThemeData AppTheme::darkTheme()
     t.chipLabel = Qt::white;
     t.chipSecondaryLabel = kBlack87;
     t.dividerColor = QColor(0x61, 0x61, 0x61);
+    t.card = QColor(0x26, 0x29, 0x26);
+    t.mutedText = t.ink(kDesignedGrey);
     return t;
+}
+
+QColor AppTheme::blend(const QColor& base, const QColor& over)
+{
+    const double a = over.alphaF();
+    return QColor::fromRgbF(base.redF() * (1 - a) + over.redF() * a, base.greenF() * (1 - a) + over.greenF() * a,
+                            base.blueF() * (1 - a) + over.blueF() * a);
+}
+
+double AppTheme::contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ThemeData::ink(const QColor& designed, const QColor& behind) const
+{
+    QColor c = designed.alpha() == 255 ? designed : blend(behind, designed);
+    // Hue kept: the light theme takes away lightness, the dark one adds white.
+    for (int step = 1; step <= 100 && AppTheme::contrast(c, behind) < AppTheme::minimumContrast; ++step) {
+        if (dark) {
+            c = mix(designed, Qt::white, step / 100.0);
+        } else {
+            const QColor hsl = designed.toHsl();
+            c = QColor::fromHslF(std::max(0.0f, hsl.hslHueF()), hsl.hslSaturationF(), hsl.lightnessF() * (1 - step / 100.0));
+        }
+    }
+    return c;
+}
+
+QColor ThemeData::ink(const QColor& designed) const
+{
+    // Texts stand on the window, on cards and on the container tone; the one nearest in
+    // luminance to the text decides.
+    QColor c = designed;
+    for (const QColor& behind : {surface, card, surfaceContainer})
+        c = ink(c, behind);
+    return c;
+}
+
+QColor ThemeData::tint(const QColor& designed) const
+{
+    if (!dark || designed.lightnessF() < 0.7)
+        return designed;
+    const QColor hsl = designed.toHsl();
+    if (hsl.hslSaturationF() < 0.1 || hsl.hslHueF() < 0)
+        return card;
+    return QColor::fromHslF(hsl.hslHueF(), std::min(0.45f, hsl.hslSaturationF()), 0.17f);
+}
+
+QColor ThemeData::fill(const QColor& designed, const QColor& text) const
+{
+    const QColor start = tint(designed);
+    const bool darken = luminance(text) > luminance(start);
+    const QColor hsl = start.toHsl();
+    QColor c = start;
+    for (int step = 1; step <= 100 && AppTheme::contrast(text, c) < AppTheme::minimumContrast; ++step) {
+        c = darken ? QColor::fromHslF(std::max(0.0f, hsl.hslHueF()), hsl.hslSaturationF(), hsl.lightnessF() * (1 - step / 100.0))
+                   : mix(start, Qt::white, step / 100.0);
+    }
+    return c;
 }
 
 QPalette ThemeData::palette() const
@@ -171,7 +252,6 @@ QString ThemeData::styleSheet() const
     const QColor pressed = withAlpha(primary, 31); // 12 %
     const QColor disabledFill = withAlpha(onSurface, 31);
     const QColor disabledText = withAlpha(onSurface, 97);
-    const QColor card = dark ? QColor(0x26, 0x29, 0x26) : QColor(0xF7, 0xF9, 0xF4);
     const int dividerMargin = (dividerSpace - dividerThickness) / 2;
 
     QString s;
@@ -277,7 +357,7 @@ void AppTheme::apply(const ThemeData& theme)
         return;
     static bool fusionSet = false;
     if (!fusionSet) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new IndicatorStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
         fusionSet = true;
     }
     QApplication::setPalette(theme.palette());

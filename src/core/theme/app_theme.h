@@ -41,6 +41,24 @@ struct ThemeData {
     int dividerSpace = 16;
     int dividerThickness = 1;
 
+    // Grey captions and subtitles; the background of cards.
+    QColor mutedText, card;
+
+    // Screens name their own accents and tinted areas by the light design's colour; these turn
+    // it into the colour for this theme, so that every text and symbol stands at least at
+    // minimumContrast against what is drawn behind it.
+    // A text or symbol colour on `behind` (a colour of this theme), darkened in the light theme
+    // or lightened towards white in the dark one only as far as needed.
+    QColor ink(const QColor& designed, const QColor& behind) const;
+    // The same on the theme's surfaces and cards.
+    QColor ink(const QColor& designed) const;
+    // An area's background: kept in the light theme; a light one becomes a dark tint of its hue
+    // (white becomes the card colour) in the dark theme.
+    QColor tint(const QColor& designed) const;
+    // The background of a filled button or badge under `text`: its tint, made darker under a
+    // light text (lighter under a dark one) only as far as needed.
+    QColor fill(const QColor& designed, const QColor& text) const;
+
     QPalette palette() const;
     // Component rules, addressed by widget class or by the "variant" property
     // ("outlined", "text", "field", "fab", "chip", "card", "divider").
@@ -51,6 +69,13 @@ struct ThemeData {
 class AppTheme {
 public:
     static constexpr QRgb seedColor = 0xFF018133;
+    // WCAG 2, level AA, for text of any size.
+    static constexpr double minimumContrast = 4.5;
+
+    // WCAG 2 contrast ratio of two opaque colours, 1 to 21.
+    static double contrast(const QColor& a, const QColor& b);
+    // `over` laid on `base` with `over`'s alpha, opaque.
+    static QColor blend(const QColor& base, const QColor& over);
 
     // Built anew on every call.
     static ThemeData lightTheme();

@@ -76,7 +76,9 @@ void AppBar::setBackgroundColor(const QColor& color)
         setStyleSheet({});
         return;
     }
-    setStyleSheet(QStringLiteral("QFrame#appBar { background-color: %1; }").arg(color.name()));
+    // The bar's white title and symbols must stay readable on a screen's own colour.
+    const QColor behind = AppTheme::current().fill(color, AppTheme::current().appBarForeground);
+    setStyleSheet(QStringLiteral("QFrame#appBar { background-color: %1; }").arg(behind.name()));
 }
 
 void AppBar::addActionWidget(QWidget* action)

@@ -1,5 +1,7 @@
 #include "core/widgets/dialog_section.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/widgets/pressable_frame.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -10,7 +12,10 @@
 namespace velun {
 
 namespace {
-const QColor kSymbolGrey(0x75, 0x75, 0x75);
+QColor symbolGrey()
+{
+    return AppTheme::current().mutedText;
+}
 }
 
 DialogSection::DialogSection(const QString& title, const QIcon& symbol, const QList<QWidget*>& children,
@@ -27,7 +32,7 @@ DialogSection::DialogSection(const QString& title, const QIcon& symbol, const QL
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(4, 8, 4, 8);
     auto* symbolLabel = new QLabel(header_);
-    symbolLabel->setPixmap(tintedPixmap(symbol, 20, kSymbolGrey, devicePixelRatioF()));
+    symbolLabel->setPixmap(tintedPixmap(symbol, 20, symbolGrey(), devicePixelRatioF()));
     row->addWidget(symbolLabel);
     auto* titleLabel = new QLabel(title, header_);
     titleLabel->setTextFormat(Qt::PlainText);
@@ -35,7 +40,7 @@ DialogSection::DialogSection(const QString& title, const QIcon& symbol, const QL
     tf.setPixelSize(14);
     tf.setBold(true);
     titleLabel->setFont(tf);
-    titleLabel->setStyleSheet(QStringLiteral("color: #616161;"));
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().ink(QColor(0x61, 0x61, 0x61)).name()));
     row->addWidget(titleLabel, 1);
     chevron_ = new QLabel(header_);
     row->addWidget(chevron_);
@@ -57,7 +62,7 @@ void DialogSection::setExpanded(bool expanded)
     expanded_ = expanded;
     body_->setVisible(expanded);
     header_->setExpandedState(expanded);
-    chevron_->setPixmap(symbolIcon(expanded ? Symbol::ExpandLess : Symbol::ExpandMore, kSymbolGrey).pixmap(20, 20));
+    chevron_->setPixmap(symbolIcon(expanded ? Symbol::ExpandLess : Symbol::ExpandMore, symbolGrey()).pixmap(20, 20));
     if (changed)
         Q_EMIT expandedChanged(expanded);
 }

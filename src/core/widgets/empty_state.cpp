@@ -1,5 +1,7 @@
 #include "core/widgets/empty_state.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/access/accessible_interfaces.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -36,7 +38,7 @@ EmptyState::EmptyState(const QIcon& symbol, const QString& title, const QString&
 
     symbol_ = new QLabel(this);
     symbol_->setAlignment(Qt::AlignCenter);
-    symbol_->setPixmap(tintedPixmap(symbol, 80, QColor(0x9E, 0x9E, 0x9E), devicePixelRatioF()));
+    symbol_->setPixmap(tintedPixmap(symbol, 80, AppTheme::current().mutedText, devicePixelRatioF()));
     column->addWidget(symbol_);
     column->addSpacing(16);
 
@@ -47,7 +49,7 @@ EmptyState::EmptyState(const QIcon& symbol, const QString& title, const QString&
     QFont tf = title_->font();
     tf.setPointSizeF(tf.pointSizeF() * 1.6);
     title_->setFont(tf);
-    title_->setStyleSheet(QStringLiteral("color: #757575;"));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     column->addWidget(title_);
     column->addSpacing(8);
 
@@ -55,7 +57,7 @@ EmptyState::EmptyState(const QIcon& symbol, const QString& title, const QString&
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setAlignment(Qt::AlignCenter);
     subtitle_->setWordWrap(true);
-    subtitle_->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     column->addWidget(subtitle_);
     column->addStretch(1);
     for (QLabel* shown : { symbol_, title_, subtitle_ })

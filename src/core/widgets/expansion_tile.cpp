@@ -11,7 +11,10 @@
 namespace velun {
 
 namespace {
-const QColor kGrey(0x75, 0x75, 0x75);
+QColor grey()
+{
+    return AppTheme::current().mutedText;
+}
 }
 
 ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool initiallyExpanded, QWidget* parent)
@@ -47,7 +50,7 @@ ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool ini
     QFont sf = subtitle_->font();
     sf.setPixelSize(12);
     subtitle_->setFont(sf);
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(grey().name()));
     subtitle_->hide();
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
@@ -61,7 +64,7 @@ ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool ini
     bodyLayout_->setSpacing(8);
     column->addWidget(body_);
 
-    chevronColor_ = kGrey;
+    chevronColor_ = grey();
     expanded_ = initiallyExpanded;
     body_->setVisible(expanded_);
     header_->setExpandedState(expanded_);

@@ -27,7 +27,7 @@ LabeledCheckbox::LabeledCheckbox(const QString& label, bool value, std::function
     label_->installEventFilter(this);
     row->addWidget(label_);
     blocked_ = new QLabel(this);
-    blocked_->setPixmap(symbolIcon(Symbol::Blocked, QColor(0x9E, 0x9E, 0x9E)).pixmap(14, 14));
+    blocked_->setPixmap(symbolIcon(Symbol::Blocked, AppTheme::current().mutedText).pixmap(14, 14));
     row->addWidget(blocked_);
     row->addStretch(1);
     setFocusProxy(box_);
@@ -68,7 +68,7 @@ void LabeledCheckbox::refresh()
     QFont f = label_->font();
     f.setItalic(!enabled_ && mark_);
     label_->setFont(f);
-    label_->setStyleSheet(enabled_ ? QString() : QStringLiteral("color: #9E9E9E;"));
+    label_->setStyleSheet(enabled_ ? QString() : QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     label_->setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     blocked_->setVisible(!enabled_ && mark_);
 }

@@ -1,5 +1,7 @@
 #include "core/widgets/multi_select_filter_field.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/widgets/multi_select_filter_sheet.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -65,7 +67,7 @@ MultiSelectFilterField::MultiSelectFilterField(const QString& label, const QStri
     });
     row->addWidget(endButton_);
     QPalette cp = caption_->palette();
-    cp.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
+    cp.setColor(QPalette::WindowText, AppTheme::current().mutedText);
     caption_->setPalette(cp);
     applyAccent();
     refresh();
@@ -149,14 +151,14 @@ void MultiSelectFilterField::refresh()
     f.setItalic(empty);
     value_->setFont(f);
     QPalette p = value_->palette();
-    p.setColor(QPalette::WindowText, empty ? QColor(0x9E, 0x9E, 0x9E) : palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText, empty ? AppTheme::current().mutedText : palette().color(QPalette::WindowText));
     value_->setPalette(p);
     const int width = qMax(20, value_->width());
     value_->setText(QFontMetrics(f).elidedText(displayText(), Qt::ElideRight, width));
     value_->setToolTip(displayText());
     setAccessibleDescription(displayText());
 
-    endButton_->setIcon(symbolIcon(empty ? Symbol::ExpandMore : Symbol::Close, QColor(0x75, 0x75, 0x75)));
+    endButton_->setIcon(symbolIcon(empty ? Symbol::ExpandMore : Symbol::Close, AppTheme::current().mutedText));
     const QString endName = empty ? QStringLiteral("Auswahl öffnen") : QStringLiteral("Auswahl löschen");
     endButton_->setToolTip(endName);
     endButton_->setAccessibleName(endName);

@@ -1,5 +1,7 @@
 #include "core/widgets/multi_select_filter_sheet.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/access/accessible_check_list.h"
 #include "core/access/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
@@ -42,7 +44,9 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     titleFont.setPixelSize(16);
     titleLabel->setFont(titleFont);
     QPalette titlePalette = titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, accent);
+    const ThemeData& theme = AppTheme::current();
+    const QColor accentText = theme.ink(accent);
+    titlePalette.setColor(QPalette::WindowText, accentText);
     titleLabel->setPalette(titlePalette);
     header->addWidget(titleLabel, 1);
     auto* none = new QPushButton(QStringLiteral("Keine"), this);
@@ -53,7 +57,7 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
         // Text buttons: without the variant the theme fills them in its primary colour, on
         // which the accent-coloured label does not show.
         b->setProperty("variant", QStringLiteral("text"));
-        b->setStyleSheet(QStringLiteral("color: %1; padding: 2px 8px;").arg(accent.name()));
+        b->setStyleSheet(QStringLiteral("color: %1; padding: 2px 8px;").arg(accentText.name()));
         header->addWidget(b);
     }
     connect(none, &QPushButton::clicked, this, &MultiSelectFilterSheet::selectNone);
@@ -90,7 +94,7 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     confirm_->setMinimumHeight(40);
     confirm_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                                            " font-weight: bold; }")
-                                .arg(accent.name()));
+                                .arg(theme.fill(accent, Qt::white).name()));
     connect(confirm_, &QPushButton::clicked, this, &MultiSelectFilterSheet::confirm);
     layout->addWidget(confirm_);
 

@@ -1,9 +1,12 @@
 #include "core/widgets/picker_calendar.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTextCharFormat>
 
 namespace velun {
 
@@ -15,6 +18,12 @@ PickerCalendar::PickerCalendar(QWidget* parent)
         // input fields left no room for the digits.
         year->setStyleSheet(QStringLiteral("QSpinBox { padding: 0px 2px; }"));
         year->installEventFilter(this);
+    }
+    // Weekends keep their red, as dark or as light as the theme needs to read it.
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+        QTextCharFormat f = weekdayTextFormat(day);
+        f.setForeground(AppTheme::current().ink(QColor(Qt::red)));
+        setWeekdayTextFormat(day, f);
     }
 }
 

@@ -72,7 +72,7 @@ QAccessibleInterface* handleFactory(const QString&, QObject* object)
 ReorderHandle::ReorderHandle(QWidget* parent) : QLabel(parent)
 {
     installAccessibleFactory(handleFactory);
-    setPixmap(symbolIcon(Symbol::DragHandle, QColor(0x9E, 0x9E, 0x9E)).pixmap(22, 22));
+    setPixmap(symbolIcon(Symbol::DragHandle, AppTheme::current().mutedText).pixmap(22, 22));
     setToolTip(QStringLiteral("Ziehen zum Sortieren"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);

@@ -534,15 +534,15 @@ QIcon symbolIcon(Symbol symbol, const QColor& color)
 
 QPixmap tintedPixmap(const QIcon& icon, int size, const QColor& color, qreal devicePixelRatio)
 {
-    const int px = qRound(size * devicePixelRatio);
-    QPixmap pm = icon.pixmap(QSize(px, px));
+    // The ratio is handed to the icon: a size in device pixels would be scaled once more by the
+    // application's own ratio (twice as large at a scale factor of 2).
+    QPixmap pm = icon.pixmap(QSize(size, size), devicePixelRatio);
     if (pm.isNull())
         return pm;
     QPainter p(&pm);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(pm.rect(), color);
     p.end();
-    pm.setDevicePixelRatio(devicePixelRatio);
     return pm;
 }
 

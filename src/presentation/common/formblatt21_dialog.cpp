@@ -1,5 +1,7 @@
 #include "presentation/common/formblatt21_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/utils/future_utils.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
@@ -31,7 +33,7 @@ QLabel* greyText(const QString& text, bool medium, QWidget* parent)
     if (medium)
         f.setWeight(QFont::Medium);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: #616161;"));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().ink(QColor(0x616161)).name()));
     l->setWordWrap(true);
     return l;
 }

@@ -1,5 +1,7 @@
 #include "presentation/communication/group_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/email_draft.h"
 #include "core/widgets/line_edit_icon.h"
@@ -123,7 +125,7 @@ GroupScreen::GroupScreen(
     listSearch_->setPlaceholderText(QStringLiteral("In Liste suchen..."));
     listSearch_->setAccessibleName(QStringLiteral("In Liste suchen..."));
     listSearch_->setClearButtonEnabled(true);
-    addLeadingIcon(listSearch_, symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QStringLiteral("Suche"));
+    addLeadingIcon(listSearch_, symbolIcon(Symbol::Search, AppTheme::current().mutedText), QStringLiteral("Suche"));
     connect(listSearch_, &QLineEdit::textChanged, this, [this](const QString& t) { setListSearch(t); });
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 0, 12, 0);
@@ -455,7 +457,7 @@ void GroupScreen::refreshChoices(bool lf)
                 col->setContentsMargins(0, 0, 0, 0);
                 col->setSpacing(2);
                 auto* caption = plainLabel(label, box);
-                caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 11px;"));
+                caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().ink(QColor(0x616161)).name()));
                 col->addWidget(caption);
                 auto* combo = new QComboBox(box);
                 combo->setObjectName(label);
@@ -767,14 +769,14 @@ QLineEdit* GroupScreen::makeMemberSearch(QWidget* parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     auto* caption = plainLabel(QStringLiteral("Mitglied suchen"), box);
-    caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 11px;"));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().ink(QColor(0x616161)).name()));
     col->addWidget(caption);
     memberSearch_ = new QLineEdit(box);
     markAsSearchField(memberSearch_);
     memberSearch_->setPlaceholderText(QStringLiteral("Name eingeben..."));
     memberSearch_->setAccessibleName(QStringLiteral("Mitglied suchen"));
     memberSearch_->setClearButtonEnabled(true);
-    addLeadingIcon(memberSearch_, symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QStringLiteral("Suche"));
+    addLeadingIcon(memberSearch_, symbolIcon(Symbol::Search, AppTheme::current().mutedText), QStringLiteral("Suche"));
     connect(memberSearch_, &QLineEdit::textChanged, this, [this](const QString& t) { setMemberSearch(t); });
     col->addWidget(memberSearch_);
     return memberSearch_;
@@ -793,7 +795,7 @@ QWidget* GroupScreen::makeExcludedBanner(QWidget* parent)
     icon->setPixmap(symbolIcon(Symbol::PersonOff, QColor(0xC6, 0x28, 0x28)).pixmap(20, 20));
     row->addWidget(icon);
     bannerLabel_ = plainLabel(QString(), banner_);
-    bannerLabel_->setStyleSheet(QStringLiteral("color: #C62828;"));
+    bannerLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().ink(QColor(0xC62828)).name()));
     row->addWidget(bannerLabel_, 1);
     auto* reset = new QPushButton(QStringLiteral("Zurücksetzen"), banner_);
     reset->setObjectName(QStringLiteral("excludedReset"));
@@ -848,7 +850,7 @@ QCheckBox* GroupScreen::makeCheckTile(const QString& title, const QString& subti
     col->addWidget(check);
     if (!subtitle.isEmpty()) {
         auto* sub = plainLabel(subtitle, box);
-        sub->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; margin-left: 24px;"));
+        sub->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; margin-left: 24px;").arg(AppTheme::current().mutedText.name()));
         col->addWidget(sub);
     }
     if (tile)

@@ -1,5 +1,7 @@
 #include "presentation/communication/jugend_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/errors/app_exception.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/date_form_field.h"
@@ -43,13 +45,13 @@ QWidget* captioned(const QString& caption, QWidget* field, const QString& helper
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     auto* label = new QLabel(caption, box);
-    label->setStyleSheet(QStringLiteral("color: #616161; font-size: 11px;"));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().ink(QColor(0x616161)).name()));
     col->addWidget(label);
     field->setParent(box);
     col->addWidget(field);
     if (!helper.isEmpty()) {
         auto* help = new QLabel(helper, box);
-        help->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+        help->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().mutedText.name()));
         col->addWidget(help);
     }
     // Fields with and without a helper line start at the same height.
@@ -211,7 +213,7 @@ void JugendScreen::saveMaxAge()
 
 std::optional<GroupCardLine> JugendScreen::detailLine(const MemberData& m) const
 {
-    const QIcon cake = dashboardIcon(DashboardIcon::Cake, QColor(0x75, 0x75, 0x75));
+    const QIcon cake = dashboardIcon(DashboardIcon::Cake, AppTheme::current().mutedText);
     if (!m.birthDate)
         return GroupCardLine { QStringLiteral("Geburtsdatum unbekannt"), GroupCardLine::Style::secondary, cake };
     const QString born = formatDate(m.birthDate);

@@ -1,5 +1,7 @@
 #include "presentation/dashboard/dashboard_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
@@ -317,7 +319,7 @@ void DashboardScreen::rebuild()
     }
     bar_->setTitle(title);
     bar_->setBackgroundColor(lf ? lfAccent : QColor());
-    const QColor foreground = lf ? appBarWhite : palette().color(QPalette::WindowText);
+    const QColor foreground = lf ? appBarWhite : AppTheme::current().appBarForeground;
     bar_->titleLabel()->setStyleSheet(lf ? QStringLiteral("color: white;") : QString());
     menu_->setIcon(dashboardIcon(DashboardIcon::Menu, foreground));
     reset_->setIcon(dashboardIcon(DashboardIcon::Restart, foreground));
@@ -379,7 +381,7 @@ void DashboardScreen::rebuild()
 QWidget* DashboardScreen::buildWelcome(const QString& mode)
 {
     const bool lf = mode == u"lf";
-    const QColor accent = modeAccent(mode);
+    const QColor accent = AppTheme::current().ink(modeAccent(mode));
     auto* scroll = new QScrollArea(pages_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -409,7 +411,7 @@ QWidget* DashboardScreen::buildWelcome(const QString& mode)
     auto* hint = plainLabel(lf ? QStringLiteral("Importieren Sie Ihre Wahlbetrieb-Daten, um zu beginnen.")
                                : QStringLiteral("Importieren Sie Ihre Mitgliederdaten, um zu beginnen."),
         page);
-    hint->setStyleSheet(QStringLiteral("color: grey;"));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
 
@@ -419,7 +421,7 @@ QWidget* DashboardScreen::buildWelcome(const QString& mode)
         b->setObjectName(text);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 20px; padding: 10px "
                                         "20px; }")
-                             .arg(accent.name()));
+                             .arg(AppTheme::current().fill(modeAccent(mode), Qt::white).name()));
         connect(b, &QPushButton::clicked, this, [this, make] { open(make); });
         buttons->addWidget(b);
     };
@@ -433,7 +435,7 @@ QWidget* DashboardScreen::buildWelcome(const QString& mode)
 
     auto* help = new QFrame(page);
     help->setObjectName(QStringLiteral("helpBox"));
-    help->setStyleSheet(QStringLiteral("QFrame#helpBox { background: #E3F2FD; border-radius: 12px; }"));
+    help->setStyleSheet(QStringLiteral("QFrame#helpBox { background: %1; border-radius: 12px; }").arg(AppTheme::current().tint(QColor(0xE3F2FD)).name()));
     help->setMaximumWidth(520);
     auto* helpColumn = new QVBoxLayout(help);
     helpColumn->setContentsMargins(16, 16, 16, 16);
@@ -482,7 +484,7 @@ DashboardTile* DashboardScreen::buildTile(const QString& id, const QString& mode
 
 QWidget* DashboardScreen::buildCard(const QString& id, const QString& mode, bool editing)
 {
-    const QColor accent = modeAccent(mode);
+    const QColor accent = AppTheme::current().ink(modeAccent(mode));
     if (editing) {
         auto* card = new QFrame;
         card->setProperty("variant", QStringLiteral("card"));
@@ -527,7 +529,7 @@ QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
     const AsyncValue<SettingsData> settingsValue = container_.read(settingsProvider);
     const SettingsData* settings = settingsValue.hasData() ? &settingsValue.value() : nullptr;
     const DashboardLayout layout = container_.read(dashboardLayoutProvider);
-    const QColor accent = modeAccent(mode);
+    const QColor accent = AppTheme::current().ink(modeAccent(mode));
 
     auto* scroll = new QScrollArea(pages_);
     scroll->setWidgetResizable(true);

@@ -1,5 +1,7 @@
 #include "presentation/dashboard/data_management_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
@@ -116,21 +118,22 @@ void DataManagementScreen::addCard(QVBoxLayout* column, const QColor& color, int
     row->setContentsMargins(16, 12, 16, 12);
     auto* box = new QLabel(card);
     box->setFixedSize(44, 44);
+    const ThemeData& theme = AppTheme::current();
     QColor tint = color;
     tint.setAlphaF(0.12);
     box->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name(QColor::HexArgb)));
-    box->setPixmap(dashboardIcon(DashboardIcon(icon), color).pixmap(26, 26));
+    box->setPixmap(dashboardIcon(DashboardIcon(icon), theme.ink(color, AppTheme::blend(theme.card, tint))).pixmap(26, 26));
     box->setAlignment(Qt::AlignCenter);
     row->addWidget(box);
     auto* texts = new QVBoxLayout;
     texts->addWidget(boldLabel(title, card, 1.0));
     auto* sub = new QLabel(subtitle, card);
     sub->setTextFormat(Qt::PlainText);
-    sub->setStyleSheet(QStringLiteral("color: grey;"));
+    sub->setStyleSheet(QStringLiteral("color: %1;").arg(theme.mutedText.name()));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
     auto* chevron = new QLabel(card);
-    chevron->setPixmap(dashboardIcon(DashboardIcon::Chevron, Qt::gray).pixmap(20, 20));
+    chevron->setPixmap(dashboardIcon(DashboardIcon::Chevron, theme.mutedText).pixmap(20, 20));
     row->addWidget(chevron);
     column->addWidget(card);
     cards_.append({ title, std::move(open) });
@@ -231,26 +234,30 @@ void DataManagementScreen::rebuild()
     const QString label = lf ? QStringLiteral("WB-Daten löschen") : QStringLiteral("OG-Daten löschen");
     auto* danger = new QFrame(body_);
     danger->setObjectName(QStringLiteral("deleteCard"));
-    danger->setStyleSheet(QStringLiteral("QFrame#deleteCard { background: #FFEBEE; border-radius: 12px; }"));
+    const ThemeData& theme = AppTheme::current();
+    const QColor dangerBehind = theme.tint(QColor(0xFFEBEE));
+    const QColor red = theme.ink(QColor(0xD32F2F), dangerBehind);
+    danger->setStyleSheet(QStringLiteral("QFrame#deleteCard { background: %1; border-radius: 12px; }").arg(dangerBehind.name()));
     auto* dangerColumn = new QVBoxLayout(danger);
     dangerColumn->setContentsMargins(16, 12, 16, 12);
     auto* dangerHeading = new QHBoxLayout;
     auto* bin = new QLabel(danger);
-    bin->setPixmap(dashboardIcon(DashboardIcon::Delete, QColor(0xD32F2F)).pixmap(24, 24));
+    bin->setPixmap(dashboardIcon(DashboardIcon::Delete, red).pixmap(24, 24));
     dangerHeading->addWidget(bin);
     auto* dangerTitle = boldLabel(label, danger);
-    dangerTitle->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    dangerTitle->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
     dangerHeading->addWidget(dangerTitle, 1);
     dangerColumn->addLayout(dangerHeading);
     auto* what = new QLabel(QStringLiteral("Löscht alle ") + (lf ? QStringLiteral("Wahlbetrieb") : QStringLiteral("Ortsgruppen"))
             + QStringLiteral("-Daten (Mitglieder, Bewegungen, Import-Historie)"),
         danger);
     what->setWordWrap(true);
-    what->setStyleSheet(QStringLiteral("color: #B71C1C; font-size: 13pt;"));
+    what->setStyleSheet(QStringLiteral("color: %1; font-size: 13pt;").arg(theme.ink(QColor(0xB71C1C), dangerBehind).name()));
     dangerColumn->addWidget(what);
-    delete_ = new QPushButton(dashboardIcon(DashboardIcon::Delete, QColor(0xD32F2F)), label, danger);
-    delete_->setStyleSheet(QStringLiteral("QPushButton { color: #D32F2F; background: transparent; border: 1px solid "
-                                          "#D32F2F; border-radius: 20px; padding: 8px; }"));
+    delete_ = new QPushButton(dashboardIcon(DashboardIcon::Delete, red), label, danger);
+    delete_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid "
+                                          "%1; border-radius: 20px; padding: 8px; }")
+                               .arg(red.name()));
     connect(delete_, &QPushButton::clicked, this, [this] { askDelete(); });
     dangerColumn->addWidget(delete_);
     column->addWidget(danger);
@@ -280,11 +287,12 @@ void DataManagementScreen::updateStatus()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(row);
-        icon->setPixmap(dashboardIcon(DashboardIcon::Warning, QColor(0xFF9800)).pixmap(20, 20));
+        const QColor orange = AppTheme::current().ink(QColor(0xFF9800));
+        icon->setPixmap(dashboardIcon(DashboardIcon::Warning, orange).pixmap(20, 20));
         line->addWidget(icon);
         auto* text = new QLabel(QStringLiteral("Noch keine Daten importiert"), row);
         text->setObjectName(QStringLiteral("noData"));
-        text->setStyleSheet(QStringLiteral("color: #FF9800;"));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(orange.name()));
         line->addWidget(text, 1);
         statusRows_->addWidget(row);
         return;
@@ -297,7 +305,7 @@ void DataManagementScreen::updateStatus()
         i->setPixmap(dashboardIcon(icon, accent).pixmap(18, 18));
         line->addWidget(i);
         auto* l = new QLabel(label + QStringLiteral(": "), row);
-        l->setStyleSheet(QStringLiteral("color: grey;"));
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
         line->addWidget(l);
         auto* v = new QLabel(value, row);
         v->setTextFormat(Qt::PlainText);

@@ -275,7 +275,7 @@ QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)
     column->setSpacing(8);
 
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(iconLabel(Symbol::Person, kEhrenamtGreen, frame), 0, Qt::AlignTop);
+    nameRow->addWidget(iconLabel(Symbol::Person, ehrenamtGreen(), frame), 0, Qt::AlignTop);
     auto* nameColumn = new QVBoxLayout;
     QStringList parts;
     for (const QString& part : {lastName_, firstName_}) {
@@ -285,28 +285,28 @@ QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)
     if (parts.isEmpty()) {
         nameColumn->addWidget(boldLabel(QStringLiteral("Kein Name hinterlegt"), frame, QStringLiteral("name")));
         nameColumn->addWidget(smallLabel(QStringLiteral("Vor-/Nachname in den Einstellungen oder beim PDF-Erzeugen ergänzen."),
-            kEhrenamtOrange, frame, QStringLiteral("nameHint")));
+            ehrenamtOrange(), frame, QStringLiteral("nameHint")));
     } else {
         nameColumn->addWidget(boldLabel(parts.join(QStringLiteral(", ")), frame, QStringLiteral("name")));
     }
     if (!groupName_.isEmpty())
-        nameColumn->addWidget(smallLabel(QStringLiteral("Ortsgruppe: ") + groupName_, kEhrenamtGrey, frame,
+        nameColumn->addWidget(smallLabel(QStringLiteral("Ortsgruppe: ") + groupName_, ehrenamtGrey(), frame,
             QStringLiteral("group")));
     nameRow->addLayout(nameColumn, 1);
     column->addLayout(nameRow);
 
     auto* officeRow = new QHBoxLayout;
-    officeRow->addWidget(iconLabel(Symbol::Badge, kEhrenamtGrey, frame), 0, Qt::AlignTop);
+    officeRow->addWidget(iconLabel(Symbol::Badge, ehrenamtGrey(), frame), 0, Qt::AlignTop);
     auto* officeColumn = new QVBoxLayout;
     officeColumn->addWidget(textLabel(QStringLiteral("Art des Ehrenamts"), frame));
     if (office_.isEmpty()) {
         QLabel* hint = smallLabel(QStringLiteral("„Amt\" in den Einstellungen → Persönliche Daten hinterlegen"),
-            kEhrenamtOrange, frame, QStringLiteral("office"));
+            ehrenamtOrange(), frame, QStringLiteral("office"));
         // Read as words, not as an arrow.
         hint->setAccessibleName(QStringLiteral("„Amt\" in den Einstellungen unter Persönliche Daten hinterlegen"));
         officeColumn->addWidget(hint);
     } else {
-        officeColumn->addWidget(smallLabel(office_, kEhrenamtGrey, frame, QStringLiteral("office")));
+        officeColumn->addWidget(smallLabel(office_, ehrenamtGrey(), frame, QStringLiteral("office")));
     }
     officeRow->addLayout(officeColumn, 1);
     column->addLayout(officeRow);
@@ -317,21 +317,21 @@ QWidget* EhrenamtDetailScreen::buildHeaderCard(QWidget* parent)
     setFocusKey(dateRow, dateRow->objectName());
     auto* dateLayout = new QHBoxLayout(dateRow);
     dateLayout->setContentsMargins(0, 4, 0, 4);
-    dateLayout->addWidget(iconLabel(Symbol::Calendar, kEhrenamtGrey, dateRow), 0, Qt::AlignTop);
+    dateLayout->addWidget(iconLabel(Symbol::Calendar, ehrenamtGrey(), dateRow), 0, Qt::AlignTop);
     auto* dateColumn = new QVBoxLayout;
     dateColumn->addWidget(textLabel(QStringLiteral("Reisekosten beantragt – Datum"), dateRow));
     dateColumn->addWidget(smallLabel(reisekostenDate_ ? reisekostenDate_->toString(QStringLiteral("dd.MM.yyyy"))
                                                       : QStringLiteral("Beim PDF-Erzeugen auf heute gesetzt"),
-        kEhrenamtGrey, dateRow, QStringLiteral("reisekostenDate")));
+        ehrenamtGrey(), dateRow, QStringLiteral("reisekostenDate")));
     dateLayout->addLayout(dateColumn, 1);
-    dateLayout->addWidget(iconLabel(Symbol::Edit, kEhrenamtGrey, dateRow, 20));
+    dateLayout->addWidget(iconLabel(Symbol::Edit, ehrenamtGrey(), dateRow, 20));
     column->addWidget(dateRow);
 
     completedSwitch_ = new SwitchTile(QStringLiteral("Als fertig markiert"),
         QStringLiteral("Verhindert die Vormonats-Warnung im Dashboard"), frame);
     completedSwitch_->setObjectName(QStringLiteral("completed"));
     setFocusKey(completedSwitch_, completedSwitch_->objectName());
-    completedSwitch_->setAccentColor(kEhrenamtGreen);
+    completedSwitch_->setAccentColor(ehrenamtGreen());
     completedSwitch_->setChecked(completed_);
     connect(completedSwitch_, &SwitchTile::toggled, this, &EhrenamtDetailScreen::setCompleted);
     column->addWidget(completedSwitch_);
@@ -348,20 +348,20 @@ QWidget* EhrenamtDetailScreen::buildTotalsCard(QWidget* parent)
     const auto addColumn = [&](const QString& name, const QString& label, const QString& value, const QString& below,
                                bool payout) {
         auto* box = new QVBoxLayout;
-        auto* caption = smallLabel(label, kEhrenamtGrey, frame);
+        auto* caption = smallLabel(label, ehrenamtGrey(), frame);
         caption->setAlignment(Qt::AlignCenter);
         box->addWidget(caption);
         QLabel* main = boldLabel(value, frame, name);
         main->setAlignment(Qt::AlignCenter);
         if (payout)
-            main->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(kEhrenamtGreen.name()));
+            main->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(ehrenamtGreen().name()));
         box->addWidget(main);
         // The caption speaks for its column: reading a screen's loose texts, a screen reader
         // passes over those of fewer than three words, which would leave the captions alone.
         QString spoken = label + QStringLiteral(": ") + value;
         markDecorative(main);
         if (!below.isEmpty()) {
-            QLabel* days = smallLabel(below, kEhrenamtGrey, frame, name + QStringLiteral("Days"));
+            QLabel* days = smallLabel(below, ehrenamtGrey(), frame, name + QStringLiteral("Days"));
             days->setAlignment(Qt::AlignCenter);
             box->addWidget(days);
             spoken += QStringLiteral(", ") + below;
@@ -381,7 +381,7 @@ QWidget* EhrenamtDetailScreen::buildTotalsCard(QWidget* parent)
         column->addWidget(smallLabel(QStringLiteral("Höchstbetrag %1 €/Monat erreicht (berechnet: %2 €).")
                                          .arg(EhrenamtTotals::monthlyMaximum)
                                          .arg(totals.euro),
-            kEhrenamtOrange, frame, QStringLiteral("maximum")));
+            ehrenamtOrange(), frame, QStringLiteral("maximum")));
     }
     return frame;
 }
@@ -417,9 +417,10 @@ QWidget* EhrenamtDetailScreen::buildDayTile(int day, QWidget* parent)
     auto* circle = new QLabel(QString::number(day), tile);
     circle->setFixedSize(28, 28);
     circle->setAlignment(Qt::AlignCenter);
+    const QColor circleBehind = AppTheme::current().tint(QColor(hasCategory ? 0xE8F5E9 : 0xEEEEEE));
     circle->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 14px; font-size: 12px;")
-                              .arg(hasCategory ? QStringLiteral("#E8F5E9") : QStringLiteral("#EEEEEE"),
-                                  hasCategory ? kEhrenamtGreen.name() : kEhrenamtGrey.name()));
+                              .arg(circleBehind.name(),
+                                  AppTheme::current().ink(hasCategory ? ehrenamtGreen() : ehrenamtGrey(), circleBehind).name()));
     row->addWidget(circle);
 
     auto* texts = new QVBoxLayout;
@@ -432,18 +433,18 @@ QWidget* EhrenamtDetailScreen::buildDayTile(int day, QWidget* parent)
             Qt::ElideRight, 520));
         title->setToolTip(held->reason);
     } else {
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(kEhrenamtGrey.name()));
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(ehrenamtGrey().name()));
     }
     texts->addWidget(title);
     if (hasCategory) {
         texts->addWidget(smallLabel(*held->category == EhrenamtCategory::bisVier ? QStringLiteral("Bis 4 Std · 5 €")
                                                                                  : QStringLiteral("Über 4 Std · 10 €"),
-            kEhrenamtGrey, tile, QStringLiteral("subtitle")));
+            ehrenamtGrey(), tile, QStringLiteral("subtitle")));
     }
     row->addLayout(texts, 1);
 
     if (held && held->marker) {
-        QLabel* flag = iconLabel(Symbol::Flag, kEhrenamtOrange, tile, 20);
+        QLabel* flag = iconLabel(Symbol::Flag, ehrenamtOrange(), tile, 20);
         flag->setObjectName(QStringLiteral("flag"));
         row->addWidget(flag);
     }
@@ -451,10 +452,10 @@ QWidget* EhrenamtDetailScreen::buildDayTile(int day, QWidget* parent)
         QLabel* amount = boldLabel(*held->category == EhrenamtCategory::bisVier ? QStringLiteral("5 €")
                                                                                 : QStringLiteral("10 €"),
             tile, QStringLiteral("amount"));
-        amount->setStyleSheet(QStringLiteral("color: %1;").arg(kEhrenamtGreen.name()));
+        amount->setStyleSheet(QStringLiteral("color: %1;").arg(ehrenamtGreen().name()));
         row->addWidget(amount);
     } else {
-        QLabel* plus = iconLabel(Symbol::Add, kEhrenamtGrey, tile, 20);
+        QLabel* plus = iconLabel(Symbol::Add, ehrenamtGrey(), tile, 20);
         plus->setObjectName(QStringLiteral("plus"));
         row->addWidget(plus);
     }
@@ -477,10 +478,10 @@ QWidget* EhrenamtDetailScreen::buildSignatureCard(QWidget* parent)
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 16, 16, 16);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(iconLabel(Symbol::Pen, kEhrenamtGreen, frame));
+    heading->addWidget(iconLabel(Symbol::Pen, ehrenamtGreen(), frame));
     heading->addWidget(boldLabel(QStringLiteral("Unterschrift"), frame), 1);
     if (!ownSignature_ && defaultSignature_)
-        heading->addWidget(smallLabel(QStringLiteral("Standard"), kEhrenamtGrey, frame, QStringLiteral("standardLabel")));
+        heading->addWidget(smallLabel(QStringLiteral("Standard"), ehrenamtGrey(), frame, QStringLiteral("standardLabel")));
     column->addLayout(heading);
 
     auto* preview = new SignaturePreview(effectiveSignature(), 60, frame);
@@ -488,7 +489,7 @@ QWidget* EhrenamtDetailScreen::buildSignatureCard(QWidget* parent)
     column->addWidget(preview);
 
     auto* buttons = new QHBoxLayout;
-    auto* change = new QPushButton(symbolIcon(Symbol::Edit, kEhrenamtGreen), QStringLiteral("Ändern"), frame);
+    auto* change = new QPushButton(symbolIcon(Symbol::Edit, ehrenamtGreen()), QStringLiteral("Ändern"), frame);
     change->setObjectName(QStringLiteral("changeSignature"));
     // Also where the keyboard goes from "Standard", which is gone once the standard is used.
     setFocusKey(change, QStringLiteral("signature"));
@@ -497,7 +498,7 @@ QWidget* EhrenamtDetailScreen::buildSignatureCard(QWidget* parent)
     connect(change, &QPushButton::clicked, this, &EhrenamtDetailScreen::changeSignature);
     buttons->addWidget(change);
     if (ownSignature_) {
-        auto* standard = new QPushButton(symbolIcon(Symbol::Restore, kEhrenamtGreen), QStringLiteral("Standard"), frame);
+        auto* standard = new QPushButton(symbolIcon(Symbol::Restore, ehrenamtGreen()), QStringLiteral("Standard"), frame);
         standard->setObjectName(QStringLiteral("useDefaultSignature"));
         setFocusKey(standard, QStringLiteral("signature"));
         standard->setProperty("variant", QStringLiteral("outlined"));

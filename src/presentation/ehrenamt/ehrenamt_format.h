@@ -13,11 +13,12 @@ QString germanMonthName(int month);
 // "März 2025".
 QString germanMonthYear(int month, int year);
 
-// The accent green and the warning colours of the volunteer screens.
-inline const QColor kEhrenamtGreen(0x01, 0x81, 0x33);
-inline const QColor kEhrenamtOrange(0xFB, 0x8C, 0x00);
-inline const QColor kEhrenamtRed(0xD3, 0x2F, 0x2F);
-inline const QColor kEhrenamtGrey(0x75, 0x75, 0x75);
+// The accent green and the warning colours of the volunteer screens, for texts and symbols in
+// the current theme.
+QColor ehrenamtGreen();
+QColor ehrenamtOrange();
+QColor ehrenamtRed();
+QColor ehrenamtGrey();
 
 // A confirmation whose yes button is red (deleting); true only on yes.
 QFuture<bool> askDestructive(QWidget* context, const QString& title, const QString& text, const QString& yesLabel);

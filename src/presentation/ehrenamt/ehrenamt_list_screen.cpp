@@ -1,5 +1,7 @@
 #include "presentation/ehrenamt/ehrenamt_list_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
@@ -30,17 +32,18 @@ namespace velun {
 
 namespace {
 
-QFrame* banner(const QString& name, Symbol symbol, const QColor& iconColor, const QString& background,
+QFrame* banner(const QString& name, Symbol symbol, const QColor& iconColor, const QColor& background,
                const QString& text, QWidget* parent)
 {
     auto* card = new QFrame(parent);
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border-radius: 12px; }").arg(name, background));
+    const QColor behind = AppTheme::current().tint(background);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border-radius: 12px; }").arg(name, behind.name()));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
     auto* icon = new QLabel(card);
-    icon->setPixmap(symbolIcon(symbol, iconColor).pixmap(24, 24));
+    icon->setPixmap(symbolIcon(symbol, AppTheme::current().ink(iconColor, behind)).pixmap(24, 24));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* label = new QLabel(text, card);
     label->setObjectName(QStringLiteral("text"));
@@ -124,22 +127,22 @@ void EhrenamtListScreen::rebuild()
     list->setSpacing(12);
 
     if (!warning.hasError() && warning.hasValue() && warning.value()) {
-        list->addWidget(banner(QStringLiteral("previousMonthBanner"), Symbol::Warning, kEhrenamtOrange,
-            QStringLiteral("#FFE0B2"),
+        list->addWidget(banner(QStringLiteral("previousMonthBanner"), Symbol::Warning, ehrenamtOrange(),
+            QColor(0xFFE0B2),
             QStringLiteral("Der Vormonat ist noch nicht abgeschlossen. Bitte prüfen und als fertig markieren."),
             content));
     }
     const int markerCount = !markers.hasError() && markers.hasValue() ? markers.value() : 0;
     if (markerCount > 0) {
-        list->addWidget(banner(QStringLiteral("markerBanner"), Symbol::Flag, kEhrenamtOrange,
-            QStringLiteral("#FFF8E1"),
+        list->addWidget(banner(QStringLiteral("markerBanner"), Symbol::Flag, ehrenamtOrange(),
+            QColor(0xFFF8E1),
             QStringLiteral("%1 %2 noch offene Marker (später ergänzen).")
                 .arg(markerCount)
                 .arg(markerCount == 1 ? QStringLiteral("Monat enthält") : QStringLiteral("Monate enthalten")),
             content));
     }
 
-    auto* other = new QPushButton(symbolIcon(Symbol::Calendar, kEhrenamtGreen), QStringLiteral("Anderen Monat anlegen"),
+    auto* other = new QPushButton(symbolIcon(Symbol::Calendar, ehrenamtGreen()), QStringLiteral("Anderen Monat anlegen"),
                                   content);
     other->setObjectName(QStringLiteral("otherMonth"));
     other->setProperty("variant", QStringLiteral("outlined"));
@@ -151,7 +154,7 @@ void EhrenamtListScreen::rebuild()
         auto* empty = new QLabel(QStringLiteral("Noch keine Monate erfasst.\nLege den aktuellen Monat an."), content);
         empty->setObjectName(QStringLiteral("emptyText"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: %1;").arg(kEhrenamtGrey.name()));
+        empty->setStyleSheet(QStringLiteral("color: %1;").arg(ehrenamtGrey().name()));
         list->addSpacing(32);
         list->addWidget(empty);
     } else {
@@ -185,9 +188,10 @@ QWidget* EhrenamtListScreen::buildCard(const EhrenamtDocumentData& record, QWidg
     badge->setObjectName(record.completed ? QStringLiteral("completedBadge") : QStringLiteral("openBadge"));
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
-    const QColor badgeColor = record.completed ? kEhrenamtGreen : kEhrenamtGrey;
-    badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 20px;")
-                             .arg(record.completed ? QStringLiteral("#C8E6C9") : QStringLiteral("#EEEEEE")));
+    const ThemeData& theme = AppTheme::current();
+    const QColor badgeBehind = theme.tint(QColor(record.completed ? 0xC8E6C9 : 0xEEEEEE));
+    const QColor badgeColor = theme.ink(record.completed ? ehrenamtGreen() : ehrenamtGrey(), badgeBehind);
+    badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 20px;").arg(badgeBehind.name()));
     badge->setPixmap(symbolIcon(record.completed ? Symbol::Check : Symbol::Note, badgeColor).pixmap(22, 22));
     row->addWidget(badge);
 
@@ -207,12 +211,12 @@ QWidget* EhrenamtListScreen::buildCard(const EhrenamtDocumentData& record, QWidg
     if (marked) {
         auto* flag = new QLabel(card);
         flag->setObjectName(QStringLiteral("flag"));
-        flag->setPixmap(symbolIcon(Symbol::Flag, kEhrenamtOrange).pixmap(22, 22));
+        flag->setPixmap(symbolIcon(Symbol::Flag, ehrenamtOrange()).pixmap(22, 22));
         row->addWidget(flag);
     }
     auto* remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("delete"));
-    remove->setIcon(symbolIcon(Symbol::Delete, kEhrenamtRed));
+    remove->setIcon(symbolIcon(Symbol::Delete, ehrenamtRed()));
     remove->setIconSize(QSize(24, 24));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Löschen"));

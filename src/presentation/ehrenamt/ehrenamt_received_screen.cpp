@@ -121,7 +121,7 @@ EhrenamtReceivedScreen::EhrenamtReceivedScreen(ProviderContainer& container, QWi
     error->setWordWrap(true);
     error_ = error;
     pages_->addWidget(error_);
-    empty_ = new EmptyState(symbolIcon(Symbol::Download, kEhrenamtGrey), QStringLiteral("Keine eingegangenen Anträge."),
+    empty_ = new EmptyState(symbolIcon(Symbol::Download, ehrenamtGrey()), QStringLiteral("Keine eingegangenen Anträge."),
         QStringLiteral("Über das Import-Symbol oben eine „Zur Prüfung\"-App-Datei (.json) importieren."), pages_);
     empty_->setObjectName(QStringLiteral("empty"));
     pages_->addWidget(empty_);
@@ -214,7 +214,7 @@ QWidget* EhrenamtReceivedScreen::buildCard(const EhrenamtReceivedData& row, QWid
     const bool checked = isChecked(row);
     auto* badge = new QLabel(card);
     badge->setObjectName(checked ? QStringLiteral("checkedBadge") : QStringLiteral("pendingBadge"));
-    badge->setPixmap(symbolIcon(checked ? Symbol::CheckCircle : Symbol::Warning, checked ? kEhrenamtGreen : kEhrenamtOrange)
+    badge->setPixmap(symbolIcon(checked ? Symbol::CheckCircle : Symbol::Warning, checked ? ehrenamtGreen() : ehrenamtOrange())
                          .pixmap(28, 28));
     line->addWidget(badge);
     const auto days = EhrenamtDay::decodeList(row.daysJson);
@@ -228,7 +228,7 @@ QWidget* EhrenamtReceivedScreen::buildCard(const EhrenamtReceivedData& row, QWid
     line->addLayout(texts, 1);
     auto* remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("delete"));
-    remove->setIcon(symbolIcon(Symbol::Delete, kEhrenamtRed));
+    remove->setIcon(symbolIcon(Symbol::Delete, ehrenamtRed()));
     remove->setIconSize(QSize(24, 24));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Löschen"));
@@ -419,7 +419,7 @@ void ReceivedDetailScreen::rebuild()
     QVBoxLayout* head = card(QStringLiteral("personCard"));
     auto* nameRow = new QHBoxLayout;
     auto* icon = new QLabel(content);
-    icon->setPixmap(symbolIcon(Symbol::Person, kEhrenamtGreen).pixmap(24, 24));
+    icon->setPixmap(symbolIcon(Symbol::Person, ehrenamtGreen()).pixmap(24, 24));
     nameRow->addWidget(icon);
     QLabel* applicant = plain(isolated(r.lastName) + QStringLiteral(", ") + isolated(r.firstName), content,
         QStringLiteral("name"), true);
@@ -429,7 +429,7 @@ void ReceivedDetailScreen::rebuild()
         QStringLiteral("applicant"));
     nameRow->addWidget(applicant, 1);
     chip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 2px 8px;")
-                            .arg(checked ? kEhrenamtGreen.name() : kEhrenamtOrange.name()));
+                            .arg(checked ? ehrenamtGreen().name() : ehrenamtOrange().name()));
     nameRow->addWidget(chip);
     head->addLayout(nameRow);
     // Texts from the file wrap rather than widen the page.
@@ -487,7 +487,7 @@ void ReceivedDetailScreen::rebuild()
         auto* circle = plain(QString::number(d.day), day);
         circle->setFixedSize(28, 28);
         circle->setAlignment(Qt::AlignCenter);
-        circle->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 14px;"));
+        circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(AppTheme::current().tint(QColor(0xE8F5E9)).name()));
         line->addWidget(circle);
         auto* texts = new QVBoxLayout;
         // Cut to the column, as on the volunteer's own month: a long reason never widens the page.
@@ -499,7 +499,7 @@ void ReceivedDetailScreen::rebuild()
         if (d.marker) {
             auto* flag = new QLabel(day);
             flag->setObjectName(QStringLiteral("flag"));
-            flag->setPixmap(symbolIcon(Symbol::Flag, kEhrenamtOrange).pixmap(20, 20));
+            flag->setPixmap(symbolIcon(Symbol::Flag, ehrenamtOrange()).pixmap(20, 20));
             line->addWidget(flag);
         }
         dayCard->addWidget(day);
@@ -528,7 +528,7 @@ void ReceivedDetailScreen::rebuild()
         list->addWidget(signButton);
     } else {
         auto* forwardButton = new QPushButton(
-            symbolIcon(Symbol::Share, kEhrenamtGreen), QStringLiteral("Weiterleiten (PDF / App-Datei)"), content);
+            symbolIcon(Symbol::Share, ehrenamtGreen()), QStringLiteral("Weiterleiten (PDF / App-Datei)"), content);
         forwardButton->setObjectName(QStringLiteral("forwardButton"));
         setFocusKey(forwardButton, QStringLiteral("forwardButton"));
         forwardButton->setProperty("variant", QStringLiteral("outlined"));

@@ -112,7 +112,7 @@ QLabel* smallPrint(const QString& text, QWidget* parent)
     QFont f = label->font();
     f.setPixelSize(12);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: #757575;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     return label;
 }
 

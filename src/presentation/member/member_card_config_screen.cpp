@@ -113,7 +113,7 @@ void MemberCardConfigScreen::onSettings()
     customPages_->addWidget(customLoading_);
     customError_ = centred(customPages_);
     customPages_->addWidget(customError_);
-    customEmpty_ = new EmptyState(symbolIcon(Symbol::Notes, QColor(0x9E, 0x9E, 0x9E)),
+    customEmpty_ = new EmptyState(symbolIcon(Symbol::Notes, AppTheme::current().mutedText),
         QStringLiteral("Noch keine eigenen Felder"), QStringLiteral("Tippe auf + um ein Feld hinzuzufügen"), customPages_);
     customPages_->addWidget(customEmpty_);
     listScroll_ = new QScrollArea(customPages_);
@@ -390,7 +390,7 @@ void MemberCardConfigScreen::confirmCustomFieldDelete(const CustomFieldDefinitio
         u'"' + definition.fieldName + QStringLiteral("\" und alle gespeicherten Werte werden unwiderruflich gelöscht."),
         QStringLiteral("Abbrechen"), QStringLiteral("Löschen"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->yesButton()->setStyleSheet(QStringLiteral("QPushButton { background-color: #E53935; color: white; }"));
+    dialog->yesButton()->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(AppTheme::current().tint(QColor(0xE53935)).name()));
     const qint64 id = definition.id;
     // The answer is handled here so that a failure leaves the question open.
     disconnect(dialog->yesButton(), nullptr, dialog, nullptr);

@@ -409,7 +409,7 @@ QWidget* MemberCardScreen::buildHeader(QWidget* parent) const
     card->setStyleSheet(QStringLiteral("#memberCardHeader { background-color: %1; border-radius: 12px; "
                                        "border: 2px solid transparent; }"
                                        "#memberCardHeader:focus { border-color: %2; }")
-                            .arg(mode() == u"lf" ? QStringLiteral("#E0F2F1") : QStringLiteral("#E8F5E9"),
+                            .arg(AppTheme::current().tint(QColor(mode() == u"lf" ? 0xE0F2F1 : 0xE8F5E9)).name(),
                                 modeColor(mode()).name()));
     // Whose card it is: a stop of the keyboard, where the card opens, read as one line.
     card->setFocusPolicy(Qt::StrongFocus);
@@ -437,12 +437,14 @@ QWidget* MemberCardScreen::buildWarning(QWidget* parent) const
 {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("outdatedWarning"));
-    box->setStyleSheet(
-        QStringLiteral("#outdatedWarning { background-color: #FFF3E0; border: 1px solid #FF9800; border-radius: 8px; }"));
+    const ThemeData& theme = AppTheme::current();
+    const QColor behind = theme.tint(QColor(0xFFF3E0));
+    box->setStyleSheet(QStringLiteral("#outdatedWarning { background-color: %1; border: 1px solid #FF9800; border-radius: 8px; }")
+                           .arg(behind.name()));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     auto* icon = new QLabel(box);
-    icon->setPixmap(symbolIcon(Symbol::Warning, QColor(0xE6, 0x51, 0x00)).pixmap(28, 28));
+    icon->setPixmap(symbolIcon(Symbol::Warning, theme.ink(QColor(0xE6, 0x51, 0x00), behind)).pixmap(28, 28));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     auto* title = plainLabel(QStringLiteral("Veraltete Daten"), box);
@@ -525,8 +527,9 @@ QWidget* MemberCardScreen::buildContactButtons(QWidget* parent)
     }
     if (member_.emailPrivate || member_.emailAih) {
         const QString address = member_.emailPrivate ? *member_.emailPrivate : *member_.emailAih;
-        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Mail, QColor(0x1E, 0x88, 0xE5)),
-            QStringLiteral("E-Mail"), [this, address] { openEmailDraft(this, address); }, QColor(0x1E, 0x88, 0xE5),
+        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Mail, AppTheme::current().ink(QColor(0x1E, 0x88, 0xE5))),
+            QStringLiteral("E-Mail"), [this, address] { openEmailDraft(this, address); },
+            AppTheme::current().ink(QColor(0x1E, 0x88, 0xE5)),
             line));
     }
     row->addStretch(1);
@@ -602,7 +605,8 @@ QWidget* MemberCardScreen::buildCustomFieldsSection(QWidget* parent)
 void MemberCardScreen::showCustomValue(MemberCardRow* row, QToolButton* edit, const QString& text)
 {
     row->setValue(text);
-    row->valueLabel()->setStyleSheet(text == u"—" ? QStringLiteral("color: #9E9E9E;") : QString());
+    row->valueLabel()->setStyleSheet(
+        text == u"—" ? QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()) : QString());
     // The value stands in a label outside the Tab order: the button says it.
     edit->setAccessibleName(QStringLiteral("%1: %2, bearbeiten")
                                 .arg(row->label(), text == u"—" ? QStringLiteral("kein Wert") : text));

@@ -139,7 +139,7 @@ public:
         // The line belongs to the radio, which is the control; a click on it lands here. To a
         // screen reader it is the radio's description alone: as its label too it was said twice.
         auto* small = plainLabel(detail, this);
-        small->setStyleSheet(u"color: #757575; font-size: 11px; margin-left: 24px;"_s);
+        small->setStyleSheet(u"color: %1; font-size: 11px; margin-left: 24px;"_s.arg(AppTheme::current().mutedText.name()));
         small->setCursor(Qt::PointingHandCursor);
         markDecorative(small);
         column->addWidget(small);
@@ -235,7 +235,7 @@ MemberExportScreen::MemberExportScreen(ProviderContainer& container, std::option
     roleColumn_->addWidget(roleTitle);
     auto* roleHint = plainLabel(u"Re-importierbare Zusatzblätter (volle Mitgliederdaten). Historie ausgenommen."_s, roleArea_);
     roleHint->setWordWrap(true);
-    roleHint->setStyleSheet(u"color: #757575; font-size: 11px;"_s);
+    roleHint->setStyleSheet(u"color: %1; font-size: 11px;"_s.arg(AppTheme::current().mutedText.name()));
     roleColumn_->addWidget(roleHint);
     for (Role r : {Role::board, Role::auditors, Role::strikeLeaders}) {
         auto* box = new LabeledCheckbox(QString(), false, [this, r](bool on) { setRole(r, on); }, true, false, roleArea_);
@@ -254,7 +254,7 @@ MemberExportScreen::MemberExportScreen(ProviderContainer& container, std::option
     columnsHead->addWidget(cardTitle(u"Spalten"_s, columnsCard));
     columnsHead->addStretch(1);
     chosenCount_ = plainLabel(QString(), columnsCard);
-    chosenCount_->setStyleSheet(u"color: #757575; font-size: 12px;"_s);
+    chosenCount_->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(AppTheme::current().mutedText.name()));
     columnsHead->addWidget(chosenCount_);
     columnsColumn->addLayout(columnsHead);
     for (const FieldGroup& g : fieldGroupDefs()) {
@@ -308,7 +308,7 @@ MemberExportScreen::MemberExportScreen(ProviderContainer& container, std::option
     bottomColumn->setContentsMargins(16, 10, 16, 14);
     bottomColumn->setSpacing(8);
     count_ = plainLabel(QString(), bottom);
-    count_->setStyleSheet(u"color: #757575; font-size: 13px;"_s);
+    count_->setStyleSheet(u"color: %1; font-size: 13px;"_s.arg(AppTheme::current().mutedText.name()));
     bottomColumn->addWidget(count_);
     exportButton_ = new QPushButton(bottom);
     exportButton_->setMinimumHeight(44);

@@ -715,7 +715,7 @@ void MemberListScreen::rebuild()
         }
         // One hint for the screen's life: it says only what changed.
         if (!empty_) {
-            empty_ = new EmptyState(symbolIcon(Symbol::People, Qt::gray), title, subtitle, pages_);
+            empty_ = new EmptyState(symbolIcon(Symbol::People, AppTheme::current().mutedText), title, subtitle, pages_);
             pages_->addWidget(empty_);
         } else {
             empty_->setTexts(title, subtitle);

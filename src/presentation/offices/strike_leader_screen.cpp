@@ -1,5 +1,7 @@
 #include "presentation/offices/strike_leader_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/empty_state.h"
@@ -45,7 +47,7 @@ void StrikeLeaderScreen::rebuild()
     }
     const QList<StrikeLeaderWithDetails>& entries = list.value();
     if (entries.isEmpty()) {
-        showMessage(new EmptyState(symbolIcon(Symbol::People, QColor(0x9E, 0x9E, 0x9E)),
+        showMessage(new EmptyState(symbolIcon(Symbol::People, AppTheme::current().mutedText),
             QStringLiteral("Keine Streikleiter vorhanden"),
             QStringLiteral("Tippen Sie auf + um einen Streikleiter hinzuzufügen")));
         return;

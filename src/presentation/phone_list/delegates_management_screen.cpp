@@ -1,6 +1,7 @@
 #include "presentation/phone_list/delegates_management_screen.h"
 
 #include "core/access/accessible_interfaces.h"
+#include "core/theme/app_theme.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
@@ -49,7 +50,7 @@ DelegatesManagementScreen::DelegatesManagementScreen(ProviderContainer& containe
     loading_ = addLoadingPage(body_);
     error_ = addErrorPage(body_);
 
-    empty_ = new EmptyState(symbolIcon(Symbol::People, Qt::gray), QStringLiteral("Noch keine Delegierten angelegt"),
+    empty_ = new EmptyState(symbolIcon(Symbol::People, AppTheme::current().mutedText), QStringLiteral("Noch keine Delegierten angelegt"),
                             QStringLiteral("Tippe auf + um einen Delegierten hinzuzufügen"), body_);
     body_->addWidget(empty_);
 
@@ -195,7 +196,7 @@ QWidget* DelegatesManagementScreen::makeRow(const DelegateData& d, int count, QW
         auto* notes = new QLabel(row);
         notes->setObjectName(QStringLiteral("notes"));
         notes->setTextFormat(Qt::PlainText);
-        notes->setStyleSheet(QStringLiteral("color: #757575;"));
+        notes->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
         QString oneLine = *d.notes;
         oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
         notes->setText(notes->fontMetrics().elidedText(oneLine, Qt::ElideRight, 420));
@@ -281,7 +282,7 @@ ConfirmDialog* DelegatesManagementScreen::confirmDelete(const DelegateData& dele
                                      QStringLiteral("Abbrechen"), QStringLiteral("Löschen"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->yesButton()->setProperty("variant", QStringLiteral("text"));
-    dialog->yesButton()->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; }"));
+    dialog->yesButton()->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::current().ink(QColor(0xE53935)).name()));
     // The dialog stays open until the store has done the deletion.
     disconnect(dialog->yesButton(), &QPushButton::clicked, dialog, nullptr);
     const qint64 id = delegate.id;

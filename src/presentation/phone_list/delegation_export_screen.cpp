@@ -1,5 +1,7 @@
 #include "presentation/phone_list/delegation_export_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/state/providers.h"
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
@@ -47,7 +49,7 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
     f.setBold(true);
     f.setPointSizeF(15 * 0.75);
     label->setFont(f);
-    label->setStyleSheet(u"color: #00796B; padding-top: 12px;"_s);
+    label->setStyleSheet(u"color: %1; padding-top: 12px;"_s.arg(AppTheme::current().ink(QColor(0x00796B)).name()));
     return label;
 }
 
@@ -125,7 +127,7 @@ QCheckBox* checkRow(const QString& title, const QString& subtitle, QVBoxLayout* 
     texts->addWidget(titleLabel);
     auto* sub = plainLabel(subtitle, row);
     sub->setObjectName(u"subtitle"_s);
-    sub->setStyleSheet(u"color: #757575;"_s);
+    sub->setStyleSheet(u"color: %1;"_s.arg(AppTheme::current().mutedText.name()));
     sub->setMinimumWidth(0);
     sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sub->setVisible(!subtitle.isEmpty());
@@ -181,7 +183,7 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
     empty_ = new QWidget(body_);
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new EmptyState(symbolIcon(Symbol::People, Qt::gray), u"Keine Delegierten vorhanden."_s, {}, empty_));
+    emptyColumn->addWidget(new EmptyState(symbolIcon(Symbol::People, AppTheme::current().mutedText), u"Keine Delegierten vorhanden."_s, {}, empty_));
     back_ = new QPushButton(u"Zurück"_s, empty_);
     back_->setProperty("variant", u"text"_s);
     connect(back_, &QPushButton::clicked, this, [this] {
@@ -257,7 +259,7 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
     QFont small = note_->font();
     small.setPointSizeF(12 * 0.75);
     note_->setFont(small);
-    note_->setStyleSheet(u"color: #757575;"_s);
+    note_->setStyleSheet(u"color: %1;"_s.arg(AppTheme::current().mutedText.name()));
     formColumn->addWidget(note_);
 
     export_ = new QPushButton(form_);

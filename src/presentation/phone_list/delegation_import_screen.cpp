@@ -1,5 +1,7 @@
 #include "presentation/phone_list/delegation_import_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/access/accessible_interfaces.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
@@ -226,12 +228,12 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
         welcome_);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(u"color: #757575;"_s);
+    hint->setStyleSheet(u"color: %1;"_s.arg(AppTheme::current().mutedText.name()));
     welcomeColumn->addWidget(hint);
     welcomeOpen_ = new QPushButton(symbolIcon(Symbol::Folder, Qt::white), u"Datei öffnen"_s, welcome_);
     welcomeOpen_->setObjectName(u"open"_s);
     welcomeOpen_->setStyleSheet(
-        u"QPushButton { background: #00796B; color: white; border: none; border-radius: 8px; padding: 10px 20px; }"_s);
+        u"QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 10px 20px; }"_s.arg(AppTheme::current().tint(QColor(0x00796B)).name()));
     connect(welcomeOpen_, &QPushButton::clicked, this, [this] { pickFile(); });
     welcomeColumn->addWidget(welcomeOpen_, 0, Qt::AlignHCenter);
     welcomeColumn->addStretch(2);
@@ -243,7 +245,7 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     listColumn->setSpacing(0);
     auto* header = new QFrame(listPage_);
     header->setObjectName(u"header"_s);
-    header->setStyleSheet(u"QFrame#header { background: #E0F2F1; }"_s);
+    header->setStyleSheet(u"QFrame#header { background: %1; }"_s.arg(AppTheme::current().tint(QColor(0xE0F2F1)).name()));
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(16, 10, 16, 10);
     from_ = new QLabel(header);
@@ -253,7 +255,7 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
         QFont f = l->font();
         f.setPointSizeF(12 * 0.75);
         l->setFont(f);
-        l->setStyleSheet(u"color: #00796B;"_s);
+        l->setStyleSheet(u"color: %1;"_s.arg(AppTheme::current().ink(QColor(0x00796B)).name()));
         headerColumn->addWidget(l);
     }
     auto* chips = new QHBoxLayout;
@@ -276,7 +278,7 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     search_->setObjectName(u"search"_s);
     search_->setPlaceholderText(u"Name oder OG suchen..."_s);
     search_->setAccessibleName(u"Name oder OG suchen"_s);
-    addLeadingIcon(search_, symbolIcon(Symbol::Search, Qt::gray), QStringLiteral("Suche"));
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, AppTheme::current().mutedText), QStringLiteral("Suche"));
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 8, 12, 4);
     searchRow->addWidget(search_);

@@ -1,5 +1,7 @@
 #include "presentation/phone_list/phone_list_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/utils/isolated_text.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
@@ -138,18 +140,18 @@ PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
     assignAction_ = menu_->addAction(QString());
     connect(assignAction_, &QAction::triggered, this, [this] { setAssignMode(!state_.assignMode); });
     menu_->addSeparator();
-    QAction* manage = menu_->addAction(symbolIcon(Symbol::People, Qt::darkGray), QStringLiteral("Delegierte verwalten"));
+    QAction* manage = menu_->addAction(symbolIcon(Symbol::People, AppTheme::current().mutedText), QStringLiteral("Delegierte verwalten"));
     connect(manage, &QAction::triggered, this, [this] {
         if (auto* nav = Navigator::of(this))
             nav->push(new DelegatesManagementScreen(container_));
     });
-    QAction* exportAction = menu_->addAction(symbolIcon(Symbol::Upload, Qt::darkGray), QStringLiteral("Delegation exportieren"));
+    QAction* exportAction = menu_->addAction(symbolIcon(Symbol::Upload, AppTheme::current().mutedText), QStringLiteral("Delegation exportieren"));
     exportAction->setObjectName(QStringLiteral("delegationExport"));
     connect(exportAction, &QAction::triggered, this, [this] {
         if (auto* nav = Navigator::of(this))
             nav->push(new DelegationExportScreen(container_));
     });
-    QAction* importAction = menu_->addAction(symbolIcon(Symbol::Download, Qt::darkGray), QStringLiteral("Delegation importieren"));
+    QAction* importAction = menu_->addAction(symbolIcon(Symbol::Download, AppTheme::current().mutedText), QStringLiteral("Delegation importieren"));
     importAction->setObjectName(QStringLiteral("delegationImport"));
     connect(importAction, &QAction::triggered, this, [this] {
         if (auto* nav = Navigator::of(this))
@@ -270,7 +272,7 @@ PhoneListScreen::PhoneListScreen(ProviderContainer& container, QWidget* parent)
     noMembers_ = new QLabel(QStringLiteral("Keine Mitglieder gefunden"), listPages_);
     noMembers_->setObjectName(QStringLiteral("noMembers"));
     noMembers_->setAlignment(Qt::AlignCenter);
-    noMembers_->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    noMembers_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     listPages_->addWidget(noMembers_);
     contentColumn->addWidget(listPages_, 1);
     body_->addWidget(content_);
@@ -328,7 +330,7 @@ void PhoneListScreen::buildFilterArea(QWidget* parent)
     search_->setPlaceholderText(QStringLiteral("Name suchen..."));
     search_->setAccessibleName(QStringLiteral("Name suchen"));
     search_->setClearButtonEnabled(true);
-    addLeadingIcon(search_, symbolIcon(Symbol::Search, Qt::gray), QStringLiteral("Suche"));
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, AppTheme::current().mutedText), QStringLiteral("Suche"));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         state_.search = text;
         refreshFilterArea();
@@ -774,7 +776,7 @@ void PhoneListScreen::refreshAssignHint()
     deselect_->setVisible(!none);
     if (none) {
         hint_->setText(QStringLiteral("Antippen zum Auswählen · Lang drücken & ziehen"));
-        hint_->setStyleSheet(QStringLiteral("color: #FFA000; font-style: italic; font-size: 11px;"));
+        hint_->setStyleSheet(QStringLiteral("color: %1; font-style: italic; font-size: 11px;").arg(AppTheme::current().ink(QColor(0xFFA000)).name()));
     } else {
         hintIcon_->setPixmap(symbolIcon(Symbol::CheckCircle, accent()).pixmap(18, 18));
         hint_->setText(QString::number(selection_.size())
@@ -1013,7 +1015,7 @@ ConfirmDialog* PhoneListScreen::showResetDialog()
                                      QStringLiteral("Abbrechen"), QStringLiteral("Zurücksetzen"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->yesButton()->setProperty("variant", QStringLiteral("text"));
-    dialog->yesButton()->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; }"));
+    dialog->yesButton()->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::current().ink(QColor(0xE53935)).name()));
     disconnect(dialog->yesButton(), &QPushButton::clicked, dialog, nullptr);
     connect(dialog->yesButton(), &QPushButton::clicked, this, [this, dialog] { resetList(dialog); });
     dialog->open();

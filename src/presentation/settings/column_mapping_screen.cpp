@@ -187,7 +187,7 @@ void ColumnMappingScreen::showLoaded()
 
     auto* info = new QFrame(content);
     info->setObjectName(QStringLiteral("infoCard"));
-    info->setStyleSheet(QStringLiteral("QFrame#infoCard { background-color: #E3F2FD; border-radius: 12px; }"));
+    info->setStyleSheet(QStringLiteral("QFrame#infoCard { background-color: %1; border-radius: 12px; }").arg(AppTheme::current().tint(QColor(0xE3F2FD)).name()));
     auto* infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(16, 16, 16, 16);
     infoRow->setSpacing(12);
@@ -200,7 +200,7 @@ void ColumnMappingScreen::showLoaded()
                                 info);
     infoText->setTextFormat(Qt::PlainText);
     infoText->setWordWrap(true);
-    infoText->setStyleSheet(QStringLiteral("color: #0D47A1;"));
+    infoText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().ink(QColor(0x0D47A1)).name()));
     infoRow->addWidget(infoText, 1);
     list_->addWidget(info);
 

@@ -64,8 +64,15 @@ namespace {
 
 const QColor kOgAccent(0x01, 0x81, 0x33);
 const QColor kLfAccent(0x00, 0x79, 0x6B);
-const QColor kGrey(0x75, 0x75, 0x75);
-const QColor kOrange(0xFF, 0x98, 0x00);
+QColor grey()
+{
+    return AppTheme::current().mutedText;
+}
+
+QColor orange()
+{
+    return AppTheme::current().ink(QColor(0xFF, 0x98, 0x00));
+}
 
 // The eleven message templates besides the signature, by column.
 const char* const kTemplateColumns[] = {
@@ -137,7 +144,7 @@ QLabel* note(const QString& text, QWidget* parent, int pixelSize = 14)
 QLabel* hint(const QString& text, QWidget* parent)
 {
     auto* label = note(text, parent, 12);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(grey().name()));
     return label;
 }
 
@@ -195,7 +202,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
     column->addWidget(scroll_, 1);
 
     lf_ = container_.read(activeViewProvider) == QLatin1String("lf");
-    accent_ = lf_ ? kLfAccent : kOgAccent;
+    accent_ = AppTheme::current().ink(lf_ ? kLfAccent : kOgAccent);
     build();
     applyMode();
     container_.listen(activeViewProvider, this, [this] {
@@ -203,7 +210,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
         if (lf == lf_)
             return;
         lf_ = lf;
-        accent_ = lf ? kLfAccent : kOgAccent;
+        accent_ = AppTheme::current().ink(lf ? kLfAccent : kOgAccent);
         // The sections take the mode's colour and menus when built; the held values stay.
         build();
         applyMode();
@@ -463,7 +470,7 @@ QWidget* SettingsScreen::buildJubilee(QWidget* parent)
         heading->setFont(bold);
         header->addWidget(heading, 1);
         clear = new QToolButton(frame);
-        clear->setIcon(symbolIcon(Symbol::Close, kGrey));
+        clear->setIcon(symbolIcon(Symbol::Close, grey()));
         clear->setToolTip(QStringLiteral("Entfernen"));
         clear->setAccessibleName(QStringLiteral("Entfernen"));
         clear->setAutoRaise(true);
@@ -617,7 +624,7 @@ void SettingsScreen::updateSubtitles()
         const bool active = form_.jubileeCustomYear || form_.jubileeShowAllFromYear;
         s->setSubtitle(active ? QStringLiteral("Zusätzliche Einstellungen aktiv")
                               : QStringLiteral("Standard: 25, 40, 50, ab 60 alle 5 Jahre"));
-        s->subtitleLabel()->setStyleSheet(QStringLiteral("color: %1;").arg((active ? accent_ : kGrey).name()));
+        s->subtitleLabel()->setStyleSheet(QStringLiteral("color: %1;").arg((active ? accent_ : grey()).name()));
     }
     if (auto* s = sections_.value(QStringLiteral("Modi-Auswahl")))
         s->setSubtitle(modeLabel(enabledModes_));
@@ -630,12 +637,12 @@ void SettingsScreen::updateJubileeStatus()
     const auto& custom = form_.jubileeCustomYear;
     customYearStatus_->setText(custom ? QStringLiteral("Mitglieder mit %1 Jahren werden angezeigt").arg(*custom)
                                       : QStringLiteral("Nicht aktiv"));
-    customYearStatus_->setStyleSheet(QStringLiteral("color: %1;").arg((custom ? accent_ : kGrey).name()));
+    customYearStatus_->setStyleSheet(QStringLiteral("color: %1;").arg((custom ? accent_ : grey()).name()));
     customYearClear_->setVisible(custom.has_value());
     const auto& from = form_.jubileeShowAllFromYear;
     showAllStatus_->setText(from ? QStringLiteral("Alle ab %1 Jahren (jährlich)").arg(*from)
                                  : QStringLiteral("Nicht aktiv"));
-    showAllStatus_->setStyleSheet(QStringLiteral("color: %1;").arg((from ? kOrange : kGrey).name()));
+    showAllStatus_->setStyleSheet(QStringLiteral("color: %1;").arg((from ? orange() : grey()).name()));
     showAllClear_->setVisible(from.has_value());
     jubileeReset_->setVisible(custom || from);
 }
@@ -998,8 +1005,10 @@ QWidget* SettingsScreen::buildBackup(QWidget* parent)
                                      "wie damit umgegangen werden soll."),
                       body, 12);
     info->setObjectName(QStringLiteral("backupInfo"));
-    info->setStyleSheet(QStringLiteral("QLabel#backupInfo { background: #E3F2FD; border: 1px solid #90CAF9; "
-                                       "border-radius: 8px; padding: 8px; color: #0D47A1; }"));
+    const QColor infoBehind = AppTheme::current().tint(QColor(0xE3F2FD));
+    info->setStyleSheet(QStringLiteral("QLabel#backupInfo { background: %1; border: 1px solid #90CAF9; "
+                                       "border-radius: 8px; padding: 8px; color: %2; }")
+                            .arg(infoBehind.name(), AppTheme::current().ink(QColor(0x0D47A1), infoBehind).name()));
     rows->addWidget(info);
     return section;
 }
@@ -1149,14 +1158,16 @@ void SettingsScreen::importSucceeded()
 
 QWidget* SettingsScreen::buildFactoryReset(QWidget* parent)
 {
-    const QColor red(0xD3, 0x2F, 0x2F);
-    auto* section = addSection(parent, symbolIcon(Symbol::Restore, red), QStringLiteral("Werkseinstellungen"),
+    const ThemeData& theme = AppTheme::current();
+    const QColor behind = theme.tint(QColor(0xFFEBEE));
+    const QColor red = theme.ink(QColor(0xD3, 0x2F, 0x2F), behind);
+    auto* section = addSection(parent, symbolIcon(Symbol::Restore, theme.ink(red)), QStringLiteral("Werkseinstellungen"),
                                QStringLiteral("App zurücksetzen"));
-    section->titleLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+    section->titleLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink(red).name()));
     QWidget* body = section->body();
     auto* card = new QFrame(body);
     card->setObjectName(QStringLiteral("factoryResetCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#factoryResetCard { background: #FFEBEE; border-radius: 12px; }"));
+    card->setStyleSheet(QStringLiteral("QFrame#factoryResetCard { background: %1; border-radius: 12px; }").arg(behind.name()));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);
     auto* heading = new QHBoxLayout;

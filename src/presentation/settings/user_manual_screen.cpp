@@ -1,5 +1,7 @@
 #include "presentation/settings/user_manual_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
 #include "core/widgets/app_bar.h"
@@ -114,7 +116,7 @@ void UserManualScreen::rebuild()
     QFont small = version->font();
     small.setPixelSize(12);
     version->setFont(small);
-    version->setStyleSheet(QStringLiteral("color: #757575;"));
+    version->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     list->addWidget(version);
     list->addSpacing(16);
     list->addStretch(1);

@@ -1,5 +1,7 @@
 #include "presentation/statistics/statistics_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
@@ -52,7 +54,11 @@ namespace velun {
 namespace {
 
 const QColor indigo(0x39, 0x49, 0xAB);
-const QColor grey(0, 0, 0, 138);
+// Black at 54 %, as the light design has it.
+QColor grey()
+{
+    return AppTheme::current().ink(QColor(0, 0, 0, 138));
+}
 
 enum Page { LoadingPage, MessagePage, ChartPage };
 enum BucketPage { BucketLoading, BucketError, BucketField };
@@ -146,9 +152,9 @@ StatisticsScreen::StatisticsScreen(ProviderContainer& container, QWidget* parent
     menuAction_->setCursor(Qt::PointingHandCursor);
     menuAction_->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     auto* menu = new QMenu(menuAction_);
-    QAction* backfill = menu->addAction(symbolIcon(Symbol::Upload, grey), u"Alte Liste nachtragen"_s);
+    QAction* backfill = menu->addAction(symbolIcon(Symbol::Upload, grey()), u"Alte Liste nachtragen"_s);
     backfill->setData(u"backfill"_s);
-    QAction* remove = menu->addAction(symbolIcon(Symbol::Delete, grey), u"Alte Statistikdaten löschen"_s);
+    QAction* remove = menu->addAction(symbolIcon(Symbol::Delete, grey()), u"Alte Statistikdaten löschen"_s);
     remove->setData(u"delete"_s);
     menuAction_->setMenu(menu);
     bar_->addActionWidget(valuesAction_);
@@ -168,14 +174,14 @@ StatisticsScreen::StatisticsScreen(ProviderContainer& container, QWidget* parent
     rangeButton_->setAutoRaise(true);
     rangeButton_->setCursor(Qt::PointingHandCursor);
     clearRange_ = new QToolButton(controls);
-    clearRange_->setIcon(symbolIcon(Symbol::Close, grey));
+    clearRange_->setIcon(symbolIcon(Symbol::Close, grey()));
     clearRange_->setIconSize(QSize(16, 16));
     clearRange_->setAutoRaise(true);
     clearRange_->setToolTip(u"Zeitraum zurücksetzen"_s);
     auto* dimensionBox = new QVBoxLayout;
     dimensionBox->setSpacing(2);
     auto* dimensionLabel = new QLabel(u"Auswertung"_s, controls);
-    dimensionLabel->setStyleSheet(u"color: rgba(0,0,0,153); font-size: 11px;"_s);
+    dimensionLabel->setStyleSheet(u"color: %1; font-size: 11px;"_s.arg(AppTheme::current().ink(QColor(0, 0, 0, 153)).name()));
     dimension_ = new QComboBox(controls);
     dimension_->setObjectName(u"statDimensionField"_s);
     dimensionLabel->setBuddy(dimension_);
@@ -205,7 +211,7 @@ StatisticsScreen::StatisticsScreen(ProviderContainer& container, QWidget* parent
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(u"color: #E0E0E0;"_s);
+    divider->setStyleSheet(u"color: %1;"_s.arg(AppTheme::current().dividerColor.name()));
     column->addWidget(divider);
 
     pages_ = new QStackedWidget(this);
@@ -219,7 +225,7 @@ StatisticsScreen::StatisticsScreen(ProviderContainer& container, QWidget* parent
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setMargin(32);
-    message_->setStyleSheet(u"color: #757575;"_s);
+    message_->setStyleSheet(u"color: %1;"_s.arg(AppTheme::current().mutedText.name()));
     pages_->addWidget(message_);
     scroll_ = new QScrollArea(pages_);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -314,7 +320,7 @@ void StatisticsScreen::rebuildControls()
         dimension_->setCurrentIndex(index);
 
     const std::optional<StatDateRange> range = container_.read(statDateRangeProvider);
-    rangeButton_->setIcon(symbolIcon(Symbol::Calendar, range ? indigo : grey));
+    rangeButton_->setIcon(symbolIcon(Symbol::Calendar, range ? AppTheme::current().ink(indigo) : grey()));
     rangeButton_->setToolTip(range ? u"Zeitraum: "_s + monthText(range->start) + u" – "_s + monthText(range->end)
                                    : u"Zeitraum wählen (aktuell: Alle)"_s);
     clearRange_->setVisible(range.has_value());

@@ -10,6 +10,7 @@
 #include "core/widgets/symbol_icon.h"
 
 #include <QAccessibleActionInterface>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -208,4 +209,41 @@ TEST(DialogPlacement, FrameMarginsNeverNegative)
     };
     for (const Case& c : cases)
         EXPECT_EQ(frameMargins(c.frame, inner), c.margins) << c.frame.x() << "," << c.frame.y();
+}
+
+// At a scale factor of 2 the tinted symbols of a section heading and of an empty state keep
+// their size in the layout (the factor is read at start: the check runs in a program of its own).
+TEST(DialogSection, SymbolsKeepTheirSizeAtScaleFactorTwo)
+{
+    const char* self = "DialogSection.SymbolsKeepTheirSizeAtScaleFactorTwo";
+    if (qgetenv("QT_SCALE_FACTOR") != "2") {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + QLatin1String(self) });
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[       OK ]"))) << output.toStdString();
+        return;
+    }
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* section = new DialogSection("Vorlagen", symbolIcon(Symbol::Folder, Qt::gray), {}, &window);
+    auto* empty = new EmptyState(symbolIcon(Symbol::People, Qt::gray), "Leer", "Nichts da", &window);
+    column->addWidget(section);
+    column->addWidget(empty);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto symbolSize = [](QWidget* in) {
+        for (QLabel* l : in->findChildren<QLabel*>())
+            if (!l->pixmap().isNull())
+                return l->pixmap().deviceIndependentSize();
+        return QSizeF();
+    };
+    EXPECT_EQ(symbolSize(section), QSizeF(20, 20));
+    EXPECT_EQ(symbolSize(empty), QSizeF(80, 80));
 }

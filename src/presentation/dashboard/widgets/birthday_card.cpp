@@ -1,5 +1,7 @@
 #include "presentation/dashboard/widgets/birthday_card.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/utils/isolated_text.h"
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
@@ -35,7 +37,7 @@ QLabel* plain(const QString& text, QWidget* parent)
 QToolButton* headerButton(const QColor& color, const QString& tip, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
-    b->setIcon(symbolIcon(Symbol::Calendar, color));
+    b->setIcon(symbolIcon(Symbol::Calendar, AppTheme::current().ink(color)));
     b->setIconSize(QSize(22, 22));
     b->setAutoRaise(true);
     b->setToolTip(tip);
@@ -46,7 +48,7 @@ void addEmptyText(QVBoxLayout* column, const QString& text, QWidget* owner)
 {
     auto* none = plain(text, owner);
     none->setAlignment(Qt::AlignCenter);
-    none->setStyleSheet(QStringLiteral("color: grey;"));
+    none->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     column->addWidget(none);
 }
 
@@ -74,7 +76,7 @@ QVBoxLayout* cardFrame(QFrame* card, const QString& title, const QColor& accent,
     auto* header = new QHBoxLayout;
     if (withIcon) {
         auto* icon = new QLabel(card);
-        icon->setPixmap(dashboardIcon(DashboardIcon::Cake, accent).pixmap(28, 28));
+        icon->setPixmap(dashboardIcon(DashboardIcon::Cake, AppTheme::current().ink(accent)).pixmap(28, 28));
         header->addWidget(icon);
     }
     auto* heading = plain(title, card);

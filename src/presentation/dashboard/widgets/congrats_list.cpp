@@ -1,5 +1,7 @@
 #include "presentation/dashboard/widgets/congrats_list.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,7 +74,7 @@ QVariant CongratsListModel::data(const QModelIndex& index, int role) const
 CongratsListDelegate::CongratsListDelegate(const CongratsListModel* model, QColor accent, QObject* parent)
     : QStyledItemDelegate(parent)
     , model_(model)
-    , accent_(std::move(accent))
+    , accent_(AppTheme::current().ink(accent))
 {
 }
 
@@ -106,8 +108,9 @@ void CongratsListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         return;
     }
     const QRect card = option.rect.adjusted(2, 2, -2, -2);
-    p->setPen(QColor(0xE0E0E0));
-    p->setBrush(option.state & QStyle::State_MouseOver ? QColor(0xF5F5F5) : QColor(Qt::white));
+    const ThemeData& theme = AppTheme::current();
+    p->setPen(theme.dividerColor);
+    p->setBrush(theme.tint(option.state & QStyle::State_MouseOver ? QColor(0xF5F5F5) : QColor(Qt::white)));
     p->drawRoundedRect(card, 10, 10);
     int y = option.rect.top() + margin;
     for (const auto& line : e.lines) {
@@ -115,7 +118,7 @@ void CongratsListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         const int h = QFontMetrics(f).height();
         p->setFont(f);
         p->setPen(line.style == CongratsEntry::LineStyle::Accent ? accent_
-                : line.style == CongratsEntry::LineStyle::Small ? QColor(Qt::gray)
+                : line.style == CongratsEntry::LineStyle::Small ? theme.mutedText
                                                                  : option.palette.color(QPalette::Text));
         const QRect r(option.rect.left() + margin, y, option.rect.width() - 2 * margin, h);
         p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -1,5 +1,7 @@
 #include "presentation/dashboard/widgets/congrats_period.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/utils/future_utils.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
@@ -17,7 +19,7 @@ namespace velun {
 QPushButton* congratsDateButton(const QString& label, QWidget* parent, QVBoxLayout* into)
 {
     auto* caption = new QLabel(label, parent);
-    caption->setStyleSheet(QStringLiteral("color: #616161;"));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().ink(QColor(0x616161)).name()));
     into->addWidget(caption);
     // The button's name carries the caption and the day, so the caption is no buddy: a screen
     // reader would speak it once as the label and once more in the name ("Von Von: …").

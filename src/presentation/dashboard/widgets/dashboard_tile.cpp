@@ -1,5 +1,7 @@
 #include "presentation/dashboard/widgets/dashboard_tile.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -26,7 +28,10 @@ DashboardTile::DashboardTile(
     QColor tint = accent;
     tint.setAlphaF(0.12);
     box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint.name(QColor::HexArgb)));
-    box->setPixmap(dashboardIcon(icon, accent).pixmap(24, 24));
+    const ThemeData& theme = AppTheme::current();
+    // Symbol and count stand on the accent's faint tint over the tile.
+    const QColor onTint = theme.ink(accent, AppTheme::blend(theme.surface, tint));
+    box->setPixmap(dashboardIcon(icon, onTint).pixmap(24, 24));
     box->setAlignment(Qt::AlignCenter);
     row->addWidget(box);
 
@@ -39,7 +44,7 @@ DashboardTile::DashboardTile(
     row->addWidget(label_, 1);
 
     warning_ = new QLabel(this);
-    warning_->setPixmap(dashboardIcon(DashboardIcon::Warning, QColor(0xFF9800)).pixmap(20, 20));
+    warning_->setPixmap(dashboardIcon(DashboardIcon::Warning, theme.ink(QColor(0xFF9800))).pixmap(20, 20));
     warning_->hide();
     row->addWidget(warning_);
 
@@ -49,12 +54,12 @@ DashboardTile::DashboardTile(
     pill_->setMinimumWidth(32);
     pill_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px; "
                                         "font-weight: bold;")
-                             .arg(tint.name(QColor::HexArgb), accent.name()));
+                             .arg(tint.name(QColor::HexArgb), onTint.name()));
     pill_->hide();
     row->addWidget(pill_);
 
     auto* chevron = new QLabel(this);
-    chevron->setPixmap(dashboardIcon(DashboardIcon::Chevron, palette().color(QPalette::Mid)).pixmap(20, 20));
+    chevron->setPixmap(dashboardIcon(DashboardIcon::Chevron, theme.mutedText).pixmap(20, 20));
     row->addWidget(chevron);
     // Named by its shown labels: the label, and the count beside it once there is one.
     toldName_ = spokenText();

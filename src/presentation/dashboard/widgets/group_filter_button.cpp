@@ -1,5 +1,7 @@
 #include "presentation/dashboard/widgets/group_filter_button.h"
 
+#include "core/theme/app_theme.h"
+
 #include "presentation/member/widgets/member_symbols.h"
 
 #include <QMenu>
@@ -78,7 +80,7 @@ QMenu* GroupFilterButton::buildMenu()
         const bool chosen = key == shown_;
         // The chosen entry in the accent colour and bold, the others grey.
         QAction* a = menu->addAction(
-            groupFilterIcon(key, chosen ? color_ : QColor(0x75, 0x75, 0x75)), groupFilterLabel(key));
+            groupFilterIcon(key, chosen ? color_ : AppTheme::current().mutedText), groupFilterLabel(key));
         a->setData(key);
         a->setCheckable(true);
         a->setChecked(chosen);

@@ -1,5 +1,7 @@
 #include "presentation/dashboard/widgets/side_menu.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"
@@ -75,7 +77,7 @@ public:
         } else if (badge.dot) {
             badge_->setText(QString());
             badge_->setFixedSize(8, 8);
-            badge_->setStyleSheet(QStringLiteral("QLabel#menuBadge { background: #FF9800; border-radius: 4px; }"));
+            badge_->setStyleSheet(QStringLiteral("QLabel#menuBadge { background: %1; border-radius: 4px; }").arg(AppTheme::current().tint(QColor(0xFF9800)).name()));
         }
         badge_->setVisible(badge.count > 0 || badge.dot);
     }
@@ -230,6 +232,8 @@ void SideMenu::rebuild()
     const QString mode = container_.read(activeViewProvider);
     const bool lf = mode == u"lf";
     const QColor accent = modeAccent(mode);
+    // The accent as a text or symbol on the menu's own background.
+    const QColor accentInk = AppTheme::current().ink(accent);
     const AsyncValue<SettingsData> settingsValue = container_.read(settingsProvider);
     const SettingsData* settings = settingsValue.hasData() ? &settingsValue.value() : nullptr;
     const DrawerLayout layout = container_.read(drawerLayoutProvider);
@@ -333,13 +337,13 @@ void SideMenu::rebuild()
         switchRow->setContentsMargins(16, 12, 16, 4);
         switchRow->setSpacing(0);
         auto segment = [&](const QString& label, DashboardIcon icon, const QString& value) {
-            auto* b = new QPushButton(dashboardIcon(icon, value == mode ? QColor(Qt::white) : accent), label, body_);
+            auto* b = new QPushButton(dashboardIcon(icon, value == mode ? QColor(Qt::white) : accentInk), label, body_);
             b->setCheckable(true);
             b->setChecked(value == mode);
             b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px; color: %1; "
                                             "background: transparent; border-radius: 0; }"
-                                            "QPushButton:checked { background: %1; color: white; }")
-                                 .arg(accent.name()));
+                                            "QPushButton:checked { background: %2; color: white; }")
+                                 .arg(accentInk.name(), AppTheme::current().fill(accent, Qt::white).name()));
             // One of the two is always on; turning the other on switches the mode.
             b->setAutoExclusive(true);
             connect(b, &QPushButton::toggled, this, [this, value, mode](bool on) {
@@ -371,7 +375,7 @@ void SideMenu::rebuild()
     itemIds_ = listed;
     auto makeEntry = [&](const QString& id) {
         const EntryLook look = drawerLook(id, mode);
-        auto* entry = new MenuEntry(dashboardIcon(look.icon, accent), look.label, body_);
+        auto* entry = new MenuEntry(dashboardIcon(look.icon, accentInk), look.label, body_);
         entry->setBadge(drawerBadge(id, container_));
         const ScreenFactory target = drawerTarget(id, container_, mode);
         if (!editing) {
@@ -398,7 +402,7 @@ void SideMenu::rebuild()
             }
             auto* eye = new QToolButton(body_);
             eye->setAutoRaise(true);
-            eye->setIcon(dashboardIcon(hidden ? DashboardIcon::EyeOff : DashboardIcon::Eye, accent));
+            eye->setIcon(dashboardIcon(hidden ? DashboardIcon::EyeOff : DashboardIcon::Eye, accentInk));
             eye->setToolTip(hidden ? QStringLiteral("Einblenden") : QStringLiteral("Ausblenden"));
             eye->setAccessibleName(visibilityToggleName(drawerLook(id, mode).label, hidden));
             connect(eye, &QToolButton::clicked, this,
@@ -414,13 +418,13 @@ void SideMenu::rebuild()
     }
     column->addWidget(divider(body_));
 
-    auto* settingsEntry = new MenuEntry(dashboardIcon(DashboardIcon::Settings, accent), QStringLiteral("Einstellungen"), body_);
+    auto* settingsEntry = new MenuEntry(dashboardIcon(DashboardIcon::Settings, accentInk), QStringLiteral("Einstellungen"), body_);
     const ScreenFactory settingsScreen = settingsTarget(container_);
     settingsEntry->onTap = [this, settingsScreen] { open_(settingsScreen); };
     setFocusKey(settingsEntry, QStringLiteral("settings"));
     items_.insert(QStringLiteral("settings"), settingsEntry);
     column->addWidget(settingsEntry);
-    auto* manualEntry = new MenuEntry(dashboardIcon(DashboardIcon::Book, accent), QStringLiteral("Benutzerhandbuch"), body_);
+    auto* manualEntry = new MenuEntry(dashboardIcon(DashboardIcon::Book, accentInk), QStringLiteral("Benutzerhandbuch"), body_);
     const ScreenFactory manual = manualTarget(container_);
     manualEntry->onTap = [this, manual] { open_(manual); };
     setFocusKey(manualEntry, QStringLiteral("manual"));
@@ -431,7 +435,7 @@ void SideMenu::rebuild()
     auto* controls = new QVBoxLayout;
     controls->setContentsMargins(16, 8, 16, 0);
     if (editing) {
-        reset_ = new QPushButton(dashboardIcon(DashboardIcon::Restart, accent), QStringLiteral("Standard wiederherstellen"), body_);
+        reset_ = new QPushButton(dashboardIcon(DashboardIcon::Restart, accentInk), QStringLiteral("Standard wiederherstellen"), body_);
         reset_->setProperty("variant", QStringLiteral("text"));
         connect(reset_, &QPushButton::clicked, this, [this, lf] {
             ConfirmDialog::ask(this, QStringLiteral("Sidebar zurücksetzen?"),
@@ -446,7 +450,7 @@ void SideMenu::rebuild()
         });
         controls->addWidget(reset_);
     }
-    editToggle_ = new QPushButton(editing ? symbolIcon(Symbol::Check, accent) : dashboardIcon(DashboardIcon::Pencil, accent),
+    editToggle_ = new QPushButton(editing ? symbolIcon(Symbol::Check, accentInk) : dashboardIcon(DashboardIcon::Pencil, accentInk),
         editing ? QStringLiteral("Sidebar – fertig") : QStringLiteral("Sidebar"), body_);
     editToggle_->setProperty("variant", QStringLiteral("text"));
     connect(editToggle_, &QPushButton::clicked, this, [this, editing] {

@@ -38,7 +38,7 @@ ChoiceSheet::ChoiceSheet(const QString& heading, const QList<Choice>& choices, Q
         line->setContentsMargins(8, 8, 8, 8);
         line->setSpacing(16);
         auto* icon = new QLabel(row);
-        icon->setPixmap(symbolIcon(c.symbol, kEhrenamtGreen).pixmap(24, 24));
+        icon->setPixmap(symbolIcon(c.symbol, ehrenamtGreen()).pixmap(24, 24));
         line->addWidget(icon);
         auto* texts = new QVBoxLayout;
         auto* t = new QLabel(c.title, row);
@@ -48,7 +48,7 @@ ChoiceSheet::ChoiceSheet(const QString& heading, const QList<Choice>& choices, Q
             auto* s = new QLabel(c.subtitle, row);
             s->setObjectName(QStringLiteral("subtitle"));
             s->setWordWrap(true);
-            s->setStyleSheet(QStringLiteral("color: %1;").arg(kEhrenamtGrey.name()));
+            s->setStyleSheet(QStringLiteral("color: %1;").arg(ehrenamtGrey().name()));
             texts->addWidget(s);
         }
         line->addLayout(texts, 1);

@@ -52,7 +52,7 @@ QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::option
     if (current && current->hasContent()) {
         delete_ = new QToolButton(this);
         delete_->setObjectName(QStringLiteral("delete"));
-        delete_->setIcon(symbolIcon(Symbol::Delete, kEhrenamtRed));
+        delete_->setIcon(symbolIcon(Symbol::Delete, ehrenamtRed()));
         delete_->setIconSize(QSize(24, 24));
         delete_->setAutoRaise(true);
         delete_->setToolTip(QStringLiteral("Eintrag löschen"));
@@ -102,12 +102,12 @@ QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::option
     auto* hintRow = new QHBoxLayout(hint_);
     hintRow->setContentsMargins(0, 0, 0, 0);
     auto* hintIcon = new QLabel(hint_);
-    hintIcon->setPixmap(symbolIcon(Symbol::Info, kEhrenamtOrange).pixmap(16, 16));
+    hintIcon->setPixmap(symbolIcon(Symbol::Info, ehrenamtOrange()).pixmap(16, 16));
     hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
     auto* hintText = new QLabel(
         QStringLiteral("Stundenangabe und Grund angeben – oder „Marker\" für später setzen."), hint_);
     hintText->setWordWrap(true);
-    hintText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kEhrenamtOrange.name()));
+    hintText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ehrenamtOrange().name()));
     hintRow->addWidget(hintText, 1);
     column->addWidget(hint_);
 
@@ -120,7 +120,7 @@ QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::option
     });
     column->addWidget(marker_);
     auto* markerSubtitle = new QLabel(QStringLiteral("Erinnert auf Dashboard & Menü an offene Angaben"), this);
-    markerSubtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kEhrenamtGrey.name()));
+    markerSubtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ehrenamtGrey().name()));
     markerSubtitle->setContentsMargins(24, 0, 0, 0);
     column->addWidget(markerSubtitle);
 

@@ -38,7 +38,7 @@ SignatureCaptureScreen::SignatureCaptureScreen(QWidget* parent) : QWidget(parent
     auto* drawColumn = new QVBoxLayout(draw);
     drawColumn->setContentsMargins(16, 16, 16, 16);
     auto* drawHint = new QLabel(QStringLiteral("Mit dem Finger oder Stift im Feld unterschreiben."), draw);
-    drawHint->setStyleSheet(QStringLiteral("color: %1;").arg(kEhrenamtGrey.name()));
+    drawHint->setStyleSheet(QStringLiteral("color: %1;").arg(ehrenamtGrey().name()));
     drawColumn->addWidget(drawHint);
     auto* padFrame = new QFrame(draw);
     padFrame->setObjectName(QStringLiteral("padFrame"));
@@ -50,7 +50,7 @@ SignatureCaptureScreen::SignatureCaptureScreen(QWidget* parent) : QWidget(parent
     padLayout->addWidget(pad_);
     drawColumn->addWidget(padFrame, 1);
     auto* buttons = new QHBoxLayout;
-    clear_ = new QPushButton(symbolIcon(Symbol::Refresh, kEhrenamtGreen), QStringLiteral("Löschen"), draw);
+    clear_ = new QPushButton(symbolIcon(Symbol::Refresh, ehrenamtGreen()), QStringLiteral("Löschen"), draw);
     clear_->setAccessibleName(QStringLiteral("Unterschrift löschen"));
     clear_->setProperty("variant", QStringLiteral("outlined"));
     accept_ = new QPushButton(symbolIcon(Symbol::Check, Qt::white), QStringLiteral("Übernehmen"), draw);
@@ -59,18 +59,18 @@ SignatureCaptureScreen::SignatureCaptureScreen(QWidget* parent) : QWidget(parent
     drawColumn->addLayout(buttons);
     connect(clear_, &QPushButton::clicked, pad_, &SignaturePad::clear);
     connect(accept_, &QPushButton::clicked, this, &SignatureCaptureScreen::saveDrawn);
-    tabs_->addTab(draw, symbolIcon(Symbol::Pen, kEhrenamtGreen), QStringLiteral("Zeichnen"));
+    tabs_->addTab(draw, symbolIcon(Symbol::Pen, ehrenamtGreen()), QStringLiteral("Zeichnen"));
 
     auto* image = new QWidget(tabs_);
     auto* imageColumn = new QVBoxLayout(image);
     imageColumn->addStretch(1);
     auto* bigIcon = new QLabel(image);
-    bigIcon->setPixmap(tintedPixmap(symbolIcon(Symbol::Upload, kEhrenamtGrey), 72, kEhrenamtGrey));
+    bigIcon->setPixmap(tintedPixmap(symbolIcon(Symbol::Upload, ehrenamtGrey()), 72, ehrenamtGrey()));
     imageColumn->addWidget(bigIcon, 0, Qt::AlignHCenter);
     auto* imageHint = new QLabel(QStringLiteral("Ein vorhandenes Bild der Unterschrift (JPG/PNG) auswählen."), image);
     imageHint->setAlignment(Qt::AlignCenter);
     imageHint->setWordWrap(true);
-    imageHint->setStyleSheet(QStringLiteral("color: %1;").arg(kEhrenamtGrey.name()));
+    imageHint->setStyleSheet(QStringLiteral("color: %1;").arg(ehrenamtGrey().name()));
     imageColumn->addWidget(imageHint);
     pick_ = new QPushButton(symbolIcon(Symbol::Upload, Qt::white), QStringLiteral("Bild auswählen"), image);
     connect(pick_, &QPushButton::clicked, this, &SignatureCaptureScreen::pickImage);
@@ -85,7 +85,7 @@ SignatureCaptureScreen::SignatureCaptureScreen(QWidget* parent) : QWidget(parent
     pickStatus_->hide();
     imageColumn->addWidget(pickStatus_);
     imageColumn->addStretch(1);
-    tabs_->addTab(image, symbolIcon(Symbol::Upload, kEhrenamtGreen), QStringLiteral("Bild wählen"));
+    tabs_->addTab(image, symbolIcon(Symbol::Upload, ehrenamtGreen()), QStringLiteral("Bild wählen"));
 
     column->addWidget(tabs_, 1);
 }
@@ -114,7 +114,7 @@ void SignatureCaptureScreen::showPickStatus(const QString& text, bool refusal)
 {
     pickStatus_->setText(text);
     pickStatus_->setStyleSheet(
-        QStringLiteral("color: %1;").arg((refusal ? kEhrenamtRed : kEhrenamtGrey).name()));
+        QStringLiteral("color: %1;").arg((refusal ? ehrenamtRed() : ehrenamtGrey()).name()));
     pickStatus_->setVisible(!text.isEmpty());
 }
 

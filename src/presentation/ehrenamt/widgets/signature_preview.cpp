@@ -1,5 +1,7 @@
 #include "presentation/ehrenamt/widgets/signature_preview.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +59,7 @@ void SignaturePreview::setSignature(const std::optional<QString>& base64)
     if (!base64 || base64->isEmpty()) {
         state_ = QStringLiteral("empty");
         label_->setText(QStringLiteral("Keine Unterschrift hinterlegt"));
-        label_->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
+        label_->setStyleSheet(QStringLiteral("color: %1; font-style: italic;").arg(AppTheme::current().mutedText.name()));
     } else if (!latin1 || decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) {
         state_ = QStringLiteral("unreadable");
         label_->setText(QStringLiteral("Unterschrift unlesbar"));

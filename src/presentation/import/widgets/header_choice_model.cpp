@@ -1,5 +1,7 @@
 #include "presentation/import/widgets/header_choice_model.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -50,7 +52,7 @@ QVariant HeaderChoiceModel::data(const QModelIndex& index, int role) const
             return italic;
         }
         case Qt::ForegroundRole:
-            return QColor(0x75, 0x75, 0x75);
+            return AppTheme::current().mutedText;
         default:
             return {};
         }

@@ -1,5 +1,7 @@
 #include "presentation/member/widgets/member_change_banner.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/utils/future_utils.h"
 #include "core/access/accessible_interfaces.h"
 #include "core/widgets/retire_widgets.h"
@@ -49,7 +51,7 @@ MemberChangeBanner::MemberChangeBanner(ProviderContainer& container, const QStri
     QFont bold = title_->font();
     bold.setBold(true);
     title_->setFont(bold);
-    title_->setStyleSheet(QStringLiteral("color: #0D47A1;"));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().ink(QColor(0x0D47A1)).name()));
     head->addWidget(title_, 1);
     acknowledge_ = new QPushButton(QStringLiteral("Quittieren"), box_);
     acknowledge_->setFlat(true);

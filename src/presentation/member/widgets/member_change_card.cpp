@@ -1,5 +1,7 @@
 #include "presentation/member/widgets/member_change_card.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/widgets/symbol_icon.h"
 #include "presentation/member/widgets/change_line.h"
 
@@ -161,7 +163,7 @@ void MemberChangeCard::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(pal.color(QPalette::Text));
     painter->drawText(QRect(inner.left(), headTop, nameSpace, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
     painter->setFont(numberFont);
-    painter->setPen(QColor(0x75, 0x75, 0x75));
+    painter->setPen(AppTheme::current().mutedText);
     painter->drawText(QRect(inner.left(), headTop + nameHeight, nameSpace, numberMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
         numberMetrics.elidedText(QStringLiteral("Nr. ") + group.memberId, Qt::ElideRight, nameSpace));

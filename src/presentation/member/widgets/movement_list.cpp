@@ -1,5 +1,7 @@
 #include "presentation/member/widgets/movement_list.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/loading_indicator.h"
@@ -136,9 +138,9 @@ void MovementList::rebuild()
         state_ = QStringLiteral("empty");
         const MemberSymbol symbol = kind_ == Kind::Entries ? MemberSymbol::PersonAdd : MemberSymbol::PersonRemove;
         next = kind_ == Kind::OgChanges
-            ? new EmptyState(symbolIcon(Symbol::SwapHoriz, QColor(0x9E, 0x9E, 0x9E)), QString::fromUtf8(texts.emptyTitle),
+            ? new EmptyState(symbolIcon(Symbol::SwapHoriz, AppTheme::current().mutedText), QString::fromUtf8(texts.emptyTitle),
                   QString::fromUtf8(texts.emptyText), pages_)
-            : new EmptyState(memberSymbolIcon(symbol, QColor(0x9E, 0x9E, 0x9E)), QString::fromUtf8(texts.emptyTitle),
+            : new EmptyState(memberSymbolIcon(symbol, AppTheme::current().mutedText), QString::fromUtf8(texts.emptyTitle),
                   QString::fromUtf8(texts.emptyText), pages_);
     } else {
         state_ = QStringLiteral("list");

@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/auditor_card.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/access/accessible_interfaces.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
@@ -53,7 +55,8 @@ AuditorCard::AuditorCard(ProviderContainer& container, AuditorWithDetails entry,
     , options_(std::move(options))
 {
     setObjectName(QStringLiteral("auditorCard"));
-    setStyleSheet(QStringLiteral("#auditorCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    setStyleSheet(QStringLiteral("#auditorCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(AppTheme::current().tint(Qt::white).name(), AppTheme::current().dividerColor.name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 8, 8);
 

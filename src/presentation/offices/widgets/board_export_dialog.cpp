@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/board_export_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/labeled_checkbox.h"
@@ -24,7 +26,7 @@ namespace {
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-weight: bold; color: #424242;"));
+    label->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(AppTheme::current().ink(QColor(0x424242)).name()));
     return label;
 }
 
@@ -32,7 +34,7 @@ QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().dividerColor.name()));
     return line;
 }
 
@@ -97,11 +99,11 @@ BoardExportDialog::BoardExportDialog(const std::optional<QString>& ogName, bool 
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 0, 0);
     auto* intro = new QLabel(QStringLiteral("Zusammensetzung des Ortsgruppen-Vorstandes"), form);
-    intro->setStyleSheet(QStringLiteral("font-size: 13pt; color: #757575;"));
+    intro->setStyleSheet(QStringLiteral("font-size: 13pt; color: %1;").arg(AppTheme::current().mutedText.name()));
     intro->setWordWrap(true);
     formLayout->addWidget(intro);
     auto field = [form, formLayout](const QString& label, const QString& hint, Symbol symbol) {
-        auto* f = new TextFormField(label, symbolIcon(symbol, QColor(0x75, 0x75, 0x75)), form);
+        auto* f = new TextFormField(label, symbolIcon(symbol, AppTheme::current().mutedText), form);
         f->setHint(hint);
         formLayout->addWidget(f);
         return f;

@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/board_jubilee_card.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/widgets/symbol_icon.h"
 #include "presentation/offices/widgets/office_ui.h"
 
@@ -14,7 +16,8 @@ BoardJubileeCard::BoardJubileeCard(
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("boardJubileeCard"));
-    setStyleSheet(QStringLiteral("#boardJubileeCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    setStyleSheet(QStringLiteral("#boardJubileeCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(AppTheme::current().tint(Qt::white).name(), AppTheme::current().dividerColor.name()));
     const QColor accent = office_ui::modeColor(lf);
     const QString place = lf ? QStringLiteral("in der Fraktion") : QStringLiteral("im Vorstand");
     auto* column = new QVBoxLayout(this);

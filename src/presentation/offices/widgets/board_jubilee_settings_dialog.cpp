@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/board_jubilee_settings_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/dialog_frame.h"
@@ -31,7 +33,7 @@ BoardJubileeSettingsDialog::BoardJubileeSettingsDialog(ProviderContainer& contai
     setObjectName(QStringLiteral("boardJubileeSettingsDialog"));
     setMinimumWidth(440);
     auto* column = addDialogFrame(
-        this, QStringLiteral("Vorstandsjubiläen"), officeSymbolIcon(OfficeSymbol::Medal, Qt::black));
+        this, QStringLiteral("Vorstandsjubiläen"), officeSymbolIcon(OfficeSymbol::Medal, AppTheme::current().onSurface));
     column->addWidget(office_ui::greyLabel(
         QStringLiteral("10 und 20 Jahre Vorstands-/Fraktionszugehörigkeit werden erkannt (Anzeige oben in der Liste + "
                        "Badge auf der Karte). Weitere Jahre optional."),

@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/board_member_card.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/confirm_dialog.h"
@@ -33,7 +35,8 @@ BoardMemberCard::BoardMemberCard(
 {
     setObjectName(QStringLiteral("boardMemberCard"));
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("#boardMemberCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    setStyleSheet(QStringLiteral("#boardMemberCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(AppTheme::current().tint(Qt::white).name(), AppTheme::current().dividerColor.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 8, 12);
 
@@ -45,7 +48,7 @@ BoardMemberCard::BoardMemberCard(
     const QString since = QStringLiteral("Im Amt seit: ") + office_ui::dateText(entry_.boardSince);
     left->addWidget(office_ui::plainLabel(since, this));
     badge_ = office_ui::plainLabel(QString(), this);
-    badge_->setStyleSheet(QStringLiteral("background: #FFC107; border-radius: 8px; padding: 2px 8px;"));
+    badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(AppTheme::current().tint(QColor(0xFFC107)).name()));
     badge_->setWordWrap(false);
     badge_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     badge_->hide();
@@ -68,7 +71,7 @@ BoardMemberCard::BoardMemberCard(
     }
     auto* always = new QHBoxLayout;
     always->addStretch(1);
-    history_ = new ContactButton(symbolIcon(Symbol::Restore, Qt::black), QStringLiteral("Ämter-Historie"),
+    history_ = new ContactButton(symbolIcon(Symbol::Restore, AppTheme::current().onSurface), QStringLiteral("Ämter-Historie"),
         [this] { openHistoryDialog(); }, std::nullopt, this);
     // The board is built anew after a change in the dialogs these open: the keyboard comes back
     // to the same button of the new card.

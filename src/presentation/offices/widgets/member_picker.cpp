@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/member_picker.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/utils/isolated_text.h"
 #include "core/utils/search_fold.h"
 #include "core/access/accessible_interfaces.h"
@@ -43,9 +45,9 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     search_->setPlaceholderText(QStringLiteral("Name eingeben..."));
     search_->setAccessibleName(QStringLiteral("Mitglied suchen"));
     caption->setBuddy(search_);
-    addLeadingIcon(search_, symbolIcon(Symbol::Search, QColor(0x75, 0x75, 0x75)), QStringLiteral("Suche"));
+    addLeadingIcon(search_, symbolIcon(Symbol::Search, AppTheme::current().mutedText), QStringLiteral("Suche"));
     searchRow->addWidget(search_, 1);
-    clear_ = office_ui::iconButton(symbolIcon(Symbol::Close, QColor(0x75, 0x75, 0x75)), QStringLiteral("Leeren"), this);
+    clear_ = office_ui::iconButton(symbolIcon(Symbol::Close, AppTheme::current().mutedText), QStringLiteral("Leeren"), this);
     clear_->hide();
     searchRow->addWidget(clear_);
     column->addLayout(searchRow);
@@ -85,7 +87,7 @@ MemberPicker::MemberPicker(ProviderContainer& container, const QColor& accent, Q
     names->addWidget(chosenName_);
     names->addWidget(chosenId_);
     chosenLayout->addWidget(chosenNote_, 1);
-    drop_ = office_ui::iconButton(symbolIcon(Symbol::Close, QColor(0x75, 0x75, 0x75)), QStringLiteral("Auswahl aufheben"), chosenRow_);
+    drop_ = office_ui::iconButton(symbolIcon(Symbol::Close, AppTheme::current().mutedText), QStringLiteral("Auswahl aufheben"), chosenRow_);
     chosenLayout->addWidget(drop_);
     chosenRow_->hide();
     column->addWidget(chosenRow_);

@@ -83,7 +83,7 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
 QLabel* greyLabel(const QString& text, QWidget* parent, bool small)
 {
     auto* l = plainLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #757575;"));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     if (small) {
         QFont f = l->font();
         f.setPointSizeF(f.pointSizeF() * 0.85);
@@ -208,13 +208,14 @@ HolderCardHead addHolderCardHead(QVBoxLayout* column, QWidget* card, ProviderCon
 
     auto* divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().dividerColor.name()));
     column->addWidget(divider);
     head.header = new QPushButton(card);
     head.header->setObjectName(headerName);
     head.header->setFlat(true);
-    head.header->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #212121; border: none; text-align: left;"
-                                              " font-weight: bold; padding: 6px 0; }"));
+    head.header->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; text-align: left;"
+                                              " font-weight: bold; padding: 6px 0; }")
+                                   .arg(AppTheme::current().ink(QColor(0x21, 0x21, 0x21)).name()));
     column->addWidget(head.header);
     return head;
 }
@@ -370,12 +371,12 @@ void addContactButtons(
     if (const auto number = contactNumber(member)) {
         // The member lists' contact buttons: the program's symbols in its primary colour.
         // A link that no program took is said, with the number, as everywhere else.
-        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Phone, Qt::black), QStringLiteral("Anrufen"),
+        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Phone, AppTheme::current().onSurface), QStringLiteral("Anrufen"),
             [n = *number, owner] {
                 sayWhenNotOpened(UrlLauncherUtils::makePhoneCall(n), owner,
                     QStringLiteral("Anruf nicht möglich (kein Telefon-Programm). Nummer: ") + n);
             }, std::nullopt, owner));
-        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Chat, Qt::black), QStringLiteral("Nachricht"),
+        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Chat, AppTheme::current().onSurface), QStringLiteral("Nachricht"),
             [n = *number, &container, owner] {
                 withSettings(
                     container, owner,
@@ -388,7 +389,7 @@ void addContactButtons(
             messageColor.isValid() ? std::optional<QColor>(messageColor) : std::nullopt, owner));
     }
     if (const auto address = contactAddress(member)) {
-        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Mail, Qt::black), QStringLiteral("Email"),
+        row->addWidget(new ContactButton(memberSymbolIcon(MemberSymbol::Mail, AppTheme::current().onSurface), QStringLiteral("Email"),
             [a = *address, owner] { openEmailDraft(owner, a); }, std::nullopt, owner));
     }
 }

@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/position_history_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/access/accessible_interfaces.h"
@@ -32,7 +34,7 @@ PositionHistoryDialog::PositionHistoryDialog(ProviderContainer& container, Board
 {
     setObjectName(QStringLiteral("positionHistoryDialog"));
     setMinimumWidth(440);
-    auto* column = addDialogFrame(this, QStringLiteral("Ämter-Historie"), symbolIcon(Symbol::Restore, Qt::black));
+    auto* column = addDialogFrame(this, QStringLiteral("Ämter-Historie"), symbolIcon(Symbol::Restore, AppTheme::current().onSurface));
     column->addWidget(office_ui::greyLabel(entry_.displayName(), this));
 
     pages_ = new QStackedWidget(this);
@@ -48,7 +50,7 @@ PositionHistoryDialog::PositionHistoryDialog(ProviderContainer& container, Board
     empty_ = new QWidget(pages_);
     auto* emptyColumn = new QVBoxLayout(empty_);
     auto* info = new QLabel(empty_);
-    info->setPixmap(symbolIcon(Symbol::Info, QColor(0x75, 0x75, 0x75)).pixmap(QSize(32, 32), devicePixelRatioF()));
+    info->setPixmap(symbolIcon(Symbol::Info, AppTheme::current().mutedText).pixmap(QSize(32, 32), devicePixelRatioF()));
     markDecorative(info);
     info->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(info);

@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/position_history_entry_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/utils/future_utils.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
@@ -51,7 +53,7 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
     endButton_ = new QPushButton(endRow_);
     endButton_->setProperty("variant", QStringLiteral("outlined"));
     endLayout->addWidget(endButton_, 1);
-    clearEnd_ = office_ui::iconButton(symbolIcon(Symbol::Close, QColor(0x75, 0x75, 0x75)), QStringLiteral("Enddatum entfernen"), endRow_);
+    clearEnd_ = office_ui::iconButton(symbolIcon(Symbol::Close, AppTheme::current().mutedText), QStringLiteral("Enddatum entfernen"), endRow_);
     endLayout->addWidget(clearEnd_);
     column->addWidget(endRow_);
     notesLabel_ = new QLabel(QStringLiteral("Notizen (optional)"), this);

@@ -1,5 +1,7 @@
 #include "presentation/offices/widgets/strike_leader_card.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/access/accessible_interfaces.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
@@ -44,7 +46,8 @@ StrikeLeaderCard::StrikeLeaderCard(
     , options_(std::move(options))
 {
     setObjectName(QStringLiteral("strikeLeaderCard"));
-    setStyleSheet(QStringLiteral("#strikeLeaderCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    setStyleSheet(QStringLiteral("#strikeLeaderCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(AppTheme::current().tint(Qt::white).name(), AppTheme::current().dividerColor.name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 8, 8);
     const office_ui::HolderCardHead head = office_ui::addHolderCardHead(column, this, container_, options_,

@@ -1,5 +1,7 @@
 #include "presentation/phone_list/widgets/delegation_transfer_dialogs.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/widgets/dialog_future.h"
 
 #include <QCheckBox>
@@ -46,7 +48,7 @@ QLabel* heading(const QString& title, QWidget* parent)
 QPushButton* accentButton(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(u"QPushButton { background: #00796B; color: white; border: none; border-radius: 6px; padding: 6px 14px; }"_s);
+    b->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 6px 14px; }"_s.arg(AppTheme::current().tint(QColor(0x00796B)).name()));
     return b;
 }
 
@@ -75,7 +77,7 @@ TransferConfirmDialog::TransferConfirmDialog(int entries, int marked, int missin
                 + u" Einträge sind noch nicht in der Liste – für die Telefonliste als neue Mitglieder anlegen."_s,
             this);
         sub->setObjectName(u"missing"_s);
-        sub->setStyleSheet(u"color: #757575; margin-left: 24px;"_s);
+        sub->setStyleSheet(u"color: %1; margin-left: 24px;"_s.arg(AppTheme::current().mutedText.name()));
         column->addWidget(sub);
     }
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "presentation/phone_list/widgets/filter_checkbox.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +59,7 @@ void FilterCheckbox::mouseReleaseEvent(QMouseEvent* event)
 void FilterCheckbox::refresh()
 {
     const bool on = box_->isChecked();
-    const QColor c = on ? colour_ : QColor(0x9E, 0x9E, 0x9E);
+    const QColor c = on ? colour_ : AppTheme::current().mutedText;
     icon_->setPixmap(symbolIcon(symbol_, c).pixmap(18, 18));
     label_->setStyleSheet(QStringLiteral("color: %1;%2").arg(c.name(), on ? QStringLiteral(" font-weight: 600;") : QString()));
 }

@@ -1,5 +1,7 @@
 #include "presentation/phone_list/widgets/imported_member_card_delegate.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/utils/isolated_text.h"
 #include "core/access/row_actions_view.h"
 #include "core/widgets/symbol_icon.h"
@@ -32,7 +34,7 @@ void ImportedMemberCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
     const auto [symbol, colour] = status == ImportedMemberModel::Reached
         ? std::pair {Symbol::CallReceived, QColor(0x43, 0xA0, 0x47)}
         : status == ImportedMemberModel::NotReached ? std::pair {Symbol::CallMissed, QColor(0xFB, 0x8C, 0x00)}
-                                                    : std::pair {Symbol::Phone, QColor(0x9E, 0x9E, 0x9E)};
+                                                    : std::pair {Symbol::Phone, AppTheme::current().mutedText};
     const int x0 = int(card.left()) + 12;
     symbolIcon(symbol, colour).paint(p, QRect(x0, int(card.center().y()) - kIcon / 2, kIcon, kIcon));
 

@@ -1,5 +1,7 @@
 #include "presentation/phone_list/widgets/imported_member_sheet.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/widgets/symbol_icon.h"
 
 #include <QHBoxLayout>
@@ -59,7 +61,7 @@ ImportedMemberSheet::ImportedMemberSheet(const ImportedMember& e, QWidget* paren
         auto* texts = new QVBoxLayout;
         // Room for the focus ring of the value, which would otherwise cross its title.
         texts->setSpacing(3);
-        texts->addWidget(plain(title, line, 11, false, u"color: #757575;"_s));
+        texts->addWidget(plain(title, line, 11, false, u"color: %1;"_s.arg(AppTheme::current().mutedText.name())));
         // A Tab stop read with its title, so the numbers are heard on the way to the marks;
         // the keyboard can select and copy the value as the mouse can.
         auto* v = plain(value, line, 14);
@@ -104,10 +106,10 @@ ImportedMemberSheet::ImportedMemberSheet(const ImportedMember& e, QWidget* paren
     auto* buttons = new QHBoxLayout;
     reached_ = new QPushButton(symbolIcon(Symbol::CallReceived, Qt::white), u"Erreicht"_s, content);
     reached_->setObjectName(u"reached"_s);
-    reached_->setStyleSheet(u"QPushButton { background: #00796B; color: white; border: none; border-radius: 6px; padding: 8px; }"_s);
+    reached_->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 8px; }"_s.arg(AppTheme::current().tint(QColor(0x00796B)).name()));
     notReached_ = new QPushButton(symbolIcon(Symbol::CallMissed, Qt::white), u"Nicht erreicht"_s, content);
     notReached_->setObjectName(u"notReached"_s);
-    notReached_->setStyleSheet(u"QPushButton { background: #FB8C00; color: white; border: none; border-radius: 6px; padding: 8px; }"_s);
+    notReached_->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 8px; }"_s.arg(AppTheme::current().tint(QColor(0xFB8C00)).name()));
     buttons->addWidget(reached_, 1);
     buttons->addWidget(notReached_, 1);
     column->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "presentation/phone_list/widgets/member_details_sheet.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/utils/isolated_text.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
@@ -95,7 +97,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
     column->addWidget(name);
     if (m.ogName && !m.ogName->isEmpty()) {
         auto* og = plainLabel(QStringLiteral("OG: ") + *m.ogName, body);
-        og->setStyleSheet(QStringLiteral("color: #757575;"));
+        og->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
         column->addWidget(og);
     }
 
@@ -187,7 +189,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
         auto* none = plainLabel(QStringLiteral("Noch keine Anrufe verzeichnet"), body);
         none->setObjectName(QStringLiteral("noCalls"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QStringLiteral("color: #9E9E9E; font-style: italic;"));
+        none->setStyleSheet(QStringLiteral("color: %1; font-style: italic;").arg(AppTheme::current().mutedText.name()));
         column->addWidget(none);
     }
     for (const PhoneCallRecordData& r : content_.calls) {
@@ -202,7 +204,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
         if (r.notes) {
             auto* note = plainLabel(*r.notes, body);
             note->setWordWrap(true);
-            note->setStyleSheet(QStringLiteral("color: #616161;"));
+            note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().ink(QColor(0x616161)).name()));
             texts->addWidget(note);
         }
         row->addLayout(texts, 1);
@@ -279,7 +281,7 @@ void MemberDetailsSheet::showDelegate()
         delegateText_->setStyleSheet(QString());
     } else {
         delegateText_->setText(QStringLiteral("Nicht delegiert"));
-        delegateText_->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+        delegateText_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     }
 }
 

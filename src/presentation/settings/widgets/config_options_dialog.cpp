@@ -1,5 +1,7 @@
 #include "presentation/settings/widgets/config_options_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/access/accessible_interfaces.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
@@ -216,7 +218,7 @@ QWidget* previewHeader(const ConfigPreview& preview)
 {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("previewHeader"));
-    box->setStyleSheet(QStringLiteral("QFrame#previewHeader { background: #E3F2FD; border-radius: 8px; }"));
+    box->setStyleSheet(QStringLiteral("QFrame#previewHeader { background: %1; border-radius: 8px; }").arg(AppTheme::current().tint(QColor(0xE3F2FD)).name()));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 12, 8);
     auto* icon = new QLabel(box);
@@ -246,7 +248,7 @@ QWidget* unknownContentNote(const ConfigPreview& preview)
         return nullptr;
     auto* note = new QFrame;
     note->setObjectName(QStringLiteral("unknownContent"));
-    note->setStyleSheet(QStringLiteral("QFrame#unknownContent { background: #FFF3E0; border-radius: 8px; }"));
+    note->setStyleSheet(QStringLiteral("QFrame#unknownContent { background: %1; border-radius: 8px; }").arg(AppTheme::current().tint(QColor(0xFFF3E0)).name()));
     auto* row = new QHBoxLayout(note);
     row->setContentsMargins(12, 8, 12, 8);
     auto* icon = new QLabel(note);
