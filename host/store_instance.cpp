@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace velun {
@@ -30,6 +31,16 @@ QString canonicalStore(const QString& path)
     return (folder.isEmpty() ? file.absolutePath() : folder) + u'/' + file.fileName();
 }
 
+// Any user may reach an abstract socket, which has no file permissions: each side talks only to
+// a process of its own user.
+bool sameUser(const QLocalSocket& socket)
+{
+    ucred peer {};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+        && peer.uid == ::getuid();
+}
+
 } // namespace
 
 StoreInstance::StoreInstance(QString storePath, QObject* parent)
@@ -44,16 +55,13 @@ StoreInstance::~StoreInstance()
         ::close(lockFd_); // lets go of the lock
 }
 
-QString StoreInstance::socketPath() const
+QString StoreInstance::socketName() const
 {
-    // The user's own runtime folder where there is one; the name stands for the store, so
-    // copies on other stores (tests with a home of their own) do not meet.
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+    // An abstract socket: no file, so no folder that must be writable. The name stands for the
+    // user and the store, so copies on other stores (tests with a home of their own) do not meet.
     const QByteArray hash
         = QCryptographicHash::hash(canonicalStore(storePath_).toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return folder + QStringLiteral("/velun-manager-") + QString::fromLatin1(hash);
+    return QStringLiteral("velun-manager-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
 StoreInstance::Claim StoreInstance::claim()
@@ -88,8 +96,9 @@ StoreInstance::Claim StoreInstance::claim()
 bool StoreInstance::askRunningCopy(int waitMs)
 {
     QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(std::min(waitMs, 1000)))
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(socketName());
+    if (!socket.waitForConnected(std::min(waitMs, 1000)) || !sameUser(socket))
         return false;
     socket.write(activateRequest.data(), activateRequest.size());
     const QDeadlineTimer deadline(waitMs);
@@ -101,15 +110,18 @@ bool StoreInstance::askRunningCopy(int waitMs)
 
 void StoreInstance::listen()
 {
-    const QString path = socketPath();
-    // A socket left by a copy that ended abnormally; the lock says that it is gone.
-    QLocalServer::removeServer(path);
+    // An abstract socket goes with its process: none is left behind to remove.
     server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path))
+    server_->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (!server_->listen(socketName()))
         return; // later starts then say that the store is in use
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            if (!sameUser(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             const auto answer = [this, socket] {
                 if (!socket->canReadLine())

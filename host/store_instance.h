@@ -9,8 +9,8 @@ namespace velun {
 
 // One running copy of the program per store, so that no two copies write the same fields over
 // each other. The first start on a store holds a lock on a file beside it (the system lets go of
-// it when the process ends, however it ends) and listens on a local socket named after the
-// store; a later start asks that copy to come to the front and ends.
+// it when the process ends, however it ends) and listens on an abstract local socket named after
+// the user and the store; a later start asks that copy to come to the front and ends.
 class StoreInstance : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +33,7 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    QString socketPath() const;
+    QString socketName() const;
     bool askRunningCopy(int waitMs);
     void listen();
 

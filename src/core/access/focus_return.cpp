@@ -176,7 +176,7 @@ private:
             else
                 // Built later (the screen loads first): the control takes the focus when it
                 // shows, or when the window comes back to the keyboard.
-                awaited_.append(Awaited { window, key });
+                awaited_.append(Awaited { window, key, {} });
         });
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/local_day.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -104,7 +105,7 @@ void DateFormField::openPicker()
         .then(uiContext(), whileAlive(this, [this](std::optional<QDate> day) {
             picking_ = false;
             if (day)
-                setDateTime(QDateTime(*day, QTime(0, 0)));
+                setDateTime(startOfLocalDay(*day));
         }));
 }
 

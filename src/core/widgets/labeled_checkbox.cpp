@@ -63,7 +63,9 @@ void LabeledCheckbox::refresh()
         // Showing the value is no change of it.
         const QSignalBlocker block(box_);
         box_->setEnabled(enabled_);
-        box_->setChecked(value_ && enabled_);
+        // A fixed choice (disabled, not marked unavailable) shows its value; an unavailable
+        // one shows none.
+        box_->setChecked(value_ && (enabled_ || !mark_));
     }
     QFont f = label_->font();
     f.setItalic(!enabled_ && mark_);

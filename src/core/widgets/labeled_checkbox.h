@@ -9,8 +9,9 @@ class QLabel;
 
 namespace velun {
 
-// A small check box with its label. Disabled, it shows no tick whatever its value and
-// ignores taps; marked as unavailable, its label is italic and followed by a blocked symbol.
+// A small check box with its label. Disabled, it ignores taps and stands as a fixed choice
+// with its value; marked as unavailable, it shows no tick, and its label is italic and
+// followed by a blocked symbol.
 // The value follows the box's state, however it was changed (mouse, keyboard, an assistive
 // tool's toggle action).
 class LabeledCheckbox : public QWidget {

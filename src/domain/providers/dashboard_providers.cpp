@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/local_day.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
@@ -98,14 +99,14 @@ std::unique_ptr<StateController<BirthdayDateRange>> createBirthdayDateRange(Ref&
     const QDate today = Clock::today();
     const QDate first(today.year(), today.month(), 1);
     return std::make_unique<StateController<BirthdayDateRange>>(
-        BirthdayDateRange { first.startOfDay(), first.addMonths(1).addDays(-1).startOfDay() });
+        BirthdayDateRange { startOfLocalDay(first), startOfLocalDay(first.addMonths(1).addDays(-1)) });
 }
 
 std::unique_ptr<StateController<JubileeDateRange>> createJubileeDateRange(Ref&)
 {
     const int year = Clock::today().year();
     return std::make_unique<StateController<JubileeDateRange>>(
-        JubileeDateRange { QDate(year, 1, 1).startOfDay(), QDate(year, 12, 31).startOfDay() });
+        JubileeDateRange { startOfLocalDay(QDate(year, 1, 1)), startOfLocalDay(QDate(year, 12, 31)) });
 }
 
 QFuture<QList<MemberData>> loadTodayBirthdays(Ref& ref)

@@ -1,6 +1,7 @@
 #include "domain/providers/home_count_providers.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/local_day.h"
 #include "core/utils/white_space_trim.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
@@ -72,7 +73,7 @@ QFuture<int> loadNewEntriesCount(Ref& ref)
     const QString mode = ref.watch(activeViewProvider);
     const QDate today = Clock::today();
     // A day on or after the first of the month is a moment on or after its midnight.
-    const QDateTime cutOff = QDate(today.year(), today.month(), 1).startOfDay();
+    const QDateTime cutOff = startOfLocalDay(QDate(today.year(), today.month(), 1));
     return count(ref,
         QStringLiteral("SELECT COUNT(*) FROM movements WHERE data_mode = ? AND movement_type = 'entry' "
                        "AND entry_date IS NOT NULL AND entry_date >= ?"),

@@ -1,6 +1,7 @@
 #include "domain/providers/movement_providers.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/local_day.h"
 #include "data/database/app_database.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/database_provider.h"
@@ -25,7 +26,7 @@ QFuture<QList<MovementData>> loadEntryMovements(Ref& ref)
 {
     const QDate today = Clock::today();
     // A day on or after the first of the month is a moment on or after its local midnight.
-    const QDateTime cutOff = QDate(today.year(), today.month(), 1).startOfDay();
+    const QDateTime cutOff = startOfLocalDay(QDate(today.year(), today.month(), 1));
     return select(ref,
         QStringLiteral(" AND \"movement_type\" = 'entry' AND \"entry_date\" IS NOT NULL AND \"entry_date\" >= ?"),
         { cutOff }, QStringLiteral("\"entry_date\" ASC"));

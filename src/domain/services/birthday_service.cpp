@@ -1,13 +1,32 @@
 #include "domain/services/birthday_service.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/local_day.h"
 #include "data/database/app_database.h"
-#include "domain/services/import/import_value_rules.h"
 #include "domain/services/member_category_service.h"
 
 #include <algorithm>
 
 namespace velun {
+
+namespace {
+
+// Days to read from the store: 1 March brings the leap-day birthdays of a common year along.
+QList<QDate> withLeapDay(QList<QDate> days)
+{
+    if (std::any_of(days.cbegin(), days.cend(), [](const QDate& d) { return d.month() == 3 && d.day() == 1; }))
+        days << QDate(2000, 2, 29);
+    return days;
+}
+
+// A birthday is an anniversary: none in the year of birth or before it, so a birth date in
+// the future is nobody's to congratulate.
+bool hasBirthdayIn(const QDate& born, int year)
+{
+    return year > born.year();
+}
+
+} // namespace
 
 BirthdayService::BirthdayService(std::shared_ptr<AppDatabase> db)
     : db_(std::move(db))
@@ -52,7 +71,7 @@ QList<MemberData> BirthdayService::activeMembersEnteredIn(
     // Bounds on the stored seconds, not on the store's idea of local time: two days of slack
     // on each side cover any offset, and the caller decides exactly.
     constexpr qint64 slack = 2 * 24 * 60 * 60;
-    const auto secondsAt = [](int year) { return QDate(year, 1, 1).startOfDay().toSecsSinceEpoch(); };
+    const auto secondsAt = [](int year) { return startOfLocalDay(QDate(year, 1, 1)).toSecsSinceEpoch(); };
     QVariantList params { dataMode };
     QStringList alternatives;
     for (const YearSpan& span : spans) {
@@ -79,7 +98,9 @@ QList<MemberData> BirthdayService::activeMembersEnteredIn(
 
 QDate BirthdayService::birthdayInYear(const QDate& birthDate, int year)
 {
-    return ImportValueRules::localMidnight(year, birthDate.month(), birthDate.day()).date();
+    // A calendar day, whatever the zone's clock does on it; the day rolls over as the
+    // calendar does.
+    return QDate(year, birthDate.month(), 1).addDays(birthDate.day() - 1);
 }
 
 QDate BirthdayService::nextBirthday(const QDate& birthDate, const QDateTime& now)
@@ -106,7 +127,7 @@ QList<MemberData> BirthdayService::todayBirthdays(const QList<MemberData>& membe
         if (!m.birthDate)
             continue;
         const QDate born = m.birthDate->date();
-        if (born.month() != today.month() || born.day() != today.day())
+        if (!hasBirthdayIn(born, today.year()) || birthdayInYear(born, today.year()) != today)
             continue;
         if (groupFilterMatches(m, filter, dataMode, youthMaxAge, today))
             out << m;
@@ -125,6 +146,8 @@ QList<MemberData> BirthdayService::upcomingBirthdays(const QList<MemberData>& me
         if (!m.birthDate)
             continue;
         const QDate next = nextBirthday(m.birthDate->date(), now);
+        if (!hasBirthdayIn(m.birthDate->date(), next.year()))
+            continue;
         const qint64 days = wholeDaysUntil(now, next);
         if (days >= 0 && days <= 7)
             kept.push_back({ next, &m });
@@ -148,7 +171,7 @@ BirthdaysByDate BirthdayService::birthdaysInRange(const QList<MemberData>& membe
         if (!m.birthDate || !groupFilterMatches(m, filter, dataMode, youthMaxAge, today))
             continue;
         const QDate born = m.birthDate->date();
-        for (int year = from.year(); year <= to.year(); ++year) {
+        for (int year = std::max(from.year(), born.year() + 1); year <= to.year(); ++year) {
             const QDate day = birthdayInYear(born, year);
             if (day >= from && day <= to) {
                 out[day] << m;
@@ -166,7 +189,7 @@ QFuture<QList<MemberData>> BirthdayService::getTodayBirthdays(
     const QDate today = now.date();
     return db_->run([=](Connection& c) {
         const QList<MemberData> near = activeMembersAround(
-            c, dataMode, QStringLiteral("birth_date"), { today.addDays(-1), today, today.addDays(1) });
+            c, dataMode, QStringLiteral("birth_date"), withLeapDay({ today.addDays(-1), today, today.addDays(1) }));
         return todayBirthdays(near, now, dataMode, filter, youthMaxAge);
     });
 }
@@ -175,12 +198,10 @@ QFuture<QList<MemberData>> BirthdayService::getUpcomingBirthdays(const QString& 
 {
     const QDateTime now = Clock::now();
     QList<QDate> days;
-    // Tomorrow up to the eighth day ahead, a day more on each side; 28 February brings the
-    // leap-day birthdays of a common year along (they fall on 1 March).
+    // Tomorrow up to the eighth day ahead, a day more on each side.
     for (int i = -1; i <= 9; ++i)
         days << now.date().addDays(i);
-    if (std::any_of(days.cbegin(), days.cend(), [](const QDate& d) { return d.month() == 3 && d.day() == 1; }))
-        days << QDate(2000, 2, 29);
+    days = withLeapDay(days);
     return db_->run([=](Connection& c) {
         return upcomingBirthdays(activeMembersAround(c, dataMode, QStringLiteral("birth_date"), days), now);
     });
@@ -192,13 +213,12 @@ QFuture<BirthdaysByDate> BirthdayService::getBirthdaysInRange(const QDateTime& f
     const QDate first = from.toLocalTime().date();
     const QDate last = to.toLocalTime().date();
     // A period shorter than a year reads only the birthdays on its days, a day more on each
-    // side; 1 March brings the leap-day birthdays of a common year along.
+    // side.
     QList<QDate> days;
     if (first <= last && first.daysTo(last) < 365) {
         for (QDate d = first.addDays(-1); d <= last.addDays(1); d = d.addDays(1))
             days << d;
-        if (std::any_of(days.cbegin(), days.cend(), [](const QDate& d) { return d.month() == 3 && d.day() == 1; }))
-            days << QDate(2000, 2, 29);
+        days = withLeapDay(days);
     }
     return db_->run([=](Connection& c) {
         const QList<MemberData> members = days.isEmpty()

@@ -24,8 +24,8 @@ class BirthdayService {
 public:
     explicit BirthdayService(std::shared_ptr<AppDatabase> db);
 
-    // Members whose birthday (month and day) is today, in store order. A 29 February
-    // birthday is never today in a common year.
+    // Members whose birthday is today, in store order: a 29 February birthday is on 1 March
+    // in a common year, and a member not yet born has none.
     QFuture<QList<MemberData>> getTodayBirthdays(
         const QString& dataMode, const QString& filter = QStringLiteral("alle"), std::optional<int> youthMaxAge = {}) const;
     // Members whose next birthday is 0 to 7 whole days away, soonest first; no group filter.

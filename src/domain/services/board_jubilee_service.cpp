@@ -1,5 +1,6 @@
 #include "domain/services/board_jubilee_service.h"
 
+#include "core/utils/local_day.h"
 #include "core/utils/off_thread.h"
 #include "domain/services/board_service.h"
 
@@ -42,7 +43,7 @@ QList<BoardJubilee> BoardJubileeService::upcomingOf(
             // Calendar days, so a change of daylight-saving time cannot shift the count.
             const qint64 days = today.daysTo(day);
             if (days >= 0 && days <= leadDays)
-                out << BoardJubilee { entry, n, QDateTime(day, QTime(0, 0)) };
+                out << BoardJubilee { entry, n, startOfLocalDay(day) };
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const BoardJubilee& a, const BoardJubilee& b) { return a.date < b.date; });

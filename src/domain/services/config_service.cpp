@@ -1152,15 +1152,24 @@ std::optional<SyncConflict> conflictsOf(Connection& c, const QString& text)
     };
     if (!conflict.hasConflicts())
         return std::nullopt;
+    // A new home has no members yet; the file's change log may still name the holders.
+    QHash<QString, QString> fileNames;
+    eachElement(optArray(root, "memberChanges"), QStringLiteral("memberChanges"), [&](const Json& e, const QString& where) {
+        const auto memberId = optText(e, "memberId", where);
+        const QString last = optText(e, "lastName", where).value_or(QString()).trimmed();
+        const QString first = optText(e, "firstName", where).value_or(QString()).trimmed();
+        if (!memberId || (last.isEmpty() && first.isEmpty()) || fileNames.contains(*memberId))
+            return;
+        fileNames.insert(*memberId, last.isEmpty() || first.isEmpty() ? last + first : last + QStringLiteral(", ") + first);
+    });
     QHash<QString, QString> names;
     const auto nameOf = [&](const QString& memberId) {
         auto it = names.find(memberId);
         if (it == names.end()) {
             const QList<MemberData> rows = c.select<MembersTable>(
                 { QStringLiteral("member_id = ?"), { memberId }, QStringLiteral("id"), 1 });
-            const QString name = rows.isEmpty()
-                ? memberId
-                : rows.first().lastName + QStringLiteral(", ") + rows.first().firstName;
+            const QString name = !rows.isEmpty() ? rows.first().lastName + QStringLiteral(", ") + rows.first().firstName
+                                                 : fileNames.value(memberId, memberId);
             it = names.insert(memberId, name);
         }
         return *it;

@@ -1,5 +1,6 @@
 #include "domain/services/ehrenamt_review_service.h"
 
+#include "core/utils/local_day.h"
 #include "data/database/app_database.h"
 
 #include <nlohmann/json.hpp>
@@ -57,7 +58,7 @@ std::optional<QDateTime> readDate(const std::optional<QString>& text)
         const QDate d = QDate::fromString(*text, Qt::ISODate);
         if (!d.isValid())
             return std::nullopt;
-        dt = d.startOfDay();
+        dt = startOfLocalDay(d);
     }
     // Stored dates are whole seconds of local time.
     dt = dt.toLocalTime();

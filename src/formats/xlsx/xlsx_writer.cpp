@@ -1,6 +1,7 @@
 #include "formats/xlsx/xlsx_writer.h"
 
 #include "core/errors/app_exception.h"
+#include "core/platform/directories.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,13 +63,28 @@ QByteArray cellText(const QString& text)
     return out;
 }
 
+// libxlsxwriter writes only to files: the workbook and its parts go into a folder of their own
+// until the bytes are read back. The temporary folder serves; where it takes nothing (read-only),
+// the documents folder does, as it holds the store and is writable wherever the program works.
+std::unique_ptr<QTemporaryDir> scratchFolder()
+{
+    for (const QString& base : { Directories::temporary(), Directories::documents() }) {
+        if (base.isEmpty())
+            continue;
+        auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/.velun-xlsx-XXXXXX"));
+        if (dir->isValid())
+            return dir;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 XlsxWriter::XlsxWriter()
-    : dir_(std::make_unique<QTemporaryDir>())
+    : dir_(scratchFolder())
 {
-    if (!dir_->isValid())
-        fail(QStringLiteral("Kein temporärer Ordner verfügbar."));
+    if (!dir_)
+        fail(QStringLiteral("Kein beschreibbarer Ordner verfügbar."));
     path_ = QFile::encodeName(dir_->filePath(QStringLiteral("workbook.xlsx")));
     tmpDir_ = QFile::encodeName(dir_->path());
     lxw_workbook_options options{};

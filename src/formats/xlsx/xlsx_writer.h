@@ -22,7 +22,7 @@ namespace velun {
 using XlsxValue = std::variant<std::monostate, QString, double, QDate, QDateTime>;
 
 // Writes workbooks (libxlsxwriter): named sheets, rows of cells, a bold header, column widths.
-// Failures throw ExportException; nothing is written outside a temporary folder.
+// Failures throw ExportException; the files it needs on the way are gone once it is.
 class XlsxWriter {
 public:
     XlsxWriter();

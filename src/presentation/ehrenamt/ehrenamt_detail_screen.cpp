@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/access/accessible_interfaces.h"
+#include "core/utils/local_day.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/button_text.h"
 #include "core/widgets/confirm_dialog.h"
@@ -527,7 +528,7 @@ QFuture<void> EhrenamtDetailScreen::persist()
     }
     EhrenamtService::Update update;
     if (reisekostenDate_)
-        update.reisekostenDate = QDateTime(*reisekostenDate_, QTime(0, 0));
+        update.reisekostenDate = startOfLocalDay(*reisekostenDate_);
     update.completed = completed_;
     update.signatureImage = ownSignature_;
     update.clearSignature = !ownSignature_;

@@ -306,9 +306,13 @@ void MemberCardScreen::rebuild()
     }
     if (shows("state") && member_.state)
         personal.append({QStringLiteral("Staat"), *member_.state});
-    if (shows("birthDate") && member_.birthDate)
+    if (shows("birthDate") && member_.birthDate) {
+        // A birth date still ahead has no age to go with it.
+        const int age = calculateAge(member_.birthDate->date());
         personal.append({QStringLiteral("Geburtsdatum"),
-            QStringLiteral("%1 (%2 Jahre)").arg(dateText(*member_.birthDate)).arg(calculateAge(member_.birthDate->date()))});
+            age < 0 ? dateText(*member_.birthDate)
+                    : QStringLiteral("%1 (%2 Jahre)").arg(dateText(*member_.birthDate)).arg(age)});
+    }
     if (shows("gender") && member_.gender)
         personal.append({QStringLiteral("Geschlecht"), *member_.gender});
     if (shows("famRs") && member_.famRs)

@@ -7,6 +7,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/local_day.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/date_picker_dialog.h"
@@ -581,7 +582,7 @@ void StatisticsScreen::deleteOldData()
                         return;
                     const QString mode = container_.read(activeViewProvider);
                     whenDone(
-                        container_.read(databaseProvider)->deleteStatSnapshotsBefore(mode, day->startOfDay()), this,
+                        container_.read(databaseProvider)->deleteStatSnapshotsBefore(mode, startOfLocalDay(*day)), this,
                         [this](qint64 removed) {
                             container_.refresh(statSeriesProvider);
                             container_.refresh(statBucketsProvider);

@@ -136,7 +136,7 @@ TEST(SwitchTile, RowTakesFocusAndTogglesByKeyAndAssistiveTool)
     EXPECT_EQ(toggles.count(), 4);
 }
 
-TEST(LabeledCheckbox, TickOnlyWhenEnabledAndTapsOnlyWhenEnabled)
+TEST(LabeledCheckbox, TicksUnlessUnavailableAndTapsOnlyWhenEnabled)
 {
     QList<bool> changes;
     LabeledCheckbox enabled("Telefon", true, [&](bool v) { changes << v; });
@@ -151,7 +151,7 @@ TEST(LabeledCheckbox, TickOnlyWhenEnabledAndTapsOnlyWhenEnabled)
     changes.clear();
     LabeledCheckbox disabled("Name", true, [&](bool v) { changes << v; }, false, false);
     disabled.show();
-    EXPECT_FALSE(disabled.checkBox()->isChecked()); // a disabled box never shows a tick
+    EXPECT_TRUE(disabled.checkBox()->isChecked()); // a fixed choice shows its value
     QTest::mouseClick(disabled.checkBox(), Qt::LeftButton);
     QTest::mouseClick(disabled.label(), Qt::LeftButton);
     EXPECT_TRUE(changes.isEmpty());
@@ -159,8 +159,9 @@ TEST(LabeledCheckbox, TickOnlyWhenEnabledAndTapsOnlyWhenEnabled)
     EXPECT_FALSE(disabled.label()->font().italic());
     EXPECT_FALSE(disabled.blockedSymbol()->isVisible());
 
-    LabeledCheckbox marked("Vorlagen", false, nullptr, false, true);
+    LabeledCheckbox marked("Vorlagen", true, nullptr, false, true);
     marked.show();
+    EXPECT_FALSE(marked.checkBox()->isChecked()); // an unavailable one shows no tick
     EXPECT_TRUE(marked.label()->font().italic());
     EXPECT_TRUE(marked.blockedSymbol()->isVisible());
     marked.setAvailable(true);

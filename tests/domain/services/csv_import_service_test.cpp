@@ -13,7 +13,9 @@
 #include "csv_import_test_files.h"
 #include "test_support.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
+#include <time.h>
 
 using namespace velun;
 using velun::test::await;
@@ -334,6 +336,51 @@ TEST(StammdatenImport, MainRoad)
     ASSERT_TRUE(
         s.importStammdaten(test::stammdaten({ person("2", "Bert", "Berg") }), "x.csv", day(2024, 3, 1), "X").success);
     EXPECT_FALSE(s.member("2")->sbv);
+}
+
+// A day without a local midnight keeps its date: where the clock jumps over midnight the
+// day's first moment is stored, and a day the zone skipped begins where the next one does.
+TEST(StammdatenImport, DaysWithoutALocalMidnightAreStored)
+{
+    struct Case {
+        const char* zone;
+        const char* cell;
+        QDateTime stored; // UTC
+    };
+    const Case cases[] = {
+        { "America/Sao_Paulo", "15.10.1995", { { 1995, 10, 15 }, { 3, 0 }, QTimeZone::utc() } }, // 01:00 -02:00
+        { "Pacific/Kiritimati", "31.12.1994", { { 1994, 12, 31 }, { 10, 0 }, QTimeZone::utc() } }, // 01.01. 00:00 +14:00
+        { "Europe/Berlin", "15.10.1995", { { 1995, 10, 14 }, { 23, 0 }, QTimeZone::utc() } },
+    };
+    struct ZoneScope {
+        const QByteArray old = qgetenv("TZ");
+        const bool had = qEnvironmentVariableIsSet("TZ");
+        ~ZoneScope()
+        {
+            if (had)
+                qputenv("TZ", old);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+    } restore;
+    for (const Case& c : cases) {
+        qputenv("TZ", c.zone);
+        tzset();
+        Store s(QStringLiteral("no_midnight_") + QString::fromLatin1(c.zone).section(u'/', 1));
+        const ImportResult r = s.importStammdaten(
+            test::stammdaten({ person("1", "Ana", "Lima", { { "birthDate", c.cell }, { "entryDate", c.cell } }),
+                person("2", "Rui", "Melo", { { "birthDate", "02.01.1990" } }) }),
+            "x.csv", day(2024, 3, 1), "OG");
+        ASSERT_TRUE(r.success) << r.errorMessage.value_or("").toStdString();
+        const auto ana = s.member("1");
+        ASSERT_TRUE(ana && ana->birthDate && ana->entryDate) << c.zone;
+        EXPECT_EQ(ana->birthDate->toUTC(), c.stored) << c.zone;
+        EXPECT_EQ(ana->entryDate->toUTC(), c.stored) << c.zone;
+        const auto rui = s.member("2");
+        ASSERT_TRUE(rui && rui->birthDate) << c.zone;
+        EXPECT_EQ(rui->birthDate->toLocalTime(), QDateTime(QDate(1990, 1, 2), QTime(0, 0))) << c.zone;
+    }
 }
 
 TEST(StammdatenImport, FailedRunLeavesMembersAndMarksItsRecord)

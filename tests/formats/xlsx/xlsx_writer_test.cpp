@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "core/platform/directories.h"
 #include "formats/xlsx/xlsx_writer.h"
 #include "qstring_printer.h"
 #include "test_support.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,36 @@ TEST(XlsxWriter, WritesWhatAnIndependentReaderSees)
         "sheet Sheet2",
         "B2 str zweite - General",
     }));
+}
+
+// A temporary folder that takes nothing (read-only) does not stop a workbook: it is written
+// through the documents folder, and nothing of it stays there.
+TEST(XlsxWriter, NeedsNoTemporaryFolder)
+{
+    const QDir documents(Directories::documents());
+    const auto entries = [&documents] {
+        return documents.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = entries();
+    QByteArray bytes;
+    {
+        struct TemporaryFolder {
+            const QByteArray old = qgetenv("TMPDIR");
+            // /proc takes no new folder or file, not even from root.
+            TemporaryFolder() { qputenv("TMPDIR", "/proc"); }
+            ~TemporaryFolder() { qputenv("TMPDIR", old); }
+        } readOnly;
+        ASSERT_FALSE(QTemporaryDir().isValid());
+        XlsxWriter writer;
+        writer.addSheet(QStringLiteral("Mitglieder"));
+        writer.appendRow({QStringLiteral("Anna"), 25.0});
+        bytes = writer.toBytes();
+    }
+    EXPECT_EQ(entries(), before);
+    const QStringList lines = readWithOpenpyxl(bytes);
+    if (lines == QStringList{"no python"} || lines == QStringList{"no openpyxl"})
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    EXPECT_EQ(lines, QStringList({"sheet Mitglieder", "A1 str Anna - General", "B1 int 25 - General"}));
 }
 
 TEST(XlsxWriter, RefusesWhatExcelCannotHold)

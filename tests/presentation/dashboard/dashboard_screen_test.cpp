@@ -1,3 +1,4 @@
+#include "core/utils/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/error_view.h"
@@ -7,6 +8,7 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/board_providers.h"
 #include "domain/providers/changes_providers.h"
+#include "domain/providers/dashboard_providers.h"
 #include "domain/providers/ehrenamt_providers.h"
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/layout_providers.h"
@@ -15,6 +17,7 @@
 #include "presentation/dashboard/dashboard_screen.h"
 #include "presentation/dashboard/data_management_screen.h"
 #include "presentation/dashboard/widgets/birthday_card.h"
+#include "presentation/dashboard/widgets/congrats_list.h"
 #include "presentation/dashboard/widgets/dashboard_tile.h"
 #include "presentation/dashboard/widgets/pride_logo_tapper.h"
 #include "presentation/dashboard/widgets/reorder_column.h"
@@ -504,6 +507,60 @@ TEST(DashboardScreen, BoardJubileeCardOnlyWithJubileesAhead)
     h.container().invalidate(upcomingBoardJubileesProvider);
     EXPECT_TRUE(test::processEventsUntil([&] { return !screen->block("card_board_jubilees"); }));
     EXPECT_FALSE(screen->blockIds().contains("card_board_jubilees"));
+}
+
+// Today's birthdays on the home screen's card: a 29 February birthday is on 1 March in a
+// common year, as in the overview and the reminders; a member not yet born has none.
+TEST(DashboardScreen, BirthdayCardOnLeapDayRollOverAndNotForTheUnborn)
+{
+    ScreenHarness h("dash-birthday-card");
+    fill(h, false);
+    const auto bornOn = [](const QDate& day) {
+        return [day](MembersCompanion& m) {
+            m.birthDate = day.startOfDay();
+            m.dataMode = QStringLiteral("og");
+        };
+    };
+    test::insertMembers(*h.database(),
+        { test::memberRow("31", "Sara", "Schalt", bornOn({ 2000, 2, 29 })),
+            test::memberRow("32", "Max", "Maerz", bornOn({ 2050, 3, 1 })),
+            test::memberRow("33", "Ina", "Februar", bornOn({ 1990, 2, 28 })) });
+    struct Case {
+        QDate today;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        { { 2027, 2, 28 }, { "Ina Februar", "wird 37 Jahre alt" } },
+        { { 2027, 3, 1 }, { "Sara Schalt", "wird 27 Jahre alt" } },
+        { { 2028, 2, 29 }, { "Sara Schalt", "wird 28 Jahre alt" } },
+        { { 2028, 3, 1 }, { "Keine Geburtstage heute" } },
+        { { 2050, 3, 1 }, { "Keine Geburtstage heute" } }, // born today: nothing to congratulate yet
+        { { 2051, 3, 1 }, { "Sara Schalt", "wird 51 Jahre alt", "Max Maerz", "wird 1 Jahre alt" } },
+    };
+    DashboardScreen* screen = nullptr;
+    for (const Case& c : cases) {
+        Clock::setFixed(QDateTime(c.today, QTime(9, 30)));
+        if (!screen)
+            screen = open(h);
+        else
+            h.container().invalidate(todayBirthdaysProvider);
+        QStringList shown;
+        const bool settled = test::processEventsUntil([&] {
+            auto* card = qobject_cast<BirthdayCard*>(screen->block("card_birthdays"));
+            shown.clear();
+            if (card && card->list()) {
+                CongratsListModel* model = card->list()->model();
+                for (int row = 0; row < model->rowCount(); ++row)
+                    for (const auto& line : model->entry(row).lines)
+                        shown << line.text;
+            } else if (card) {
+                shown << card->emptyText();
+            }
+            return shown == c.lines;
+        });
+        EXPECT_TRUE(settled) << c.today.toString(Qt::ISODate).toStdString() << ": " << shown.join(" | ").toStdString();
+    }
+    Clock::setFixed(std::nullopt);
 }
 
 namespace {

@@ -208,6 +208,10 @@ TEST(MemberCardScreen, ShowsEveryRowOfAFullMemberWithItsDerivedValues)
     auto* second = c.open(member([](MemberData& m) { m.mobilePrivate2 = QStringLiteral("0172 9"); }));
     EXPECT_EQ(second->shownRows().first(), (QPair<QString, QString> {"Handy", "0172 9"}));
     EXPECT_TRUE(second->contactButtons().isEmpty());
+
+    // A birth date in the future stands as it is, with no age.
+    auto* unborn = c.open(member([](MemberData& m) { m.birthDate = QDateTime(QDate(2049, 3, 1), QTime(0, 0)); }));
+    EXPECT_TRUE(unborn->shownRows().contains(QPair<QString, QString> {"Geburtsdatum", "01.03.2049"}));
 }
 
 TEST(MemberCardScreen, RowsFollowTheStoredFieldsOfTheActiveMode)

@@ -674,6 +674,7 @@ TEST(OfficeExports, BoardDialogChoicesAndSavedDocuments)
     dialog = ScreenHarness::waitForDialog<BoardExportDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->flag(BoardExportDialog::Name)->isAvailable());
+    EXPECT_TRUE(dialog->flag(BoardExportDialog::Name)->checkBox()->isChecked()); // every list prints the names
     EXPECT_FALSE(dialog->flag(BoardExportDialog::History)->value());
     // Switching to the form hides the columns and keeps their values.
     QTest::mouseClick(dialog->flag(BoardExportDialog::Phone)->checkBox(), Qt::LeftButton);

@@ -443,9 +443,10 @@ TEST(StatisticsChart, NumbersOfCloseLinesDoNotCoverEachOther)
         for (int s = 0; s < 6; ++s)
             for (int k = 0; k < 4; ++k) {
                 const QPointF dot = chart.pointPosition(k, counts[s][k]);
-                if (StatisticsChart::seriesColor(s) != labels[i].color)
+                if (StatisticsChart::seriesColor(s) != labels[i].color) {
                     EXPECT_FALSE(labels[i].rect.intersects(QRectF(dot - QPointF(4, 4), QSizeF(8, 8))))
                         << labels[i].text.toStdString() << " covers a dot of line " << s + 1;
+                }
             }
     }
 }

@@ -6,6 +6,7 @@ ColumnLookup::ColumnLookup(const QStringList& headers, const ColumnMapping& mapp
     : mapping_(mapping)
     , kind_(kind)
 {
+    ImportValueRules::followLocalZone();
     for (int i = 0; i < headers.size(); ++i) {
         if (!firstPosition_.contains(headers.at(i)))
             firstPosition_.insert(headers.at(i), i); // the leftmost of equal headers counts

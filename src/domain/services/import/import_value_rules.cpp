@@ -1,10 +1,14 @@
 #include "domain/services/import/import_value_rules.h"
 
+#include "core/utils/local_day.h"
 #include "core/utils/white_space_trim.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTimeZone>
+
+#include <atomic>
 
 namespace velun {
 
@@ -44,11 +48,33 @@ QDate rolledDate(qint64 year, qint64 month, qint64 day)
 
 // Local time through the zone database Qt reads itself: the C library's local time looks the
 // zone file up again on every call, which a file of 20,000 members feels. One per thread, as
-// rows are mapped on several at once and a zone is not made to be shared between them.
+// rows are mapped on several at once and a zone is not made to be shared between them; each
+// thread takes the zone anew once followLocalZone has seen it change.
+std::atomic<int> zoneGeneration { 0 };
+
+struct LocalZone {
+    int generation = -1;
+    QTimeZone zone;
+    // A member file repeats its dates many times over, and building a date-time in a zone
+    // costs far more than finding it again.
+    QHash<qint64, QDateTime> seen;
+};
+
+LocalZone& localZoneState()
+{
+    thread_local LocalZone state;
+    const int generation = zoneGeneration.load(std::memory_order_acquire);
+    if (state.generation != generation) {
+        state.zone = QTimeZone::systemTimeZone();
+        state.seen.clear();
+        state.generation = generation;
+    }
+    return state;
+}
+
 const QTimeZone& localZone()
 {
-    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
-    return zone;
+    return localZoneState().zone;
 }
 
 bool inRange(const QDateTime& dt)
@@ -128,18 +154,29 @@ std::optional<QString> ImportValueRules::cellValue(QStringView raw, ImportFileKi
     return result;
 }
 
+void ImportValueRules::followLocalZone()
+{
+    static QMutex lock;
+    static QByteArray last;
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    QMutexLocker locked(&lock);
+    if (id != last) {
+        last = id;
+        zoneGeneration.fetch_add(1, std::memory_order_release);
+    }
+}
+
 QDateTime ImportValueRules::localMidnight(qint64 year, qint64 month, qint64 day)
 {
     const QDate date = rolledDate(year, month, day);
     if (!date.isValid())
         return {};
-    // A member file repeats its dates many times over, and building a date-time in a zone
-    // costs far more than finding it again. The worker thread keeps its own table.
-    thread_local QHash<qint64, QDateTime> seen;
+    LocalZone& local = localZoneState();
+    QHash<qint64, QDateTime>& seen = local.seen;
     const auto it = seen.constFind(date.toJulianDay());
     if (it != seen.cend())
         return *it;
-    QDateTime dt(date, QTime(0, 0), localZone());
+    QDateTime dt = startOfLocalDay(date, local.zone);
     if (!inRange(dt))
         dt = QDateTime();
     if (seen.size() >= 100000)
@@ -180,6 +217,8 @@ std::optional<QDateTime> ImportValueRules::isoDate(QStringView text)
         dt = QDateTime(day2, time, Qt::OffsetFromUTC, offset);
     } else {
         dt = QDateTime(day2, time, localZone());
+        if (!dt.isValid() && time == QTime(0, 0))
+            dt = startOfLocalDay(day2, localZone());
     }
     if (!inRange(dt))
         return std::nullopt;

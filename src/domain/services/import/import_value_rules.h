@@ -20,10 +20,14 @@ public:
     // when that leaves it empty.
     static std::optional<QString> cellValue(QStringView raw, ImportFileKind kind = ImportFileKind::Csv);
 
-    // Local midnight of the day built from year, month and day like the calendar does it:
+    // The start of the day built from year, month and day like the calendar does it:
     // out-of-range months and days roll over (31.02.1985 is 03.03.1985, month 13 is January
-    // of the next year). Invalid when the result lies outside the storable range.
+    // of the next year). Local midnight, or the day's first moment where the zone has no
+    // midnight that day (startOfLocalDay). Invalid when the result lies outside the storable range.
     static QDateTime localMidnight(qint64 year, qint64 month, qint64 day);
+    // Takes up a change of the system's zone since the last file (once per file; the dates
+    // of one file all use the same zone).
+    static void followLocalZone();
 
     // Text-file dates: ISO 8601 when the text holds "-", ddMMyyyy for eight characters
     // without "." or "/", else day.month.year with any number of digits per part and

@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
+#include "core/utils/local_day.h"
 #include "domain/providers/dashboard_providers.h"
 
 #include <QHBoxLayout>
@@ -118,7 +119,7 @@ void BirthdaySettingsSheet::markChips()
 void BirthdaySettingsSheet::apply()
 {
     container_.notifier(birthdayDateRangeProvider)
-        .set(BirthdayDateRange{period_->from().startOfDay(), period_->to().startOfDay()});
+        .set(BirthdayDateRange{startOfLocalDay(period_->from()), startOfLocalDay(period_->to())});
     container_.invalidate(birthdaysInRangeProvider);
     accept();
 }

@@ -3,6 +3,7 @@
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/local_day.h"
 #include "core/utils/stored_int.h"
 #include "core/widgets/symbol_icon.h"
 #include "data/database/app_database.h"
@@ -170,7 +171,7 @@ void JubileeSettingsSheet::setQuickRange(int year)
 
 void JubileeSettingsSheet::apply()
 {
-    container_.notifier(jubileeDateRangeProvider).set(JubileeDateRange{period_->from().startOfDay(), period_->to().startOfDay()});
+    container_.notifier(jubileeDateRangeProvider).set(JubileeDateRange{startOfLocalDay(period_->from()), startOfLocalDay(period_->to())});
     if (!loaded_) {
         // The years were never shown, so nothing the user chose replaces the stored ones.
         container_.invalidate(yearlyJubileesProvider);

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/utils/future_utils.h"
+#include "core/utils/local_day.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/dialog_frame.h"
@@ -83,7 +84,7 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
         DatePickerDialog::pick(this, end_ ? end_->date() : today, start_->dateTime().date(), today)
             .then(uiContext(), whileAlive(this, [this](std::optional<QDate> day) {
                 if (day)
-                    setEndDate(QDateTime(*day, QTime(0, 0)));
+                    setEndDate(startOfLocalDay(*day));
             }));
     });
     setEndDate(std::nullopt);

@@ -1,5 +1,6 @@
 #include "presentation/statistics/widgets/date_range_picker_dialog.h"
 
+#include "core/utils/local_day.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/picker_calendar.h"
@@ -100,7 +101,7 @@ void DateRangePickerDialog::accept()
 
 StatDateRange DateRangePickerDialog::selectedRange() const
 {
-    return { start_->selectedDate().startOfDay(), end_->selectedDate().startOfDay() };
+    return { startOfLocalDay(start_->selectedDate()), startOfLocalDay(end_->selectedDate()) };
 }
 
 QFuture<std::optional<StatDateRange>> DateRangePickerDialog::pick(QWidget* context,

@@ -55,14 +55,17 @@ TEST(YouthService, LimitsAndAges)
 TEST(BirthdayRules, TodayWithFilterAndLeapDay)
 {
     const QList<MemberData> members { member("1", QDate(1990, 3, 14)), member("2", QDate(2010, 3, 14)),
-        member("3", QDate(2000, 2, 29)), member("4", std::nullopt), member("5", QDate(1990, 3, 15)) };
+        member("3", QDate(2000, 2, 29)), member("4", std::nullopt), member("5", QDate(1990, 3, 15)),
+        member("6", QDate(2049, 3, 14)) };
     struct Case { QDateTime now; const char* filter; std::optional<int> limit; QStringList expected; };
     const Case cases[] = {
         { at(2026, 3, 14, 10), "alle", std::nullopt, { "1", "2" } },
         { at(2026, 3, 14, 10), "jugend", 30, { "2" } }, // 36 years are not youth, 16 are
         { at(2026, 3, 14, 10), "Jugend", 30, { "1", "2" } }, // keys are exact: no restriction
         { at(2025, 2, 28, 10), "alle", std::nullopt, {} },
-        { at(2025, 3, 1, 10), "alle", std::nullopt, {} }, // no leap-day birthday in a common year
+        { at(2025, 3, 1, 10), "alle", std::nullopt, { "3" } }, // a common year's leap-day birthday
+        { at(2049, 3, 14, 10), "alle", std::nullopt, { "1", "2" } }, // the day of birth is no birthday
+        { at(2050, 3, 14, 10), "alle", std::nullopt, { "1", "2", "6" } },
         { at(2028, 2, 29, 10), "alle", std::nullopt, { "3" } },
     };
     for (const Case& c : cases) {
@@ -105,7 +108,8 @@ TEST(BirthdayRules, UpcomingAreTomorrowToTheEighthDayInCalendarDays)
 
     // Soonest first, whatever the store order; no group filter; no date, no entry.
     const QList<MemberData> members { member("late", QDate(1990, 1, 6)), member("none", std::nullopt),
-        member("soon", QDate(2015, 12, 31)), member("mid", QDate(1950, 1, 2)) };
+        member("soon", QDate(2015, 12, 31)), member("mid", QDate(1950, 1, 2)), member("unborn", QDate(2026, 12, 31)),
+        member("later", QDate(2027, 1, 3)) };
     EXPECT_EQ(test::ids(BirthdayService::upcomingBirthdays(members, at(2026, 12, 30, 10))),
         (QStringList { "soon", "mid", "late" }));
 }
@@ -113,7 +117,8 @@ TEST(BirthdayRules, UpcomingAreTomorrowToTheEighthDayInCalendarDays)
 TEST(BirthdayRules, RangeListsEachMemberOnceAtTheFirstAnniversary)
 {
     const QList<MemberData> members { member("jan", QDate(1980, 1, 5)), member("dec", QDate(1980, 12, 10)),
-        member("leap", QDate(2000, 2, 29)), member("none", std::nullopt), member("dec2", QDate(1999, 12, 10)) };
+        member("leap", QDate(2000, 2, 29)), member("none", std::nullopt), member("dec2", QDate(1999, 12, 10)),
+        member("unborn", QDate(2027, 1, 20)) };
     auto byDate = [&](QDate from, QDate to) {
         QStringList out;
         const BirthdaysByDate found = BirthdayService::birthdaysInRange(members, from, to, "og", "alle", std::nullopt);
@@ -127,7 +132,7 @@ TEST(BirthdayRules, RangeListsEachMemberOnceAtTheFirstAnniversary)
     EXPECT_EQ(byDate({ 2028, 2, 29 }, { 2028, 2, 29 }), QStringList { "2028-02-29=leap" });
     // Several years: each member once, at the first anniversary.
     EXPECT_EQ(byDate({ 2026, 1, 1 }, { 2028, 12, 31 }),
-        (QStringList { "2026-01-05=jan", "2026-03-01=leap", "2026-12-10=dec,dec2" }));
+        (QStringList { "2026-01-05=jan", "2026-03-01=leap", "2026-12-10=dec,dec2", "2028-01-20=unborn" }));
     EXPECT_EQ(byDate({ 2026, 12, 11 }, { 2026, 12, 10 }), QStringList {});
 }
 

@@ -492,6 +492,15 @@ TEST(SyncConflicts, ComparesOfficeHoldersByMemberNumberOnly)
         { "ended rows do not count",
             [](ConfigStore& s) { s.board("1", "Vorsitz", "og", 0, local(2020, 1, 1)); }, { { "version", "1" } },
             std::nullopt },
+        { "a new home: names from the file's change log, else the number",
+            [](ConfigStore&) {},
+            { { "version", "1" },
+                { "boardMembers", { { { "memberId", "8100017" } }, { { "memberId", "8100018" } }, { { "memberId", "8100019" } } } },
+                { "memberChanges",
+                    { { { "memberId", "8100017" }, { "firstName", "Jana" }, { "lastName", "Kühn" } },
+                        { { "memberId", "8100017" }, { "firstName", "Alt" }, { "lastName", "Name" } },
+                        { { "memberId", "8100018" }, { "firstName", nullptr }, { "lastName", "Ostrowski" } } } } },
+            SyncConflict { {}, { QStringLiteral("Kühn, Jana"), "Ostrowski", "8100019" }, {}, {}, {}, {} } },
     };
     for (const Case& c : cases) {
         ConfigStore s(QStringLiteral("conflict_") + QString::number(&c - cases));
