@@ -5,6 +5,7 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/switch_tile.h"
 #include "data/database/tables/members_table.h"
+#include "data/database/tables/movements_table.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/auditor_providers.h"
 #include "domain/providers/ehrenamt_providers.h"
@@ -150,6 +151,27 @@ void fillStore(ScreenHarness& h)
     await(delegates.assignDelegate(QStringLiteral("1"), vada, QStringLiteral("og")));
     await(h.container().read(phoneListServiceProvider)->addCallRecord(QStringLiteral("1"), QStringLiteral("og"), QStringLiteral("Rückruf"), true));
     await(h.container().read(ehrenamtServiceProvider)->getOrCreateForMonth(today.year(), today.month()));
+    // A new member of this month with every button of a card, and a member who left.
+    await(h.database()->run([today](Connection& c) {
+        MovementsCompanion entry;
+        entry.memberId = QStringLiteral("9");
+        entry.firstName = QStringLiteral("Edda");
+        entry.lastName = QStringLiteral("Fink");
+        entry.movementType = QStringLiteral("entry");
+        entry.entryDate = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
+        entry.mobilePrivate = QStringLiteral("0171 9");
+        entry.emailPrivate = QStringLiteral("edda@example.org");
+        entry.company1 = QStringLiteral("Werk Nord");
+        c.insert<MovementsTable>(entry);
+        MovementsCompanion exit;
+        exit.memberId = QStringLiteral("8");
+        exit.firstName = QStringLiteral("Gero");
+        exit.lastName = QStringLiteral("Hahn");
+        exit.movementType = QStringLiteral("exit");
+        exit.exitDate = QDateTime(today.addMonths(-1), QTime(0, 0));
+        exit.exitReason = QStringLiteral("Umzug");
+        c.insert<MovementsTable>(exit);
+    }));
 }
 
 } // namespace
@@ -230,7 +252,8 @@ TEST(Accessibility, PhoneListSheetPressedAgainAndAgain)
 }
 
 // Every screen of the program, as a screen-reader user meets it: each control has a name,
-// each thing that can be pressed has an action and takes the focus.
+// each thing that can be pressed has an action and takes the focus, and the parts are read in
+// the order the screen shows them.
 TEST(Accessibility, EveryScreenNamesItsControlsAndLetsThemBeReached)
 {
     ScreenHarness h("a11y-every-screen");
@@ -282,7 +305,7 @@ TEST(Accessibility, EveryScreenNamesItsControlsAndLetsThemBeReached)
     };
     QStringList problems;
     auto check = [&](const QString& where, QWidget* root) {
-        for (const QString& p : accessibilityProblems(root))
+        for (const QString& p : accessibilityProblems(root) + readingOrderBreaks(root))
             problems << where + QStringLiteral(": ") + p;
     };
     for (const auto& [name, make] : screens) {
