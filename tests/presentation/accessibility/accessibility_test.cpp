@@ -153,21 +153,21 @@ void fillStore(ScreenHarness& h)
     await(h.container().read(ehrenamtServiceProvider)->getOrCreateForMonth(today.year(), today.month()));
     // A new member of this month with every button of a card, and a member who left.
     await(h.database()->run([today](Connection& c) {
-        MovementsCompanion entry;
-        entry.memberId = QStringLiteral("9");
-        entry.firstName = QStringLiteral("Edda");
-        entry.lastName = QStringLiteral("Fink");
-        entry.movementType = QStringLiteral("entry");
+        auto movement = [](const char* id, const char* first, const char* type) {
+            MovementsCompanion m;
+            m.memberId = QString::fromUtf8(id);
+            m.firstName = QString::fromUtf8(first);
+            m.lastName = QStringLiteral("Fink");
+            m.movementType = QString::fromUtf8(type);
+            return m;
+        };
+        MovementsCompanion entry = movement("9", "Edda", "entry");
         entry.entryDate = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
         entry.mobilePrivate = QStringLiteral("0171 9");
         entry.emailPrivate = QStringLiteral("edda@example.org");
         entry.company1 = QStringLiteral("Werk Nord");
         c.insert<MovementsTable>(entry);
-        MovementsCompanion exit;
-        exit.memberId = QStringLiteral("8");
-        exit.firstName = QStringLiteral("Gero");
-        exit.lastName = QStringLiteral("Hahn");
-        exit.movementType = QStringLiteral("exit");
+        MovementsCompanion exit = movement("8", "Gero", "exit");
         exit.exitDate = QDateTime(today.addMonths(-1), QTime(0, 0));
         exit.exitReason = QStringLiteral("Umzug");
         c.insert<MovementsTable>(exit);

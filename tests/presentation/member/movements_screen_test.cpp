@@ -61,6 +61,17 @@ void insert(ScreenHarness& h, const QList<Row>& rows)
     }));
 }
 
+// A new member of March with every button of a card.
+Row erna()
+{
+    return { "Erna", "entry", at(2026, 3, 2), at(2026, 1, 1), "og", [](MovementsCompanion& m) {
+                m.emailPrivate = QStringLiteral("erna@privat.example");
+                m.mobilePrivate = QStringLiteral("0170 1234567");
+                m.company1 = QStringLiteral("Werk AG");
+                m.location1 = QStringLiteral("Halle 3");
+            } };
+}
+
 QStringList names(const MovementList* list)
 {
     QStringList out;
@@ -187,12 +198,7 @@ TEST_F(MovementsScreenTest, ContactButtonsAndTheWelcomeFromTheTemplate)
     ScreenHarness h("movements_welcome");
     insert(h,
         {
-            { "Erna", "entry", at(2026, 3, 2), at(2026, 1, 1), "og",
-                [](MovementsCompanion& m) {
-                    m.emailPrivate = QStringLiteral("erna@privat.example");
-                    m.mobilePrivate = QStringLiteral("0170 1234567");
-                    m.company1 = QStringLiteral("Werk AG");
-                } },
+            erna(),
             { "Fritz", "entry", at(2026, 3, 3), at(2026, 1, 1), "og",
                 [](MovementsCompanion& m) { m.phonePrivate = QStringLiteral("030 123"); } },
             { "Gabi", "entry", at(2026, 3, 4), at(2026, 1, 1), "og",
@@ -242,13 +248,7 @@ TEST_F(MovementsScreenTest, CardsAreReadAndWorkedByKeyboard)
     ScreenHarness h("movements_keyboard");
     insert(h,
         {
-            { "Erna", "entry", at(2026, 3, 2), at(2026, 1, 1), "og",
-                [](MovementsCompanion& m) {
-                    m.emailPrivate = QStringLiteral("erna@privat.example");
-                    m.mobilePrivate = QStringLiteral("0170 1234567");
-                    m.company1 = QStringLiteral("Werk AG");
-                    m.location1 = QStringLiteral("Halle 3");
-                } },
+            erna(),
             { "Alt", "og_change", std::nullopt, at(2026, 1, 1), "og",
                 [](MovementsCompanion& m) {
                     m.fromOg = QStringLiteral("OG Süd");
