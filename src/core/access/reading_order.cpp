@@ -76,11 +76,13 @@ QAccessibleInterface* readingOrderFactory(const QString& className, QObject* obj
 {
     if (!object || !object->isWidgetType())
         return nullptr;
-    // Only where Qt would give its general interface, with the role it would give.
-    if (className == QLatin1String("QWidget"))
-        return new ReadingOrderAccessible(static_cast<QWidget*>(object));
+    // Only where Qt would give its general interface, with the role it would give. Not for a
+    // bare QWidget: every widget is asked for as one while it is destroyed, and an interface
+    // made then would stay in Qt's cache for the next widget at that address.
     if (className == QLatin1String("QFrame"))
         return new ReadingOrderAccessible(static_cast<QWidget*>(object), QAccessible::Border);
+    if (className == QLatin1String("QTabWidget"))
+        return new ReadingOrderAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 

@@ -29,7 +29,8 @@ private:
     QWidgetList orderedChildren() const;
 };
 
-// Plain widgets and frames, the containers of every screen, are read in reading order.
+// Frames and tab widgets (with page stacks, screens and pressable cards, whose interfaces build
+// on ReadingOrderAccessible) are read in reading order.
 // Installed once, with the other interfaces; later calls do nothing.
 void installReadingOrder();
 

@@ -37,7 +37,7 @@ QLabel* part(const char* name, QWidget* parent)
 TEST(ReadingOrder, PartsMadeLaterAreReadWhereTheLayoutShowsThem)
 {
     installReadingOrder();
-    QWidget page;
+    QFrame page;
     auto* column = new QVBoxLayout(&page);
     QLabel* loading = part("loading", &page);
     column->addWidget(loading);
