@@ -73,6 +73,10 @@ The tasks, in the order they run (--only picks some):
   assign        Telefonliste, "Delegation" > "Zuweisung starten": a row is heard as a check box, Space
                 and Return on rows are heard as "checked", the events of the first tick are
                 counted and stay few, and Return on the delegate's chip is heard as the assignment.
+  movements     "Bewegungen" from the tile "Neueintritte": Tab onto the list speaks the entry's
+                person with the entry date and company, and what Tab reaches on it; Tab on to
+                "Begrüßung per E-Mail" and Return are heard (without a welcome template: the
+                warning to set one up).
   first_import_busy
                 The first import from the welcome page (its members removed and F5 before each),
                 the path typed at 30 ms a key, three times while every core of the machine is
@@ -103,7 +107,8 @@ PRIVATE_BUS = "VELUN_ORCA_BUS"
 ORCA = "/usr/bin/orca"
 TASKS = ["settings", "dropdown", "custom_field", "board", "review", "card", "page_tabs", "acknowledge", "reopened_import",
          "imports", "lists", "call_list", "mapping", "fields", "search_hint", "told", "picker_and_counts", "recorded",
-         "filter_tick", "templates", "marks", "filter_ring", "assign", "first_import_busy", "pdf_export_busy"]
+         "filter_tick", "templates", "marks", "filter_ring", "assign", "movements", "first_import_busy",
+         "pdf_export_busy"]
 # The tasks that need the request, the card's member and the changes of fill_review_and_changes.
 NEEDS_REVIEW_AND_CHANGES = {"review", "card", "page_tabs", "acknowledge", "marks"}
 
@@ -1624,6 +1629,67 @@ def acknowledge(run):
                "Escape from the row's button Nachricht was silent: %s" % quoted(left))
 
 
+# A new member of this month (add_entry): the screen's card reads its date as "dd.MM.yyyy".
+ENTRY = ("Gülşen", "Şahin", "Werk AG", "Halle 3")
+
+
+def add_entry(store):
+    import sqlite3
+    now = int(time.time())
+    first_of_month = int(time.mktime(datetime.date.today().replace(day=1).timetuple()))
+    first, last, company, location = ENTRY
+    with sqlite3.connect(store, timeout=10) as db:
+        db.execute("INSERT INTO movements (member_id, first_name, last_name, movement_type, entry_date, company1,"
+                   " location1, mobile_private, email_private, data_mode, created_at, updated_at)"
+                   " VALUES ('E1', ?, ?, 'entry', ?, ?, ?, '0170 5550001', 'neu@example.org', 'og', ?, ?)",
+                   (first, last, first_of_month, company, location, now, now))
+
+
+def movements(run):
+    """"Bewegungen": a new member's card is heard with its date and company as Tab reaches it, and
+    its button "Begrüßung per E-Mail" is reached by Tab and pressed by Return."""
+    task = "movements"
+    first, last, company, _ = ENTRY
+    person = "%s %s" % (first, last)
+    date = datetime.date.today().replace(day=1).strftime("%d.%m.%Y")
+    tile = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Neueintritte"),
+                         "(the tile Neueintritte)")
+    run.focus(task, tile, "the tile Neueintritte")
+    run.press(task, ["Return"], lambda line: "Zurück" in line, "the screen Bewegungen")
+    listing = run.wait_find(lambda n: n.getRole() == run.pyatspi.ROLE_LIST and n.childCount == 1
+                            and n.getChildAtIndex(0).name.startswith(person), "(the list with the entry of %s)" % person)
+    _, start = tab_until(run, task, lambda n: n == listing or n.getRole() == run.pyatspi.ROLE_LIST_ITEM,
+                         "the list of new members", most=12)
+    try:
+        run.speech.wait(start, lambda line: person in line, "the entry of %s" % person, timeout=10)
+    except Failure as e:
+        run.expect(task, False, str(e))
+    run.speech.settle()
+    heard = run.speech.since(start)
+    run.record[-1] = (task, "Tab", heard)
+    run.tell(task, "Tab onto the list: %s" % quoted(heard))
+    card = " ".join(heard)
+    run.expect(task, "Eintritt: " + date in card and company in card,
+               "the card of %s was heard without its date %s and company %s: %s" % (person, date, company, quoted(heard)))
+    run.expect(task, "Begrüßung per E-Mail" in card,
+               "the card of %s did not say what Tab reaches on it: %s" % (person, quoted(heard)))
+    reached = []
+    for _ in range(6):
+        now = listen(run, task, ["Tab"], lambda line: "push button" in line, "a button of the card")
+        reached += now
+        if any("Begrüßung per E-Mail" in line for line in now):
+            break
+    run.tell(task, "Tab along the card: %s" % quoted(reached))
+    run.expect(task, any("Begrüßung per E-Mail" in line and "push button" in line for line in reached),
+               "Tab did not reach the card's button Begrüßung per E-Mail: %s" % quoted(reached))
+    pressed = listen(run, task, ["Return"], lambda line: "Begrüßungsvorlage" in line,
+                     "what Return on Begrüßung per E-Mail did", timeout=10)
+    run.tell(task, "Return on Begrüßung per E-Mail: %s" % quoted(pressed))
+    run.expect(task, any("Bitte zuerst eine Begrüßungsvorlage in den Einstellungen anlegen." in line for line in pressed),
+               "Return on Begrüßung per E-Mail was not heard: %s" % quoted(pressed))
+    go_home(run, task)
+
+
 def reopened_import(run):
     """"CSV Import — Stammdaten" left after an import without "Fertig" and opened again: the
     outcome is still there to read, and Orca does not speak it as news."""
@@ -1958,6 +2024,8 @@ def inside_bus(args):
             add_board(store)
         if "assign" in args.only.split(","):
             add_delegate(store)
+        if "movements" in args.only.split(","):
+            add_entry(store)
 
         orca, orca_log = start_orca(work, env)
         children.append(orca)

@@ -487,6 +487,48 @@ QStringList tabOrderBreaks(QWidget* root)
     return breaks;
 }
 
+namespace {
+
+// A node by its name, else by what it is.
+QString nameOrKind(QAccessibleInterface* node)
+{
+    const QString name = node->text(QAccessible::Name).left(40);
+    return name.isEmpty() ? describe(node) : name;
+}
+
+void walkReadingOrder(QAccessibleInterface* node, QStringList& breaks, int depth)
+{
+    if (!node || !node->isValid() || depth > 60)
+        return;
+    QList<QAccessibleInterface*> shown;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child || !child->isValid() || child->state().invisible || child->rect().isEmpty())
+            continue;
+        shown << child;
+    }
+    for (int i = 1; i < shown.size(); ++i) {
+        const QRect a = shown[i - 1]->rect();
+        const QRect b = shown[i]->rect();
+        const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
+        const bool sameColumn = b.left() < a.right() && a.left() < b.right();
+        if ((sameRow && b.right() < a.left()) || (sameColumn && b.bottom() <= a.top()))
+            breaks << nameOrKind(node) + QStringLiteral(": ") + nameOrKind(shown[i - 1]) + QStringLiteral(" → ")
+                    + nameOrKind(shown[i]);
+    }
+    for (QAccessibleInterface* child : shown)
+        walkReadingOrder(child, breaks, depth + 1);
+}
+
+} // namespace
+
+QStringList readingOrderBreaks(QWidget* root)
+{
+    QStringList breaks;
+    walkReadingOrder(QAccessible::queryAccessibleInterface(root), breaks, 0);
+    return breaks;
+}
+
 QAccessibleInterface* accessible(QWidget* w)
 {
     return QAccessible::queryAccessibleInterface(w);

@@ -68,6 +68,12 @@ QStringList accessibilityProblems(QWidget* root);
 // "Name" stands above the search field). Hidden and disabled widgets are passed over.
 QStringList tabOrderBreaks(QWidget* root);
 
+// The places where what a screen reader walks through below `root` does not follow the screen:
+// among the shown children of a node, one read after a sibling that stands below it in the same
+// column or, in the same row, to its right ("Startseite: Kommunikation → Geburtstage" for a card
+// read after the sections it stands above). Columns side by side are read one after the other.
+QStringList readingOrderBreaks(QWidget* root);
+
 // The interface of `w` (never null for a widget).
 QAccessibleInterface* accessible(QWidget* w);
 // The accessible name of `w`, as a screen reader reads it.

@@ -1,8 +1,8 @@
 #include "core/access/accessible_containers.h"
 
 #include "core/access/accessible_interfaces.h"
+#include "core/access/reading_order.h"
 
-#include <QAccessibleWidget>
 #include <QFrame>
 
 namespace velun {
@@ -17,9 +17,9 @@ QAccessibleInterface* containerFactory(const QString& className, QObject* object
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String("QFrame"))
-        return new QAccessibleWidget(widget, QAccessible::Grouping);
+        return new ReadingOrderAccessible(widget, QAccessible::Grouping);
     if (className == QLatin1String("QStackedWidget"))
-        return new QAccessibleWidget(widget, QAccessible::Pane);
+        return new ReadingOrderAccessible(widget, QAccessible::Pane);
     return nullptr;
 }
 

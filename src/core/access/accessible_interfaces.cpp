@@ -2,6 +2,7 @@
 
 #include "core/access/accessibility_bus.h"
 #include "core/access/accessible_event_flow.h"
+#include "core/access/reading_order.h"
 #include "core/widgets/application_filter.h"
 
 #include <QAbstractButton>
@@ -804,6 +805,8 @@ void installAccessibleInterfaces()
     if (!app || app->property("velunAccessibleInterfaces").toBool())
         return;
     app->setProperty("velunAccessibleInterfaces", true);
+    // Containers in reading order, unless asked for as something else below.
+    installReadingOrder();
     // Factories installed later are asked first, so this one comes before Qt's own.
     QAccessible::installFactory(factory);
     installApplicationFilterOnce<PartNames>(app, "velunPartNames");

@@ -30,6 +30,7 @@ namespace velun {
 //   (see accessibility_bus.h);
 // - what is told reaches a screen reader that is busy: see accessible_event_flow.h;
 // - a tab bar that takes the focus says which of its tabs is chosen.
+// - the parts of a screen are read in the order its layout shows them (see reading_order.h).
 void installAccessibleInterfaces();
 
 // Installs `factory` the first time it is called with it; later calls do nothing. Widgets with

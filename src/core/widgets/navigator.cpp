@@ -1,6 +1,7 @@
 #include "core/widgets/navigator.h"
 
 #include "core/access/accessible_interfaces.h"
+#include "core/access/reading_order.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/application_filter.h"
 
@@ -23,15 +24,15 @@ constexpr const char* kLeftBehind = "velunScreenLeftBehind";
 // A screen is a panel named by its title: a screen reader says it as the focus comes in, before
 // the control that takes the focus, and with it every loose text of the screen. A screen left
 // behind for a dialog has no name, so that the reader passes over it when the window is back.
-class ScreenAccessible : public QAccessibleWidget {
+class ScreenAccessible : public ReadingOrderAccessible {
 public:
-    explicit ScreenAccessible(QWidget* screen) : QAccessibleWidget(screen, QAccessible::Grouping) { }
+    explicit ScreenAccessible(QWidget* screen) : ReadingOrderAccessible(screen, QAccessible::Grouping) { }
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->property(kLeftBehind).toBool())
             return {};
-        QString s = QAccessibleWidget::text(t);
+        QString s = ReadingOrderAccessible::text(t);
         if (t == QAccessible::Name && s.isEmpty()) {
             if (const auto* bar = widget()->findChild<AppBar*>())
                 s = bar->title();

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/access/accessibility_bus.h"
 #include "core/access/accessible_interfaces.h"
+#include "core/access/reading_order.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -15,9 +16,9 @@ namespace velun {
 
 namespace {
 
-class PressableFrameAccessible : public QAccessibleWidget {
+class PressableFrameAccessible : public ReadingOrderAccessible {
 public:
-    explicit PressableFrameAccessible(PressableFrame* frame) : QAccessibleWidget(frame, QAccessible::Button) { }
+    explicit PressableFrameAccessible(PressableFrame* frame) : ReadingOrderAccessible(frame, QAccessible::Button) { }
 
     PressableFrame* frame() const { return static_cast<PressableFrame*>(widget()); }
 
@@ -113,9 +114,9 @@ private:
     std::function<void()> onPress_;
 };
 
-class PressTargetAccessible : public QAccessibleWidget {
+class PressTargetAccessible : public ReadingOrderAccessible {
 public:
-    explicit PressTargetAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) { }
+    explicit PressTargetAccessible(QWidget* w) : ReadingOrderAccessible(w, QAccessible::Button) { }
 
     QStringList actionNames() const override
     {

@@ -543,7 +543,9 @@ QWidget* DashboardScreen::buildContent(const QString& mode, bool editing)
     outer->addStretch(0);
     outer->addLayout(column, 1);
     outer->addStretch(0);
-    auto* holder = new QWidget(page);
+    // A frame, so that its blocks are read in the order shown however late a card is made.
+    auto* holder = new QFrame(page);
+    holder->setFrameShape(QFrame::NoFrame);
     holder->setMaximumWidth(960);
     auto* blocksColumn = new QVBoxLayout(holder);
     blocksColumn->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "core/widgets/export_format_dialog.h"
 #include "core/widgets/multi_select_filter_sheet.h"
 #include "data/database/tables/members_table.h"
+#include "data/database/tables/movements_table.h"
 #include "domain/providers/auditor_providers.h"
 #include "domain/providers/board_providers.h"
 #include "domain/providers/ehrenamt_providers.h"
@@ -106,6 +107,27 @@ void fillStore(ScreenHarness& h)
     await(delegates.assignDelegate(QStringLiteral("1"), vada, QStringLiteral("og")));
     await(h.container().read(phoneListServiceProvider)->addCallRecord(QStringLiteral("1"), QStringLiteral("og"), QStringLiteral("Rückruf"), true));
     await(h.container().read(ehrenamtServiceProvider)->getOrCreateForMonth(today.year(), today.month()));
+    // A new member of this month with every button of a card, and a member who left.
+    await(h.database()->run([today](Connection& c) {
+        auto movement = [](const char* id, const char* first, const char* type) {
+            MovementsCompanion m;
+            m.memberId = QString::fromUtf8(id);
+            m.firstName = QString::fromUtf8(first);
+            m.lastName = QStringLiteral("Fink");
+            m.movementType = QString::fromUtf8(type);
+            return m;
+        };
+        MovementsCompanion entry = movement("9", "Edda", "entry");
+        entry.entryDate = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
+        entry.mobilePrivate = QStringLiteral("0171 9");
+        entry.emailPrivate = QStringLiteral("edda@example.org");
+        entry.company1 = QStringLiteral("Werk Nord");
+        c.insert<MovementsTable>(entry);
+        MovementsCompanion exit = movement("8", "Gero", "exit");
+        exit.exitDate = QDateTime(today.addMonths(-1), QTime(0, 0));
+        exit.exitReason = QStringLiteral("Umzug");
+        c.insert<MovementsTable>(exit);
+    }));
 }
 
 

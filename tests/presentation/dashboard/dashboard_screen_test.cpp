@@ -275,6 +275,31 @@ TEST(DashboardScreen, TilesAndCountsPerModeAndTheSwitch)
     screen->closeMenu();
 }
 
+// An import reads the day's birthdays and the month's jubilees anew, and their cards are made
+// again after every section: a screen reader still meets them where the screen shows them,
+// right after the bar, birthdays before jubilees.
+TEST(DashboardScreen, CardsMadeAgainAreReadWhereTheyStand)
+{
+    ScreenHarness h("dash-reading-order");
+    fill(h);
+    DashboardScreen* screen = open(h);
+    QWidget* birthdays = screen->block("card_birthdays");
+    QWidget* jubilees = screen->block("card_jubilees");
+    h.container().refresh(currentMonthJubileesProvider);
+    h.container().refresh(todayBirthdaysProvider);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return qobject_cast<BirthdayCard*>(screen->block("card_birthdays")) && screen->block("card_birthdays") != birthdays
+            && qobject_cast<JubileeCard*>(screen->block("card_jubilees")) && screen->block("card_jubilees") != jubilees;
+    }));
+    QAccessibleInterface* column = test::accessible(screen->block("card_birthdays")->parentWidget());
+    QList<QObject*> read;
+    for (int i = 0; i < column->childCount() && i < 3; ++i)
+        read << column->child(i)->object();
+    EXPECT_EQ(read, (QList<QObject*> { screen->block("card_birthdays"), screen->block("card_jubilees"),
+                        screen->block("section_ehrenamt") }));
+    EXPECT_EQ(test::readingOrderBreaks(screen), QStringList());
+}
+
 TEST(DashboardScreen, ChangeCountsBadgesAndTheScreensTheyOpen)
 {
     ScreenHarness h("dash-changes");

@@ -11,8 +11,11 @@
 #include "fake_platform.h"
 #include "screen_harness.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -56,6 +59,17 @@ void insert(ScreenHarness& h, const QList<Row>& rows)
             c.insert<MovementsTable>(m);
         }
     }));
+}
+
+// A new member of March with every button of a card.
+Row erna()
+{
+    return { "Erna", "entry", at(2026, 3, 2), at(2026, 1, 1), "og", [](MovementsCompanion& m) {
+                m.emailPrivate = QStringLiteral("erna@privat.example");
+                m.mobilePrivate = QStringLiteral("0170 1234567");
+                m.company1 = QStringLiteral("Werk AG");
+                m.location1 = QStringLiteral("Halle 3");
+            } };
 }
 
 QStringList names(const MovementList* list)
@@ -184,12 +198,7 @@ TEST_F(MovementsScreenTest, ContactButtonsAndTheWelcomeFromTheTemplate)
     ScreenHarness h("movements_welcome");
     insert(h,
         {
-            { "Erna", "entry", at(2026, 3, 2), at(2026, 1, 1), "og",
-                [](MovementsCompanion& m) {
-                    m.emailPrivate = QStringLiteral("erna@privat.example");
-                    m.mobilePrivate = QStringLiteral("0170 1234567");
-                    m.company1 = QStringLiteral("Werk AG");
-                } },
+            erna(),
             { "Fritz", "entry", at(2026, 3, 3), at(2026, 1, 1), "og",
                 [](MovementsCompanion& m) { m.phonePrivate = QStringLiteral("030 123"); } },
             { "Gabi", "entry", at(2026, 3, 4), at(2026, 1, 1), "og",
@@ -229,4 +238,77 @@ TEST_F(MovementsScreenTest, ContactButtonsAndTheWelcomeFromTheTemplate)
     const QString body = query.queryItemValue("body", QUrl::FullyDecoded);
     EXPECT_TRUE(body.contains(u"Hallo Erna von Werk AG!")) << body.toStdString();
     EXPECT_FALSE(body.contains(u"{{")) << body.toStdString();
+}
+
+// What a card shows is read with it, and its buttons are reached and pressed by keys alone: from
+// the tab bar, Tab onto the list stands on the first card, Tab on walks its buttons.
+TEST_F(MovementsScreenTest, CardsAreReadAndWorkedByKeyboard)
+{
+    test::FakePlatform platform;
+    ScreenHarness h("movements_keyboard");
+    insert(h,
+        {
+            erna(),
+            { "Alt", "og_change", std::nullopt, at(2026, 1, 1), "og",
+                [](MovementsCompanion& m) {
+                    m.fromOg = QStringLiteral("OG Süd");
+                    m.toOg = QStringLiteral("OG Nord");
+                } },
+            { "Februar", "exit", at(2026, 2, 20), at(2026, 1, 1), "og",
+                [](MovementsCompanion& m) { m.exitReason = QStringLiteral("Umzug"); } },
+        });
+    SettingsCompanion s;
+    s.welcomeMessageTemplate = QStringLiteral("Hallo {{firstName}}!");
+    test::await(h.database()->updateSettings(s));
+
+    auto* screen = open(h, 0);
+    const QList<MovementList*> lists = screen->lists();
+    ASSERT_EQ(lists.size(), 3);
+    const struct {
+        int list;
+        const char* name;
+        const char* description;
+    } cards[] = {
+        { 0, "Erna Muster, Eintritt: 02.03.2026, Unternehmen: Werk AG, Betrieb: Halle 3",
+            "Mit Tab oder Pfeil nach rechts erreichbar: Anrufen, Nachricht senden, E-Mail senden, "
+            "Begrüßung per Nachricht, Begrüßung per E-Mail" },
+        { 1, "Alt Muster, Wechsel von OG Süd nach OG Nord", "" },
+        { 2, "Februar Muster, Austritt: 20.02.2026, Austrittsgrund: Umzug", "" },
+    };
+    for (const auto& c : cards) {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(lists[c.list]->listView());
+        ASSERT_EQ(list->childCount(), 1) << c.name;
+        QAccessibleInterface* card = list->child(0);
+        EXPECT_EQ(card->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(card->text(QAccessible::Description), QString::fromUtf8(c.description)) << c.name;
+    }
+    QAccessibleInterface* erna = QAccessible::queryAccessibleInterface(lists[0]->listView())->child(0);
+    ASSERT_EQ(erna->childCount(), 5);
+    EXPECT_EQ(erna->child(4)->role(), QAccessible::PushButton);
+    EXPECT_EQ(erna->child(4)->text(QAccessible::Name), u"Begrüßung per E-Mail");
+
+    h.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.window()));
+    screen->tabs()->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->tabs()->tabBar(), Qt::Key_Tab);
+    MovementListView* view = lists[0]->listView();
+    ASSERT_TRUE(view->hasFocus()) << "Tab from the tab bar does not reach the list";
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(view->focusedAction(), -1);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(view, Qt::Key_Tab);
+    ASSERT_EQ(view->focusedAction(), 4);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view)->focusChild()->text(QAccessible::Name), u"Begrüßung per E-Mail");
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !platform.urlLauncher->launched.isEmpty(); }));
+    EXPECT_EQ(platform.urlLauncher->launched.last().path(), u"erna@privat.example");
+    const QUrlQuery query(platform.urlLauncher->launched.last());
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded), u"Hallo Erna!");
+
+    // Past the last button Tab leaves the list, and Shift+Tab comes back to that button.
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_FALSE(view->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->focusedAction(), 4);
 }

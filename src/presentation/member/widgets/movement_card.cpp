@@ -70,6 +70,31 @@ QRect cardRect(const QRect& itemRect)
     return itemRect.adjusted(8, gap / 2, -8, -gap / 2);
 }
 
+// The lines of the card; `spoken`: as a screen reader says them.
+QStringList cardLines(const MovementData& m, bool spoken)
+{
+    QStringList out { fullName(m) };
+    if (const QString sub = subtitleOf(m); !sub.isEmpty())
+        out << sub;
+    if (hasGroups(m) && !spoken)
+        out << m.fromOg.value_or(QString()) + QStringLiteral(" → ") + m.toOg.value_or(QString());
+    if (hasGroups(m) && spoken) {
+        QStringList groups;
+        if (present(m.fromOg))
+            groups << QStringLiteral("von ") + *m.fromOg;
+        if (present(m.toOg))
+            groups << QStringLiteral("nach ") + *m.toOg;
+        out << QStringLiteral("Wechsel ") + groups.join(u' ');
+    }
+    if (m.movementType == u"exit" && present(m.exitReason))
+        out << QStringLiteral("Austrittsgrund: ") + *m.exitReason;
+    if (present(m.company1))
+        out << QStringLiteral("Unternehmen: ") + *m.company1;
+    if (present(m.location1))
+        out << QStringLiteral("Betrieb: ") + *m.location1;
+    return out;
+}
+
 } // namespace
 
 MovementListModel::MovementListModel(QObject* parent)
@@ -93,8 +118,10 @@ QVariant MovementListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= movements_.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return fullName(movements_.at(index.row()));
+    if (role == Qt::AccessibleTextRole)
+        return MovementCard::spokenLines(movements_.at(index.row())).join(u'\n');
     return {};
 }
 
@@ -107,18 +134,12 @@ MovementCard::MovementCard(const MovementListModel* model, ActionHandler onActio
 
 QStringList MovementCard::lines(const MovementData& m)
 {
-    QStringList out { fullName(m) };
-    if (const QString sub = subtitleOf(m); !sub.isEmpty())
-        out << sub;
-    if (hasGroups(m))
-        out << m.fromOg.value_or(QString()) + QStringLiteral(" → ") + m.toOg.value_or(QString());
-    if (m.movementType == u"exit" && present(m.exitReason))
-        out << QStringLiteral("Austrittsgrund: ") + *m.exitReason;
-    if (present(m.company1))
-        out << QStringLiteral("Unternehmen: ") + *m.company1;
-    if (present(m.location1))
-        out << QStringLiteral("Betrieb: ") + *m.location1;
-    return out;
+    return cardLines(m, false);
+}
+
+QStringList MovementCard::spokenLines(const MovementData& m)
+{
+    return cardLines(m, true);
 }
 
 MovementCard::Layout MovementCard::layoutFor(const MovementData& m, const QRect& itemRect, const QFont& font)
@@ -338,6 +359,7 @@ void MovementCard::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         }
     }
     painter->restore();
+    RowActionsView::paintFocus(painter, option, index, l.card, 12);
 }
 
 bool MovementCard::editorEvent(
@@ -351,12 +373,17 @@ bool MovementCard::editorEvent(
     const MovementData& m = model_->movementAt(index.row());
     for (const Button& b : layoutFor(m, option.rect, option.font).buttons) {
         if (b.rect.contains(mouse->position().toPoint())) {
-            if (onAction_)
-                onAction_(b.action, m);
+            trigger(b.action, m);
             return true;
         }
     }
     return false;
+}
+
+void MovementCard::trigger(Action action, const MovementData& m) const
+{
+    if (onAction_)
+        onAction_(action, m);
 }
 
 bool MovementCard::helpEvent(
@@ -372,6 +399,56 @@ bool MovementCard::helpEvent(
     }
     QToolTip::hideText();
     return true;
+}
+
+MovementListView::MovementListView(MovementListModel* model, QWidget* parent)
+    : RowActionsView(parent)
+    , movements_(model)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setModel(model);
+}
+
+void MovementListView::setCard(MovementCard* card)
+{
+    card_ = card;
+    setItemDelegate(card);
+}
+
+QList<MovementCard::Button> MovementListView::buttonsAt(int row) const
+{
+    if (row < 0 || row >= movements_->rowCount())
+        return {};
+    return MovementCard::layoutFor(movements_->movementAt(row), visualRect(movements_->index(row, 0)), font()).buttons;
+}
+
+bool MovementListView::isRowPressable(int) const
+{
+    return false;
+}
+
+int MovementListView::rowActionCount(int row) const
+{
+    return int(buttonsAt(row).size());
+}
+
+QString MovementListView::rowActionName(int row, int action) const
+{
+    const QList<MovementCard::Button> buttons = buttonsAt(row);
+    return action >= 0 && action < buttons.size() ? buttons.at(action).label : QString();
+}
+
+QRect MovementListView::rowActionRect(int row, int action) const
+{
+    const QList<MovementCard::Button> buttons = buttonsAt(row);
+    return action >= 0 && action < buttons.size() ? buttons.at(action).rect : QRect();
+}
+
+void MovementListView::pressRow(int row, int action)
+{
+    const QList<MovementCard::Button> buttons = buttonsAt(row);
+    if (card_ && action >= 0 && action < buttons.size())
+        card_->trigger(buttons.at(action).action, movements_->movementAt(row));
 }
 
 } // namespace velun

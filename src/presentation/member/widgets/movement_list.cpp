@@ -21,6 +21,7 @@ namespace velun {
 namespace {
 
 struct Texts {
+    const char* title;
     const char* loading;
     const char* error;
     const char* emptyTitle;
@@ -31,15 +32,15 @@ Texts textsFor(MovementList::Kind kind)
 {
     switch (kind) {
     case MovementList::Kind::Entries:
-        return { "Lade Neueintritte...", "Fehler beim Laden der Neueintritte", "Keine zukünftigen Eintritte",
+        return { "Neueintritte", "Lade Neueintritte...", "Fehler beim Laden der Neueintritte", "Keine zukünftigen Eintritte",
             "Es sind keine Neueintritte geplant." };
     case MovementList::Kind::OgChanges:
-        return { "Lade OG-Wechsel...", "Fehler beim Laden der OG-Wechsel", "Keine OG-Wechsel",
+        return { "OG-Wechsel", "Lade OG-Wechsel...", "Fehler beim Laden der OG-Wechsel", "Keine OG-Wechsel",
             "Es sind keine Ortsgruppenwechsel vorhanden." };
     case MovementList::Kind::Exits:
         break;
     }
-    return { "Lade Austritte...", "Fehler beim Laden der Austritte", "Keine Austritte",
+    return { "Austritte", "Lade Austritte...", "Fehler beim Laden der Austritte", "Keine Austritte",
         "Es sind keine Austritte vorhanden." };
 }
 
@@ -51,6 +52,7 @@ MovementList::MovementList(
     , container_(container)
     , kind_(kind)
 {
+    const Texts texts = textsFor(kind_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -72,16 +74,15 @@ MovementList::MovementList(
         container_.listen(settingsProvider, this, [this] { updateHint(); });
     }
     model_ = new MovementListModel(this);
-    list_ = new QListView(listPage_);
-    list_->setModel(model_);
+    list_ = new MovementListView(model_, listPage_);
+    list_->setAccessibleName(QString::fromUtf8(texts.title));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setResizeMode(QListView::Adjust);
-    list_->setFocusPolicy(Qt::NoFocus);
     list_->setMouseTracking(true);
     card_ = new MovementCard(model_, std::move(onAction), list_);
-    list_->setItemDelegate(card_);
+    list_->setCard(card_);
     listColumn->addWidget(list_, 1);
     pages_->addWidget(listPage_);
 

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QLabel;
-class QListView;
 class QStackedWidget;
 
 namespace velun {
@@ -26,7 +25,7 @@ public:
     // "loading", "error", "empty" or "list".
     QString stateName() const { return state_; }
     const QList<MovementData>& movements() const { return model_->movements(); }
-    QListView* listView() const { return list_; }
+    MovementListView* listView() const { return list_; }
     MovementCard* card() const { return card_; }
     // The hint above the changes of local group; null on the other lists or when not shown.
     QLabel* hint() const;
@@ -45,7 +44,7 @@ private:
     QStackedWidget* pages_;
     QWidget* listPage_;
     QLabel* hint_ = nullptr;
-    QListView* list_;
+    MovementListView* list_;
     MovementListModel* model_;
     MovementCard* card_;
 };
