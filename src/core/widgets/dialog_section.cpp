@@ -1,5 +1,6 @@
 #include "core/widgets/dialog_section.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/pressable_frame.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -32,7 +33,7 @@ DialogSection::DialogSection(const QString& title, const QIcon& symbol, const QL
     auto* titleLabel = new QLabel(title, header_);
     titleLabel->setTextFormat(Qt::PlainText);
     QFont tf = titleLabel->font();
-    tf.setPixelSize(14);
+    tf.setPointSizeF(AppTheme::textPoints(14));
     tf.setBold(true);
     titleLabel->setFont(tf);
     titleLabel->setStyleSheet(QStringLiteral("color: #616161;"));

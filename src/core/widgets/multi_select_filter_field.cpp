@@ -1,5 +1,6 @@
 #include "core/widgets/multi_select_filter_field.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/multi_select_filter_sheet.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -42,7 +43,7 @@ MultiSelectFilterField::MultiSelectFilterField(const QString& label, const QStri
     caption_->setObjectName(QStringLiteral("label"));
     caption_->setTextFormat(Qt::PlainText);
     QFont captionFont = caption_->font();
-    captionFont.setPixelSize(11);
+    captionFont.setPointSizeF(AppTheme::textPoints(11));
     caption_->setFont(captionFont);
     value_ = new QLabel(this);
     value_->setObjectName(QStringLiteral("value"));
@@ -145,7 +146,7 @@ void MultiSelectFilterField::refresh()
 {
     const bool empty = selected_.isEmpty();
     QFont f = value_->font();
-    f.setPixelSize(13);
+    f.setPointSizeF(AppTheme::textPoints(13));
     f.setItalic(empty);
     value_->setFont(f);
     QPalette p = value_->palette();

@@ -1,6 +1,7 @@
 #include "presentation/communication/jugend_screen.h"
 
 #include "core/errors/app_exception.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
@@ -43,13 +44,13 @@ QWidget* captioned(const QString& caption, QWidget* field, const QString& helper
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     auto* label = new QLabel(caption, box);
-    label->setStyleSheet(QStringLiteral("color: #616161; font-size: 11px;"));
+    label->setStyleSheet(QStringLiteral("color: #616161; ") + AppTheme::fontSizeCss(11));
     col->addWidget(label);
     field->setParent(box);
     col->addWidget(field);
     if (!helper.isEmpty()) {
         auto* help = new QLabel(helper, box);
-        help->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+        help->setStyleSheet(QStringLiteral("color: #757575; ") + AppTheme::fontSizeCss(11));
         col->addWidget(help);
     }
     // Fields with and without a helper line start at the same height.

@@ -1,6 +1,7 @@
 #include "presentation/dashboard/data_management_screen.h"
 
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
@@ -246,7 +247,7 @@ void DataManagementScreen::rebuild()
             + QStringLiteral("-Daten (Mitglieder, Bewegungen, Import-Historie)"),
         danger);
     what->setWordWrap(true);
-    what->setStyleSheet(QStringLiteral("color: #B71C1C; font-size: 13pt;"));
+    what->setStyleSheet(QStringLiteral("color: #B71C1C; ") + AppTheme::fontSizeCss(13));
     dangerColumn->addWidget(what);
     delete_ = new QPushButton(dashboardIcon(DashboardIcon::Delete, QColor(0xD32F2F)), label, danger);
     delete_->setStyleSheet(QStringLiteral("QPushButton { color: #D32F2F; background: transparent; border: 1px solid "

@@ -354,7 +354,7 @@ QWidget* EhrenamtDetailScreen::buildTotalsCard(QWidget* parent)
         QLabel* main = boldLabel(value, frame, name);
         main->setAlignment(Qt::AlignCenter);
         if (payout)
-            main->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(kEhrenamtGreen.name()));
+            main->setStyleSheet(QStringLiteral("color: %1; ").arg(kEhrenamtGreen.name()) + AppTheme::fontSizeCss(20));
         box->addWidget(main);
         // The caption speaks for its column: reading a screen's loose texts, a screen reader
         // passes over those of fewer than three words, which would leave the captions alone.
@@ -417,7 +417,7 @@ QWidget* EhrenamtDetailScreen::buildDayTile(int day, QWidget* parent)
     auto* circle = new QLabel(QString::number(day), tile);
     circle->setFixedSize(28, 28);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 14px; font-size: 12px;")
+    circle->setStyleSheet((QStringLiteral("background-color: %1; color: %2; border-radius: 14px; ") + AppTheme::fontSizeCss(12))
                               .arg(hasCategory ? QStringLiteral("#E8F5E9") : QStringLiteral("#EEEEEE"),
                                   hasCategory ? kEhrenamtGreen.name() : kEhrenamtGrey.name()));
     row->addWidget(circle);

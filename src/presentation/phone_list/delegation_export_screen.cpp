@@ -1,6 +1,7 @@
 #include "presentation/phone_list/delegation_export_screen.h"
 
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
@@ -45,7 +46,7 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
     label->setObjectName(u"sectionHeader"_s);
     QFont f = label->font();
     f.setBold(true);
-    f.setPointSizeF(15 * 0.75);
+    f.setPointSizeF(AppTheme::textPoints(15));
     label->setFont(f);
     label->setStyleSheet(u"color: #00796B; padding-top: 12px;"_s);
     return label;
@@ -255,7 +256,7 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
     note_->setAlignment(Qt::AlignCenter);
     note_->setWordWrap(true);
     QFont small = note_->font();
-    small.setPointSizeF(12 * 0.75);
+    small.setPointSizeF(AppTheme::textPoints(12));
     note_->setFont(small);
     note_->setStyleSheet(u"color: #757575;"_s);
     formColumn->addWidget(note_);

@@ -1,5 +1,6 @@
 #include "presentation/member/widgets/member_change_card.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/member/widgets/change_line.h"
 
@@ -31,7 +32,7 @@ QRect cardRect(const QRect& itemRect)
 QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
 {
     QFont f = base;
-    f.setPixelSize(pixels);
+    f.setPointSizeF(AppTheme::textPoints(pixels));
     f.setWeight(weight);
     return f;
 }

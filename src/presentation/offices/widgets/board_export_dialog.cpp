@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/board_export_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/labeled_checkbox.h"
@@ -97,7 +98,7 @@ BoardExportDialog::BoardExportDialog(const std::optional<QString>& ogName, bool 
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 0, 0);
     auto* intro = new QLabel(QStringLiteral("Zusammensetzung des Ortsgruppen-Vorstandes"), form);
-    intro->setStyleSheet(QStringLiteral("font-size: 13pt; color: #757575;"));
+    intro->setStyleSheet(QStringLiteral("color: #757575; ") + AppTheme::fontSizeCss(13));
     intro->setWordWrap(true);
     formLayout->addWidget(intro);
     auto field = [form, formLayout](const QString& label, const QString& hint, Symbol symbol) {

@@ -1,5 +1,6 @@
 #include "presentation/phone_list/widgets/imported_member_sheet.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/symbol_icon.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ QLabel* plain(const QString& text, QWidget* parent, double points, bool bold = f
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     QFont f = l->font();
-    f.setPointSizeF(points * 0.75);
+    f.setPointSizeF(AppTheme::textPoints(points));
     f.setBold(bold);
     l->setFont(f);
     if (!style.isEmpty())
