@@ -1,5 +1,6 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/dialog_click_guard.h"
 #include "core/theme/focus_ring.h"
 #include "core/theme/widget_guard.h"
 
@@ -284,6 +285,7 @@ void AppTheme::apply(const ThemeData& theme)
     qApp->setStyleSheet(theme.styleSheet());
     installFocusRing();
     WidgetGuard::install();
+    DialogClickGuard::install();
 }
 
 const ThemeData& AppTheme::current()
