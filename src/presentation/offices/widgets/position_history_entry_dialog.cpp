@@ -1,5 +1,6 @@
 #include "presentation/offices/widgets/position_history_entry_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
@@ -25,7 +26,8 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("positionHistoryEntryDialog"));
-    setMinimumWidth(420);
+    // Wide enough for the switch's two lines at any text size: wrapped, they overlapped.
+    setMinimumWidth(AppTheme::textLength(420));
     auto* column = addDialogFrame(this, QStringLiteral("Eintrag hinzufügen"));
     heading_ = findChild<QLabel*>(QStringLiteral("title"));
     switch_ = new SwitchTile(QStringLiteral("Als aktuelles Amt übernehmen"),
