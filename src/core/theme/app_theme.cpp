@@ -1,5 +1,6 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/dialog_click_guard.h"
 #include "core/theme/focus_ring.h"
 #include "core/theme/indicator_style.h"
 #include "core/theme/widget_guard.h"
@@ -364,11 +365,31 @@ void AppTheme::apply(const ThemeData& theme)
     qApp->setStyleSheet(theme.styleSheet());
     installFocusRing();
     WidgetGuard::install();
+    DialogClickGuard::install();
 }
 
 const ThemeData& AppTheme::current()
 {
     return currentTheme();
+}
+
+double AppTheme::textPoints(double designPixels)
+{
+    constexpr double designBody = 14;
+    const QFont body = QGuiApplication::font();
+    // A font given in pixels has no point size; at the toolkit's 96 dots per inch 4 px are 3 pt.
+    const double bodyPoints = body.pointSizeF() > 0 ? body.pointSizeF() : body.pixelSize() * 0.75;
+    return bodyPoints * designPixels / designBody;
+}
+
+QString AppTheme::fontSizeCss(double designPixels)
+{
+    return QStringLiteral("font-size: %1pt;").arg(textPoints(designPixels), 0, 'f', 1);
+}
+
+int AppTheme::textLength(double designPixels)
+{
+    return qRound(textPoints(designPixels) / 0.75);
 }
 
 bool AppTheme::systemPrefersDark()

@@ -86,6 +86,15 @@ public:
     // The theme last applied; the light one before any.
     static const ThemeData& current();
 
+    // Text sizes. The design gives them in logical pixels beside a body text of 14; on screen each
+    // is that share of the application's font, so every text grows with the desktop's font size
+    // and a heading stays larger than the body text whatever that size is.
+    static double textPoints(double designPixels);
+    // The same size as a style sheet declaration ("font-size: 12pt;").
+    static QString fontSizeCss(double designPixels);
+    // A length of the design that holds text (a label column), in pixels at the text size.
+    static int textLength(double designPixels);
+
     // Whether the system asks for a dark appearance. Qt 6.4 has no direct query, so the
     // platform's own palette is looked at.
     static bool systemPrefersDark();

@@ -3,7 +3,6 @@
 #include "core/theme/app_theme.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -20,17 +19,6 @@ namespace {
 
 // Ends the rule this guard adds, so a button it has already mended is left alone.
 const QLatin1StringView kReadableMark("/* readable */");
-
-bool insideScrollingPage(const QWidget* w)
-{
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(p))
-            return true;
-        if (p->isWindow())
-            break;
-    }
-    return false;
-}
 
 bool takesWheelForValue(const QObject* o)
 {
@@ -80,7 +68,10 @@ bool WidgetGuard::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel:
         if (takesWheelForValue(watched)) {
             auto* w = static_cast<QWidget*>(watched);
-            if (!w->hasFocus() && insideScrollingPage(w)) {
+            // A closed drop-down never steps: the pointer resting on it while the page is
+            // scrolled must not change a choice the user never opened. Its opened list is a
+            // view of its own and scrolls as any list.
+            if (qobject_cast<QComboBox*>(w) || !w->hasFocus()) {
                 // Ignored, the wheel goes on to the page, which scrolls.
                 event->ignore();
                 return true;

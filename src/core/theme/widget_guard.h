@@ -8,8 +8,8 @@ class QColor;
 namespace velun {
 
 // Rules every widget of the program follows, whichever screen made it:
-// - a drop-down, number or date box inside a scrolling page takes the mouse wheel only while it
-//   has the focus, so scrolling the page never changes a value on the way;
+// - a closed drop-down never takes the mouse wheel, and a number or date box only while it has
+//   the focus, so scrolling the page never changes a value on the way;
 // - a label shows its text as written unless it asks for rich text itself, and a tooltip that
 //   looks like markup is shown as the plain text it is (member and file data are never markup);
 // - a button whose own style sheet gives it a background gets a text colour that can be read on

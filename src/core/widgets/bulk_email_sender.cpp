@@ -1,6 +1,7 @@
 #include "core/widgets/bulk_email_sender.h"
 
 #include "core/errors/app_exception.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/bulk_email_utils.h"
 #include "core/utils/url_launcher_utils.h"
 #include "core/widgets/email_draft.h"
@@ -40,7 +41,7 @@ QFuture<bool> confirmClipboardRoute(QWidget* context, int count)
     heading->setObjectName(QStringLiteral("title"));
     QFont f = heading->font();
     f.setBold(true);
-    f.setPixelSize(18);
+    f.setPointSizeF(AppTheme::textPoints(18));
     heading->setFont(f);
     layout->addWidget(heading);
     auto* text = new QLabel(QStringLiteral("Die Empfängerliste ist zu lang, um sie direkt in den Entwurf zu übernehmen.\n\n"

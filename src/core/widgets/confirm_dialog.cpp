@@ -1,5 +1,6 @@
 #include "core/widgets/confirm_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/dialog_future.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     QFont hf = heading->font();
-    hf.setPixelSize(22);
+    hf.setPointSizeF(AppTheme::textPoints(22));
     heading->setFont(hf);
     column->addWidget(heading);
 

@@ -1,5 +1,6 @@
 #include "core/widgets/dialog_frame.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ QVBoxLayout* addDialogFrame(QDialog* dialog, const QString& title, const QIcon& 
     heading->setObjectName(QStringLiteral("title"));
     heading->setTextFormat(Qt::PlainText);
     QFont hf = heading->font();
-    hf.setPixelSize(22);
+    hf.setPointSizeF(AppTheme::textPoints(22));
     heading->setFont(hf);
     if (symbol.isNull()) {
         column->addWidget(heading);
@@ -117,7 +118,7 @@ QLabel* dialogExplanation(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont f = label->font();
-    f.setPixelSize(13);
+    f.setPointSizeF(AppTheme::textPoints(13));
     label->setFont(f);
     return label;
 }

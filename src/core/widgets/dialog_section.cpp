@@ -37,7 +37,7 @@ DialogSection::DialogSection(const QString& title, const QIcon& symbol, const QL
     auto* titleLabel = new QLabel(title, header_);
     titleLabel->setTextFormat(Qt::PlainText);
     QFont tf = titleLabel->font();
-    tf.setPixelSize(14);
+    tf.setPointSizeF(AppTheme::textPoints(14));
     tf.setBold(true);
     titleLabel->setFont(tf);
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().ink(QColor(0x61, 0x61, 0x61)).name()));

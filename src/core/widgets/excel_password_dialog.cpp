@@ -1,5 +1,6 @@
 #include "core/widgets/excel_password_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/symbol_icon.h"
@@ -48,7 +49,7 @@ ExcelPasswordDialog::ExcelPasswordDialog(QWidget* parent) : QDialog(parent)
     QLabel* text = dialogExplanation(
         QStringLiteral("Optional kann die Datei mit einem Passwort verschlüsselt werden (öffnet sich in Excel nur mit Kennwort)."), this);
     QFont f = text->font();
-    f.setPixelSize(13);
+    f.setPointSizeF(AppTheme::textPoints(13));
     text->setFont(f);
     column->addWidget(text);
 

@@ -48,7 +48,7 @@ ExpansionTile::ExpansionTile(const QIcon& symbol, const QString& title, bool ini
     subtitle_ = new QLabel(header_);
     subtitle_->setTextFormat(Qt::PlainText);
     QFont sf = subtitle_->font();
-    sf.setPixelSize(12);
+    sf.setPointSizeF(AppTheme::textPoints(12));
     subtitle_->setFont(sf);
     subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(grey().name()));
     subtitle_->hide();

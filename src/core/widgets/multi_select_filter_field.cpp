@@ -44,7 +44,7 @@ MultiSelectFilterField::MultiSelectFilterField(const QString& label, const QStri
     caption_->setObjectName(QStringLiteral("label"));
     caption_->setTextFormat(Qt::PlainText);
     QFont captionFont = caption_->font();
-    captionFont.setPixelSize(11);
+    captionFont.setPointSizeF(AppTheme::textPoints(11));
     caption_->setFont(captionFont);
     value_ = new QLabel(this);
     value_->setObjectName(QStringLiteral("value"));
@@ -147,7 +147,7 @@ void MultiSelectFilterField::refresh()
 {
     const bool empty = selected_.isEmpty();
     QFont f = value_->font();
-    f.setPixelSize(13);
+    f.setPointSizeF(AppTheme::textPoints(13));
     f.setItalic(empty);
     value_->setFont(f);
     QPalette p = value_->palette();

@@ -4,6 +4,7 @@
 
 #include "core/access/accessible_check_list.h"
 #include "core/access/accessible_interfaces.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 
@@ -41,7 +42,7 @@ MultiSelectFilterSheet::MultiSelectFilterSheet(const QString& title, const QStri
     titleLabel->setTextFormat(Qt::PlainText);
     QFont titleFont = titleLabel->font();
     titleFont.setBold(true);
-    titleFont.setPixelSize(16);
+    titleFont.setPointSizeF(AppTheme::textPoints(16));
     titleLabel->setFont(titleFont);
     QPalette titlePalette = titleLabel->palette();
     const ThemeData& theme = AppTheme::current();

@@ -1,5 +1,7 @@
 #include "core/widgets/number_choice_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -17,7 +19,7 @@ QIcon phoneIcon(const QFont& font, const QColor& color)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     QFont f = font;
-    f.setPixelSize(18);
+    f.setPointSizeF(AppTheme::textPoints(18));
     p.setFont(f);
     p.setPen(color);
     p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("\u260E"));
@@ -35,7 +37,7 @@ NumberChoiceDialog::NumberChoiceDialog(const QString& title, const QStringList& 
     heading->setObjectName(QStringLiteral("title"));
     QFont f = heading->font();
     f.setBold(true);
-    f.setPixelSize(18);
+    f.setPointSizeF(AppTheme::textPoints(18));
     heading->setFont(f);
     layout->addWidget(heading);
 

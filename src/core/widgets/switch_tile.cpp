@@ -1,7 +1,7 @@
 #include "core/widgets/switch_tile.h"
 
-#include "core/theme/app_theme.h"
 #include "core/access/accessible_interfaces.h"
+#include "core/theme/app_theme.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -137,7 +137,7 @@ SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* p
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     QFont tf = title_->font();
-    tf.setPixelSize(16);
+    tf.setPointSizeF(AppTheme::textPoints(16));
     title_->setFont(tf);
     texts->addWidget(title_);
     subtitle_ = new QLabel(subtitle, this);

@@ -1,7 +1,7 @@
 #include "core/widgets/text_form_field.h"
 
-#include "core/widgets/line_edit_icon.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/line_edit_icon.h"
 
 #include <QAction>
 #include <QDialog>
@@ -38,7 +38,7 @@ TextFormField::TextFormField(const QString& label, const QIcon& leading, QWidget
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
     QFont ef = error_->font();
-    ef.setPixelSize(12);
+    ef.setPointSizeF(AppTheme::textPoints(12));
     error_->setFont(ef);
     error_->setStyleSheet(QStringLiteral("color: %1;").arg(kErrorRed.name()));
     error_->hide();

@@ -1,12 +1,11 @@
 #include "presentation/communication/group_screen.h"
 
 #include "core/theme/app_theme.h"
-
+#include "core/utils/future_utils.h"
+#include "core/utils/search_fold.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/email_draft.h"
 #include "core/widgets/line_edit_icon.h"
-#include "core/utils/future_utils.h"
-#include "core/utils/search_fold.h"
 #include "presentation/member/member_export_screen.h"
 
 #include "core/errors/app_exception.h"
@@ -457,7 +456,7 @@ void GroupScreen::refreshChoices(bool lf)
                 col->setContentsMargins(0, 0, 0, 0);
                 col->setSpacing(2);
                 auto* caption = plainLabel(label, box);
-                caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().ink(QColor(0x616161)).name()));
+                caption->setStyleSheet(QStringLiteral("color: %1; ").arg(AppTheme::current().ink(QColor(0x616161)).name()) + AppTheme::fontSizeCss(11));
                 col->addWidget(caption);
                 auto* combo = new QComboBox(box);
                 combo->setObjectName(label);
@@ -769,7 +768,7 @@ QLineEdit* GroupScreen::makeMemberSearch(QWidget* parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     auto* caption = plainLabel(QStringLiteral("Mitglied suchen"), box);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().ink(QColor(0x616161)).name()));
+    caption->setStyleSheet(QStringLiteral("color: %1; ").arg(AppTheme::current().ink(QColor(0x616161)).name()) + AppTheme::fontSizeCss(11));
     col->addWidget(caption);
     memberSearch_ = new QLineEdit(box);
     markAsSearchField(memberSearch_);
@@ -850,7 +849,7 @@ QCheckBox* GroupScreen::makeCheckTile(const QString& title, const QString& subti
     col->addWidget(check);
     if (!subtitle.isEmpty()) {
         auto* sub = plainLabel(subtitle, box);
-        sub->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; margin-left: 24px;").arg(AppTheme::current().mutedText.name()));
+        sub->setStyleSheet(QStringLiteral("color: %1; margin-left: 24px; ").arg(AppTheme::current().mutedText.name()) + AppTheme::fontSizeCss(11));
         col->addWidget(sub);
     }
     if (tile)

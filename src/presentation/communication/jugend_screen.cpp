@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/errors/app_exception.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/date_form_field.h"
 #include "core/widgets/date_picker_dialog.h"
@@ -45,13 +46,13 @@ QWidget* captioned(const QString& caption, QWidget* field, const QString& helper
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     auto* label = new QLabel(caption, box);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().ink(QColor(0x616161)).name()));
+    label->setStyleSheet(QStringLiteral("color: %1; ").arg(AppTheme::current().ink(QColor(0x616161)).name()) + AppTheme::fontSizeCss(11));
     col->addWidget(label);
     field->setParent(box);
     col->addWidget(field);
     if (!helper.isEmpty()) {
         auto* help = new QLabel(helper, box);
-        help->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().mutedText.name()));
+        help->setStyleSheet(QStringLiteral("color: %1; ").arg(AppTheme::current().mutedText.name()) + AppTheme::fontSizeCss(11));
         col->addWidget(help);
     }
     // Fields with and without a helper line start at the same height.

@@ -1,19 +1,19 @@
 #include "presentation/dashboard/dashboard_screen.h"
 
 #include "core/theme/app_theme.h"
-
+#include "core/access/focus_keys.h"
+#include "core/access/tab_order.h"
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/error_view.h"
-#include "core/access/focus_keys.h"
-#include "core/widgets/reorder_handle.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/reorder_handle.h"
 #include "core/widgets/retire_widgets.h"
 #include "core/widgets/symbol_icon.h"
-#include "core/access/tab_order.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/board_providers.h"
 #include "domain/providers/communication_providers.h"
@@ -459,7 +459,7 @@ QWidget* DashboardScreen::buildWelcome(const QString& mode)
     helpColumn->addWidget(manual);
     column->addWidget(help);
     auto* tip = plainLabel(QStringLiteral("Tipp: Einstellungen finden Sie im Menü (☰)"), page);
-    tip->setStyleSheet(QStringLiteral("color: grey; font-size: 9pt;"));
+    tip->setStyleSheet(QStringLiteral("color: grey; ") + AppTheme::fontSizeCss(12));
     tip->setAlignment(Qt::AlignCenter);
     column->addWidget(tip);
     column->addStretch(1);

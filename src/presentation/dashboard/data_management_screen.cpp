@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
@@ -252,7 +253,7 @@ void DataManagementScreen::rebuild()
             + QStringLiteral("-Daten (Mitglieder, Bewegungen, Import-Historie)"),
         danger);
     what->setWordWrap(true);
-    what->setStyleSheet(QStringLiteral("color: %1; font-size: 13pt;").arg(theme.ink(QColor(0xB71C1C), dangerBehind).name()));
+    what->setStyleSheet(QStringLiteral("color: %1; ").arg(theme.ink(QColor(0xB71C1C), dangerBehind).name()) + AppTheme::fontSizeCss(13));
     dangerColumn->addWidget(what);
     delete_ = new QPushButton(dashboardIcon(DashboardIcon::Delete, red), label, danger);
     delete_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid "

@@ -355,7 +355,7 @@ QWidget* EhrenamtDetailScreen::buildTotalsCard(QWidget* parent)
         QLabel* main = boldLabel(value, frame, name);
         main->setAlignment(Qt::AlignCenter);
         if (payout)
-            main->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(ehrenamtGreen().name()));
+            main->setStyleSheet(QStringLiteral("color: %1; ").arg(ehrenamtGreen().name()) + AppTheme::fontSizeCss(20));
         box->addWidget(main);
         // The caption speaks for its column: reading a screen's loose texts, a screen reader
         // passes over those of fewer than three words, which would leave the captions alone.
@@ -419,7 +419,7 @@ QWidget* EhrenamtDetailScreen::buildDayTile(int day, QWidget* parent)
     circle->setFixedSize(28, 28);
     circle->setAlignment(Qt::AlignCenter);
     const QColor circleBehind = AppTheme::current().tint(QColor(hasCategory ? 0xE8F5E9 : 0xEEEEEE));
-    circle->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 14px; font-size: 12px;")
+    circle->setStyleSheet((QStringLiteral("background-color: %1; color: %2; border-radius: 14px; ") + AppTheme::fontSizeCss(12))
                               .arg(circleBehind.name(),
                                   AppTheme::current().ink(hasCategory ? ehrenamtGreen() : ehrenamtGrey(), circleBehind).name()));
     row->addWidget(circle);

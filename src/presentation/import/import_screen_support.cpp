@@ -2,8 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/platform/plugin_registry.h"
-#include "core/utils/file_share_utils.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/switch_tile.h"
@@ -78,7 +78,7 @@ QLabel* heading(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();
-    f.setPixelSize(22);
+    f.setPointSizeF(AppTheme::textPoints(22));
     f.setBold(true);
     label->setFont(f);
     return label;
@@ -110,7 +110,7 @@ QLabel* smallPrint(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();
-    f.setPixelSize(12);
+    f.setPointSizeF(AppTheme::textPoints(12));
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     return label;

@@ -1,5 +1,6 @@
 #include "presentation/import/sbv_conflict_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 
@@ -43,7 +44,7 @@ QWidget* SbvConflictDialog::box(const QString& caption, const QString& label, co
     auto* title = new QLabel(caption, frame);
     title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
-    tf.setPixelSize(12);
+    tf.setPointSizeF(AppTheme::textPoints(12));
     tf.setBold(true);
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(colour.name()));

@@ -1,6 +1,7 @@
 #include "presentation/member/member_card_screen.h"
 
-#include "core/utils/isolated_text.h"
+#include "core/access/focus_keys.h"
+#include "core/access/tab_order.h"
 #include "core/errors/app_exception.h"
 #include "core/platform/address_book.h"
 #include "core/platform/plugin_registry.h"
@@ -8,14 +9,13 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/isolated_text.h"
 #include "core/utils/phone_number_utils.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/email_draft.h"
-#include "core/access/focus_keys.h"
 #include "core/widgets/phone_action_utils.h"
 #include "core/widgets/snack_bar_utils.h"
-#include "core/access/tab_order.h"
 #include "domain/models/email_subjects.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/custom_field_providers.h"
@@ -426,7 +426,7 @@ QWidget* MemberCardScreen::buildHeader(QWidget* parent) const
     name->setObjectName(QStringLiteral("memberName"));
     name->setAlignment(Qt::AlignCenter);
     QFont f = name->font();
-    f.setPixelSize(22);
+    f.setPointSizeF(AppTheme::textPoints(22));
     f.setBold(true);
     name->setFont(f);
     column->addWidget(name);
@@ -477,7 +477,7 @@ QWidget* MemberCardScreen::buildSection(
     heading->addWidget(icon);
     auto* name = plainLabel(title, card);
     QFont f = name->font();
-    f.setPixelSize(16);
+    f.setPointSizeF(AppTheme::textPoints(16));
     f.setBold(true);
     name->setFont(f);
     heading->addWidget(name, 1);
@@ -485,11 +485,14 @@ QWidget* MemberCardScreen::buildSection(
     auto* line = new QFrame(card);
     line->setProperty("variant", QStringLiteral("divider"));
     column->addWidget(line);
+    QList<MemberCardRow*> lines;
     for (const Row& r : rows) {
         auto* row = new MemberCardRow(r.label, r.value, true, card);
         setFocusKey(row, QStringLiteral("row:") + r.label);
         column->addWidget(row);
+        lines << row;
     }
+    MemberCardRow::alignLabelColumns(lines);
     if (trailing) {
         trailing->setParent(card);
         column->addWidget(trailing);
@@ -570,7 +573,7 @@ QWidget* MemberCardScreen::buildCustomFieldsSection(QWidget* parent)
     heading->addWidget(icon);
     auto* name = plainLabel(QStringLiteral("Eigene Felder"), card);
     QFont f = name->font();
-    f.setPixelSize(16);
+    f.setPointSizeF(AppTheme::textPoints(16));
     f.setBold(true);
     name->setFont(f);
     heading->addWidget(name, 1);
@@ -579,6 +582,7 @@ QWidget* MemberCardScreen::buildCustomFieldsSection(QWidget* parent)
     line->setProperty("variant", QStringLiteral("divider"));
     column->addWidget(line);
 
+    QList<MemberCardRow*> lines;
     for (const auto& d : shown) {
         const std::optional<QString> stored = values.value().value(d.id, std::nullopt);
         const QString text = formatCustomValue(stored, d.fieldType);
@@ -602,7 +606,9 @@ QWidget* MemberCardScreen::buildCustomFieldsSection(QWidget* parent)
         });
         static_cast<QHBoxLayout*>(row->layout())->addWidget(edit);
         column->addWidget(row);
+        lines << row;
     }
+    MemberCardRow::alignLabelColumns(lines);
     return card;
 }
 

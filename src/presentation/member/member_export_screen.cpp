@@ -139,7 +139,7 @@ public:
         // The line belongs to the radio, which is the control; a click on it lands here. To a
         // screen reader it is the radio's description alone: as its label too it was said twice.
         auto* small = plainLabel(detail, this);
-        small->setStyleSheet(u"color: %1; font-size: 11px; margin-left: 24px;"_s.arg(AppTheme::current().mutedText.name()));
+        small->setStyleSheet(u"color: %1; margin-left: 24px; "_s.arg(AppTheme::current().mutedText.name()) + AppTheme::fontSizeCss(11));
         small->setCursor(Qt::PointingHandCursor);
         markDecorative(small);
         column->addWidget(small);
@@ -235,7 +235,7 @@ MemberExportScreen::MemberExportScreen(ProviderContainer& container, std::option
     roleColumn_->addWidget(roleTitle);
     auto* roleHint = plainLabel(u"Re-importierbare Zusatzblätter (volle Mitgliederdaten). Historie ausgenommen."_s, roleArea_);
     roleHint->setWordWrap(true);
-    roleHint->setStyleSheet(u"color: %1; font-size: 11px;"_s.arg(AppTheme::current().mutedText.name()));
+    roleHint->setStyleSheet(u"color: %1; "_s.arg(AppTheme::current().mutedText.name()) + AppTheme::fontSizeCss(11));
     roleColumn_->addWidget(roleHint);
     for (Role r : {Role::board, Role::auditors, Role::strikeLeaders}) {
         auto* box = new LabeledCheckbox(QString(), false, [this, r](bool on) { setRole(r, on); }, true, false, roleArea_);
@@ -254,7 +254,7 @@ MemberExportScreen::MemberExportScreen(ProviderContainer& container, std::option
     columnsHead->addWidget(cardTitle(u"Spalten"_s, columnsCard));
     columnsHead->addStretch(1);
     chosenCount_ = plainLabel(QString(), columnsCard);
-    chosenCount_->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(AppTheme::current().mutedText.name()));
+    chosenCount_->setStyleSheet(u"color: %1; "_s.arg(AppTheme::current().mutedText.name()) + AppTheme::fontSizeCss(12));
     columnsHead->addWidget(chosenCount_);
     columnsColumn->addLayout(columnsHead);
     for (const FieldGroup& g : fieldGroupDefs()) {
@@ -266,9 +266,9 @@ MemberExportScreen::MemberExportScreen(ProviderContainer& container, std::option
             if (alwaysExported(key)) {
                 // Every export carries the name, so these two cannot be switched off.
                 box->setEnabled(false);
-                box->setStyleSheet(u"QCheckBox { font-size: 13px; font-weight: bold; }"_s);
+                box->setStyleSheet(u"QCheckBox { font-weight: bold; "_s + AppTheme::fontSizeCss(13) + u" }"_s);
             } else {
-                box->setStyleSheet(u"QCheckBox { font-size: 13px; }"_s);
+                box->setStyleSheet(u"QCheckBox { "_s + AppTheme::fontSizeCss(13) + u" }"_s);
                 connect(box, &QCheckBox::toggled, this, [this, key](bool on) { setFieldChosen(key, on); });
             }
             fieldBoxes_.insert(key, box);
@@ -308,7 +308,7 @@ MemberExportScreen::MemberExportScreen(ProviderContainer& container, std::option
     bottomColumn->setContentsMargins(16, 10, 16, 14);
     bottomColumn->setSpacing(8);
     count_ = plainLabel(QString(), bottom);
-    count_->setStyleSheet(u"color: %1; font-size: 13px;"_s.arg(AppTheme::current().mutedText.name()));
+    count_->setStyleSheet(u"color: %1; "_s.arg(AppTheme::current().mutedText.name()) + AppTheme::fontSizeCss(13));
     bottomColumn->addWidget(count_);
     exportButton_ = new QPushButton(bottom);
     exportButton_->setMinimumHeight(44);
@@ -404,7 +404,7 @@ void MemberExportScreen::rebuildForMode()
     bar_->setBackgroundColor(isLf ? teal : QColor());
     bar_->titleLabel()->setStyleSheet(isLf ? u"color: white;"_s : QString());
     for (QLabel* t : cardTitles_)
-        t->setStyleSheet(u"color: %1; font-weight: bold; font-size: 15px;"_s.arg(color.name()));
+        t->setStyleSheet(u"color: %1; font-weight: bold; "_s.arg(color.name()) + AppTheme::fontSizeCss(15));
     // In lf the screen's primary colour is teal: selections and highlights follow it too.
     QPalette own = palette();
     own.setColor(QPalette::Highlight, isLf ? teal : QApplication::palette().color(QPalette::Highlight));
@@ -452,7 +452,7 @@ void MemberExportScreen::rebuildForMode()
     exportButton_->setStyleSheet(
         u"QPushButton { background-color: %1; border: none; border-radius: 8px; } "
         "QPushButton:disabled { background-color: %2; }"_s.arg(color.name(), color.lighter(130).name()));
-    exportText_->setStyleSheet(u"color: white; font-weight: bold; font-size: 14px;"_s);
+    exportText_->setStyleSheet(u"color: white; font-weight: bold; "_s + AppTheme::fontSizeCss(14));
     builtMode_ = mode();
 }
 

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
 #include "core/widgets/app_bar.h"
@@ -47,7 +48,7 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
     label->setObjectName(u"sectionHeader"_s);
     QFont f = label->font();
     f.setBold(true);
-    f.setPointSizeF(15 * 0.75);
+    f.setPointSizeF(AppTheme::textPoints(15));
     label->setFont(f);
     label->setStyleSheet(u"color: %1; padding-top: 12px;"_s.arg(AppTheme::current().ink(QColor(0x00796B)).name()));
     return label;
@@ -257,7 +258,7 @@ DelegationExportScreen::DelegationExportScreen(ProviderContainer& container, QWi
     note_->setAlignment(Qt::AlignCenter);
     note_->setWordWrap(true);
     QFont small = note_->font();
-    small.setPointSizeF(12 * 0.75);
+    small.setPointSizeF(AppTheme::textPoints(12));
     note_->setFont(small);
     note_->setStyleSheet(u"color: %1;"_s.arg(AppTheme::current().mutedText.name()));
     formColumn->addWidget(note_);

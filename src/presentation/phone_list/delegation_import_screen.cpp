@@ -3,19 +3,20 @@
 #include "core/theme/app_theme.h"
 
 #include "core/access/accessible_interfaces.h"
-#include "core/widgets/control_character_filter.h"
-#include "core/widgets/line_edit_icon.h"
+#include "core/access/row_actions_view.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/chosen_file.h"
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
 #include "core/utils/off_thread.h"
 #include "core/widgets/app_bar.h"
-#include "core/access/row_actions_view.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/control_character_filter.h"
 #include "core/widgets/dialog_future.h"
+#include "core/widgets/line_edit_icon.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -68,7 +69,7 @@ QLabel* chip(const QColor& colour, QWidget* parent)
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
-    f.setPointSizeF(11 * 0.75);
+    f.setPointSizeF(AppTheme::textPoints(11));
     l->setFont(f);
     QColor fill = colour, border = colour;
     fill.setAlphaF(0.08);
@@ -219,7 +220,7 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     welcomeColumn->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(u"Delegation importieren"_s, welcome_);
     QFont tf = title->font();
-    tf.setPointSizeF(20 * 0.75);
+    tf.setPointSizeF(AppTheme::textPoints(20));
     tf.setBold(true);
     title->setFont(tf);
     welcomeColumn->addWidget(title, 0, Qt::AlignHCenter);
@@ -253,7 +254,7 @@ DelegationImportScreen::DelegationImportScreen(ProviderContainer& container, QWi
     for (QLabel* l : {from_, exported_}) {
         l->setTextFormat(Qt::PlainText);
         QFont f = l->font();
-        f.setPointSizeF(12 * 0.75);
+        f.setPointSizeF(AppTheme::textPoints(12));
         l->setFont(f);
         l->setStyleSheet(u"color: %1;"_s.arg(AppTheme::current().ink(QColor(0x00796B)).name()));
         headerColumn->addWidget(l);

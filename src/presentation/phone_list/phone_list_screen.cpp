@@ -1,15 +1,21 @@
 #include "presentation/phone_list/phone_list_screen.h"
 
 #include "core/theme/app_theme.h"
-
 #include "core/utils/isolated_text.h"
 #include "core/widgets/control_character_filter.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
 #include "core/utils/future_utils.h"
 #include "core/access/accessible_interfaces.h"
+#include "core/access/tab_order.h"
+#include "core/state/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/future_utils.h"
+#include "core/utils/isolated_text.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/control_character_filter.h"
+#include "core/widgets/line_edit_icon.h"
 #include "core/widgets/loading_indicator.h"
 #include "core/widgets/menu_button.h"
 #include "core/widgets/multi_select_filter_field.h"
@@ -17,7 +23,6 @@
 #include "core/widgets/phone_action_utils.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
-#include "core/access/tab_order.h"
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/member_providers.h"
 #include "domain/providers/phone_list_providers.h"
@@ -776,7 +781,7 @@ void PhoneListScreen::refreshAssignHint()
     deselect_->setVisible(!none);
     if (none) {
         hint_->setText(QStringLiteral("Antippen zum Auswählen · Lang drücken & ziehen"));
-        hint_->setStyleSheet(QStringLiteral("color: %1; font-style: italic; font-size: 11px;").arg(AppTheme::current().ink(QColor(0xFFA000)).name()));
+        hint_->setStyleSheet(QStringLiteral("color: %1; font-style: italic; ").arg(AppTheme::current().ink(QColor(0xFFA000)).name()) + AppTheme::fontSizeCss(11));
     } else {
         hintIcon_->setPixmap(symbolIcon(Symbol::CheckCircle, accent()).pixmap(18, 18));
         hint_->setText(QString::number(selection_.size())

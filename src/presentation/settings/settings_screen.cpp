@@ -17,15 +17,15 @@
 #include "domain/providers/active_view_provider.h"
 #include "domain/providers/auditor_providers.h"
 #include "domain/providers/board_providers.h"
-#include "domain/providers/strike_leader_providers.h"
 #include "domain/providers/custom_field_providers.h"
 #include "domain/providers/dashboard_providers.h"
+#include "domain/providers/database_provider.h"
 #include "domain/providers/home_count_providers.h"
 #include "domain/providers/import_refresh.h"
 #include "domain/providers/member_providers.h"
 #include "domain/providers/phone_list_providers.h"
-#include "domain/providers/database_provider.h"
 #include "domain/providers/settings_provider.h"
+#include "domain/providers/strike_leader_providers.h"
 #include "domain/services/config_service.h"
 #include "domain/services/data_management_service.h"
 #include "domain/services/notification_service.h"
@@ -130,13 +130,13 @@ QIcon colourDot(const QColor& color)
     return QIcon(pixmap);
 }
 
-QLabel* note(const QString& text, QWidget* parent, int pixelSize = 14)
+QLabel* note(const QString& text, QWidget* parent, int designSize = 14)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont f = label->font();
-    f.setPixelSize(pixelSize);
+    f.setPointSizeF(AppTheme::textPoints(designSize));
     label->setFont(f);
     return label;
 }

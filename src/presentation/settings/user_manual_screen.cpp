@@ -4,6 +4,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/expansion_tile.h"
 #include "domain/providers/active_view_provider.h"
@@ -34,7 +35,7 @@ QIcon glyphIcon(const QString& glyph, const QColor& color)
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::TextAntialiasing);
         QFont font;
-        font.setPixelSize(20);
+        font.setPointSizeF(AppTheme::textPoints(20));
         p.setFont(font);
         p.setPen(color);
         p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, glyph);
@@ -114,7 +115,7 @@ void UserManualScreen::rebuild()
     version->setTextFormat(Qt::PlainText);
     version->setAlignment(Qt::AlignCenter);
     QFont small = version->font();
-    small.setPixelSize(12);
+    small.setPointSizeF(AppTheme::textPoints(12));
     version->setFont(small);
     version->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().mutedText.name()));
     list->addWidget(version);

@@ -4,6 +4,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/file_share_utils.h"
 #include "core/utils/future_utils.h"
@@ -79,7 +80,7 @@ QIcon barIcon(const QString& kind)
             p.drawEllipse(QPointF(24, 12 + i * 12), 3, 3);
     } else {
         QFont f = p.font();
-        f.setPixelSize(19);
+        f.setPointSizeF(AppTheme::textPoints(19));
         f.setBold(true);
         p.setFont(f);
         p.drawText(QRect(0, 0, 48, 48), Qt::AlignCenter, u"123"_s);
@@ -182,7 +183,7 @@ StatisticsScreen::StatisticsScreen(ProviderContainer& container, QWidget* parent
     auto* dimensionBox = new QVBoxLayout;
     dimensionBox->setSpacing(2);
     auto* dimensionLabel = new QLabel(u"Auswertung"_s, controls);
-    dimensionLabel->setStyleSheet(u"color: %1; font-size: 11px;"_s.arg(AppTheme::current().ink(QColor(0, 0, 0, 153)).name()));
+    dimensionLabel->setStyleSheet(u"color: %1; "_s.arg(AppTheme::current().ink(QColor(0, 0, 0, 153)).name()) + AppTheme::fontSizeCss(11));
     dimension_ = new QComboBox(controls);
     dimension_->setObjectName(u"statDimensionField"_s);
     dimensionLabel->setBuddy(dimension_);

@@ -43,16 +43,17 @@ bool wheelDown(QWidget* over)
 
 } // namespace
 
-// The wheel over a drop-down, number or date box on a scrolling page is left to the page; the
-// box changes only once the user has chosen it.
-TEST(WidgetGuard, WheelIsLeftToThePageUntilTheBoxHasTheFocus)
+// The wheel over a drop-down, number or date box is left to the page; a number box changes only
+// once the user has chosen it, a closed drop-down never (its opened list is a list of its own).
+TEST(WidgetGuard, WheelIsLeftToThePageUnlessANumberBoxHasTheFocus)
 {
     Themed theme;
+    enum class WithFocus { Steps, Stays, NotAsked };
     struct Case {
         const char* kind;
         std::function<QWidget*(QWidget*)> make;
         std::function<QString(QWidget*)> value;
-        bool stepsWithFocus = true; // a date box steps only a chosen section
+        WithFocus withFocus;
     };
     const Case cases[] = {
         {"combo box",
@@ -61,43 +62,58 @@ TEST(WidgetGuard, WheelIsLeftToThePageUntilTheBoxHasTheFocus)
              b->addItems({"eins", "zwei", "drei"});
              return b;
          },
-         [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); }},
+         [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); }, WithFocus::Stays},
         {"spin box",
          [](QWidget* p) {
              auto* b = new QSpinBox(p);
              b->setValue(5);
              return b;
          },
-         [](QWidget* w) { return static_cast<QSpinBox*>(w)->text(); }},
+         [](QWidget* w) { return static_cast<QSpinBox*>(w)->text(); }, WithFocus::Steps},
+        // A date box steps only a chosen section.
         {"date box", [](QWidget* p) { return new QDateEdit(QDate(2026, 1, 1), p); },
-         [](QWidget* w) { return static_cast<QDateEdit*>(w)->text(); }, false},
+         [](QWidget* w) { return static_cast<QDateEdit*>(w)->text(); }, WithFocus::NotAsked},
     };
     for (const Case& c : cases) {
-        QScrollArea page;
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->addSpacing(150);
-        QWidget* box = c.make(body);
-        column->addWidget(box);
-        column->addSpacing(1500);
-        auto* other = new QPushButton("anderes", body);
-        column->addWidget(other);
-        page.setWidget(body);
-        page.resize(400, 300);
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        other->setFocus();
-        EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus) << c.kind;
+        for (const bool scrolling : {true, false}) {
+            const std::string what = std::string(c.kind) + (scrolling ? " on a scrolling page" : " on a fixed page");
+            auto* body = new QWidget;
+            auto* column = new QVBoxLayout(body);
+            column->addSpacing(150);
+            QWidget* box = c.make(body);
+            column->addWidget(box);
+            column->addSpacing(scrolling ? 1500 : 20);
+            auto* other = new QPushButton("anderes", body);
+            column->addWidget(other);
+            std::unique_ptr<QWidget> page(body);
+            if (scrolling) {
+                auto* area = new QScrollArea;
+                page.release();
+                page.reset(area);
+                area->setWidget(body);
+            }
+            page->resize(400, 300);
+            page->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+            other->setFocus();
+            EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus) << what;
 
-        const QString before = c.value(box);
-        EXPECT_FALSE(wheelDown(box)) << c.kind << ": the wheel is left to the page";
-        EXPECT_EQ(c.value(box), before) << c.kind;
+            const QString before = c.value(box);
+            EXPECT_FALSE(wheelDown(box)) << what << ": the wheel is left to the page";
+            EXPECT_EQ(c.value(box), before) << what;
 
-        if (!c.stepsWithFocus)
-            continue;
-        box->setFocus(Qt::TabFocusReason);
-        EXPECT_TRUE(wheelDown(box)) << c.kind;
-        EXPECT_NE(c.value(box), before) << c.kind << ": a chosen box takes the wheel";
+            if (c.withFocus == WithFocus::NotAsked)
+                continue;
+            box->setFocus(Qt::TabFocusReason);
+            const bool kept = wheelDown(box);
+            if (c.withFocus == WithFocus::Steps) {
+                EXPECT_TRUE(kept) << what;
+                EXPECT_NE(c.value(box), before) << what << ": a chosen box takes the wheel";
+            } else {
+                EXPECT_FALSE(kept) << what << ": the wheel is left to the page";
+                EXPECT_EQ(c.value(box), before) << what << ": a closed drop-down never steps";
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "accessibility_probe.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/widget_guard.h"
 #include "domain/services/column_mapping_service.h"
 #include "presentation/import/column_resolution_dialog.h"
 #include "presentation/import/widgets/field_row.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace velun;
@@ -166,6 +168,33 @@ TEST(ColumnResolutionDialog, KeyboardChoiceLeavesTheFocusInTheBox)
         EXPECT_EQ(selected, QStringList { row->comboBox()->currentText() }) << row->fieldKey().toStdString();
     }
     EXPECT_TRUE(box->hasFocus());
+}
+
+// The pointer resting on the box that has the keyboard while the wheel turns: the choice stays,
+// and the import gets the column the user chose, not the one two notches further.
+TEST(ColumnResolutionDialog, WheelOverTheBoxWithTheKeyboardKeepsTheChoice)
+{
+    WidgetGuard::install(); // as the theme does
+    Opened o(check({"Nr", "Name", "Nachname", "Vorname", "Stadt"}));
+    FieldRow* id = o.dialog->row("memberId");
+    QComboBox* box = id->comboBox();
+    o.dialog->activateWindow();
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::processEventsUntil([&] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(id->current(), std::optional<QString>("Nr"));
+    for (const int delta : {-120, -120}) {
+        const QPointF at = QRectF(box->rect()).center();
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+    }
+    EXPECT_EQ(id->current(), std::optional<QString>("Nr"));
+
+    QTest::mouseClick(o.dialog->importButton(), Qt::LeftButton);
+    const auto mapping = test::await(o.answer);
+    ASSERT_TRUE(mapping.has_value());
+    EXPECT_EQ(mapping->value("memberId"), std::optional<QString>("Nr"));
 }
 
 namespace {

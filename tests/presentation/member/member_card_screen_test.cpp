@@ -214,6 +214,51 @@ TEST(MemberCardScreen, ShowsEveryRowOfAFullMemberWithItsDerivedValues)
     EXPECT_TRUE(unborn->shownRows().contains(QPair<QString, QString> {"Geburtsdatum", "01.03.2049"}));
 }
 
+// At a large desktop font every label of the card shows whole, with room before its value (a
+// word cannot wrap, so the column must hold the longest), and the headings stay larger than the
+// text below them.
+TEST(MemberCardScreen, LargeDesktopFontCutsNoLabelAndKeepsTheHeadingsLarger)
+{
+    const QFont desktop = QApplication::font();
+    const struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore { desktop };
+    for (const double points : { 13.0, 16.0 }) {
+        SCOPED_TRACE(points);
+        QFont large = desktop;
+        large.setPointSizeF(points);
+        QApplication::setFont(large);
+        Card c(QStringLiteral("card_large_font"));
+        auto* card = c.open(member([](MemberData& m) {
+            m.street = QStringLiteral("Gleisweg 4");
+            m.birthDate = QDateTime(QDate(1980, 6, 16), QTime(0, 0));
+            m.emailPrivate = QStringLiteral("ada@privat.de");
+            m.company1 = QStringLiteral("DB");
+            m.workLocation = QStringLiteral("Leipzig");
+            m.contributionGroup = QStringLiteral("B3");
+        }));
+        const QList<MemberCardRow*> rows = card->findChildren<MemberCardRow*>();
+        ASSERT_FALSE(rows.isEmpty());
+        int textPixels = 0;
+        for (const MemberCardRow* row : rows) {
+            const QLabel* label = row->labelLabel();
+            const QFontMetrics metrics = label->fontMetrics();
+            for (const QString& word : row->label().split(u' '))
+                EXPECT_LT(metrics.horizontalAdvance(word), label->contentsRect().width()) << row->label().toStdString();
+            textPixels = std::max(textPixels, QFontInfo(row->valueLabel()->font()).pixelSize());
+        }
+        for (const char* heading : { "Persönliche Daten", "Mitgliedschaft" }) {
+            QLabel* found = nullptr;
+            for (QLabel* l : card->findChildren<QLabel*>())
+                found = l->text() == QString::fromUtf8(heading) ? l : found;
+            ASSERT_NE(found, nullptr) << heading;
+            EXPECT_GT(QFontInfo(found->font()).pixelSize(), textPixels) << heading;
+        }
+        EXPECT_GT(QFontInfo(card->findChild<QLabel*>(QStringLiteral("memberName"))->font()).pixelSize(), textPixels);
+    }
+}
+
 TEST(MemberCardScreen, RowsFollowTheStoredFieldsOfTheActiveMode)
 {
     Card c(QStringLiteral("card_visibility"));

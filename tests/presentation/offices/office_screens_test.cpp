@@ -1,6 +1,8 @@
 #include "core/theme/app_theme.h"
+#include "core/theme/dialog_click_guard.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/date_form_field.h"
+#include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/export_format_dialog.h"
 #include "core/widgets/labeled_checkbox.h"
 #include "core/widgets/snack_bar_host.h"
@@ -41,6 +43,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -336,6 +339,54 @@ TEST(BoardScreens, KeyboardComesBackToTheHistoryButtonAfterAnEntryWasAdded)
         return o.h.window()->isActiveWindow() && target() && QApplication::focusWidget() == target();
     }))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
+}
+
+// A double click on "+ Eintrag hinzufügen": its first click opens "Eintrag hinzufügen" under the
+// pointer, and its second click, landing on "Von" there, must not open the date picker on top.
+// A click of its own afterwards opens it.
+TEST(BoardScreens, SecondClickOfTheDoubleClickThatOpenedADialogDoesNotActInIt)
+{
+    DialogClickGuard::install(); // as the theme does
+    Offices o(QStringLiteral("board_screens_double_click"));
+    o.member(QStringLiteral("1"), QStringLiteral("Ada"), QStringLiteral("Berg"));
+    await(o.h.container().read(boardServiceProvider)
+              ->addBoardMember(QStringLiteral("1"), QStringLiteral("Kasse"), QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                  QStringLiteral("og")));
+    auto* board = o.h.push(new BoardScreen(o.h.container()));
+    ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
+    board->cards()[0]->openHistoryDialog();
+    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
+
+    // The pointer rests where it pressed "+ Eintrag hinzufügen"; the times are the input's clock.
+    const QPoint local = history->addButton()->rect().center();
+    const QPointF pointer = history->addButton()->mapToGlobal(QPointF(local));
+    const auto send = [&pointer](QWidget* to, QEvent::Type type, quint64 time) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent e(type, QPointF(to->rect().center()), pointer, Qt::LeftButton,
+            down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(time);
+        QApplication::sendEvent(to, &e);
+    };
+    const quint64 t = 1'000'000;
+    send(history->addButton(), QEvent::MouseButtonPress, t);
+    send(history->addButton(), QEvent::MouseButtonRelease, t + 60);
+    auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
+    ASSERT_NE(entry, nullptr);
+    QPushButton* from = entry->startField()->button();
+    send(from, QEvent::MouseButtonPress, t + 150);
+    send(from, QEvent::MouseButtonDblClick, t + 150);
+    send(from, QEvent::MouseButtonRelease, t + 210);
+    QApplication::processEvents();
+    EXPECT_TRUE(ScreenHarness::noDialog<DatePickerDialog>()) << "the second click opened the date picker";
+
+    QTest::mouseClick(from, Qt::LeftButton);
+    auto* picker = ScreenHarness::waitForDialog<DatePickerDialog>();
+    ASSERT_NE(picker, nullptr) << "a click of its own opens the date picker";
+    picker->reject();
+    entry->reject();
+    history->reject();
 }
 
 TEST(BoardScreens, ReorderEndATermAndEmailTheBoard)

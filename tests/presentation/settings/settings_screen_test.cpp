@@ -445,7 +445,8 @@ TEST(SettingsScreen, EditedTemplateWithAPlaceholderReachesTheMemberCardMail)
     EXPECT_TRUE(link.contains("Bitte pruefen, Erna")) << link.toStdString();
 }
 
-// The wheel over the "Kommunikation" lists is left to the page, which scrolls; no list changes.
+// The wheel over the "Kommunikation" lists is left to the page, which scrolls; no list changes,
+// not even one that has the keyboard, and saving then stores what was chosen before.
 TEST(SettingsScreen, WheelOverTheListsScrollsThePage)
 {
     struct Themed {
@@ -455,21 +456,35 @@ TEST(SettingsScreen, WheelOverTheListsScrollsThePage)
     test::FakePlatform platform;
     platform.urlLauncher->launchable += {"whatsapp", "tg", "sgnl", "googlegmail", "ms-outlook"};
     ScreenHarness h("settings_wheel", {900, 600});
+    SettingsCompanion seed;
+    seed.ogName = "OG Nord"; // a group name, so that the form can be saved
+    write(h, seed);
     auto* screen = openLoaded(h);
     auto* scroll = screen->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     QTest::mouseClick(screen->section(QStringLiteral("Kommunikation"))->header(), Qt::LeftButton);
+    const QString separator = row(h).emailSeparator;
     for (QComboBox* box : {screen->messengerBox(), screen->emailAppBox(), screen->separatorBox()}) {
         ASSERT_NE(box, nullptr);
         scroll->ensureWidgetVisible(box);
         QApplication::processEvents();
         ASSERT_TRUE(box->isVisible()) << box->accessibleName().toStdString();
         const int index = box->currentIndex();
-        const QPointF at = QRectF(box->rect()).center();
-        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(box, &wheel);
-        EXPECT_FALSE(wheel.isAccepted()) << box->accessibleName().toStdString() << ": left to the page";
-        EXPECT_EQ(box->currentIndex(), index) << box->accessibleName().toStdString();
+        for (const bool keyboard : {false, true}) {
+            if (keyboard)
+                box->setFocus(Qt::TabFocusReason);
+            for (const int delta : {-120, -120, 120}) {
+                const QPointF at = QRectF(box->rect()).center();
+                QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(box, &wheel);
+                EXPECT_FALSE(wheel.isAccepted()) << box->accessibleName().toStdString() << ": left to the page";
+            }
+            EXPECT_EQ(box->currentIndex(), index) << box->accessibleName().toStdString()
+                                                  << (keyboard ? " with the keyboard" : "");
+        }
     }
+    screen->saveButton()->click();
+    ASSERT_TRUE(h.waitForMessage("Einstellungen gespeichert"));
+    EXPECT_EQ(row(h).emailSeparator, separator);
 }

@@ -7,6 +7,8 @@
 
 #include <QCalendarWidget>
 #include <QTableView>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace velun;
@@ -92,4 +94,55 @@ TEST(DateRangePicker, ReturnOnADayTakesThePeriod)
     pressToFocus(Qt::Key_Escape);
     ASSERT_TRUE(test::processEventsUntil([&] { return picked.isFinished(); }));
     EXPECT_FALSE(picked.result().has_value());
+}
+
+// The wheel over a calendar of the period turns its months within the allowed days, whether its
+// days have the keyboard or not: it never shows a page without a month, and the arrows go on
+// from the month it shows. The chosen day stays.
+TEST(DateRangePicker, WheelTurnsTheMonthsWithinTheRange)
+{
+    ScreenHarness h("range-picker-wheel");
+    const StatDateRange initial { QDate(2026, 1, 10).startOfDay(), QDate(2026, 12, 18).startOfDay() };
+    const auto wheel = [](QWidget* over, int notches) {
+        const QPointF at = QRectF(over->rect()).center();
+        QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &e);
+    };
+    for (const bool daysHaveTheKeyboard : { false, true }) {
+        SCOPED_TRACE(daysHaveTheKeyboard ? "the days have the keyboard" : "the keyboard is elsewhere");
+        QFuture<std::optional<StatDateRange>> picked
+            = DateRangePickerDialog::pick(h.home(), initial, QDate(2000, 1, 1), QDate(2027, 1, 1));
+        auto* dialog = ScreenHarness::waitForDialog<DateRangePickerDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QCalendarWidget* end = dialog->endCalendar();
+        QTableView* days = daysOf(end);
+        if (daysHaveTheKeyboard)
+            days->setFocus();
+        else
+            daysOf(dialog->startCalendar())->setFocus();
+        const auto shown = [end] { return QDate(end->yearShown(), end->monthShown(), 1); };
+        const struct {
+            int notches; // towards the user: later months
+            QDate page;
+            const char* heard;
+        } turns[] = {
+            { -1, QDate(2027, 1, 1), "Bis, Januar 2027, gewählt: 18. Dezember 2026" },
+            { -1, QDate(2027, 1, 1), "Bis, Januar 2027, gewählt: 18. Dezember 2026" }, // the last allowed month
+            { 1, QDate(2026, 12, 1), "Bis, Dezember 2026, gewählt: 18. Dezember 2026" },
+            { 2, QDate(2026, 10, 1), "Bis, Oktober 2026, gewählt: 18. Dezember 2026" },
+        };
+        for (const auto& t : turns) {
+            wheel(days->viewport(), t.notches);
+            EXPECT_EQ(shown(), t.page);
+            EXPECT_EQ(days->accessibleName(), QString::fromUtf8(t.heard));
+        }
+        auto* next = end->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth"));
+        ASSERT_NE(next, nullptr);
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(shown(), QDate(2026, 11, 1)) << "the arrow goes on from the shown month";
+        EXPECT_EQ(end->selectedDate(), QDate(2026, 12, 18));
+        dialog->reject();
+        ASSERT_TRUE(test::processEventsUntil([&] { return picked.isFinished(); }));
+    }
 }

@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace velun {
 
 namespace {
@@ -80,7 +82,8 @@ QSize GroupMemberDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
 {
     // No width of its own: the list gives each card the viewport's width, so a vertical scroll
     // bar narrows the cards instead of pushing them under it and adding a horizontal one.
-    return QSize(1, rowHeight_);
+    // The lines are painted in the list's font: the row grows with it, never below the design.
+    return QSize(1, std::max(rowHeight_, AppTheme::textLength(rowHeight_)));
 }
 
 void GroupMemberDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -1,5 +1,6 @@
 #include "presentation/dashboard/widgets/jubilee_list_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/providers/dashboard_providers.h"
 #include "presentation/dashboard/congrats_actions.h"
@@ -38,7 +39,7 @@ JubileeListDialog::JubileeListDialog(ProviderContainer& container, const QColor&
     headerColumn->addLayout(row);
     range_ = new QLabel(header);
     range_->setTextFormat(Qt::PlainText);
-    range_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); font-size: 9pt;"));
+    range_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); ") + AppTheme::fontSizeCss(12));
     headerColumn->addWidget(range_);
     addBody();
 

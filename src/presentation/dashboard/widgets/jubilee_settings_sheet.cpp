@@ -1,6 +1,7 @@
 #include "presentation/dashboard/widgets/jubilee_settings_sheet.h"
 
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/future_utils.h"
 #include "core/utils/local_day.h"
@@ -103,7 +104,7 @@ JubileeSettingsSheet::JubileeSettingsSheet(ProviderContainer& container, const Q
 
     column->addLayout(iconLine(dashboardIcon(DashboardIcon::Cake, color_), QStringLiteral("Jubiläumsjahre"), this));
     auto* standard = new QLabel(QStringLiteral("Standard: 25, 40, 50, ab 60 alle 5 Jahre"), this);
-    standard->setStyleSheet(QStringLiteral("color: grey; font-size: 9pt;"));
+    standard->setStyleSheet(QStringLiteral("color: grey; ") + AppTheme::fontSizeCss(12));
     column->addWidget(standard);
 
     if (loaded_) {

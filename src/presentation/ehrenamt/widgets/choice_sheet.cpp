@@ -1,5 +1,6 @@
 #include "presentation/ehrenamt/widgets/choice_sheet.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/dialog_future.h"
 #include "presentation/ehrenamt/ehrenamt_format.h"
 #include "presentation/ehrenamt/widgets/clickable_frame.h"
@@ -22,7 +23,7 @@ ChoiceSheet::ChoiceSheet(const QString& heading, const QList<Choice>& choices, Q
     title->setObjectName(QStringLiteral("title"));
     QFont tf = title->font();
     tf.setBold(true);
-    tf.setPixelSize(16);
+    tf.setPointSizeF(AppTheme::textPoints(16));
     title->setFont(tf);
     column->addWidget(title);
     for (const Choice& c : choices) {

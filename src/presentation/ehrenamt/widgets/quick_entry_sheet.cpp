@@ -1,8 +1,9 @@
 #include "presentation/ehrenamt/widgets/quick_entry_sheet.h"
 
-#include "core/state/providers.h"
-#include "core/utils/future_utils.h"
 #include "core/access/accessible_interfaces.h"
+#include "core/state/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/future_utils.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/symbol_icon.h"
@@ -46,7 +47,7 @@ QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::option
     title_->setTextFormat(Qt::PlainText);
     QFont tf = title_->font();
     tf.setBold(true);
-    tf.setPixelSize(16);
+    tf.setPointSizeF(AppTheme::textPoints(16));
     title_->setFont(tf);
     titleRow->addWidget(title_, 1);
     if (current && current->hasContent()) {
@@ -107,7 +108,7 @@ QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::option
     auto* hintText = new QLabel(
         QStringLiteral("Stundenangabe und Grund angeben – oder „Marker\" für später setzen."), hint_);
     hintText->setWordWrap(true);
-    hintText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ehrenamtOrange().name()));
+    hintText->setStyleSheet(QStringLiteral("color: %1; ").arg(ehrenamtOrange().name()) + AppTheme::fontSizeCss(12));
     hintRow->addWidget(hintText, 1);
     column->addWidget(hint_);
 
@@ -120,7 +121,7 @@ QuickEntrySheet::QuickEntrySheet(int day, int month, int year, const std::option
     });
     column->addWidget(marker_);
     auto* markerSubtitle = new QLabel(QStringLiteral("Erinnert auf Dashboard & Menü an offene Angaben"), this);
-    markerSubtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ehrenamtGrey().name()));
+    markerSubtitle->setStyleSheet(QStringLiteral("color: %1; ").arg(ehrenamtGrey().name()) + AppTheme::fontSizeCss(12));
     markerSubtitle->setContentsMargins(24, 0, 0, 0);
     column->addWidget(markerSubtitle);
 

@@ -87,7 +87,7 @@ FieldRow::FieldRow(const QString& fieldKey, const QString& label, const QString&
     expected_->setTextFormat(Qt::PlainText);
     expected_->setWordWrap(true);
     QFont ef = expected_->font();
-    ef.setPixelSize(12);
+    ef.setPointSizeF(AppTheme::textPoints(12));
     expected_->setFont(ef);
     expected_->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
     column->addWidget(expected_);

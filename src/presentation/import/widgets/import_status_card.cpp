@@ -1,6 +1,7 @@
 #include "presentation/import/widgets/import_status_card.h"
 
 #include "core/access/accessible_interfaces.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/retire_widgets.h"
 #include "core/widgets/symbol_icon.h"
 
@@ -61,7 +62,7 @@ ImportStatusCard::ImportStatusCard(Kind kind, const QColor& accent, const QColor
     message_->setAlignment(Qt::AlignCenter);
     QFont mf = message_->font();
     mf.setBold(true);
-    mf.setPixelSize(16);
+    mf.setPointSizeF(AppTheme::textPoints(16));
     message_->setFont(mf);
     column->addWidget(message_);
 

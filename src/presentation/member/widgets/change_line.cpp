@@ -1,5 +1,7 @@
 #include "presentation/member/widgets/change_line.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -15,7 +17,7 @@ const QColor struckRed(0xD3, 0x2F, 0x2F);
 QFont lineFont(const QFont& base)
 {
     QFont f = base;
-    f.setPixelSize(change_line::fontPixels);
+    f.setPointSizeF(AppTheme::textPoints(change_line::fontPixels));
     return f;
 }
 
@@ -55,6 +57,11 @@ ChangeLineTexts changeLineTexts(const MemberChangeData& row)
     return { changeFieldLabel(row.field), shown(row.oldValue), shown(row.newValue) };
 }
 
+int change_line::labelWidth()
+{
+    return AppTheme::textLength(110);
+}
+
 int change_line::height()
 {
     return QFontMetrics(lineFont(QFont())).height() + 4;
@@ -67,9 +74,10 @@ void change_line::paint(QPainter* painter, const QRect& rect, const ChangeLineTe
     const QFont base = lineFont(painter->font());
 
     QFont small = base;
-    small.setPixelSize(fontPixels - 1);
+    small.setPointSizeF(AppTheme::textPoints(fontPixels - 1));
     painter->setFont(small);
     painter->setPen(mutedColor);
+    const int labelWidth = change_line::labelWidth();
     const QRect labelRect(rect.left(), rect.top(), labelWidth, rect.height());
     painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(small).elidedText(texts.label, Qt::ElideRight, labelWidth - 4));
@@ -124,13 +132,13 @@ ChangeLine::ChangeLine(const MemberChangeData& row, QWidget* parent)
 QSize ChangeLine::sizeHint() const
 {
     const QFontMetrics m(lineFont(font()));
-    return { change_line::labelWidth + m.horizontalAdvance(texts_.oldValue + QStringLiteral("  →  ") + texts_.newValue) + 8,
+    return { change_line::labelWidth() + m.horizontalAdvance(texts_.oldValue + QStringLiteral("  →  ") + texts_.newValue) + 8,
         change_line::height() };
 }
 
 QSize ChangeLine::minimumSizeHint() const
 {
-    return { change_line::labelWidth + 40, change_line::height() };
+    return { change_line::labelWidth() + 40, change_line::height() };
 }
 
 void ChangeLine::paintEvent(QPaintEvent*)

@@ -26,8 +26,9 @@ ChangeLineTexts changeLineTexts(const MemberChangeData& row);
 // "  →  " and the new value in semi-bold. Shared by the changes screen (painted in its list)
 // and the banner on the member card.
 namespace change_line {
-constexpr int labelWidth = 110;
 constexpr int fontPixels = 12;
+// The label column: 110 at the body size, growing with the font.
+int labelWidth();
 int height();
 void paint(QPainter* painter, const QRect& rect, const ChangeLineTexts& texts, const QColor& textColor,
     const QColor& mutedColor);

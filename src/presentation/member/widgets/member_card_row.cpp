@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace velun {
 
 MemberCardRow::MemberCardRow(const QString& label, const QString& value, bool copyable, QWidget* parent)
@@ -23,13 +25,13 @@ MemberCardRow::MemberCardRow(const QString& label, const QString& value, bool co
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(8);
-    auto* name = new QLabel(label, this);
-    name->setTextFormat(Qt::PlainText);
-    name->setFixedWidth(labelWidth);
-    name->setWordWrap(true);
-    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().onSurfaceVariant.name()));
-    row->addWidget(name);
+    labelLabel_ = new QLabel(label, this);
+    labelLabel_->setTextFormat(Qt::PlainText);
+    labelLabel_->setWordWrap(true);
+    labelLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labelLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().onSurfaceVariant.name()));
+    labelLabel_->setFixedWidth(labelColumnWidth());
+    row->addWidget(labelLabel_);
     valueLabel_ = new QLabel(value, this);
     valueLabel_->setTextFormat(Qt::PlainText);
     valueLabel_->setWordWrap(true);
@@ -44,6 +46,29 @@ MemberCardRow::MemberCardRow(const QString& label, const QString& value, bool co
                                      "#memberCardRow:focus { background-color: %1; }")
                           .arg(AppTheme::current().surfaceVariant.name()));
     }
+}
+
+int MemberCardRow::labelColumnWidth() const
+{
+    const QFontMetrics metrics = labelLabel_->fontMetrics();
+    int widest = AppTheme::textLength(120);
+    for (const QString& word : label_.split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word) + 2);
+    return widest;
+}
+
+void MemberCardRow::setLabelColumnWidth(int width)
+{
+    labelLabel_->setFixedWidth(width);
+}
+
+void MemberCardRow::alignLabelColumns(const QList<MemberCardRow*>& rows)
+{
+    int widest = 0;
+    for (const MemberCardRow* r : rows)
+        widest = std::max(widest, r->labelColumnWidth());
+    for (MemberCardRow* r : rows)
+        r->setLabelColumnWidth(widest);
 }
 
 void MemberCardRow::setValue(const QString& value)

@@ -19,11 +19,17 @@ public:
     QString value() const { return value_; }
     // Shows a new value in the line as it stands.
     void setValue(const QString& value);
+    QLabel* labelLabel() const { return labelLabel_; }
     QLabel* valueLabel() const { return valueLabel_; }
     // Puts the value on the clipboard and confirms it.
     void copyValue();
 
-    static constexpr int labelWidth = 120;
+    // The label column: the design's 120 at the body size, growing with the font, and never
+    // narrower than the label's longest word, which cannot wrap.
+    int labelColumnWidth() const;
+    // Lines of one section share the widest of their columns, so their values stand in line.
+    void setLabelColumnWidth(int width);
+    static void alignLabelColumns(const QList<MemberCardRow*>& rows);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -34,6 +40,7 @@ private:
     QString label_;
     QString value_;
     bool copyable_;
+    QLabel* labelLabel_;
     QLabel* valueLabel_;
 };
 

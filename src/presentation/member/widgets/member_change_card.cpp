@@ -33,7 +33,7 @@ QRect cardRect(const QRect& itemRect)
 QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
 {
     QFont f = base;
-    f.setPixelSize(pixels);
+    f.setPointSizeF(AppTheme::textPoints(pixels));
     f.setWeight(weight);
     return f;
 }

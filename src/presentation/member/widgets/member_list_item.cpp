@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace velun {
 
 namespace {
@@ -35,6 +37,21 @@ QIcon iconFor(MemberListItem::Action a, bool lf)
         return memberSymbolIcon(MemberSymbol::PersonRemove, QColor(0xE5, 0x39, 0x35));
     }
     return {};
+}
+
+QFont nameFontOf(const QFont& base)
+{
+    QFont f = base;
+    f.setBold(true);
+    f.setPointSizeF(base.pointSizeF() * 1.05);
+    return f;
+}
+
+QFont smallFontOf(const QFont& base)
+{
+    QFont f = base;
+    f.setPointSizeF(base.pointSizeF() * 0.9);
+    return f;
 }
 
 } // namespace
@@ -155,12 +172,19 @@ QRect MemberListItem::cardRect(const QRect& itemRect) const
     return itemRect.adjusted(12, 4, -12, -4);
 }
 
-QSize MemberListItem::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+int MemberListItem::rowHeight(const QFont& font)
+{
+    // Card margins 4 + 4, text padding 10 + 10, the name, 4, and two small lines 2 apart.
+    const int lines = QFontMetrics(nameFontOf(font)).height() + 4 + 2 * (QFontMetrics(smallFontOf(font)).height() + 2);
+    return std::max(84, 28 + lines);
+}
+
+QSize MemberListItem::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     // No width of its own: the list gives each card the viewport's width. A width taken from
     // the row kept the cards as wide as the window had been, their buttons beyond its edge,
     // once the window narrowed while another screen stood in front of the list.
-    return QSize(1, rowHeight);
+    return QSize(1, rowHeight(option.font));
 }
 
 void MemberListItem::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -179,9 +203,7 @@ void MemberListItem::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     const int textRight = rects.isEmpty() ? card.right() - 12 : rects.first().left() - 8;
     QRect text(card.left() + 16, card.top() + 10, textRight - card.left() - 16, card.height() - 20);
 
-    QFont nameFont = option.font;
-    nameFont.setBold(true);
-    nameFont.setPointSizeF(option.font.pointSizeF() * 1.05);
+    const QFont nameFont = nameFontOf(option.font);
     const QFontMetrics nameMetrics(nameFont);
     p->setFont(nameFont);
     p->setPen(theme.onSurface.isValid() ? theme.onSurface : option.palette.text().color());
@@ -196,8 +218,7 @@ void MemberListItem::paint(QPainter* p, const QStyleOptionViewItem& option, cons
             .paint(p, QRect(x, nameRect.center().y() - 8, 16, 16));
     }
 
-    QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.9);
+    const QFont small = smallFontOf(option.font);
     const QFontMetrics smallMetrics(small);
     p->setFont(small);
     p->setPen(theme.onSurfaceVariant.isValid() ? theme.onSurfaceVariant : option.palette.placeholderText().color());

@@ -70,7 +70,8 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
         const QModelIndex& index) override;
 
-    static constexpr int rowHeight = 84;
+    // The height of a card's row in `font`: its three lines, at least the design's 84.
+    static int rowHeight(const QFont& font);
 
     // The buttons of the member at `row`, where they sit in an item placed at `itemRect`, and
     // a press on one of them (or on the card itself for -1): for the keyboard and assistive tools.

@@ -1,5 +1,6 @@
 #include "presentation/member/widgets/movement_card.h"
 
+#include "core/theme/app_theme.h"
 #include "core/utils/isolated_text.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/dashboard/widgets/dashboard_icons.h"
@@ -41,7 +42,7 @@ QString dateText(const std::optional<QDateTime>& d)
 QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
 {
     QFont f = base;
-    f.setPixelSize(pixels);
+    f.setPointSizeF(AppTheme::textPoints(pixels));
     f.setWeight(weight);
     return f;
 }

@@ -99,7 +99,7 @@ BoardExportDialog::BoardExportDialog(const std::optional<QString>& ogName, bool 
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 0, 0);
     auto* intro = new QLabel(QStringLiteral("Zusammensetzung des Ortsgruppen-Vorstandes"), form);
-    intro->setStyleSheet(QStringLiteral("font-size: 13pt; color: %1;").arg(AppTheme::current().mutedText.name()));
+    intro->setStyleSheet(QStringLiteral("color: %1; ").arg(AppTheme::current().mutedText.name()) + AppTheme::fontSizeCss(13));
     intro->setWordWrap(true);
     formLayout->addWidget(intro);
     auto field = [form, formLayout](const QString& label, const QString& hint, Symbol symbol) {

@@ -232,9 +232,9 @@ QPushButton* floatingAddButton(QWidget* screen, const QColor& color)
     b->setToolTip(QStringLiteral("Hinzufügen"));
     b->setFixedSize(56, 56);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
-                                    " font-size: 24px; }")
-                         .arg(color.name()));
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px; ")
+                         .arg(color.name())
+        + AppTheme::fontSizeCss(24) + QStringLiteral(" }"));
     b->raise();
     return b;
 }

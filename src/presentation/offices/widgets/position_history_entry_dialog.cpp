@@ -28,7 +28,8 @@ PositionHistoryEntryDialog::PositionHistoryEntryDialog(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("positionHistoryEntryDialog"));
-    setMinimumWidth(420);
+    // Wide enough for the switch's two lines at any text size: wrapped, they overlapped.
+    setMinimumWidth(AppTheme::textLength(420));
     auto* column = addDialogFrame(this, QStringLiteral("Eintrag hinzufügen"));
     heading_ = findChild<QLabel*>(QStringLiteral("title"));
     switch_ = new SwitchTile(QStringLiteral("Als aktuelles Amt übernehmen"),

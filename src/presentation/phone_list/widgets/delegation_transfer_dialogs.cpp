@@ -28,7 +28,7 @@ QLabel* label(const QString& text, QWidget* parent, double points = 0, bool bold
     if (points > 0 || bold) {
         QFont f = l->font();
         if (points > 0)
-            f.setPointSizeF(points * 0.75);
+            f.setPointSizeF(AppTheme::textPoints(points));
         f.setBold(bold);
         l->setFont(f);
     }
@@ -40,7 +40,7 @@ QLabel* heading(const QString& title, QWidget* parent)
     auto* h = label(title, parent);
     h->setObjectName(u"title"_s);
     QFont f = h->font();
-    f.setPixelSize(22);
+    f.setPointSizeF(AppTheme::textPoints(22));
     h->setFont(f);
     return h;
 }

@@ -1,9 +1,10 @@
 #include "presentation/phone_list/widgets/imported_member_card_delegate.h"
 
 #include "core/theme/app_theme.h"
-
 #include "core/utils/isolated_text.h"
 #include "core/access/row_actions_view.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/isolated_text.h"
 #include "core/widgets/symbol_icon.h"
 #include "presentation/phone_list/widgets/imported_member_model.h"
 
@@ -41,7 +42,7 @@ void ImportedMemberCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
     const int textX = x0 + kIcon + 12;
     const int textW = int(card.right()) - textX - 12;
     QFont nameFont = option.font;
-    nameFont.setPointSizeF(14 * 0.75);
+    nameFont.setPointSizeF(AppTheme::textPoints(14));
     nameFont.setWeight(QFont::DemiBold);
     p->setFont(nameFont);
     p->setPen(option.palette.color(QPalette::WindowText));

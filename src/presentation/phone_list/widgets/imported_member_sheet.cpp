@@ -24,7 +24,7 @@ QLabel* plain(const QString& text, QWidget* parent, double points, bool bold = f
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     QFont f = l->font();
-    f.setPointSizeF(points * 0.75);
+    f.setPointSizeF(AppTheme::textPoints(points));
     f.setBold(bold);
     l->setFont(f);
     if (!style.isEmpty())

@@ -1,12 +1,14 @@
 #include "presentation/phone_list/widgets/member_details_sheet.h"
 
 #include "core/theme/app_theme.h"
-
 #include "core/utils/isolated_text.h"
 #include "core/widgets/line_edit_icon.h"
 #include "core/state/providers.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/future_utils.h"
+#include "core/utils/isolated_text.h"
 #include "core/widgets/button_text.h"
+#include "core/widgets/line_edit_icon.h"
 #include "core/widgets/menu_button.h"
 #include "core/widgets/snack_bar_utils.h"
 #include "core/widgets/switch_tile.h"
@@ -91,7 +93,7 @@ MemberDetailsSheet::MemberDetailsSheet(ProviderContainer& container, Content con
     auto* name = plainLabel(isolated(m.firstName) + QLatin1Char(' ') + isolated(m.lastName), body);
     name->setObjectName(QStringLiteral("name"));
     QFont nf = name->font();
-    nf.setPixelSize(20);
+    nf.setPointSizeF(AppTheme::textPoints(20));
     nf.setBold(true);
     name->setFont(nf);
     column->addWidget(name);

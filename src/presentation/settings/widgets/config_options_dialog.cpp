@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/access/accessible_interfaces.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/dialog_future.h"
 #include "core/widgets/dialog_section.h"
@@ -229,7 +230,7 @@ QWidget* previewHeader(const ConfigPreview& preview)
         auto* l = new QLabel(text, box);
         l->setTextFormat(Qt::PlainText);
         QFont f = l->font();
-        f.setPixelSize(12);
+        f.setPointSizeF(AppTheme::textPoints(12));
         l->setFont(f);
         return l;
     };
@@ -259,7 +260,7 @@ QWidget* unknownContentNote(const ConfigPreview& preview)
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     QFont f = text->font();
-    f.setPixelSize(12);
+    f.setPointSizeF(AppTheme::textPoints(12));
     text->setFont(f);
     row->addWidget(text, 1);
     return note;

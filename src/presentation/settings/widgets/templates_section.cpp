@@ -1,5 +1,6 @@
 #include "presentation/settings/widgets/templates_section.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/expansion_tile.h"
 #include "core/widgets/symbol_icon.h"
 #include "domain/models/email_subjects.h"
@@ -95,7 +96,7 @@ QLabel* smallGreyText(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont f = label->font();
-    f.setPixelSize(12);
+    f.setPointSizeF(AppTheme::textPoints(12));
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
     return label;

@@ -32,7 +32,7 @@ const QColor labelColor(0, 0, 0, 138); // black at 54 %
 QFont chartFont(double points, int weight = QFont::Normal)
 {
     QFont f;
-    f.setPointSizeF(points);
+    f.setPointSizeF(AppTheme::textPoints(points));
     f.setWeight(QFont::Weight(weight));
     return f;
 }
@@ -197,7 +197,9 @@ int StatisticsChart::leftLabelWidth() const
 QRectF StatisticsChart::plotRect() const
 {
     const int left = leftLabelWidth();
-    return QRectF(left, topPadding, width() - left - rightPadding, chartHeight - topPadding - bottomReserve);
+    // The bottom labels stand 6 below the axis; a large desktop font needs more than the 28 reserved.
+    const int bottom = std::max(bottomReserve, QFontMetrics(chartFont(10)).height() + 10);
+    return QRectF(left, topPadding, width() - left - rightPadding, chartHeight - topPadding - bottom);
 }
 
 QPointF StatisticsChart::pointPosition(int x, qint64 count) const
