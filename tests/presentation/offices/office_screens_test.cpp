@@ -143,6 +143,16 @@ void expectMessageBelowTheButtons(QDialog* dialog, const QString& text, int heig
     EXPECT_EQ(dialog->height(), heightBefore);
 }
 
+// "Ämter-Historie" of the board's first card, opened and loaded; null when it did not come.
+PositionHistoryDialog* openHistory(BoardScreen* board)
+{
+    board->cards()[0]->openHistoryDialog();
+    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    if (!history || !processEventsUntil([&] { return !history->isLoading(); }))
+        return nullptr;
+    return history;
+}
+
 } // namespace
 
 TEST(OfficeScreens, TabLeavesEveryNotesFieldAndNoTabIsStored)
@@ -206,10 +216,8 @@ TEST(OfficeScreens, TabLeavesEveryNotesFieldAndNoTabIsStored)
                   QStringLiteral("og")));
     auto* board = o.h.push(new BoardScreen(o.h.container()));
     ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
-    board->cards()[0]->openHistoryDialog();
-    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    PositionHistoryDialog* history = openHistory(board);
     ASSERT_NE(history, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
     QTest::mouseClick(history->addButton(), Qt::LeftButton);
     auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
     ASSERT_NE(entry, nullptr);
@@ -282,10 +290,8 @@ TEST(BoardScreens, AddAHolderFromTheSearchThenEditAndTakeOverANewOffice)
     ASSERT_TRUE(processEventsUntil([&] { return board->cards().size() == 1
                                          && board->cards()[0]->entry().boardMember.position == QStringLiteral("Vorsitzender"); }));
 
-    board->cards()[0]->openHistoryDialog();
-    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    PositionHistoryDialog* history = openHistory(board);
     ASSERT_NE(history, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
     ASSERT_EQ(history->lineTexts().size(), 2);
     EXPECT_TRUE(history->lineTexts()[0].startsWith(QStringLiteral("Vorsitzender | seit 01.03.2024 · aktuell")));
     EXPECT_TRUE(history->lineTexts()[1].startsWith(QStringLiteral("Kassierer | ")));
@@ -354,10 +360,8 @@ TEST(BoardScreens, SecondClickOfTheDoubleClickThatOpenedADialogDoesNotActInIt)
                   QStringLiteral("og")));
     auto* board = o.h.push(new BoardScreen(o.h.container()));
     ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
-    board->cards()[0]->openHistoryDialog();
-    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    PositionHistoryDialog* history = openHistory(board);
     ASSERT_NE(history, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
 
     // The pointer rests where it pressed "+ Eintrag hinzufügen"; the times are the input's clock.
     const QPoint local = history->addButton()->rect().center();
@@ -624,10 +628,8 @@ TEST(BoardScreens, HistoryDialogAddsAndDeletesEntriesAndUndoesTheCurrentOffice)
                   QStringLiteral("og")));
     auto* board = o.h.push(new BoardScreen(o.h.container()));
     ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
-    board->cards()[0]->openHistoryDialog();
-    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    PositionHistoryDialog* history = openHistory(board);
     ASSERT_NE(history, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
     EXPECT_EQ(history->lineTexts(), QStringList { QStringLiteral("Kasse | seit 01.01.2020 · aktuell") });
 
     // An earlier office with an end date and notes; a blank title is refused first.
@@ -870,10 +872,8 @@ TEST(BoardScreens, HistoryDialogsOpenOnNamedControlsAndNameEveryStop)
                   QDateTime(QDate(2018, 12, 31), QTime(0, 0)), std::nullopt));
     auto* board = o.h.push(new BoardScreen(o.h.container()));
     ASSERT_EQ((waitForCards<BoardScreen, BoardMemberCard>(board, 1)).size(), 1);
-    board->cards()[0]->openHistoryDialog();
-    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    PositionHistoryDialog* history = openHistory(board);
     ASSERT_NE(history, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
     // What the dialog gives the keyboard when it is active, and the stops from there on.
     QWidget* first = history->focusWidget();
     ASSERT_NE(first, nullptr);
@@ -929,10 +929,8 @@ TEST(BoardScreens, AnOfficePeriodEndingBeforeItBeganIsRefusedAndNothingStored)
     const QString tooEarly = QStringLiteral("Das neue Amt kann nicht vor dem Beginn des bisherigen Amtes (16.12.2024) beginnen.");
 
     // "Ämter-Historie" → "+ Eintrag hinzufügen" → "Als aktuelles Amt übernehmen" dated before the current office.
-    board->cards()[0]->openHistoryDialog();
-    auto* history = ScreenHarness::waitForDialog<PositionHistoryDialog>();
+    PositionHistoryDialog* history = openHistory(board);
     ASSERT_NE(history, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return !history->isLoading(); }));
     QTest::mouseClick(history->addButton(), Qt::LeftButton);
     auto* entry = ScreenHarness::waitForDialog<PositionHistoryEntryDialog>();
     ASSERT_NE(entry, nullptr);
